@@ -2,16 +2,9 @@
 
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/pageedit/graph_editor.h"
+#include "plintvlr/registrations.h"
 #include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/editor_bases.h"
-#include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"
-#include "plintvlr/shell/project_dialogs.h"
-#include "plintvlr/shell/transfer_command.h"
-#include "plintvlr/shell/zk_harbor.h"
 
 int main(int argc, char* argv[])
 {
@@ -20,19 +13,8 @@ int main(int argc, char* argv[])
     GetOvList();
     GetErrorHolder();
     GetBitmapLibrary();
-    // The frame's project commands, known before its menu is built.
-    RegisterProjectCommands();
-    RegisterTransferCommand();
-    RegisterPrintingCommands();
-    // Save All, Preferences and Current Topic.
-    RegisterEditorBases();
-    // The View items of the tool bars, shown for the bars that have buttons.
-    RegisterToolBarCommands();
-    // The bitmap buttons' picker, and its folder emptied with each frame.
-    RegisterBitmapPicker();
-    // The installed panel fonts are looked up afresh for each main frame.
-    RegisterPanelFontServices();
-    // The graphic page editor: "&Graphic Pages" and its commands.
-    RegisterPageEditor();
+    // Every subsystem joined to the database and the shell, before the
+    // frame's menu is built and before any project opens.
+    RegisterProgram();
     return OwlMain(argc, argv);
 }

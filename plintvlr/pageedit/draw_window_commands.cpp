@@ -590,8 +590,13 @@ void RegisterPageCanvasCommands()
 {
     for (UINT id : kCanvasCommands)
         RegisterWindowCommand(id);
+    // A tool whose element another subsystem makes is shown once its
+    // factory is there, looked up when the bars are built, so that the
+    // element kinds may register before or after the canvas.
     for (const ToolRule& rule : kTools) {
-        if (!rule.registered || FindToolElement(rule.tool))
+        if (rule.registered)
+            RegisterWindowCommand(rule.tool, [tool = rule.tool] { return FindToolElement(tool) != nullptr; });
+        else
             RegisterWindowCommand(rule.tool);
     }
 }

@@ -9,8 +9,10 @@
 #include "plintvlr/pageedit/editor_string_ids.h"
 #include "plintvlr/pageedit/fkey_bar.h"
 #include "plintvlr/pageedit/indicator_bar.h"
+#include "plintvlr/pageedit/page_clipboard_rules.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/pageedit/ui/text_printout.h"
 #include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/base/shell_string_ids.h"
 #include "plintvlr/shell/base/str.h"
@@ -21,7 +23,6 @@
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_dialog.h"
-#include "plintvlr/shell/text_printout.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/base/embedded_file.h"
 #include "platform/base/profile.h"
@@ -739,8 +740,10 @@ const TouchGrid* TGraphEditor::GetTouchGrid() const
 void RegisterPageEditor()
 {
     // The canvas's Edit, Layout and Graphics commands come with the editor,
-    // and the page browser's Cut, Copy and Paste of whole pages.
+    // with the element clipboard that its windows share, and the page
+    // browser's Cut, Copy and Paste of whole pages.
     RegisterPageCanvasCommands();
+    RegisterElementClipboard();
     RegisterPageBrowserCommands();
     RegisterEditorFactory(TEditorKind::GraphicPages, [](TMDIClientWin& client, const TEditorRequest&) {
         auto* editor = new TGraphEditor(client, Str(kStrGraphicPageEditor), new DrawWindow);

@@ -5,22 +5,44 @@
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/main_frame.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
 
+std::unique_ptr<SizeRectArray>& HeldElementClipboard()
+{
+    static std::unique_ptr<SizeRectArray> clipboard;
+    return clipboard;
+}
+
 std::optional<ElementClipboard> FrameClipboard()
 {
     MDIFrame* frame = MDIFrame::GetMainFrame();
-    if (!frame)
+    SizeRectArray* elements = FrameElementClipboard();
+    if (!frame || !elements)
         return std::nullopt;
-    return ElementClipboard{frame->GetElementClipboard(), frame->GetBitmapPaster()};
+    return ElementClipboard{*elements, frame->GetBitmapPaster()};
 }
 
 }  // namespace
+
+void RegisterElementClipboard()
+{
+    // Copied elements never outlive the frame: the project they came from
+    // and the pictures they name go with it.
+    RegisterFrameLifeSteps([] { HeldElementClipboard() = std::make_unique<SizeRectArray>(); },
+                           [] { HeldElementClipboard().reset(); });
+}
+
+SizeRectArray* FrameElementClipboard()
+{
+    return HeldElementClipboard().get();
+}
 
 void EditCopy(SizeRectManager& model, ElementClipboard clipboard)
 {

@@ -2,12 +2,7 @@
 
 #include "plintvlr/shell/base/app.h"
 
-#include "plintvlr/comms/option_flags.h"
 #include "plintvlr/db/plc_address_tables.h"
-#include "plintvlr/db/project_services.h"
-#include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/elements/font_manager.h"
-#include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/shell/base/shell_string_ids.h"
 #include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
@@ -138,12 +133,8 @@ void TApp::InitInstance()
 
     ChangeProgramFont(true);
 
-    // What the project database needs of the subsystems above it, in place
-    // before any project opens.
-    RegisterElementsCoreServices();
-    RegisterPageEditCoreServices();
-    RegisterCommsCoreServices();
-    GetProjectHooks().bitmapLibrary = &GetBitmapLibrary();
+    // What the project database needs of the subsystems is registered by
+    // the program's composition (registrations.cpp) before this runs.
     RegisterFrameResources();
     // The shared controls that dialog templates name by class, and their pictures.
     RegisterControlPictures();

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 struct Registrations {
     std::map<UINT, TFrameCommand> frameCommands;
     std::map<UINT, std::function<bool()>> shownRules;
-    std::set<UINT> windowCommands;
+    std::map<UINT, std::vector<std::function<bool()>>> windowCommands;
     std::array<TEditorFactory, kEditorKindCount> editors;
     std::vector<std::function<void()>> atSetup;
     std::vector<std::function<void()>> atDestruction;
@@ -58,9 +57,9 @@ const TFrameCommand* FindFrameCommand(UINT id)
     return it == Registry().frameCommands.end() || !it->second.run ? nullptr : &it->second;
 }
 
-void RegisterWindowCommand(UINT id)
+void RegisterWindowCommand(UINT id, std::function<bool()> shown)
 {
-    Registry().windowCommands.insert(id);
+    Registry().windowCommands[id].push_back(std::move(shown));
 }
 
 void RegisterEditorFactory(TEditorKind kind, TEditorFactory factory)
@@ -103,8 +102,11 @@ bool IsCommandProvided(UINT id)
         if (rule == Registry().shownRules.end() || !rule->second || rule->second())
             return true;
     }
-    if (Registry().windowCommands.count(id))
-        return true;
+    if (const auto rules = Registry().windowCommands.find(id); rules != Registry().windowCommands.end()) {
+        if (std::any_of(rules->second.begin(), rules->second.end(),
+                        [](const std::function<bool()>& shown) { return !shown || shown(); }))
+            return true;
+    }
     for (const EditorCommand& command : kEditorCommands) {
         if (command.id == id)
             return FindEditorFactory(command.kind) != nullptr;

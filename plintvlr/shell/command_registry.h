@@ -5,7 +5,8 @@
 // for the frame to run, the commands a subsystem's windows handle themselves
 // (the page editor's Edit, Layout and Graphics items, the record items), and
 // the client's editor commands once the editor's factory is registered.
-// Registrations are made at start-up, before the frame's window is created.
+// Registrations are made at start-up, before the frame's window is created,
+// and in any order: nothing here is looked up while registering.
 
 #include "platform/base/win_types.h"
 
@@ -32,7 +33,11 @@ void RegisterFrameCommand(UINT id, TFrameCommand command, std::function<bool()> 
 const TFrameCommand* FindFrameCommand(UINT id);
 
 // A command that a subsystem's windows carry out when they are on the route.
-void RegisterWindowCommand(UINT id);
+// `shown`, when given, is asked each time the menu or a tool bar is built
+// (not at registration), so that it may look up what other registrations
+// provide whatever their order; the item is shown when any registration of
+// the id shows it.
+void RegisterWindowCommand(UINT id, std::function<bool()> shown = nullptr);
 
 // The editors the MDI client keeps one of each.
 enum class TEditorKind {

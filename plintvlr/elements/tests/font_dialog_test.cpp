@@ -25,6 +25,7 @@ protected:
     {
         ShellTest::SetUp();
         REQUIRE_PANEL_FONTS(fonts_);
+        RegisterElementsCoreServices();
         FreeFontTree();
         const std::string folder = program_ + "/font";
         std::filesystem::create_directories(folder);

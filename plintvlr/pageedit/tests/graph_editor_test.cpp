@@ -23,6 +23,7 @@
 #include "platform/gdi/printer.h"
 #include "platform/ui/help.h"
 #include "platform/base/files.h"
+#include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/pt_pickup_dlg.h"
 #include "plintvlr/elements/reg_fig_elem.h"
@@ -78,6 +79,10 @@ protected:
         // Before the fixture moves into the program folder: the build folder's.
         printouts_ = ScreenshotFolder().parent_path() / "printouts";
         ShellTest::SetUp();
+        // The page summary and the panel fonts of an open project, as the
+        // program has them.
+        RegisterPageEditCoreServices();
+        RegisterElementsCoreServices();
         RegisterPageEditor();
         RegisterFrameCommand(CM_PROTOCOLTYPE, {[this](MDIFrame&) { ++protocolQuestions; }, nullptr});
     }

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 #include "stand_in_editors.h"
 
+#include "plintvlr/comms/option_flags.h"
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/quellstor.h"
@@ -31,6 +32,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // New graphic projects get their option flags from the comms core.
+        RegisterCommsCoreServices();
         // A previous test's frame ended the application's loop on its way
         // out; until a loop runs again every modal loop would end at once.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });

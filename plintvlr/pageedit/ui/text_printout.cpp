@@ -1,4 +1,4 @@
-#include "plintvlr/shell/text_printout.h"
+#include "plintvlr/pageedit/ui/text_printout.h"
 
 #include "plintvlr/elements/size_rect_array.h"
 #include "platform/gdi/print_dc.h"

@@ -1,0 +1,69 @@
+// The one place where the program is put together: each subsystem has a
+// registration function, and this table calls them all before the
+// application object starts. Nothing below this file names a subsystem above
+// itself; the shell and the database reach the subsystems only through what
+// is registered here.
+//
+// A new subsystem adds here:
+//   - its core's services for the project database (a Register...CoreServices
+//     that fills its slot of ProjectHooks in plintvlr/db/project_services.h),
+//   - its editor (RegisterEditorFactory for its TEditorKind, and the record
+//     items its window carries out with RegisterWindowCommand),
+//   - the frame commands it runs (RegisterFrameCommand), and what it keeps
+//     for the main frame's life (RegisterFrameLifeSteps),
+// each as one line of the table below, through one Register... function of
+// the subsystem. The order of the table is free: a registration must not
+// read another's result while it registers; what it needs of another it
+// looks up when used (a shown rule, a factory found at the click).
+
+#include "plintvlr/registrations.h"
+
+#include "plintvlr/comms/option_flags.h"
+#include "plintvlr/elements/bmppick_dlg.h"
+#include "plintvlr/elements/font_dialog.h"
+#include "plintvlr/elements/font_manager.h"
+#include "plintvlr/pageedit/graph_editor.h"
+#include "plintvlr/pageedit/page_summary.h"
+#include "plintvlr/shell/editor_bases.h"
+#include "plintvlr/shell/frame_printer.h"
+#include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/shell/transfer_command.h"
+#include "plintvlr/shell/zk_harbor.h"
+
+namespace {
+
+constexpr TProgramRegistration kRegistrations[] = {
+    // The shell's own frame commands: New, Open, Open DTB File, Save As;
+    // Transfer; Printer Setup; Save All, Preferences and Current Topic; the
+    // View items of the tool bars, shown for the bars that have buttons.
+    {"project commands", &RegisterProjectCommands},
+    {"transfer command", &RegisterTransferCommand},
+    {"printing commands", &RegisterPrintingCommands},
+    {"editor bases", &RegisterEditorBases},
+    {"tool bar commands", &RegisterToolBarCommands},
+    // Graphic elements: the project's panel fonts (made when a project
+    // opens), the installed fonts looked up afresh for each main frame, and
+    // the bitmap buttons' picker with its folder emptied with each frame.
+    {"element core services", &RegisterElementsCoreServices},
+    {"panel font services", &RegisterPanelFontServices},
+    {"bitmap picker", &RegisterBitmapPicker},
+    // The page editor: the page-size summary of an open project, and
+    // "&Graphic Pages" with its canvas, clipboard and browser commands.
+    {"page editor core services", &RegisterPageEditCoreServices},
+    {"page editor", &RegisterPageEditor},
+    // Communications and panel settings: the option flags of a new project.
+    {"comms core services", &RegisterCommsCoreServices},
+};
+
+}  // namespace
+
+std::span<const TProgramRegistration> ProgramRegistrations()
+{
+    return kRegistrations;
+}
+
+void RegisterProgram()
+{
+    for (const TProgramRegistration& registration : kRegistrations)
+        registration.run();
+}

@@ -1,0 +1,205 @@
+// The program's composition: its registrations give the same frame whatever
+// their order (menus, tool bars, editors and the database's services), and
+// what a subsystem keeps for the frame's life lives and goes with the frame.
+
+#include "plintvlr/registrations.h"
+
+#include "plintvlr/elements/size_rect.h"
+#include "plintvlr/elements/size_rect_array.h"
+#include "plintvlr/pageedit/draw_window.h"
+#include "plintvlr/pageedit/page_clipboard_rules.h"
+#include "plintvlr/shell/graph_tool_bar.h"
+#include "plintvlr/shell/main_tool_bar.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/shell/zk_harbor.h"
+#include "platform/ui/gadget.h"
+#include "platform/ui/mdi_child.h"
+#include "platform/ui/menu.h"
+
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Order = std::vector<TProgramRegistration>;
+
+// Every item of a menu with its command id, a pop-up's items inside braces.
+std::string Describe(const TMenu& menu)
+{
+    std::string text;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (i > 0)
+            text += " | ";
+        const UINT state = menu.GetMenuState(i, MF_BYPOSITION);
+        if (state != static_cast<UINT>(-1) && (state & MF_SEPARATOR))
+            text += "-";
+        else if (TMenu* popup = menu.GetSubMenu(i))
+            text += menu.GetMenuString(i, MF_BYPOSITION) + "{" + Describe(*popup) + "}";
+        else
+            text += menu.GetMenuString(i, MF_BYPOSITION) + "#" + std::to_string(menu.GetMenuItemID(i));
+    }
+    return text;
+}
+
+std::vector<int> GadgetIds(const TGadgetWindow& bar)
+{
+    std::vector<int> ids;
+    for (const TGadget* gadget : bar.GetGadgets())
+        ids.push_back(gadget->GetId());
+    return ids;
+}
+
+// What the registrations give a started program.
+struct Composed {
+    std::string menu;
+    std::vector<int> mainTools;
+    std::vector<int> graphicsTools;
+    std::vector<bool> editorFactories;  // by TEditorKind
+    std::vector<std::string> openEditors;
+    bool fontManager = false;
+    bool pageSummary = false;
+    bool optionFlags = false;
+    bool elementClipboard = false;
+
+    friend bool operator==(const Composed&, const Composed&) = default;
+    friend void PrintTo(const Composed& c, std::ostream* out)
+    {
+        const auto ids = [](const std::vector<int>& list) {
+            std::string text;
+            for (int id : list)
+                text += std::to_string(id) + " ";
+            return text;
+        };
+        *out << "menu " << c.menu << "\nmain bar " << ids(c.mainTools) << "\ngraphics bar " << ids(c.graphicsTools)
+             << "\neditors open " << c.openEditors.size() << ", services " << c.fontManager << c.pageSummary
+             << c.optionFlags << c.elementClipboard;
+    }
+};
+
+class RegistrationsTest : public ShellTest {
+protected:
+    // Forgets every registration, runs `order`'s, starts the program on a
+    // type 14 project (the graphics bar's every level, the page editor
+    // opened at start) and notes what the frame shows.
+    Composed StartIn(const Order& order)
+    {
+        Forget();
+        for (const TProgramRegistration& registration : order)
+            registration.run();
+        MakeLastProject("ORDER", 14);
+        MDIFrame& frame = Start();
+
+        Composed composed;
+        composed.menu = Describe(*frame.GetMenu());
+        composed.mainTools = GadgetIds(frame.GetHarbor()->GetMainBar());
+        composed.graphicsTools = GadgetIds(frame.GetHarbor()->GetGraphBar());
+        for (int kind = 0; kind < kEditorKindCount; ++kind)
+            composed.editorFactories.push_back(FindEditorFactory(static_cast<TEditorKind>(kind)) != nullptr);
+        for (TMDIChild* child : Client().GetMDIChildren())
+            composed.openEditors.push_back(child->GetWindowText());
+        const ProjectHooks& hooks = GetProjectHooks();
+        composed.fontManager = static_cast<bool>(hooks.makeFontManager);
+        composed.pageSummary = static_cast<bool>(hooks.makePageSummary);
+        composed.optionFlags = static_cast<bool>(hooks.writeDefaultOptionFlags);
+        composed.elementClipboard = FrameElementClipboard() != nullptr;
+        End();
+        return composed;
+    }
+
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        ClearToolElements();
+    }
+
+    void Forget()
+    {
+        End();
+        driver.ProcessEvents();
+        _QSglobals.NewDatabase();
+        GetProjectHooks() = ProjectHooks{};
+        ClearCommandRegistrations();
+        ClearToolElements();
+    }
+
+    static Order Forward() { return Order(ProgramRegistrations().begin(), ProgramRegistrations().end()); }
+};
+
+TEST_F(RegistrationsTest, AnyOrderGivesTheSameMenusToolsAndEditors)
+{
+    const Composed forward = StartIn(Forward());
+    // The composition is not empty: the program's menu, bars and editor.
+    EXPECT_NE(forward.menu.find("&Graphic Pages#"), std::string::npos) << forward.menu;
+    EXPECT_NE(forward.menu.find("P&rinter Setup..."), std::string::npos) << forward.menu;
+    EXPECT_FALSE(forward.mainTools.empty());
+    EXPECT_FALSE(forward.graphicsTools.empty());
+    EXPECT_TRUE(forward.editorFactories[static_cast<std::size_t>(TEditorKind::GraphicPages)]);
+    EXPECT_EQ(forward.openEditors.size(), 1u);
+    EXPECT_TRUE(forward.fontManager && forward.pageSummary && forward.optionFlags && forward.elementClipboard);
+
+    Order reversed = Forward();
+    std::reverse(reversed.begin(), reversed.end());
+    std::vector<std::pair<std::string, Order>> orders{{"reversed", reversed}};
+    for (unsigned seed : {1u, 2u, 3u}) {
+        Order shuffled = Forward();
+        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
+        orders.emplace_back("shuffled " + std::to_string(seed), shuffled);
+    }
+    for (const auto& [name, order] : orders) {
+        std::string names;
+        for (const TProgramRegistration& registration : order)
+            names += std::string(registration.name) + "; ";
+        SCOPED_TRACE(name + ": " + names);
+        const Composed other = StartIn(order);
+        EXPECT_EQ(other.menu, forward.menu);
+        EXPECT_EQ(other.mainTools, forward.mainTools);
+        EXPECT_EQ(other.graphicsTools, forward.graphicsTools);
+        EXPECT_EQ(other.editorFactories, forward.editorFactories);
+        EXPECT_EQ(other.openEditors, forward.openEditors);
+        EXPECT_EQ(other, forward);
+    }
+}
+
+TEST_F(RegistrationsTest, AToolShowsWhetherItsElementRegistersBeforeOrAfterTheCanvas)
+{
+    // A tool whose element another subsystem makes (the canvas shows it only
+    // when its factory exists).
+    const TProgramRegistration trendElement{"trend element", [] {
+        RegisterToolElement(CM_ADDTREND, [](const TToolPlacement&) { return std::unique_ptr<SizeRect>(); });
+    }};
+    Order before{trendElement};
+    before.insert(before.end(), ProgramRegistrations().begin(), ProgramRegistrations().end());
+    Order after = Forward();
+    after.push_back(trendElement);
+
+    const Composed first = StartIn(before);
+    EXPECT_EQ(std::count(first.graphicsTools.begin(), first.graphicsTools.end(), static_cast<int>(CM_ADDTREND)), 1);
+    EXPECT_EQ(StartIn(after), first);
+}
+
+TEST_F(RegistrationsTest, TheElementClipboardLivesAndGoesWithTheFrame)
+{
+    // An element that tells when it is deleted.
+    struct Watched : SizeRect {
+        explicit Watched(int& gone) : gone_(gone) {}
+        ~Watched() override { ++gone_; }
+        int& gone_;
+    };
+    int gone = 0;
+    RegisterProgram();
+    MakeLastProject("CLIPS", 14);
+    Start();
+    ASSERT_NE(FrameElementClipboard(), nullptr);
+    EXPECT_TRUE(FrameElementClipboard()->IsEmpty());
+    FrameElementClipboard()->Add(std::make_unique<Watched>(gone));
+    FrameElementClipboard()->Add(std::make_unique<Watched>(gone));
+    EXPECT_EQ(gone, 0);
+    End();
+    EXPECT_EQ(gone, 2);
+    EXPECT_EQ(FrameElementClipboard(), nullptr);
+}
+
+}  // namespace
