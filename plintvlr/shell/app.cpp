@@ -133,8 +133,8 @@ void TApp::InitInstance()
 
     ChangeProgramFont(true);
 
-    // What the project database needs of the subsystems is registered by
-    // the program's composition (registrations.cpp) before this runs.
+    // What the project database needs of the subsystems, and their editors
+    // and commands, are registered by the program before it starts.
     RegisterFrameResources();
     // The shared controls that dialog templates name by class, and their pictures.
     RegisterControlPictures();

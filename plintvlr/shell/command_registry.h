@@ -76,7 +76,8 @@ const TEditorFactory* FindEditorFactory(TEditorKind kind);
 
 // Steps of the frame's life that belong to other subsystems (the element
 // framework's program-wide values, reset when the frame is set up and freed
-// when it is destroyed). Either may be empty.
+// when it is destroyed). Either may be empty. Steps run in the order they
+// were registered, which is not fixed: no step may rely on another's.
 void RegisterFrameLifeSteps(std::function<void()> atSetup, std::function<void()> atDestruction);
 void RunFrameSetupSteps();
 void RunFrameDestructionSteps();
