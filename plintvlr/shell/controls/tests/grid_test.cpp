@@ -365,6 +365,36 @@ TEST_F(GridTest, LongTextsArePaintedInsideTheirCell)
     }
 }
 
+// A derived grid that answers a number for a text row, or a text for a
+// numeric row, gets an empty cell and an untouched control, never a text
+// read out of a number's bytes or a number out of a text's.
+TEST_F(GridTest, AValueOfTheOtherFormShowsAsNoValue)
+{
+    Open();
+    const std::string countBefore = Cell(kCount).GetWindowText();
+    const std::string nameBefore = Cell(kName).GetWindowText();
+    grid->values.erase({0, kCount});
+    grid->texts[{0, kCount}] = "12";
+    grid->texts.erase({0, kName});
+    grid->values[{0, kName}] = 0x4142;  // "BA" if it were read as a text
+    ASSERT_TRUE(grid->FindRow(kHex)->Activate());  // a one-row control, away from both
+    grid->GetClient()->Invalidate();
+    const QImage image = driver.Grab(*grid->GetClient());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const QColor blank(GetRValue(window), GetGValue(window), GetBValue(window));
+    for (int id : {kName, kCount}) {
+        const int top = (grid->FindRow(id)->GetIndex() - grid->GetTopRow()) * grid->GetRowHeight();
+        for (int y = top + 1; y < top + grid->GetRowHeight() - 2; ++y) {
+            for (int x = grid->GetColumnLeft(0) + 1; x < grid->GetColumnLeft(0) + grid->GetColumnWidth(0) - 2; ++x)
+                ASSERT_EQ(image.pixelColor(x, y), blank) << "row " << id << " at " << x << "," << y;
+        }
+    }
+    Activate(kCount);
+    EXPECT_EQ(Cell(kCount).GetWindowText(), countBefore);
+    Activate(kName);
+    EXPECT_EQ(Cell(kName).GetWindowText(), nameBefore);
+}
+
 TEST_F(GridTest, TheCurrentCellTakesItsColoursFromItsRow)
 {
     Open();
