@@ -1,7 +1,7 @@
 #include "qstrans/serial_port_route.h"
 
+#include "platform/base/prompt.h"
 #include "platform/ui/controls/comm_port.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 #include "qstrans/quellstor_trans_app.h"
 #include "qstrans/quellstor_trans_dlg.h"
@@ -133,7 +133,7 @@ void CSerialPortRoute::PostStep(int step, StepCause cause)
 
 int CSerialPortRoute::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    return MessageBoxDialog(dialog_.GetHandle(), text.c_str(), caption.c_str(), flags);
+    return ShowMessageBox(dialog_.GetHandle(), text.c_str(), caption.c_str(), flags);
 }
 
 void CSerialPortRoute::ChooseSystemSoftware(int hardwareIndex)
