@@ -113,14 +113,14 @@ std::size_t FieldCount(std::string_view line)
     return fields;
 }
 
-// Whether the system record is held whole, so that its lines are written.
-bool Whole(const Records& system, std::uint16_t key, std::size_t length)
+// Whether the opened project holds the system record whole (the opening may
+// have put back a record the input deleted), so that its lines are written.
+bool Whole(std::uint16_t key, std::uint16_t length)
 {
-    const auto it = system.find(key);
-    return it != system.end() && it->second.size() == length;
+    return _QSglobals.GetDatabase().GetSystemRecordLength(key) == length;
 }
 
-void CheckReport(const std::string& report, const Records& system)
+void CheckReport(const std::string& report)
 {
     std::size_t columns = 0;
     bool sysdata = false;
@@ -154,13 +154,13 @@ void CheckReport(const std::string& report, const Records& system)
         return false;
     };
     Check(has("Database Information") && has("System Passwords") && has("Clock Communications"));
-    Check(has("DatabaseName") == Whole(system, 102, 71));
-    Check(has("Baud Rate") == Whole(system, 100, 12));
-    Check(has("Host Comms Enabled") == Whole(system, 106, 4));
-    Check(has("Display Choices") == Whole(system, 101, 16));
-    Check(has("Return to last Graphic Page") == Whole(system, 110, 103));
-    Check(has("Offline") == Whole(system, 103, 42));
-    Check(has("Frequency x 15 minutes") == (Whole(system, 104, 45) || Whole(system, 105, 45)));
+    Check(has("DatabaseName") == Whole(102, 71));
+    Check(has("Baud Rate") == Whole(100, 12));
+    Check(has("Host Comms Enabled") == Whole(106, 4));
+    Check(has("Display Choices") == Whole(101, 16));
+    Check(has("Return to last Graphic Page") == Whole(110, 103));
+    Check(has("Offline") == Whole(103, 42));
+    Check(has("Frequency x 15 minutes") == (Whole(104, 45) || Whole(105, 45)));
 }
 
 }  // namespace
@@ -199,8 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GetCbList().Load(db);
         GetOvList().Load(db);
         CheckReport(BuildDatabaseReport(kReportAnalog | kReportComms | kReportDigital | kReportMessages |
-                                        kReportOverview | kReportSystem),
-                    tables[kTableSystem]);
+                                        kReportOverview | kReportSystem));
     }
     GetCbList().Clear();
     GetOvList().Clear();
