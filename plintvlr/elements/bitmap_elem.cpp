@@ -4,6 +4,9 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/field_record.h"
@@ -14,9 +17,6 @@
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/control_pictures.h"
 
 #include <algorithm>

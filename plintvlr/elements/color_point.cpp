@@ -1,10 +1,10 @@
 #include "plintvlr/elements/color_point.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "plintvlr/elements/combo_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/combo_string_ids.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/point_elem.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"

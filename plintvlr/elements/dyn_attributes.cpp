@@ -1,10 +1,10 @@
 #include "plintvlr/elements/dyn_attributes.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/packed_point.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 

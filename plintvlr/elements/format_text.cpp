@@ -4,6 +4,9 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/memory_dc.h"
 #include "platform/ui/ui_handle.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
@@ -13,9 +16,6 @@
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,7 +8,7 @@
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/font_manager.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "plintvlr/elements/point_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/plc_address_tables.h"
@@ -9,7 +10,6 @@
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,6 @@
 #include "plintvlr/elements/reg_fig_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/dyn_fill_sheet.h"
 #include "plintvlr/elements/element_page_templates.h"
@@ -14,7 +15,6 @@
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,10 +5,10 @@
 #include "platform/gdi/pen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_handle.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/shell/controls/control_pictures.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cmath>

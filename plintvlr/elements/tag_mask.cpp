@@ -1,9 +1,9 @@
 #include "plintvlr/elements/tag_mask.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "plintvlr/elements/text_elem.h"
 
 #include "platform/gdi/dc.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/palette.h"
@@ -8,7 +9,6 @@
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <climits>

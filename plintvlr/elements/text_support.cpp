@@ -1,12 +1,12 @@
 #include "plintvlr/elements/text_support.h"
 
 #include "platform/ui/window.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/text_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 

@@ -1,5 +1,8 @@
 #include "plintvlr/pageedit/size_rect_manager.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/field_record.h"
@@ -15,9 +18,6 @@
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mdi_client.h"

@@ -9,10 +9,10 @@
 // the active page editor; any other owner (the function-key dialog, tests)
 // gets no repaints.
 
+#include "plintvlr/base/limited_stack.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/elements/size_rect_array.h"
 #include "plintvlr/pageedit/convert_tags.h"
-#include "plintvlr/pageedit/limited_stack.h"
 
 #include <cstdint>
 #include <memory>

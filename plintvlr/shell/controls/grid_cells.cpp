@@ -4,8 +4,8 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_api.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/grid.h"
 #include "plintvlr/shell/controls/grid_string_ids.h"
 
