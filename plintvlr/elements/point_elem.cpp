@@ -5,6 +5,7 @@
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_sheets.h"

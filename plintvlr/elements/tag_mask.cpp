@@ -2,6 +2,7 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_string_ids.h"
 
