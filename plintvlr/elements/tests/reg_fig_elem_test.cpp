@@ -22,8 +22,7 @@ Bytes Parse(const std::string& hex)
 
 std::string Write(const SizeRect& element)
 {
-    Bytes out(65536, 0xEE);
-    return Written(out.data(), element.WriteRecord(out.data()));
+    return WrittenBy([&](RecordWriter& out) { element.WriteRecord(out); });
 }
 
 // Read as the factory does: a rectangle for type 21, a frame for type 14.

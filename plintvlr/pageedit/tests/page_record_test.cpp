@@ -441,8 +441,7 @@ TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
     };
     for (const auto& c : cases) {
         driveOut.SetTag(c.tag);
-        Bytes out(64);
-        EXPECT_EQ(Written(out.data(), driveOut.WriteRecord(out.data())), c.written) << c.tag;
+        EXPECT_EQ(WrittenBy([&](RecordWriter& out) { driveOut.WriteRecord(out); }), c.written) << c.tag;
     }
 }
 

@@ -41,12 +41,12 @@ std::vector<const SizeRect*> Order(const SizeRectManager& model)
 // The bytes of the last walk.
 Bytes g_walked;
 
-SizeRectManager::WalkResult Walk(SizeRectArray& elements, const std::string& hex, int count = 0,
+PageRecord::WalkResult Walk(SizeRectArray& elements, const std::string& hex, int count = 0,
                                  SizeRectArray* keys = nullptr, ECBElem* blocks = nullptr)
 {
     Bytes& bytes = g_walked;
     bytes = Parse(hex);
-    return SizeRectManager::ReadElements(elements, blocks, keys, nullptr, nullptr, bytes.data(), bytes.size(), count,
+    return PageRecord::ReadElements(elements, blocks, keys, nullptr, nullptr, bytes.data(), bytes.size(), count,
                                          false);
 }
 
@@ -143,7 +143,7 @@ TEST_F(ModelTest, TheFactoryMakesEachElementByItsCode)
                                            "4C 00 10 01 00 0A 1F 10 00 32 2A 10 00 0A 2A 00",
                                            "1F 95 05 01 01 10 48 00 10 01 00 0A 1D 20 00 0A 1D 10 00 0A 1D 00",
                                            kFrame, group, kBitmap, "00"}));
-    EXPECT_EQ(walk.end, SizeRectManager::WalkEnd::EndByte);
+    EXPECT_EQ(walk.end, PageRecord::WalkEnd::EndByte);
     ASSERT_EQ(elements.Count(), 7);
     for (int i : {0, 1, 2})
         EXPECT_NE(dynamic_cast<LinesElem*>(elements[i]), nullptr) << i;
@@ -167,23 +167,20 @@ TEST_F(ModelTest, TheFactoryMakesTextsAndTagDisplaysAndGroupsLockTheirDisplays)
         display->SetEditable(true);
         written.Add(std::move(display));
     }
-    Bytes bytes(4096);
-    std::uint8_t* at = bytes.data();
+    Bytes bytes;
     std::vector<Bytes> records;
     for (const auto& element : written) {
-        std::uint8_t* end = element->WriteRecord(at);
-        ASSERT_NE(end, nullptr);
-        records.emplace_back(at, end);
-        at = end;
+        records.push_back(RecordOf(*element));
+        ASSERT_FALSE(records.back().empty());
+        bytes.insert(bytes.end(), records.back().begin(), records.back().end());
     }
-    *at++ = 0;
-    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
+    bytes.push_back(0);
     EXPECT_EQ(records[0][0] & 0xBF, TFormatText::kCode);
 
     SizeRectArray elements;
-    const auto walk = SizeRectManager::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, bytes.data(),
+    const auto walk = PageRecord::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, bytes.data(),
                                                     bytes.size(), 0, false);
-    EXPECT_EQ(walk.end, SizeRectManager::WalkEnd::EndByte);
+    EXPECT_EQ(walk.end, PageRecord::WalkEnd::EndByte);
     ASSERT_EQ(elements.Count(), 3);
     EXPECT_EQ(typeid(*elements[0]), typeid(TFormatText));
     for (int i : {1, 2}) {
@@ -192,10 +189,7 @@ TEST_F(ModelTest, TheFactoryMakesTextsAndTagDisplaysAndGroupsLockTheirDisplays)
         EXPECT_TRUE(display->GetEditable()) << i;
     }
     for (int i = 0; i < 3; ++i) {
-        Bytes again(4096);
-        std::uint8_t* end = elements[i]->WriteRecord(again.data());
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(Bytes(again.data(), end), records[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(RecordOf(*elements[i]), records[static_cast<std::size_t>(i)]) << i;
     }
 
     // A tag display taken into a group is no longer edited on the page.
@@ -249,13 +243,13 @@ TEST_F(ModelTest, ACountedWalkStopsAfterItsElementsAndLeavesTheRecipeCountsAlone
     const std::string five = Join({kLine, kLine2, kFrame, kLine, kLine2, "00"});
     SizeRectArray elements;
     const auto counted = Walk(elements, five, 2);
-    EXPECT_EQ(counted.end, SizeRectManager::WalkEnd::Count);
+    EXPECT_EQ(counted.end, PageRecord::WalkEnd::Count);
     EXPECT_EQ(elements.Count(), 2);
     EXPECT_EQ(counted.position - g_walked.data(), 24);
     EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 0);
 
     SizeRectArray all;
-    EXPECT_EQ(Walk(all, five).end, SizeRectManager::WalkEnd::EndByte);
+    EXPECT_EQ(Walk(all, five).end, PageRecord::WalkEnd::EndByte);
     EXPECT_EQ(all.Count(), 5);
     EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 2);
 
@@ -272,16 +266,16 @@ TEST_F(ModelTest, AWalkNeverLoopsOrReadsPastItsRecord)
     const struct {
         const char* name;
         std::string hex;
-        SizeRectManager::WalkEnd end;
+        PageRecord::WalkEnd end;
         int elements;
     } cases[] = {
-        {"nothing", "", SizeRectManager::WalkEnd::RecordEnd, 0},
-        {"end byte", "00", SizeRectManager::WalkEnd::EndByte, 0},
-        {"comms entry cut", "12 07", SizeRectManager::WalkEnd::Damaged, 0},
-        {"colour entry cut", Join({kLine, "3A 00"}), SizeRectManager::WalkEnd::Damaged, 1},
-        {"field record cut", "1F 9E 01 05 01", SizeRectManager::WalkEnd::Damaged, 0},
-        {"template record cut", "1F 8B 01 04 05", SizeRectManager::WalkEnd::Damaged, 0},
-        {"no end byte", kLine, SizeRectManager::WalkEnd::RecordEnd, 1},
+        {"nothing", "", PageRecord::WalkEnd::RecordEnd, 0},
+        {"end byte", "00", PageRecord::WalkEnd::EndByte, 0},
+        {"comms entry cut", "12 07", PageRecord::WalkEnd::Damaged, 0},
+        {"colour entry cut", Join({kLine, "3A 00"}), PageRecord::WalkEnd::Damaged, 1},
+        {"field record cut", "1F 9E 01 05 01", PageRecord::WalkEnd::Damaged, 0},
+        {"template record cut", "1F 8B 01 04 05", PageRecord::WalkEnd::Damaged, 0},
+        {"no end byte", kLine, PageRecord::WalkEnd::RecordEnd, 1},
     };
     for (const auto& c : cases) {
         SizeRectArray elements;
@@ -294,7 +288,7 @@ TEST_F(ModelTest, AWalkNeverLoopsOrReadsPastItsRecord)
     std::string entries;
     for (int i = 1; i <= 10; ++i)
         entries += "12 0" + std::to_string(i - 1) + " 01 ";
-    EXPECT_EQ(Walk(none, entries + "00", 0, nullptr, &blocks).end, SizeRectManager::WalkEnd::EndByte);
+    EXPECT_EQ(Walk(none, entries + "00", 0, nullptr, &blocks).end, PageRecord::WalkEnd::EndByte);
     EXPECT_EQ(blocks.GetBlock(0), 0x100);
     EXPECT_EQ(blocks.GetBlock(7), 0x107);
     EXPECT_EQ(blocks.GetCount(), 8);
