@@ -1,14 +1,16 @@
-// The byte forms elements store: packed points, colour and show/hide specs
-// and their compact forms, the dynamics of the common record body, the
-// frame record. Expected bytes are written out by hand from the layouts.
+// The byte forms elements store and the writer they go through: packed
+// points, colour and show/hide specs and their compact forms, the dynamics of
+// the common record body, the frame record. Expected bytes are written out by hand from the layouts.
 
 #include "plintvlr/elements/tests/element_test_util.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 
+#include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/dyn_attributes.h"
 #include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/packed_point.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/size_rect.h"
 #include "plintvlr/elements/tag_mask.h"
 
@@ -52,6 +54,41 @@ Bytes Buffer()
 }
 
 }  // namespace
+
+TEST(RecordWriter, AWriteThatWouldPassTheEndFailsAndEveryLaterOneToo)
+{
+    Bytes room(6, 0xEE);
+    RecordWriter out(room.data(), 4);
+    EXPECT_TRUE(out.WriteWord(0x0201));
+    out.SetByteAt(1, 0x22);
+    out.SetByteAt(2, 0x33);  // not written yet: nothing happens
+    EXPECT_FALSE(out.WriteBytes("abc", 3));
+    EXPECT_TRUE(out.Failed());
+    EXPECT_EQ(out.Remaining(), 0u);
+    EXPECT_FALSE(out.WriteByte(1));  // it would fit, but the writer has failed
+    EXPECT_EQ(out.Written(), 2u);
+    EXPECT_EQ(Hex(room), "01 22 EE EE EE EE");
+
+    // Field records take the writer's room as their bound: type 13 with byte
+    // field 1 = 05 takes five bytes.
+    for (std::size_t length : {4u, 5u}) {
+        Bytes bytes(length + 2, 0xEE);
+        RecordWriter field(bytes.data(), length);
+        FieldRecordCursor cursor;
+        BeginFieldRecord(cursor, field, 13, 0);
+        const std::uint8_t five = 5;
+        FieldRecordPutBytes(cursor, 1, &five, 1);
+        EXPECT_EQ(EndFieldRecord(cursor, field), length == 5) << length;
+        EXPECT_EQ(Hex(bytes), length == 5 ? "1F 8D 01 01 05 EE EE" : "1F 8D 01 01 EE EE") << length;
+    }
+
+    // Moving on to where another writer of the same room stopped: never back, never past the end.
+    RecordWriter moved(room.data(), 4);
+    EXPECT_TRUE(moved.MoveTo(room.data() + 3));
+    EXPECT_FALSE(RecordWriter(room.data(), 4).MoveTo(room.data() + 5));
+    EXPECT_FALSE(moved.MoveTo(room.data() + 1));
+    EXPECT_FALSE(RecordWriter(room.data(), 4).MoveTo(nullptr));
+}
 
 TEST(PackedPoints, TwelveBitsEachWithTheOriginOnStoredY)
 {
