@@ -360,23 +360,25 @@ std::string LinesElem::GetTypeName() const
 
 // --- Record -----------------------------------------------------------------
 
-std::uint8_t* LinesElem::WriteRecord(std::uint8_t* at) const
+bool LinesElem::WriteRecord(RecordWriter& out) const
 {
-    at = PackLineCode(closed_, width_, GetDynFill(), at);
-    std::uint8_t* flags = at++;
-    *flags = 0;
-    at = PackColorOrShowHide(GetColors(), showHide_, at);
+    PackLineCode(closed_, width_, GetDynFill(), out);
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = 0;
+    out.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), showHide_, out);
     const int screenHeight = GetScreenSize().cy;
     const std::vector<Node>& shown = nodes_.Shown();
     const TPoint first = shown.empty() ? TPoint(left, bottom) : shown.front().Point();
-    at = PackPoint(PixelOf(first.x), screenHeight - PixelOf(first.y), at);
-    at = PackDynamics(*this, at, *flags);
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        *at++ = kNodeMarker;
-        at = PackPoint(PixelOf(shown[i].x), screenHeight - PixelOf(shown[i].y), at);
+    PackPoint(PixelOf(first.x), screenHeight - PixelOf(first.y), out);
+    PackDynamics(*this, out, flags);
+    for (std::size_t i = 1; i < shown.size() && !out.Failed(); ++i) {
+        out.WriteByte(kNodeMarker);
+        PackPoint(PixelOf(shown[i].x), screenHeight - PixelOf(shown[i].y), out);
     }
-    *at++ = 0;
-    return at;
+    out.WriteByte(0);
+    out.SetByteAt(flagsAt, flags);
+    return !out.Failed();
 }
 
 bool LinesElem::ReadRecord(RecordReader& in)
