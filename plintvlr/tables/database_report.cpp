@@ -12,6 +12,7 @@
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/db/text_pool.h"
 
@@ -214,13 +215,7 @@ void WriteLedTag(std::string& report, std::string_view tagLabel, std::string_vie
 // The name of the analog or digital tag a function key names, as one field.
 bool FunctionKeyTagName(std::uint16_t reference, std::string& name)
 {
-    const tagregistry* registry = nullptr;
-    if ((reference & kTagRefBit) == 0)
-        registry = Db().GetAnalogRegistry();
-    else if ((reference & kTagRefBit) == kTagRefDigital)
-        registry = Db().GetDigitalRegistry();
-    const std::uint32_t number = reference & kTagRefNumberMask;
-    if (!registry || number == 0 || !registry->GetName(number, name))
+    if (!GetTagName(reference, name))
         return false;
     name = ReportField(name);
     return true;

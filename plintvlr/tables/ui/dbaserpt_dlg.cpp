@@ -12,12 +12,12 @@
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/styles.h"
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/main_frame.h"
@@ -184,7 +184,7 @@ void dbaserptDlg::CmOk()
         TPosDialog::CmOk();
         return;
     }
-    if (TApp::MessageBox(nullptr, GetHandle(), Str(kStrReportWriteFailed), Str(kStrReportWriteFailedCaption),
-                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+    if (AppMessageBox(GetHandle(), Str(kStrReportWriteFailed), Str(kStrReportWriteFailedCaption),
+                      MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         CmCancel();
 }
