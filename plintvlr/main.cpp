@@ -1,9 +1,9 @@
 // The configuration program.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/registrations.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/program_objects.h"
 
 int main(int argc, char* argv[])

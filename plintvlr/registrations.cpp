@@ -29,6 +29,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
+#include "plintvlr/tables/ui/dbaserpt_dlg.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ constexpr TProgramRegistration kRegistrations[] = {
     // "&Graphic Pages" with its canvas, clipboard and browser commands.
     {"page editor core services", &RegisterPageEditCoreServices},
     {"page editor", &RegisterPageEditor},
+    // The tables: the database report, "&Export...".
+    {"database report", &RegisterDatabaseReport},
     // Communications and panel settings: the option flags of a new project.
     {"comms core services", &RegisterCommsCoreServices},
 };
