@@ -88,7 +88,7 @@ TEST_F(MDIClientWinTest, CloseProjectStopsWhenAnEditorRefusesAndEmptiesTheFrameO
 
 TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
 {
-    const UINT items[] = {CM_SAVERECORD, CM_DELETERECORD, CM_NEWRECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD};
+    static constexpr UINT items[] = {CM_SAVERECORD, CM_DELETERECORD, CM_NEWRECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD};
     const struct {
         TEditorKind kind;
         UINT open;  // the menu command that opens the editor; 0 for the page editor, open from the start
