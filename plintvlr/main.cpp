@@ -1,5 +1,6 @@
 // The configuration program.
 
+#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
@@ -34,5 +35,7 @@ int main(int argc, char* argv[])
     RegisterPanelFontServices();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
+    // The panel port pages of the protocol and port settings sheet.
+    RegisterPortPageTemplates();
     return OwlMain(argc, argv);
 }
