@@ -38,17 +38,6 @@ public:
     int notices = 0;
 };
 
-ChannelChoice Choice(int a, int portA, int b, int portB)
-{
-    ChannelChoice choice;
-    choice.protocolA = a;
-    choice.portA = portA;
-    choice.protocolB = b;
-    choice.portB = portB;
-    InitOptionFlagsRecord(choice.options);
-    return choice;
-}
-
 class ChannelChangeTest : public ProjectFixture {
 protected:
     void SetUp() override

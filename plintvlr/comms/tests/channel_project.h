@@ -4,6 +4,7 @@
 // channel, comms blocks with their type byte, clock records, and the
 // channel table (record 122) as bytes written out by hand.
 
+#include "plintvlr/comms/channel_change.h"
 #include "plintvlr/comms/channel_records.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
@@ -95,26 +96,38 @@ void SetChannel(Tag& tag, int channel, bool system)
 }
 
 // Adds the tag to the registry and writes its record; its number.
-inline std::uint32_t AddAnalogTag(adatabase& db, const std::string& name, int channel, bool system = false)
+template <class Tag>
+std::uint32_t AddTag(tagregistry& registry, const std::string& name, int channel, bool system)
 {
     std::uint32_t id = 0;
-    EXPECT_TRUE(db.GetAnalogRegistry()->Add(name, id));
-    atag tag;
+    EXPECT_TRUE(registry.Add(name, id));
+    Tag tag;
     tag.SetName(name);
     SetChannel(tag, channel, system);
     EXPECT_TRUE(tag.Write(id));
     return id;
 }
 
+inline std::uint32_t AddAnalogTag(adatabase& db, const std::string& name, int channel, bool system = false)
+{
+    return AddTag<atag>(*db.GetAnalogRegistry(), name, channel, system);
+}
+
 inline std::uint32_t AddDigitalTag(adatabase& db, const std::string& name, int channel, bool system = false)
 {
-    std::uint32_t id = 0;
-    EXPECT_TRUE(db.GetDigitalRegistry()->Add(name, id));
-    dtag tag;
-    tag.SetName(name);
-    SetChannel(tag, channel, system);
-    EXPECT_TRUE(tag.Write(id));
-    return id;
+    return AddTag<dtag>(*db.GetDigitalRegistry(), name, channel, system);
+}
+
+// The protocol page's choice, its print options as a new record has them.
+inline ChannelChoice Choice(int a, int portA, int b, int portB)
+{
+    ChannelChoice choice;
+    choice.protocolA = a;
+    choice.portA = portA;
+    choice.protocolB = b;
+    choice.portB = portB;
+    InitOptionFlagsRecord(choice.options);
+    return choice;
 }
 
 // Writes the block and reloads the program's block list from the table.

@@ -45,17 +45,6 @@ const TResponseTable TListeningEditor::Responses{&TEdit::Responses, {
     OnMessage<&TListeningEditor::EvChannelsChanged>(kChannelsChangedNotice),
 }};
 
-ChannelChoice Choice(int a, int portA, int b, int portB)
-{
-    ChannelChoice choice;
-    choice.protocolA = a;
-    choice.portA = portA;
-    choice.protocolB = b;
-    choice.portB = portB;
-    InitOptionFlagsRecord(choice.options);
-    return choice;
-}
-
 class ChannelProtocolChangeTest : public ShellTest {
 protected:
     void SetUp() override
