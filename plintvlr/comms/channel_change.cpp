@@ -1,5 +1,8 @@
 #include "plintvlr/comms/channel_change.h"
 
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/comms/channel_records.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/db/adatabase.h"
@@ -12,9 +15,6 @@
 #include "plintvlr/db/prot_lib.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <array>
 #include <optional>
@@ -209,8 +209,8 @@ bool ChannelChange::WorkOutPorts()
     } else if (a != kNoProtocol) {
         const auto pair = DistinctPortPair(portA_, portB_);
         if (!pair) {
-            TApp::MessageBox(nullptr, host_.Owner(), Str(kStrPortsNotDistinct), Str(kStrApplicationMessage),
-                             MB_OK | MB_ICONEXCLAMATION);
+            AppMessageBox(host_.Owner(), Str(kStrPortsNotDistinct), Str(kStrApplicationMessage),
+                          MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         std::tie(portA_, portB_) = *pair;
@@ -234,8 +234,7 @@ bool ChannelChange::MustBeEmpty(int channel)
     }
     if (items.empty())
         return true;
-    TApp::MessageBox(nullptr, host_.Owner(), Str(kStrElementsMustBeRemoved), Str(kStrOperationError),
-                     MB_OK | MB_ICONSTOP);
+    AppMessageBox(host_.Owner(), Str(kStrElementsMustBeRemoved), Str(kStrOperationError), MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -455,7 +454,7 @@ bool OfferRecommendedSettings(const ProtLib* library, int protocol, int port, Po
     const std::string text = std::string(Str(kStrRecommendedSettings)) + SerialSettingsText(*recommended) +
                              Str(kStrCurrentSettings) + SerialSettingsText(record.Group(group));
     const std::string caption = Str(group == 0 ? kStrModifyCom1Settings : kStrModifyCom2Settings);
-    if (TApp::MessageBox(nullptr, owner, text.c_str(), caption.c_str(), MB_YESNO) != IDYES)
+    if (AppMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO) != IDYES)
         return false;
     record.SetGroup(group, *recommended);
     return true;

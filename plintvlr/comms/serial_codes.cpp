@@ -1,7 +1,7 @@
 #include "plintvlr/comms/serial_codes.h"
 
 #include "plintvlr/comms/comms_string_ids.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 
 #include <array>
 

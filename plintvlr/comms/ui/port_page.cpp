@@ -6,7 +6,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/fit_prop_sheet.h"
 #include "plintvlr/shell/mdi_dialog.h"
 #include "platform/ui/controls/combo_box.h"
