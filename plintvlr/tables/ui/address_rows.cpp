@@ -31,9 +31,11 @@ int AverageCharWidth()
 TControl* MakeEditor(TWindow& owner, const TAddressField& field, int id)
 {
     const std::uint16_t most = field.maximum;
+    // A control's text limit counts the NUL behind the text.
+    const UINT textLimit = static_cast<UINT>(most) + 1;
     switch (field.kind) {
     case kChoiceField:
-        return new TGComboBox(&owner, id, 0, 0, kCellWidth, kChoiceHeight, CBS_DROPDOWNLIST | WS_VSCROLL, most);
+        return new TGComboBox(&owner, id, 0, 0, kCellWidth, kChoiceHeight, CBS_DROPDOWNLIST | WS_VSCROLL, textLimit);
     case kOctalField:
         return new TGOctalUShortEdit(&owner, id, 0, 0, 0, kCellWidth, kCellHeight, kNumberTextLimit, 0, most);
     case kDecimalField:
@@ -42,7 +44,8 @@ TControl* MakeEditor(TWindow& owner, const TAddressField& field, int id)
         return new TGHexUShortEdit(&owner, id, 0, 0, 0, kCellWidth, kCellHeight, kNumberTextLimit, 0, most);
     default: {
         const int chars = std::min<int>(most, kWidestTextChars);
-        return new TGEdit(&owner, id, "", 0, 0, AverageCharWidth() * std::max(chars, 1), kCellHeight, most, false);
+        return new TGEdit(&owner, id, "", 0, 0, AverageCharWidth() * std::max(chars, 1), kCellHeight, textLimit,
+                          false);
     }
     }
 }

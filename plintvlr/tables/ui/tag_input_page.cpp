@@ -127,7 +127,8 @@ const TResponseTable tgintab::Responses{&TZKPropPage::Responses, {
 tgintab::tgintab(TagEdit* sheet) : TZKPropPage(sheet, IDD_TAG_INPUT, kTagInputHelp), sheet_(sheet)
 {
     RegisterInputTemplate();
-    name_ = new TEditComboBox(this, IDC_TAG_NAME, kMaxTagName);
+    // The limit counts the NUL behind the name.
+    name_ = new TEditComboBox(this, IDC_TAG_NAME, kMaxTagName + 1);
     dataType_ = new TComboBox(this, IDC_TAG_DATATYPE);
     recipe_ = new TCheckBox(this, IDC_TAG_RECIPE);
     channelLabel_ = new TStatic(this, IDC_TAG_CHANNEL_LABEL);

@@ -94,12 +94,24 @@ protected:
             if (channelTable)
                 PutChannels(db, protocolA, protocolB);
             else
-                db.SetProtocol(protocolA);
+                PutProjectProtocol(db, protocolA);
             if (more)
                 more(db);
             db.Close();
         }
         SetProfile("DATABASE", "DatabaseName", "TAGS");
+    }
+    // The project's one protocol: the last word of the port settings, record 100.
+    static void PutProjectProtocol(adatabase& db, int protocol)
+    {
+        Bytes record(64, 0);
+        std::uint16_t n = static_cast<std::uint16_t>(record.size());
+        ASSERT_EQ(db.GetSystemRecord(100, record.data(), n), 0);
+        record.resize(n);
+        ASSERT_GE(record.size(), 12u);
+        record[10] = static_cast<std::uint8_t>(protocol & 0xFF);
+        record[11] = static_cast<std::uint8_t>((protocol >> 8) & 0xFF);
+        ASSERT_EQ(db.PutSystemRecord(100, record.data(), n), 0);
     }
     static void PutChannels(adatabase& db, int protocolA, int protocolB)
     {
