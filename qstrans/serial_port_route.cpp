@@ -61,7 +61,8 @@ std::vector<std::uint8_t> CCommPortLine::Receive()
 
 CSerialPortRoute::CSerialPortRoute(CQuellstorTransDlg& dialog, std::unique_ptr<CSerialLine> line,
                                    std::unique_ptr<CTransferFiles> files)
-    : dialog_(dialog),
+    : CDialogTransferDisplay(dialog),
+      dialog_(dialog),
       line_(line ? std::move(line) : std::make_unique<CCommPortLine>(dialog.CommPort())),
       files_(files ? std::move(files) : std::make_unique<CDiskTransferFiles>()),
       machine_(dialog, *this, *line_, *files_)
@@ -128,31 +129,6 @@ void CSerialPortRoute::PostStep(int step, StepCause cause)
     if (dialog_.IsWindow())
         PostMessage(dialog_.GetHandle(), kSerialStepMessage, static_cast<WPARAM>(step),
                     static_cast<LPARAM>(cause));
-}
-
-void CSerialPortRoute::SetStatusText(const std::string& text)
-{
-    dialog_.SetDlgItemText(IDC_STATUS, text.c_str());
-}
-
-void CSerialPortRoute::SetProgressPos(int percent)
-{
-    dialog_.Progress().SetPos(percent);
-}
-
-void CSerialPortRoute::SetProgressActive(bool active)
-{
-    dialog_.Progress().SetActive(active);
-}
-
-void CSerialPortRoute::SetProgressFailed(bool failed)
-{
-    dialog_.Progress().SetFailed(failed);
-}
-
-void CSerialPortRoute::DisableControls()
-{
-    dialog_.DisableControls();
 }
 
 int CSerialPortRoute::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
