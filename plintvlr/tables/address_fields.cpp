@@ -231,26 +231,42 @@ std::size_t TAddressFields::TextAreaSize(int channel) const
     return size;
 }
 
+void TAddressFields::Parse(int channel, std::span<const std::uint8_t> address, std::vector<std::uint16_t>& values,
+                           std::vector<std::string>& texts) const
+{
+    values.assign(static_cast<std::size_t>(FieldCount(channel)), 0);
+    texts.assign(2, std::string());
+    if (!library_)
+        return;
+    std::vector<char> area(TextAreaSize(channel));
+    for (int i = 0; i < FieldCount(channel); ++i) {
+        const TAddressField& field = Field(FirstField(channel) + i);
+        std::fill(area.begin(), area.end(), '\0');
+        const int value = library_->ParseAddress(Protocol(channel), field.number, address, area);
+        if (field.kind == kTextField) {
+            const std::size_t at = field.secondText ? ProtLib::kSecondTextOffset : 0;
+            const std::string_view text = UpToNul(std::string_view(area.data() + at, area.size() - at));
+            texts[field.secondText ? 1 : 0] = std::string(text.substr(0, field.maximum));
+        } else {
+            values[static_cast<std::size_t>(i)] = value < 0 ? 0 : static_cast<std::uint16_t>(value);
+        }
+    }
+}
+
 void TAddressFields::Load(int column, int channel, std::span<const std::uint8_t> address)
 {
     if (column < 0 || column >= columns_)
         return;
     ClearColumn(column, false);
-    if (!library_ || channel < 0 || channel >= ChannelCount())
+    if (channel < 0 || channel >= ChannelCount())
         return;
-    const int protocol = Protocol(channel);
-    std::vector<char> area(TextAreaSize(channel));
-    for (int k = FirstField(channel); k < FirstField(channel) + FieldCount(channel); ++k) {
-        const TAddressField& field = Field(k);
-        std::fill(area.begin(), area.end(), '\0');
-        const int value = library_->ParseAddress(protocol, field.number, address, area);
-        if (field.kind == kTextField) {
-            const std::size_t at = field.secondText ? ProtLib::kSecondTextOffset : 0;
-            SetText(column, k, std::string_view(area.data() + at, area.size() - at));
-        } else {
-            SetValue(column, k, value < 0 ? 0 : static_cast<std::uint16_t>(value));
-        }
-    }
+    std::vector<std::uint16_t> values;
+    std::vector<std::string> texts;
+    Parse(channel, address, values, texts);
+    Column& target = values_[static_cast<std::size_t>(column)];
+    std::copy(values.begin(), values.end(), target.values.begin() + FirstField(channel));
+    target.texts[static_cast<std::size_t>(channel) * 2] = texts[0];
+    target.texts[static_cast<std::size_t>(channel) * 2 + 1] = texts[1];
 }
 
 bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& address) const
@@ -268,5 +284,20 @@ bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& a
         area.resize(ProtLib::kSecondTextOffset, '\0');
         area += values.texts[static_cast<std::size_t>(channel) * 2 + 1];
     }
-    return library_->FormatAddress(Protocol(channel), channelValues, address, area);
+    if (!library_->FormatAddress(Protocol(channel), channelValues, address, area))
+        return false;
+    // An address that would read back as something else than was entered
+    // (a value too large for its byte, a text address that reads ambiguously)
+    // is not stored.
+    std::vector<std::uint16_t> parsed;
+    std::vector<std::string> texts;
+    Parse(channel, address, parsed, texts);
+    bool same = texts[0] == values.texts[static_cast<std::size_t>(channel) * 2] &&
+                texts[1] == values.texts[static_cast<std::size_t>(channel) * 2 + 1];
+    for (std::size_t i = 0; i < parsed.size(); ++i)
+        same = same && (Field(FirstField(channel) + static_cast<int>(i)).kind == kTextField ||
+                        parsed[i] == channelValues[i]);
+    if (!same)
+        address.clear();
+    return same;
 }

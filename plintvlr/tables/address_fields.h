@@ -114,8 +114,9 @@ public:
     // the bytes do not reach reads 0, as unused address bytes do.
     void Load(int column, int channel, std::span<const std::uint8_t> address);
     // The address bytes of a column's fields of the channel; false, with no
-    // bytes, when the channel's protocol has no address format or the address
-    // would not fit a stored address.
+    // bytes, when the channel's protocol has no address format, the address
+    // would not fit a stored address, or it would not load back to the
+    // column's values and texts.
     bool Build(int column, int channel, std::vector<std::uint8_t>& address) const;
 
 private:
@@ -132,6 +133,9 @@ private:
     };
 
     bool Valid(int column, int k) const;
+    // The channel's field values (text fields 0) and its two texts read from address bytes.
+    void Parse(int channel, std::span<const std::uint8_t> address, std::vector<std::uint16_t>& values,
+               std::vector<std::string>& texts) const;
     std::string& TextSlot(int column, int k);
     const std::string& TextSlot(int column, int k) const;
     // The text area the protocol library reads and writes for a channel.

@@ -4,8 +4,8 @@
 // rest the address. The model is built for two channels and two columns,
 // loaded from the bytes through each channel, every cell read and written
 // back through the cell exchange, and the address built again. Nothing may
-// be written past the model, and an address the codec built loads back to
-// values that build the same bytes.
+// be written past the model, and an address the model built loads back to
+// the values and texts it was built from, and builds the same bytes again.
 #include "plintvlr/db/prot_lib.h"
 #include "plintvlr/tables/address_fields.h"
 
@@ -70,13 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(built.size() <= kMaxPlcAddressBytes);
         TAddressFields again(&library, protocols, 1);
         again.Load(0, channel, built);
-        RoundTripCells(again, 0);
-        std::vector<std::uint8_t> rebuilt;
-        Check(again.Build(0, channel, rebuilt));
-        TAddressFields third(&library, protocols, 1);
-        third.Load(0, channel, rebuilt);
         for (int k = model.FirstField(channel); k < model.FirstField(channel) + model.FieldCount(channel); ++k)
-            Check(third.Value(0, k) == again.Value(0, k) && third.Text(0, k) == again.Text(0, k));
+            Check(again.Value(0, k) == model.Value(channel, k) && again.Text(0, k) == model.Text(channel, k));
+        std::vector<std::uint8_t> rebuilt;
+        Check(again.Build(0, channel, rebuilt) && rebuilt == built);
     }
     return 0;
 }

@@ -176,6 +176,11 @@ TEST_F(AddressFieldsTest, StoredBytesLoadIntoTheirChannelAndBuildAgain)
     EXPECT_EQ(model.Value(0, 4), 0);
     EXPECT_EQ(model.Text(0, 5), "");
 
+    // A value its byte cannot hold would come back as another: not built.
+    model.SetValue(1, 2, 300);
+    EXPECT_FALSE(model.Build(1, 1, built));
+    EXPECT_TRUE(built.empty());
+
     // Channel A alone: one two-byte field.
     model.SetValue(0, 0, 0x1234);
     ASSERT_TRUE(model.Build(0, 0, built));
