@@ -1,6 +1,6 @@
 #include "plintvlr/tables/ui/input_grid.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/tables/ui/address_rows.h"
 #include "plintvlr/tables/ui/tag_editor_string_ids.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
