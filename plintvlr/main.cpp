@@ -13,6 +13,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
+#include "plintvlr/tables/ui/dbaserpt_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -35,6 +36,8 @@ int main(int argc, char* argv[])
     RegisterPanelFontServices();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
+    // The database report: "&Export...".
+    RegisterDatabaseReport();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
     return OwlMain(argc, argv);
