@@ -19,6 +19,7 @@
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
+#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
 #include "plintvlr/elements/font_manager.h"
@@ -54,8 +55,10 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"page editor", &RegisterPageEditor},
     // The tables: the database report, "&Export...".
     {"database report", &RegisterDatabaseReport},
-    // Communications and panel settings: the option flags of a new project.
+    // Communications and panel settings: the option flags of a new project,
+    // and the panel port pages of the protocol and port settings sheet.
     {"comms core services", &RegisterCommsCoreServices},
+    {"port page templates", &RegisterPortPageTemplates},
 };
 
 }  // namespace
