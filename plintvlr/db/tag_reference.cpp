@@ -113,7 +113,9 @@ int DecodeTagRef(std::uint16_t reference, int& bit, bool& digital)
 void SplitTagRefBitFor(std::uint16_t& reference, int& bit, int registerCount, int analogLimit)
 {
     bit = 0;
-    if ((reference & 0x4000) == 0)
+    // Only form 11 names a bit. The decoder reads form 01 like 11, but
+    // splitting it would turn an unused form into some other tag.
+    if ((reference & kTagRefBit) != kTagRefBit)
         return;
     bool digital = false;
     int tagBit = 0;

@@ -39,8 +39,8 @@ std::uint16_t EncodeTagRef(int index, int bit, bool digital);
 int DecodeTagRefFor(std::uint16_t reference, int registerCount, int analogLimit, int& bit, bool& digital);
 int DecodeTagRef(std::uint16_t reference, int& bit, bool& digital);
 
-// A bit reference becomes its tag's plain reference and the bit; any other
-// reference stays and gets bit 0.
+// A bit reference (form 11) becomes its tag's plain reference and the bit;
+// any other reference, form 01 included, stays and gets bit 0.
 void SplitTagRefBitFor(std::uint16_t& reference, int& bit, int registerCount, int analogLimit);
 void SplitTagRefBit(std::uint16_t& reference, int& bit);
 // For a bit above 0 a plain reference becomes the reference of that bit of

@@ -338,8 +338,12 @@ std::uint8_t* TFormatText::WriteTail(std::uint8_t* at, int defaultJustify, std::
     const int across = horizontal_ ? Height() : Width();
     const bool extents = ExtentsWritten(defaultJustify);
     FieldRecordCursor cursor;
-    // Field 2 is stored whole, zeros and all: its presence is what counts.
-    FieldRecordInit(cursor, at, FR_KEEP_ZEROS);
+    // Trailing zero bytes are cut here as in every raw record, so field 2
+    // often stores fewer than its 5 bytes; the reader fills in the missing
+    // ones as 0. Cutting never drops field 2 altogether: a laid-out element
+    // is at least one cell long, and a read that finds both extents 0 lays
+    // the element out from its text, so both are never 0 when it is written.
+    FieldRecordBeginRaw(cursor, at);
     const std::uint8_t font = static_cast<std::uint8_t>(GetFontNumber());
     if (font != 0 && FieldRecordPutBytes(cursor, kFontField, &font, 1) != FR_OK)
         return nullptr;
@@ -397,13 +401,18 @@ bool TFormatText::ReadTail(RecordReader& in, std::uint8_t flags, int defaultJust
             SetRect(Offset(-Width(), 0));
         }
         Measure();
-        // Extents no larger than one row of the text (an empty rectangle
-        // too) are left out by the save, and the next read would lay the
-        // element out from its text: lay it out so now, so that the page
-        // reads the same on every load.
-        if (ExtentsWritten(defaultJustify))
+        // Extents no larger than one row of the text are left out by the
+        // save, and the next read would lay the element out from its text:
+        // lay it out so now, so that the page reads the same on every load.
+        // Extents of 0 x 0 are laid out so too, whatever the text: the save
+        // cuts trailing zeros, and with justification 0 nothing of the field
+        // would be left.
+        const bool empty = along == 0 && across == 0;
+        if (!empty && ExtentsWritten(defaultJustify))
             return true;
         left = anchor;
+    } else {
+        justify_ = defaultJustify;
     }
     const TSize cell = CellOf(GetFontNumber());
     const TSize screen = GetScreenSize();
@@ -412,7 +421,6 @@ bool TFormatText::ReadTail(RecordReader& in, std::uint8_t flags, int defaultJust
     if (screenAlong / (cell.cx * std::max(sizeX_, 1)) < columns_ && !text_.empty() && text_.back() == ' ')
         --columns_;
     rows_ = 1;
-    justify_ = defaultJustify;
     const TSize block = GetBlockSize();
     if (horizontal_) {
         right = left + block.cx;

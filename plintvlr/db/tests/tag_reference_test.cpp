@@ -83,6 +83,42 @@ TEST(TagReference, SplitAndJoin)
     EXPECT_EQ(reference, 0xC3EB);
 }
 
+TEST(TagReference, OnlyFormElevenSplitsIntoATagAndABit)
+{
+    const struct {
+        const char* form;
+        std::uint16_t reference;
+        std::uint16_t plain;
+        int bit;
+    } cases[] = {
+        {"00 analog tag", 0x0012, 0x0012, 0},
+        {"00 no tag", 0x0000, 0x0000, 0},
+        {"10 digital tag", 0x8007, 0x8007, 0},
+        {"11 bit 1 of analog tag 1", 0xC3EB, 0x0001, 1},
+        {"11 bit 3 of digital tag 1", 0xCBB9, 0x8001, 3},
+        {"11 bit 4 of analog tag 500", 0xCBB6, 0x01F4, 4},
+        {"11 below the bit area", 0xC001, 0xC001, 0},
+        // The decoder reads form 01 like 11 (0x660E as bit 3 of digital tag
+        // 1686, 0x8696), but it names no bit and is not split.
+        {"01", 0x660E, 0x660E, 0},
+        {"01 at the bit place of analog tag 1", 0x43EB, 0x43EB, 0},
+        {"01 number 1", 0x4001, 0x4001, 0},
+        {"01 number 0", 0x4000, 0x4000, 0},
+        {"01 highest number", 0x7FFF, 0x7FFF, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        std::uint16_t reference = c.reference;
+        int bit = -1;
+        SplitTagRefBitFor(reference, bit, kB, kL);
+        EXPECT_EQ(reference, c.plain);
+        EXPECT_EQ(bit, c.bit);
+        // Joining the split parts gives the reference back, whatever its form.
+        JoinTagRefBitFor(reference, bit, kB, kL);
+        EXPECT_EQ(reference, c.reference);
+    }
+}
+
 TEST(AddressText, RegisterAndBlockNames)
 {
     struct Case {

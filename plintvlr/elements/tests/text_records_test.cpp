@@ -4,6 +4,7 @@
 
 #include "plintvlr/elements/tests/text_test_util.h"
 
+#include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/text_elem.h"
@@ -94,19 +95,21 @@ TEST_P(TextRecords, JustificationOrAPixelMoreWritesTheExtentsField)
     centred.SetJustify(1);
     TFormatText wider = OneLine("ABC");
     static_cast<TRect&>(wider).right += 20;
+    const auto along = static_cast<std::uint8_t>(3 * cell_.cx);
+    const auto across = static_cast<std::uint8_t>(cell_.cy);
+    // Flags 0x10; the tail: presence byte 0x04 (field 2), its length, the
+    // extents and the justification, with trailing zero bytes cut.
     const struct {
         TFormatText* element;
-        int along;
         int justify;
-    } cases[] = {{&centred, 3 * cell_.cx, 1}, {&wider, 3 * cell_.cx + 1, 0}};
+        Bytes tail;
+    } cases[] = {{&centred, 1, {0x04, 0x05, along, 0, across, 0, 0x01}},
+                 {&wider, 0, {0x04, 0x03, static_cast<std::uint8_t>(along + 1), 0, across}}};
     for (const auto& c : cases) {
         const Bytes bytes = RecordOf(*c.element);
-        // Flags 0x10; the tail: presence byte 0x04 (field 2), length 5, extents, justification.
-        ASSERT_GE(bytes.size(), 8u);
+        ASSERT_GE(bytes.size(), c.tail.size() + 1);
         EXPECT_EQ(bytes[1], 0x10);
-        const Bytes tail(bytes.end() - 7, bytes.end());
-        EXPECT_EQ(Hex(tail), Hex(Bytes{0x04, 0x05, static_cast<std::uint8_t>(c.along), 0,
-                                       static_cast<std::uint8_t>(cell_.cy), 0, static_cast<std::uint8_t>(c.justify)}));
+        EXPECT_EQ(Hex(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(c.tail.size()), bytes.end())), Hex(c.tail));
         TFormatText read;
         ASSERT_TRUE(ReadWhole(read, bytes));
         EXPECT_EQ(read.GetRect(), c.element->GetRect());
@@ -314,5 +317,203 @@ TEST_P(TextRecords, ExtentsTheSaveLeavesOutReadAsTheTextsBlock)
         std::unique_ptr<TFormatText> again = make(c.tagDisplay);
         ASSERT_TRUE(ReadWhole(*again, saved));
         EXPECT_EQ(again->GetRect(), read->GetRect());
+    }
+}
+
+namespace {
+
+enum class Kind { kFormattedText, kTagDisplay, kTextElement };
+
+struct RecordCase {
+    const char* what;
+    int panel;
+    Kind kind;
+    // The record, written out by hand from the layouts of the compact field
+    // record and of the text records.
+    const char* record;
+    // The same element as earlier builds stored it (field 2 whole, trailing
+    // zeros and all); nullptr when they stored the same bytes.
+    const char* earlier;
+    // What reading the record gives: the stored point in pixels (y counted
+    // up from the bottom, the right edge of vertical text), the extents of
+    // field 2 (0 when the record has none) and the justification.
+    bool horizontal;
+    int x, y;
+    int along, across;
+    int justify;
+};
+
+std::unique_ptr<SizeRect> ElementOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::kFormattedText:
+        return std::make_unique<TFormatText>();
+    case Kind::kTagDisplay:
+        return std::make_unique<PointElem>(TRect(), "", true);
+    case Kind::kTextElement:
+        break;
+    }
+    return std::make_unique<TextElem>(TRect(), "", true);
+}
+
+// The rectangle a record's point and extents describe, in page units.
+TRect RectOf(const RecordCase& c)
+{
+    const int bottom = (GetScreenSize().cy - c.y) * kUnitsPerPixel;
+    if (c.horizontal) {
+        const int left = c.x * kUnitsPerPixel;
+        return TRect(left, bottom - c.across * kUnitsPerPixel, left + c.along * kUnitsPerPixel, bottom);
+    }
+    const int right = c.x * kUnitsPerPixel;
+    return TRect(right - c.across * kUnitsPerPixel, bottom - c.along * kUnitsPerPixel, right, bottom);
+}
+
+// Reads the bytes into a new element of the case's kind; null when the read
+// fails or leaves bytes behind.
+std::unique_ptr<SizeRect> ReadCase(const RecordCase& c, const Bytes& bytes)
+{
+    std::unique_ptr<SizeRect> element = ElementOf(c.kind);
+    RecordReader in(bytes.data(), bytes.size());
+    if (!element->ReadRecord(in) || in.Remaining() != 0)
+        return nullptr;
+    return element;
+}
+
+}  // namespace
+
+TEST(TextRecordBytes, FormattedTextTextAndTagDisplayRecordsAreTheLayoutsBytes)
+{
+    PanelFontsScope fonts;
+    REQUIRE_PANEL_FONTS(fonts);
+    ScriptedPrompts prompts;
+    using K = Kind;
+    // Panel 9: 240 x 48 pixels, monochrome, vertical origin 11. Panel 5:
+    // 320 x 224, colour, vertical origin 20. Both write a new element's
+    // colours or show/hide as 10 01.
+    const RecordCase cases[] = {
+        // Field 2 is 3C 00 14 00 00: its trailing zeros are cut.
+        {"two lines, left", 9, K::kFormattedText,
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 04 03 3C 00 14",
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 04 05 3C 00 14 00 00", true, 10,
+         30, 60, 20, 0},
+        {"two lines, centred", 9, K::kFormattedText,
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 04 05 3C 00 14 00 01", nullptr, true,
+         10, 30, 60, 20, 1},
+        {"two lines, right", 9, K::kFormattedText,
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 04 05 3C 00 14 00 02", nullptr, true,
+         10, 30, 60, 20, 2},
+        {"one line wider than its text, left", 9, K::kFormattedText, "7F 10 10 01 00 14 15 41 42 00 04 03 64 00 1E",
+         "7F 10 10 01 00 14 15 41 42 00 04 05 64 00 1E 00 00", true, 20, 10, 100, 30, 0},
+        {"one line, centred", 9, K::kFormattedText, "7F 10 10 01 00 14 15 41 42 00 04 05 64 00 1E 00 01", nullptr, true,
+         20, 10, 100, 30, 1},
+        {"font 3 and two lines", 9, K::kFormattedText,
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 05 01 03 03 3C 00 14",
+         "7F 10 10 01 00 0A 29 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00 05 01 03 05 3C 00 14 00 00", true,
+         10, 30, 60, 20, 0},
+        // 300 pixels along: 2C 01, the high byte kept.
+        {"300 pixels along, left", 5, K::kFormattedText, "7F 10 10 01 00 0A 78 57 49 44 45 00 04 03 2C 01 14",
+         "7F 10 10 01 00 0A 78 57 49 44 45 00 04 05 2C 01 14 00 00", true, 10, 100, 300, 20, 0},
+        {"300 pixels along, two lines, right", 5, K::kFormattedText,
+         "7F 10 10 01 00 05 DC 4F 4E 45 0A 54 57 4F 00 04 05 2C 01 28 00 02", nullptr, true, 5, 200, 300, 40, 2},
+        // Vertical (flag 0x20): the point is the right edge, 310 pixels
+        // (0x136); 200 along and 300 across, the justification byte cut.
+        {"vertical, 300 pixels across, left", 5, K::kFormattedText, "7F 30 10 01 10 36 1E 55 50 00 04 04 C8 00 2C 01",
+         "7F 30 10 01 10 36 1E 55 50 00 04 05 C8 00 2C 01 00", false, 310, 10, 200, 300, 0},
+        {"vertical, two lines, centred", 9, K::kFormattedText,
+         "7F 30 10 01 00 64 10 41 42 0A 43 44 00 04 05 28 00 1E 00 01", nullptr, false, 100, 5, 40, 30, 1},
+        {"vertical, two lines, right", 9, K::kFormattedText, "7F 30 10 01 00 64 10 41 42 0A 43 44 00 04 05 28 00 1E 00 02",
+         nullptr, false, 100, 5, 40, 30, 2},
+        // Tag displays: code, flags, spec, point, tag id, width byte, then
+        // the tail with field 3 the editable flag. A4 A0012.PV is right
+        // justified by default, so only the editable flag is stored here.
+        {"A0012.PV, editable", 9, K::kTagDisplay, "61 50 10 01 00 0A 29 0C 00 08 10 01 01", nullptr, true, 10, 30, 0, 0, 2},
+        {"A0012.PV, left", 9, K::kTagDisplay, "61 50 10 01 00 0A 29 0C 00 08 04 03 3C 00 0A",
+         "61 50 10 01 00 0A 29 0C 00 08 04 05 3C 00 0A 00 00", true, 10, 30, 60, 10, 0},
+        {"A0012.PV, 300 pixels along, editable", 5, K::kTagDisplay,
+         "61 50 10 01 00 0A 78 0C 00 08 14 05 2C 01 14 00 02 01 01", nullptr, true, 10, 100, 300, 20, 2},
+        // A0012.TG (code 0x30) has no width byte and is left justified by
+        // default; field 3 follows the cut field 2.
+        {"A0012.TG, wider, editable", 9, K::kTagDisplay, "70 10 10 01 00 0A 29 0C 00 14 03 64 00 0A 01 01",
+         "70 10 10 01 00 0A 29 0C 00 14 05 64 00 0A 00 00 01 01", true, 10, 30, 100, 10, 0},
+        {"D0003.S1,05,02 vertical, centred", 5, K::kTagDisplay,
+         "63 F0 10 01 10 36 1E 03 80 05 02 04 05 64 00 2C 01 01", nullptr, false, 310, 10, 100, 300, 1},
+        // The one-line text element: size byte 0x21 (2 x 1), no field record
+        // unless a font is set.
+        {"text element", 9, K::kTextElement, "3F 21 00 10 01 00 0A 29 48 45 4C 4C 4F 00", nullptr, true, 10, 30, 0, 0, 0},
+        {"text element in font 3", 5, K::kTextElement, "7F 10 10 01 00 0A 78 55 50 00 01 01 03", nullptr, true, 10, 100,
+         0, 0, 0},
+    };
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PanelScope panel(c.panel);
+        const Bytes record = HexVector(c.record);
+        std::unique_ptr<SizeRect> read = ReadCase(c, record);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(Hex(RecordOf(*read)), Hex(record));
+        if (const auto* text = dynamic_cast<const TFormatText*>(read.get())) {
+            EXPECT_EQ(text->GetHorizontal(), c.horizontal);
+            EXPECT_EQ(text->GetJustify(), c.justify);
+            if (c.along != 0) {
+                EXPECT_EQ(read->GetRect(), RectOf(c));
+            }
+        } else {
+            EXPECT_EQ(dynamic_cast<const TextElem&>(*read).GetHorizontal(), c.horizontal);
+        }
+        if (!c.earlier)
+            continue;
+        // What earlier builds stored reads as the same element and is saved
+        // in the shorter form.
+        std::unique_ptr<SizeRect> old = ReadCase(c, HexVector(c.earlier));
+        ASSERT_TRUE(old);
+        EXPECT_EQ(old->GetRect(), read->GetRect());
+        EXPECT_EQ(dynamic_cast<const TFormatText&>(*old).GetJustify(), c.justify);
+        if (c.kind == K::kTagDisplay) {
+            EXPECT_EQ(dynamic_cast<const PointElem&>(*old).GetEditable(),
+                      dynamic_cast<const PointElem&>(*read).GetEditable());
+        }
+        EXPECT_EQ(Hex(RecordOf(*old)), Hex(record));
+    }
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+TEST(TextRecordBytes, ExtentsOfNothingReadAsTheTextsBlockAndKeepTheirJustification)
+{
+    // The save cuts trailing zeros, so a field 2 of 0 x 0 pixels with
+    // justification 0 would vanish from the record and the next load would
+    // lay the text out from its characters: the first load does so already,
+    // for a text of several lines too, and the page stays the same from load
+    // to load.
+    PanelFontsScope fonts;
+    REQUIRE_PANEL_FONTS(fonts);
+    PanelScope panel(kMonoPanel);
+    const struct {
+        const char* what;
+        const char* record;
+        const char* saved;
+    } cases[] = {
+        {"two lines, left", "7F 10 10 01 00 0A 29 41 42 0A 43 44 00 04 05 00 00 00 00 00",
+         "7F 00 10 01 00 0A 29 41 42 0A 43 44 00"},
+        {"two lines, left, the field cut", "7F 10 10 01 00 0A 29 41 42 0A 43 44 00 00",
+         "7F 00 10 01 00 0A 29 41 42 0A 43 44 00"},
+        {"one line, right", "7F 10 10 01 00 0A 29 41 42 00 04 05 00 00 00 00 02", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes record = HexVector(c.record);
+        TFormatText read;
+        ASSERT_TRUE(ReadWhole(read, record));
+        EXPECT_FALSE(read.GetRect().IsEmpty());
+        EXPECT_EQ(read.GetRows(), 1);
+        const Bytes saved = RecordOf(read);
+        if (c.saved) {
+            EXPECT_EQ(Hex(saved), Hex(HexVector(c.saved)));
+        } else {
+            EXPECT_EQ(read.GetJustify(), 2);
+        }
+        TFormatText again;
+        ASSERT_TRUE(ReadWhole(again, saved));
+        EXPECT_EQ(again.GetRect(), read.GetRect());
+        EXPECT_EQ(again.GetJustify(), read.GetJustify());
+        EXPECT_EQ(Hex(RecordOf(again)), Hex(saved));
     }
 }

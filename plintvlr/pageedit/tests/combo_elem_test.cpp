@@ -120,6 +120,16 @@ TEST_F(GroupTest, TheRecordCarriesTagsBackgroundAndPositionOnlyWhenThereAreAny)
     EXPECT_TRUE(FieldsOf(WriteOf(ComboElem(plain))).hasBackground);
 }
 
+TEST_F(GroupTest, TheTagListNamesABlinkBitByItsTagAndAFormZeroOneReferenceAsItIs)
+{
+    Open(9);  // 1000 internal registers, 500 analog tags
+    SizeRectArray members;
+    // Form 01 is no bit of a tag: split, 0x660E would be listed as 0x8696.
+    members.Add(Line(kLine))->GetDynBlink() = TDynBlink(0x660E, 0x03);
+    members.Add(Line(kLine2))->GetDynBlink() = TDynBlink(0xCBB9, 0x01);  // bit 3 of digital tag 1
+    EXPECT_EQ(FieldsOf(WriteOf(ComboElem(members))).tags, (std::vector<std::uint16_t>{0x660E, 0x8001}));
+}
+
 TEST_F(GroupTest, ReadingTakesTheMembersAndIgnoresTheStoredExtent)
 {
     Open(9);

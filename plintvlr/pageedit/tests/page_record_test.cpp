@@ -7,6 +7,7 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/lines_elem.h"
+#include "plintvlr/elements/point_elem.h"
 #include "plintvlr/tables/recipe_groups.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +291,35 @@ TEST_F(PageRecordTest, DrawnElementsOfEveryKindComeBackByteForByte)
     EXPECT_EQ(RoundTrip(model, 1, page), page);
     EXPECT_EQ(model.GetElements().Count(), 5);
     EXPECT_FALSE(model.WasReadInPart());
+}
+
+TEST_F(PageRecordTest, APageOfAnEarlierBuildLoadsAsItWasAndSavesItsTextExtentsShorter)
+{
+    // Earlier builds stored the texts' field 2 whole (3C 00 14 00 00 and
+    // 64 00 0A 00 00); a save now cuts its trailing zeros, as the other
+    // writers of field records without a type do.
+    Open(9);
+    SizeRectManager model(nullptr, true);
+    // "Line one" / "Line two" at (10, 20), 60 x 20 pixels, left justified.
+    const std::string text = "7F 10 10 01 00 0A 1F 4C 69 6E 65 20 6F 6E 65 0A 4C 69 6E 65 20 74 77 6F 00";
+    // The tag name of analog tag 12 at (10, 30), 100 x 10 pixels, editable.
+    const std::string tagDisplay = "70 10 10 01 00 0A 29 0C 00";
+    const std::string earlier =
+        Join({"01 00", text, "04 05 3C 00 14 00 00", tagDisplay, "14 05 64 00 0A 00 00 01 01", "00"});
+    const std::string now = Join({"01 00", text, "04 03 3C 00 14", tagDisplay, "14 03 64 00 0A 01 01", "00"});
+
+    EXPECT_EQ(RoundTrip(model, 1, earlier), now);
+    ASSERT_EQ(model.GetElements().Count(), 2);
+    const TRect textRect = model.GetElements()[0]->GetRect();
+    const TRect tagRect = model.GetElements()[1]->GetRect();
+    EXPECT_EQ(textRect, TRect(200, 160, 1400, 560));
+    EXPECT_EQ(tagRect, TRect(200, 160, 2200, 360));
+    EXPECT_TRUE(dynamic_cast<const PointElem&>(*model.GetElements()[1]).GetEditable());
+
+    EXPECT_EQ(RoundTrip(model, 1, now), now);
+    ASSERT_EQ(model.GetElements().Count(), 2);
+    EXPECT_EQ(model.GetElements()[0]->GetRect(), textRect);
+    EXPECT_EQ(model.GetElements()[1]->GetRect(), tagRect);
 }
 
 TEST_F(PageRecordTest, WhatTheScreenCutsSettlesWhereItStaysAtTheFirstLoad)

@@ -193,8 +193,8 @@ protected:
     {
         // The text: code and flags (the extents field follows), the colour
         // spec, its bottom-left point, "Text", then field 2: the extents
-        // 30 x 10 pixels and left justification.
-        std::string page = Join({"02 00", "7F 10", "10 01", textPoint, "54 65 78 74 00", "04 05 1E 00 0A 00 00"});
+        // 30 x 10 pixels and left justification, its trailing zeros cut.
+        std::string page = Join({"02 00", "7F 10", "10 01", textPoint, "54 65 78 74 00", "04 03 1E 00 0A"});
         // The rectangle: its field record (code 3, a body of 24 bytes), the
         // line code, the colour spec, then its points, the later ones marked.
         page = Join({page, "1F 95 05 01 03 18", "48 00", "10 01"});
