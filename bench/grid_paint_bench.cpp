@@ -35,18 +35,14 @@ public:
             AddRow(new TGUShortEdit(parent, kGridFirstRowId + i, 1, 0, 0, 90, 12, 11, 0, 65535),
                    ("Word " + std::to_string(i + 1)).c_str(), DT_RIGHT);
     }
-    const void* GetCellText(int column, int rowId) override
+    TCellValue GetCellText(int column, int rowId) override
     {
         static const char* headers[] = {"Value", "Second", "Third", "Fourth", "Fifth"};
         if (rowId == 0)
             return headers[column];
-        value_ = static_cast<std::uint16_t>(rowId * 7 + column);
-        return &value_;
+        return TCellValue(static_cast<std::uint16_t>(rowId * 7 + column));
     }
-    void SetCellText(int, int, const void*) override {}
-
-private:
-    std::uint16_t value_ = 0;
+    void SetCellText(int, int, TCellValue) override {}
 };
 
 struct THost {

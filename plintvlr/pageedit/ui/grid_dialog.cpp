@@ -158,6 +158,8 @@ void GridDialog::EvMultipleChanged()
 
 void GridDialog::CmGridOk()
 {
+    if (!CanClose())
+        return;  // a field out of its range has said so
     if (grid_) {
         grid_->grid.unitX = unitX_->GetValue();
         grid_->grid.unitY = unitY_->GetValue();

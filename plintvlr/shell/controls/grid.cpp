@@ -26,8 +26,8 @@ public:
     {
         SetWindowLifetime(true);
     }
-    const void* GetCellText(int, int) override { return nullptr; }
-    void SetCellText(int, int, const void*) override {}
+    TCellValue GetCellText(int, int) override { return nullptr; }
+    void SetCellText(int, int, TCellValue) override {}
 };
 
 TWindow* MakeEmptyGrid(TWindow* parent, int id)
@@ -335,12 +335,12 @@ void TGridClient::Paint(TDC& dc, bool, TRect& rect)
             if (!rect.Touches(cell) || !row->cell_)
                 continue;
             dc.SelectObject(*g.GetRowFont(row->GetId()));
-            const void* data = g.GetCellText(c, row->GetId());
+            const TCellValue value = g.GetCellText(c, row->GetId());
             const int state = g.GetCellState(c, row->GetId());
             if (state == 3)
                 dc.FillRect(cell, window);
             else
-                row->cell_->DrawCell(dc, cell, data, row->kind_ == gkCombo ? 0 : row->alignment_);
+                row->cell_->DrawCell(dc, cell, value, row->kind_ == gkCombo ? 0 : row->alignment_);
         }
     }
     // The lines are drawn only across the area being painted (and a pixel
@@ -475,7 +475,7 @@ void TGridTitle::Paint(TDC& dc, bool, TRect& rect)
             Line(dc, {{right, 0}, {right, h}});
         if (g.widths_[c] <= 0 || !rect.Touches(TRect(left, 0, right, h)))
             continue;
-        const auto* text = static_cast<const char*>(g.GetCellText(c, 0));
+        const char* text = g.GetCellText(c, 0).Text();
         if (!text)
             continue;
         TRect r(left, 1, right - 1, g.titleH_ - 2);
@@ -1028,23 +1028,26 @@ void TrmtGrid::PlaceCell(TGridRow* row, bool evenIfVisible)
 
 void TrmtGrid::LoadCell(TGridRow* row)
 {
-    const void* data = GetCellText(currentColumn_, row->GetId());
-    if (!data)
-        return;
+    const TCellValue value = GetCellText(currentColumn_, row->GetId());
+    // A value of the other form than the cell's kind is no value either.
     switch (row->kind_) {
     case gkUShort:
     case gkOctal:
     case gkHex:
-        row->control_->Transfer(const_cast<void*>(data), tdSetData);
+        if (value.IsNumber())
+            static_cast<TGNumericEdit*>(row->control_)->SetValue(value.Number());
         break;
     case gkEdit:
-        static_cast<TGEdit*>(row->control_)->SetText(static_cast<const char*>(data));
+        if (value.Text())
+            static_cast<TGEdit*>(row->control_)->SetText(value.Text());
         break;
     case gkCombo:
-        static_cast<TGComboBox*>(row->control_)->SetText(static_cast<const char*>(data));
+        if (value.Text())
+            static_cast<TGComboBox*>(row->control_)->SetText(value.Text());
         break;
     default:
-        row->control_->SetWindowText(static_cast<const char*>(data));
+        if (value.Text())
+            row->control_->SetWindowText(value.Text());
         break;
     }
 }
@@ -1071,10 +1074,10 @@ void TrmtGrid::CellLostFocus(TControl*, HWND gaining, bool commit)
     if (!row || !row->control_)
         return;
     if (commit) {
-        const std::vector<char> data = CellValue(row);
+        const TCellContent content = CellValue(row);
         modified_ = true;
-        SetCellText(currentColumn_, row->GetId(), data.data());
-        CellCommitted(currentColumn_, row->GetId(), data.data());
+        SetCellText(currentColumn_, row->GetId(), content.Value());
+        CellCommitted(currentColumn_, row->GetId(), content.Value());
         ClearModified(row->control_);
     }
     // When the focus leaves the dialog (a message box, another program) the
@@ -1085,12 +1088,13 @@ void TrmtGrid::CellLostFocus(TControl*, HWND gaining, bool commit)
     client_->UpdateWindow();
 }
 
-std::vector<char> TrmtGrid::CellValue(TGridRow* row)
+TCellContent TrmtGrid::CellValue(TGridRow* row)
 {
     if (row->kind_ != gkCombo)
         return CellTransferData(*row->control_);
-    const std::string text = static_cast<TGComboBox*>(row->cell_)->GetText();
-    return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
+    TCellContent content;
+    content.text = static_cast<TGComboBox*>(row->cell_)->GetText();
+    return content;
 }
 
 void TrmtGrid::ClearModified(TControl* control)
@@ -1120,12 +1124,12 @@ bool TrmtGrid::CommitColumn(int column)
         else if (dynamic_cast<TEdit*>(row->control_))
             modified = row->control_->SendMessage(EM_GETMODIFY) != 0;
         if (modified) {
-            const std::vector<char> data = CellValue(row);
-            if (!CanCommitCell(column, row->GetId(), data.data()))
+            const TCellContent content = CellValue(row);
+            if (!CanCommitCell(column, row->GetId(), content.Value()))
                 return false;
             modified_ = true;
-            SetCellText(column, row->GetId(), data.data());
-            CellCommitted(column, row->GetId(), data.data());
+            SetCellText(column, row->GetId(), content.Value());
+            CellCommitted(column, row->GetId(), content.Value());
             ClearModified(row->control_);
         }
     }
@@ -1139,11 +1143,11 @@ bool TrmtGrid::CanClose()
     return CommitColumn(currentColumn_);
 }
 
-void TrmtGrid::CellCommitted(int, int, const void*)
+void TrmtGrid::CellCommitted(int, int, TCellValue)
 {
 }
 
-bool TrmtGrid::CanCommitCell(int, int, const void*)
+bool TrmtGrid::CanCommitCell(int, int, TCellValue)
 {
     return true;
 }

@@ -8,9 +8,9 @@
 //
 // A derived grid overrides only its destructor, GetCellText (column from 0,
 // row id; row id 0 asks for the column's header) and SetCellText (column,
-// row id, data). Row ids are the window ids of the cell controls, 200
-// upward in row order. The numeric cells exchange a pointer to one 16-bit
-// value, the others NUL-terminated text.
+// row id, value). Row ids are the window ids of the cell controls, 200
+// upward in row order. The numeric cells exchange one unsigned 16-bit
+// number, the others a NUL-terminated text (cell_value.h).
 //
 // The grid is made of parts, each a child window with id -1: the cell area
 // (TGridClient), the header row (TGridTitle), the row titles
@@ -20,6 +20,7 @@
 #include "platform/gdi/font.h"
 #include "platform/ui/control.h"
 #include "platform/ui/controls/scroll_bar.h"
+#include "plintvlr/shell/controls/cell_value.h"
 
 #include <memory>
 #include <string>
@@ -223,8 +224,10 @@ public:
 
     // ------------------------------------------------------------ for derived grids
     virtual void AddRow(TControl* control, const char* title, int alignment);
-    virtual const void* GetCellText(int column, int rowId) = 0;
-    virtual void SetCellText(int column, int rowId, const void* data) = 0;
+    // The value shown in the cell; null for none. Its text must stay valid
+    // until the grid asks again.
+    virtual TCellValue GetCellText(int column, int rowId) = 0;
+    virtual void SetCellText(int column, int rowId, TCellValue value) = 0;
     TGridRow* FindRow(int rowId) const;
     TGridRow* FindRowByControl(const TWindow* control) const;
     TGridRow* FindRowByWindow(HWND window) const;
@@ -251,8 +254,8 @@ public:
     virtual void ResetPosition();
     virtual void HScrollBarHidden(bool) {}
     virtual void VScrollBarHidden(bool) {}
-    virtual void CellCommitted(int column, int rowId, const void* data);
-    virtual bool CanCommitCell(int column, int rowId, const void* data);
+    virtual void CellCommitted(int column, int rowId, TCellValue value);
+    virtual bool CanCommitCell(int column, int rowId, TCellValue value);
     virtual bool UserHook1() { return false; }
     virtual bool UserHook2() { return false; }
     virtual bool ColumnCommitted(int column);
@@ -348,10 +351,6 @@ private:
     bool FocusTitle();
     bool ControlHasFocus(const TGridRow* row) const;
     void LoadCell(TGridRow* row);
-    // What the cell holds now, as the grid's data for it.
-    std::string TakeCellData(TGridRow* row, bool& isValue, std::uint16_t& value);
-    // Stores the current cell's value; false when CanCommitCell refused.
-    bool StoreCell(TGridRow* row, bool askFirst);
     void SetTopRow(int top);
     TGridRow* ShownRowAt(int index) const;
     TGridRow* RowAtPoint(const TPoint& clientPoint) const;
@@ -371,7 +370,7 @@ private:
     // Makes the first or last row current, or the nearest that can be.
     bool EndRow(bool last);
     // The current cell's value as SetCellText takes it.
-    std::vector<char> CellValue(TGridRow* row);
+    TCellContent CellValue(TGridRow* row);
 
     TGridTitle* title_ = nullptr;
     TGridRow* firstRow_ = nullptr;

@@ -8,6 +8,7 @@
 #include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/grid.h"
 #include "plintvlr/shell/controls/grid_string_ids.h"
+#include "plintvlr/shell/controls/range_message.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -63,16 +64,24 @@ TPoint ToGrid(TWindow& cell, TrmtGrid& grid, const TPoint& point)
 
 }  // namespace
 
-std::vector<char> CellTransferData(TWindow& control)
+TCellContent CellTransferData(TWindow& control)
 {
+    TCellContent content;
+    if (auto* numeric = dynamic_cast<TGNumericEdit*>(&control)) {
+        content.isNumber = true;
+        content.number = numeric->GetValue();
+        return content;
+    }
     const UINT size = control.Transfer(nullptr, tdSizeData);
     if (size == 0) {
-        const std::string text = control.GetWindowText();
-        return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
+        content.text = control.GetWindowText();
+        return content;
     }
+    // The control fills at most `size` characters and may leave them unended.
     std::vector<char> data(size + 1, '\0');
     control.Transfer(data.data(), tdGetData);
-    return data;
+    content.text = data.data();
+    return content;
 }
 
 // ---------------------------------------------------------------- TGEdit
@@ -180,8 +189,8 @@ void TGEdit::EvKillFocus(HWND gaining)
     DefaultProcessing();
     bool commit = false;
     if (SendMessage(EM_GETMODIFY)) {
-        const std::vector<char> data = CellTransferData(*this);
-        commit = grid->CanCommitCell(grid->GetCurrentColumn(), GetId(), data.data());
+        const TCellContent content = CellTransferData(*this);
+        commit = grid->CanCommitCell(grid->GetCurrentColumn(), GetId(), content.Value());
     }
     grid->CellLostFocus(this, gaining, commit);
     if (!IsWindow())
@@ -234,9 +243,9 @@ void TGEdit::DrawText(TDC& dc, const TRect& rect, const char* text, int alignmen
     dc.DrawText(text, -1, r, static_cast<UINT>(alignment) | DT_NOPREFIX | DT_SINGLELINE);
 }
 
-void TGEdit::DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment)
+void TGEdit::DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment)
 {
-    DrawText(dc, rect, static_cast<const char*>(data), alignment);
+    DrawText(dc, rect, value.Text(), alignment);
 }
 
 // ---------------------------------------------------------------- TGStatic
@@ -257,12 +266,12 @@ bool TGStatic::Create()
     return Created(TStatic::Create(), Attr.W, Attr.H);
 }
 
-void TGStatic::DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment)
+void TGStatic::DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment)
 {
     dc.SetTextColor(GetTextColor());
     dc.SetBkColor(GetBkColor());
     dc.FillRect(rect, TBrush(GetBkColor()));
-    const auto* text = static_cast<const char*>(data);
+    const char* text = value.Text();
     if (!text || !*text)
         return;
     TRect r(rect.left + 3, rect.top + 3, rect.right - 3, rect.bottom - 3);
@@ -392,12 +401,13 @@ void TGComboBox::CommitSelection()
 {
     TrmtGrid* grid = GetGrid();
     if (grid && HasChanged()) {
-        const std::string data = GetText();
+        const std::string text = GetText();
+        const TCellValue value(text.c_str());
         const int column = grid->GetCurrentColumn();
-        if (grid->CanCommitCell(column, GetId(), data.c_str())) {
+        if (grid->CanCommitCell(column, GetId(), value)) {
             grid->SetModified();
-            grid->SetCellText(column, GetId(), data.c_str());
-            grid->CellCommitted(column, GetId(), data.c_str());
+            grid->SetCellText(column, GetId(), value);
+            grid->CellCommitted(column, GetId(), value);
             RememberValue();
         }
     }
@@ -468,11 +478,11 @@ int TGComboBox::GetDesiredHeight()
     return h + pad + 1;
 }
 
-void TGComboBox::DrawCell(TDC& dc, const TRect& rect, const void* data, int /*alignment*/)
+void TGComboBox::DrawCell(TDC& dc, const TRect& rect, TCellValue value, int /*alignment*/)
 {
     TrmtGrid* grid = GetGrid();
     const int state = grid ? grid->GetCellState(grid->RowFromY(rect.top), GetId()) : 0;
-    const auto* text = static_cast<const char*>(data);
+    const char* text = value.Text();
     const TBrush back(GetCellBkColor());
     dc.SetTextColor(GetTextColor());
     dc.SetBkColor(GetCellBkColor());
@@ -577,23 +587,12 @@ std::string TGNumberValidator::RangeText() const
     std::snprintf(min, sizeof min, "%d", static_cast<int>(Min));
     char max[24];
     std::snprintf(max, sizeof max, Radix == 8 ? "(octal)%o" : Radix == 16 ? "0x%x" : "%d", static_cast<unsigned>(Max));
-    std::string text = Str(kStrValueRange);
-    // The texts go in by hand: a table text is never a format of its own.
-    for (const char* value : {min, max}) {
-        const std::size_t at = text.find("%s");
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, value);
-    }
-    return text;
+    return RangeMessageText(min, max);
 }
 
 void TGNumberValidator::Error(TWindow* owner)
 {
-    TWindow* box = owner ? owner : Owner;
-    const std::string text = RangeText();
-    TApp::MessageBox(nullptr, box ? box->GetHandle() : nullptr, text.c_str(), Str(kStrInvalidRange),
-                     MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ShowRangeMessage(owner ? owner : Owner, RangeText());
 }
 
 TGNumericEdit::TGNumericEdit(TWindow* parent, int id, std::uint16_t value, int x, int y, int w, int h, UINT textLimit,
@@ -682,13 +681,11 @@ UINT TGNumericEdit::Transfer(void* buffer, TTransferDirection direction)
     return 2;
 }
 
-void TGNumericEdit::DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment)
+void TGNumericEdit::DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment)
 {
-    if (!data) {
+    if (!value.IsNumber()) {
         DrawText(dc, rect, nullptr, alignment);
         return;
     }
-    std::uint16_t value;
-    std::memcpy(&value, data, 2);
-    DrawText(dc, rect, FormatValue(value, radix_).c_str(), alignment);
+    DrawText(dc, rect, FormatValue(value.Number(), radix_).c_str(), alignment);
 }

@@ -3,13 +3,13 @@
 // control, a real child window whose id is the row id; the grid shows it
 // over the current cell and otherwise lets it paint the row's cells as text.
 //
-// - TGEdit: free text; the grid's data is a NUL-terminated text.
+// - TGEdit: free text; the grid's value is a NUL-terminated text.
 // - TGStatic: shows text only; never the current cell.
-// - TGComboBox: a choice from a list; the data is the chosen entry's text.
+// - TGComboBox: a choice from a list; the value is the chosen entry's text.
 // - TGUShortEdit, TGOctalUShortEdit, TGHexUShortEdit: an unsigned 16-bit
-//   number in decimal, octal or hexadecimal; the data is a pointer to one
-//   16-bit value. A typed value that leaves the range is replaced by the
-//   nearest bound at once.
+//   number in decimal, octal or hexadecimal; the value is that number. A
+//   typed value that leaves the range is replaced by the nearest bound at
+//   once.
 //
 // While a cell is in a grid it hands Tab, Enter, Up and Down to the grid,
 // tells the grid when it gains and loses the focus, and forwards its clicks.
@@ -19,6 +19,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/static.h"
 #include "platform/ui/validators.h"
+#include "plintvlr/shell/controls/cell_value.h"
 
 #include <cstdint>
 #include <string>
@@ -39,9 +40,9 @@ public:
 
     virtual int GetDesiredWidth() { return desiredW_; }
     virtual int GetDesiredHeight() { return desiredH_; }
-    // Paints one cell of the row; `data` is the grid's data for the cell
-    // (text, or a pointer to a 16-bit value), null for nothing.
-    virtual void DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment) = 0;
+    // Paints one cell of the row with the grid's value for it (a text, or a
+    // number for the numeric cells); a null value paints an empty cell.
+    virtual void DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment) = 0;
 
     // Sets the context's colours and answers the background brush.
     const TBrush* CtlColor(TDC& dc);
@@ -83,7 +84,7 @@ public:
     bool Create() override;
     bool CanClose() override;
     bool PreProcessMsg(MSG& msg) override;
-    void DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment) override;
+    void DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment) override;
 
     std::string GetText() const { return GetWindowText(); }
     // Shows the text without its trailing blanks.
@@ -114,7 +115,7 @@ public:
     TGStatic(TWindow* parent, int resourceId, UINT textLimit = 0, TModule* module = nullptr);
 
     bool Create() override;
-    void DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment) override;
+    void DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment) override;
 };
 
 class TGComboBox : public TComboBox, public TGridCell {
@@ -129,7 +130,7 @@ public:
     bool Create() override;
     bool PreProcessMsg(MSG& msg) override;
     int GetDesiredHeight() override;
-    void DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment) override;
+    void DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment) override;
 
     // The selected entry's text, or the window text when nothing is selected.
     std::string GetText() const;
@@ -172,7 +173,7 @@ private:
 class TGNumericEdit : public TGEdit {
 public:
     UINT Transfer(void* buffer, TTransferDirection direction) override;
-    void DrawCell(TDC& dc, const TRect& rect, const void* data, int alignment) override;
+    void DrawCell(TDC& dc, const TRect& rect, TCellValue value, int alignment) override;
 
     // Reads the text (at most the text limit, never more than 63 characters).
     std::uint16_t GetValue();
@@ -227,9 +228,9 @@ public:
     using TGRadixEdit<16>::TGRadixEdit;
 };
 
-// A cell's value as the grid stores it: its transfer data (the text, or the
-// 16-bit value of a numeric cell), NUL-ended.
-std::vector<char> CellTransferData(TWindow& control);
+// A cell's value as the grid stores it: a numeric cell's number, or the
+// control's transfer data (its text, as far as its transfer size reaches).
+TCellContent CellTransferData(TWindow& control);
 
 // ---------------------------------------------------------------- validators
 

@@ -37,7 +37,6 @@ protected:
         std::filesystem::copy(source + "/data", program_, std::filesystem::copy_options::recursive);
         ::setenv("PLV_PROGRAM_DIR", program_.c_str(), 1);
         ::setenv("PLV_PROFILE_DIR", profile_.c_str(), 1);
-        ::setenv("PLV_DESKTOP_SESSION", ("shell-test-" + std::to_string(::getpid())).c_str(), 1);
         previousDir_ = std::filesystem::current_path();
         screenshots_ = ScreenshotFolder();
         std::filesystem::current_path(program_);

@@ -33,30 +33,29 @@ public:
     std::vector<std::pair<int, int>> asked;                 // every GetCellText
     bool refuseCommit = false;
 
-    const void* GetCellText(int column, int rowId) override
+    TCellValue GetCellText(int column, int rowId) override
     {
         asked.emplace_back(column, rowId);
         if (rowId == 0)
             return column < static_cast<int>(headers.size()) ? headers[column].c_str() : nullptr;
         if (auto v = values.find({column, rowId}); v != values.end())
-            return &v->second;
+            return TCellValue(v->second);
         if (auto t = texts.find({column, rowId}); t != texts.end())
             return t->second.c_str();
         return nullptr;
     }
-    void SetCellText(int column, int rowId, const void* data) override
+    void SetCellText(int column, int rowId, TCellValue value) override
     {
         if (values.count({column, rowId})) {
-            std::uint16_t v;
-            std::memcpy(&v, data, 2);
+            const std::uint16_t v = value.Number();
             values[{column, rowId}] = v;
             stored.emplace_back(column, rowId, std::to_string(v));
         } else {
-            texts[{column, rowId}] = static_cast<const char*>(data);
-            stored.emplace_back(column, rowId, static_cast<const char*>(data));
+            texts[{column, rowId}] = value.Text();
+            stored.emplace_back(column, rowId, value.Text());
         }
     }
-    bool CanCommitCell(int, int, const void*) override { return !refuseCommit; }
+    bool CanCommitCell(int, int, TCellValue) override { return !refuseCommit; }
 };
 
 // A dialog with the grid, OK and Cancel; the grid spans (x, y, cx, cy) in dialog units.

@@ -5,6 +5,7 @@
 #include "grid_host.h"
 
 #include "platform/gdi/sys_colors.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,36 @@ TEST_F(GridTest, LongTextsArePaintedInsideTheirCell)
     }
 }
 
+// A derived grid that answers a number for a text row, or a text for a
+// numeric row, gets an empty cell and an untouched control, never a text
+// read out of a number's bytes or a number out of a text's.
+TEST_F(GridTest, AValueOfTheOtherFormShowsAsNoValue)
+{
+    Open();
+    const std::string countBefore = Cell(kCount).GetWindowText();
+    const std::string nameBefore = Cell(kName).GetWindowText();
+    grid->values.erase({0, kCount});
+    grid->texts[{0, kCount}] = "12";
+    grid->texts.erase({0, kName});
+    grid->values[{0, kName}] = 0x4142;  // "BA" if it were read as a text
+    ASSERT_TRUE(grid->FindRow(kHex)->Activate());  // a one-row control, away from both
+    grid->GetClient()->Invalidate();
+    const QImage image = driver.Grab(*grid->GetClient());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    const QColor blank(GetRValue(window), GetGValue(window), GetBValue(window));
+    for (int id : {kName, kCount}) {
+        const int top = (grid->FindRow(id)->GetIndex() - grid->GetTopRow()) * grid->GetRowHeight();
+        for (int y = top + 1; y < top + grid->GetRowHeight() - 2; ++y) {
+            for (int x = grid->GetColumnLeft(0) + 1; x < grid->GetColumnLeft(0) + grid->GetColumnWidth(0) - 2; ++x)
+                ASSERT_EQ(image.pixelColor(x, y), blank) << "row " << id << " at " << x << "," << y;
+        }
+    }
+    Activate(kCount);
+    EXPECT_EQ(Cell(kCount).GetWindowText(), countBefore);
+    Activate(kName);
+    EXPECT_EQ(Cell(kName).GetWindowText(), nameBefore);
+}
+
 TEST_F(GridTest, TheCurrentCellTakesItsColoursFromItsRow)
 {
     Open();
@@ -438,6 +469,25 @@ TEST(GridPaintTest, AGridWithoutRowsPaintsTheWindowColourAndIsNotArranged)
     const QImage image = driver.Grab(*host.grid->GetClient());
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     EXPECT_EQ(image.pixelColor(10, 10), QColor(GetRValue(window), GetGValue(window), GetBValue(window)));
+}
+
+TEST_F(GridTest, ACellsEditingKeysAreItsOwnNotTheWindowsShortcuts)
+{
+    Open();
+    constexpr int kShortcuts = 7469;
+    constexpr UINT kSelectAllElements = 19983;
+    RegisterAcceleratorTable(kShortcuts, {{'A', FCONTROL, kSelectAllElements}, {'V', FCONTROL, 24324}});
+    host->SetAcceleratorTable(kShortcuts);
+    Activate(kName);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("Valve");
+    EXPECT_EQ(Cell(kName).GetWindowText(), "Valve") << "Ctrl+A selected the cell's text";
+    driver.PressKey(VK_HOME, MK_SHIFT);
+    driver.PressKey(VK_DELETE);
+    EXPECT_EQ(Cell(kName).GetWindowText(), "");
+    driver.PressKey(VK_RETURN);
+    ASSERT_EQ(grid->stored.size(), 1u) << "Enter commits the cell";
+    EXPECT_EQ(std::get<2>(grid->stored[0]), "");
 }
 
 }  // namespace
