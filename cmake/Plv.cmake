@@ -110,6 +110,35 @@ function(plv_add_test_dir prefix dir)
   endif()
 endfunction()
 
+# plv_add_window_library(<subsystem> [LIBS <targets...>] [SCREENSHOTS] [PANEL_FONTS])
+# Called from plintvlr/<subsystem>/ui/: the subsystem's window library
+# plv::<subsystem>, every .cpp of the folder, on the subsystem's core
+# plv::<subsystem>_core and the shell, with its UI tests in tests/ (the
+# programs <subsystem>_ui_<stem>_test; SCREENSHOTS and PANEL_FONTS as for
+# plv_add_test_dir). A folder without a .cpp makes no library yet (a library
+# needs a source), so the first window of a new editor drops in with no CMake
+# edit.
+function(plv_add_window_library subsystem)
+  cmake_parse_arguments(ARG "SCREENSHOTS;PANEL_FONTS" "" "LIBS" ${ARGN})
+  set(test_options)
+  foreach(option IN ITEMS SCREENSHOTS PANEL_FONTS)
+    if(ARG_${option})
+      list(APPEND test_options ${option})
+    endif()
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(lib plv_${subsystem})
+  add_library(${lib} STATIC ${sources})
+  target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC plv::${subsystem}_core plv::shell plv::shell_controls
+    plv::platform_ui plv::platform_gdi ${ARG_LIBS})
+  add_library(plv::${subsystem} ALIAS ${lib})
+  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI ${test_options})
+endfunction()
+
 # plv_add_fuzz_dir(<prefix> <dir> [LIBS <targets...>])
 # Every <dir>/<name>_fuzz.cpp becomes the fuzz target <prefix>_<name>_fuzz whose
 # corpus is <dir>/corpus/<name>/ (see plv_add_fuzz_target); a target without

@@ -1,11 +1,11 @@
 // The configuration program.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"

@@ -1,6 +1,7 @@
 #include "plintvlr/db/menv.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/clipboard_copy.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/db_string_ids.h"
 #include "plintvlr/db/field_record.h"
@@ -8,7 +9,6 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/text_pool.h"
-#include "plintvlr/shell/base/clipboard_copy.h"
 #include "platform/base/clipboard.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 
 #include "plintvlr/elements/tests/element_test_util.h"
 
+#include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 
@@ -22,8 +23,7 @@ Bytes Parse(const std::string& hex)
 
 std::string Write(const SizeRect& element)
 {
-    Bytes out(65536, 0xEE);
-    return Written(out.data(), element.WriteRecord(out.data()));
+    return WrittenBy([&](RecordWriter& out) { element.WriteRecord(out); });
 }
 
 // Read as the factory does: a rectangle for type 21, a frame for type 14.
@@ -225,6 +225,89 @@ TEST(FrameFigureRecord, ABlinkByteOf0x10IsUnconditionalWithoutATag)
         EXPECT_EQ(stored->GetDynBlink().GetReference(), 0) << field;
         const std::string written = Write(*stored);
         EXPECT_EQ(Write(*Read(written, TRegFigElem::kFrame)), written) << field;
+    }
+}
+
+// Field record 14 is one record whose fields each frame fills as it has
+// them: the meter's frame the style, place and border (fields 1-3), the
+// figure's frame the place, side width, look, blink and position (fields
+// 2-6). Both write through the one codec; the vectors are laid out by hand.
+TEST(FrameFigureRecord, TheFiguresFrameAndTheMetersFrameAreOneRecordOfSharedFields)
+{
+    PanelScope panel(kMonoPanel);
+    FrameRecord every;
+    every.style = {1, 4};
+    every.x = 10;
+    every.y = 19;
+    every.width = 20;
+    every.height = 20;
+    every.sideWidth = 2;
+    every.look = {1, 0x24, 0x31};
+    every.lookTag = 0x8005;
+    every.blink = 0x03;
+    every.blinkTag = 7;
+    every.offsetX = 5;
+    every.offsetY = -1;
+    every.positionTags = {9, 10};
+
+    FrameRecord figure = every;
+    figure.style = {};
+    figure.look = {1, 0x10, 0x01};
+    figure.lookTag = 0;
+    figure.blink = 0x05;
+    figure.blinkTag = 0x8004;
+    figure.offsetX = -3;
+    figure.offsetY = 4;
+    figure.positionTags = {5, 6};
+    TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());
+    frame.SetFilled(true);
+    frame.SetLineWidth(2);
+    frame.GetDynBlink() = TDynBlink(0x8004, 0x05);
+    frame.GetDynPosition() = TDynPosition(5, 6, {-3, 4});
+
+    FrameRecord meter;
+    meter.style = {1, 0};
+    meter.x = 10;
+    meter.y = 19;
+    meter.width = 50;
+    meter.height = 20;
+    meter.sideWidth = 1;
+    const FrameRect flat(TRect(200, 400, 1200, 800), false, false);
+
+    const struct {
+        const char* name;
+        FrameRecord record;
+        std::string path;  // what the frame's own writer gives, when it has one
+        const char* bytes;
+    } cases[] = {
+        {"every field", every, "",
+         "1F 8E D5 02 01 04 07 0A 00 13 00 14 00 14 01 02 03 01 24 31 1F 02 05 80 01 03 02 07 00 04 05 00 FF FF 04 09 "
+         "00 0A 00"},
+        {"a figure's frame", figure, Write(frame),
+         "1F 8E D4 07 0A 00 13 00 14 00 14 01 02 03 01 10 01 1E 01 05 02 04 80 03 FD FF 04 04 05 00 06 00"},
+        {"a meter's frame", meter, WrittenBy([&](RecordWriter& out) { flat.WriteRecord(out); }),
+         "1F 8E 15 01 01 07 0A 00 13 00 32 00 14 01 01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrittenBy([&](RecordWriter& out) { c.record.Write(out); }), c.bytes) << c.name;
+        if (!c.path.empty()) {
+            EXPECT_EQ(c.path, c.bytes) << c.name;
+        }
+        const Bytes bytes = Parse(c.bytes);
+        RecordReader in(bytes.data(), bytes.size());
+        FrameRecord read;
+        ASSERT_TRUE(read.Read(in)) << c.name;
+        EXPECT_EQ(read, c.record) << c.name;
+        EXPECT_EQ(in.Remaining(), 0u) << c.name;
+    }
+
+    // A record of another type, or one cut short, is no frame.
+    for (const char* damaged : {"1F 8F 15 01 01", "1F 8E 15 01 01 07 0A 00 13"}) {
+        const Bytes bytes = Parse(damaged);
+        RecordReader in(bytes.data(), bytes.size());
+        FrameRecord read;
+        EXPECT_FALSE(read.Read(in)) << damaged;
+        EXPECT_TRUE(in.Failed()) << damaged;
     }
 }
 

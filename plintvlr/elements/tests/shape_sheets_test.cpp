@@ -51,9 +51,7 @@ protected:
 
     static Bytes Record(const SizeRect& element)
     {
-        std::array<std::uint8_t, 512> buffer{};
-        std::uint8_t* end = element.WriteRecord(buffer.data());
-        return end ? Bytes(buffer.data(), end) : Bytes();
+        return RecordOf(element, 512);
     }
 
     static LinesElem Lines()

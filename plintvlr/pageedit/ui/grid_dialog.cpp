@@ -1,7 +1,7 @@
 #include "plintvlr/pageedit/ui/grid_dialog.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/pageedit/ui/grid_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/radio_button.h"

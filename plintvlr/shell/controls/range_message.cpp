@@ -1,8 +1,8 @@
 #include "plintvlr/shell/controls/range_message.h"
 
 #include "platform/ui/window.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/grid_string_ids.h"
 
 std::string RangeMessageText(const std::string& minimum, const std::string& maximum)

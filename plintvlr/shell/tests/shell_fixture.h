@@ -4,9 +4,9 @@
 // own, a desktop session of its own, nothing registered by other
 // subsystems, and the application object started and ended by the test.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"

@@ -1,13 +1,15 @@
 #pragma once
-// The application object of the configuration program. Every subsystem shows
-// its message boxes through TApp::MessageBox, which is defined in this
-// library and needs no window: code without a user interface links it
-// without the window layer (the header only declares the layer's
-// TApplication, which pulls in no Qt header). The object itself, its
-// start-up and its main window are the shell's (plintvlr/shell/app.cpp).
+// The application object of the configuration program. Its MessageBox is
+// defined in the base library and needs no window (the header only declares
+// the window layer's TApplication, which pulls in no Qt header). The object
+// itself, its start-up and its main window are the shell's
+// (plintvlr/shell/app.cpp). The database and the window-free cores show their
+// boxes with AppMessageBox (message_box.h) and leave this header to the
+// windows above them.
 
 #include "platform/base/win_types.h"
 #include "platform/ui/application.h"
+#include "plintvlr/base/main_window.h"
 
 class TApp : public TApplication {
 public:
@@ -43,8 +45,3 @@ struct TStartupEnd {
 // exception out of the run is reported ("Application Error") and ends the
 // program with code 1.
 int OwlMain(int argc, char* argv[]);
-
-// The main frame's window: owner of message boxes and of the clipboard. Null
-// before the frame is set up and after it is gone.
-HWND GetMainWindowHandle();
-void SetMainWindowHandle(HWND window);

@@ -19,7 +19,7 @@
 // same lines into constants:
 //
 //     #define PLV_STRING(name, id, text) inline constexpr int name = id;
-//     #include "plintvlr/shell/base/shell_strings.inc"
+//     #include "plintvlr/base/shell_strings.inc"
 //     #undef PLV_STRING
 
 #include <cstddef>

@@ -1,6 +1,6 @@
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 
-#include "plintvlr/shell/base/string_table.h"
+#include "plintvlr/base/string_table.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/string_table.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/string_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "plintvlr/shell/base/clipboard_copy.h"
+#include "plintvlr/base/clipboard_copy.h"
 
 #include "platform/base/clipboard.h"
 #include "platform/base/prompt.h"
-#include "plintvlr/shell/base/app.h"
+#include "plintvlr/base/app.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A bounded stack of owned objects, the page editor's undo snapshots: a ring
+// A bounded stack of owned objects, the editors' undo stacks: a ring
 // of `Slots` pointer slots with a left and a right index, both 0 when empty.
 // The newest object always sits at the left index; one slot always stays
 // free, so the stack holds at most Slots - 1 objects. Pushing onto a full

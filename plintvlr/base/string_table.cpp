@@ -1,4 +1,4 @@
-#include "plintvlr/shell/base/string_table.h"
+#include "plintvlr/base/string_table.h"
 
 #include <algorithm>
 #include <array>

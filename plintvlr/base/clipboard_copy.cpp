@@ -1,9 +1,10 @@
-#include "plintvlr/shell/base/clipboard_copy.h"
+#include "plintvlr/base/clipboard_copy.h"
 
 #include "platform/base/clipboard.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 
 #include <cstring>
 #include <new>
@@ -23,7 +24,7 @@ void CopyToClipboard(const void* data, std::size_t count, UINT format, bool empt
         }
     }
     if (!allocated) {
-        TApp::MessageBox(nullptr, nullptr, Str(kStrMemoryAllocationProblem), Str(kStrMemoryErr), MB_OK);
+        AppMessageBox(nullptr, Str(kStrMemoryAllocationProblem), Str(kStrMemoryErr), MB_OK);
         return;
     }
     if (data && count)
