@@ -12,6 +12,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
+#include "plintvlr/tables/ui/dbaserpt_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -34,5 +35,7 @@ int main(int argc, char* argv[])
     RegisterPanelFontServices();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
+    // The database report: "&Export...".
+    RegisterDatabaseReport();
     return OwlMain(argc, argv);
 }
