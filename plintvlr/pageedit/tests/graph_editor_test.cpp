@@ -347,6 +347,30 @@ TEST_F(GraphEditorTest, OpensOnTheFirstStoredPageAtTheZoomOfTheProfile)
     EXPECT_EQ(GetActivePageEditor(), nullptr);
 }
 
+TEST_F(GraphEditorTest, TheZoomLevelInUseWhenTheEditorClosesIsTheOneItReopensWith)
+{
+    MakeProject(9, {{1, kLine}});
+    SetProfile("APP", "NewScaleFactor", "2");
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMOUT));
+    ASSERT_EQ(Editor().GetZoomLevel(), 1);
+    // Ctrl+F4 closes the editor; Graphic Pages opens a new one.
+    driver.PressKey(VK_F1 + 3, MK_CONTROL);  // F4
+    ASSERT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "1") << "written when the editor closes";
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    EXPECT_EQ(Editor().GetZoomLevel(), 1);
+    EXPECT_EQ(Editor().GetDrawWindow()->GetWindowRect().Size(), TSize(480, 96));
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMIN));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMIN));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "3");
+    // Ending the program leaves the last value, not one of an editor closed before.
+    End();
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "3");
+}
+
 TEST_F(GraphEditorTest, ZoomLevelFromTheProfileIsForcedIntoRange)
 {
     struct Case {
