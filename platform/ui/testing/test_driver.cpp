@@ -4,6 +4,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_bridge.h"
@@ -19,6 +20,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
 
 namespace {
 
@@ -143,6 +147,9 @@ void TTestDriver::Focus(TWindow& parent, int id)
 
 QWidget* TTestDriver::KeyTarget()
 {
+    // An open pop-up menu has the keyboard, as it grabs it on a desktop.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && qobject_cast<QMenu*>(popup))
+        return popup;
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
     return QApplication::activeWindow();
@@ -383,6 +390,57 @@ TMenu* TTestDriver::MenuOf(TWindow& window)
     if (auto* dialog = dynamic_cast<TDialog*>(&window))
         return dialog->GetMenu();
     return nullptr;
+}
+
+namespace {
+
+// The marked letter of a menu text, upper case; 0 for none ("&&" is an ampersand).
+char MarkedLetter(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+void CollectClashes(const TMenu& menu, const std::string& title, std::vector<std::string>& clashes)
+{
+    std::map<char, std::string> taken;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const std::string text = menu.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+        if (const char letter = MarkedLetter(text)) {
+            const auto [it, added] = taken.emplace(letter, text);
+            if (!added)
+                clashes.push_back(title + ": " + letter + " in " + it->second + ", " + text);
+        }
+        if (const TMenu* popup = menu.GetSubMenu(i))
+            CollectClashes(*popup, text, clashes);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::MnemonicClashes(TWindow& window)
+{
+    const TMenu* bar = MenuOf(window);
+    return bar ? MnemonicClashes(*bar) : std::vector<std::string>{};
+}
+
+std::vector<std::string> TTestDriver::MnemonicClashes(const TMenu& bar)
+{
+    std::vector<std::string> clashes;
+    CollectClashes(bar, "menu bar", clashes);
+    return clashes;
+}
+
+std::string TTestDriver::OpenPopupText()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? FromQString(menu->title()) : std::string();
 }
 
 TMenu* TTestDriver::OpenMenuPopup(TWindow& window, int position)

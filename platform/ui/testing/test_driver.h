@@ -97,6 +97,14 @@ public:
     std::string MenuItemText(TWindow& frame, UINT id);
     // Opens the pop-up and chooses the item; false when it is greyed.
     bool ChooseMenuItem(TWindow& frame, UINT id);
+    // Marked letters ("&x") that two items of one menu share, in the menu bar
+    // and in every pop-up as they stand now; one line each ("&View: N in
+    // &New Page, &Next Page"). Empty when Alt and a letter reach one item.
+    static std::vector<std::string> MnemonicClashes(TWindow& window);
+    static std::vector<std::string> MnemonicClashes(const TMenu& bar);
+    // The text of the menu bar item (or item) whose pop-up is open now, as
+    // the keyboard left it; empty when no pop-up menu is open.
+    static std::string OpenPopupText();
 
     // ------------------------------------------------------------ modal windows
     // The next modal dialog (not a message box) is handed to `script`, which

@@ -371,6 +371,22 @@ TEST_F(GraphEditorTest, TheZoomLevelInUseWhenTheEditorClosesIsTheOneItReopensWit
     EXPECT_EQ(Profile("APP", "NewScaleFactor"), "3");
 }
 
+TEST_F(GraphEditorTest, AltVThenNOpensANewPage)
+{
+    MakeProject(9, {{1, kLine}});
+    Start();
+    Editor().GetDrawWindow()->SetFocus();
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MenuItemText(Frame(), CM_NEWRECORD), "&New Page");
+    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&View");
+    driver.PressKey('N');
+    EXPECT_EQ(driver.OpenPopupText(), "") << "N chose an item";
+    EXPECT_EQ(Editor().GetCurrentPage(), 2) << "New Page opened the first free page";
+    EXPECT_EQ(ShownPage(), "2");
+}
+
 TEST_F(GraphEditorTest, ZoomLevelFromTheProfileIsForcedIntoRange)
 {
     struct Case {

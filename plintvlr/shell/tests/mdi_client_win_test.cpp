@@ -95,19 +95,22 @@ TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_DELETERECORD), "&Delete Tag");
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEWRECORD), "&New Tag");
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD), "&Previous Tag");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "&Next Tag");
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Tag");
+    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
 
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
     Client().GetEditor(TEditorKind::MessageTables)->SetFocus();
     driver.ProcessEvents();
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD), "&Save Message Table\tCtrl+S");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "&Next Message Table");
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Message Table");
+    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
 
     Client().GetEditorHost(TEditorKind::GraphicPages)->GetChildren().front()->SetFocus();
     driver.ProcessEvents();
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD), "&Save Page\tCtrl+S");
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD), "&Previous Page\tPgUp");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "&Next Page\tPgDn");
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Page\tPgDn");
+    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
 }
 
 TEST_F(MDIClientWinTest, DialogsBlockThePageEditorWhileTheyAreOpen)
