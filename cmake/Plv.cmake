@@ -30,6 +30,7 @@ function(plv_define_test_mains)
     endif()
     add_library(${lib} STATIC ${PROJECT_SOURCE_DIR}/cmake/plv_test_main.cpp)
     target_link_libraries(${lib} PUBLIC GTest::gtest)
+    target_include_directories(${lib} PRIVATE ${PROJECT_SOURCE_DIR})
     target_compile_definitions(${lib} PRIVATE PLV_TEST_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     if(kind STREQUAL "ui")
       target_compile_definitions(${lib} PRIVATE PLV_UI_TEST)
@@ -95,6 +96,27 @@ function(plv_add_test_dir prefix dir)
     get_filename_component(stem ${test} NAME_WE)
     plv_add_test(${prefix}_${stem} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
   endforeach()
+endfunction()
+
+# plv_add_window_library(<subsystem> [LIBS <targets...>])
+# Called from plintvlr/<subsystem>/ui/: the subsystem's window library
+# plv::<subsystem>, every .cpp of the folder, on the subsystem's core
+# plv::<subsystem>_core and the shell, with its UI tests in tests/. A folder
+# without a .cpp makes no library yet (a library needs a source), so the
+# first window of a new editor drops in with no CMake edit.
+function(plv_add_window_library subsystem)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(lib plv_${subsystem})
+  add_library(${lib} STATIC ${sources})
+  target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${lib} PUBLIC plv::${subsystem}_core plv::shell plv::shell_controls
+    plv::platform_ui plv::platform_gdi ${ARG_LIBS})
+  add_library(plv::${subsystem} ALIAS ${lib})
+  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI)
 endfunction()
 
 # plv_add_fuzz_dir(<prefix> <dir> [LIBS <targets...>])

@@ -1,17 +1,18 @@
 // The configuration program.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
 #include "plintvlr/pageedit/graph_editor.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
+#include "plintvlr/tables/ui/dbaserpt_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -34,5 +35,7 @@ int main(int argc, char* argv[])
     RegisterPanelFontServices();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
+    // The database report: "&Export...".
+    RegisterDatabaseReport();
     return OwlMain(argc, argv);
 }

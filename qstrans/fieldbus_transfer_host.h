@@ -5,13 +5,15 @@
 // The dialog's window carries the back-end's poll timer (id 1027, 100 ms)
 // and the posted steps (WM_USER+12): its WM_TIMER for 1027 calls the
 // back-end's OnPollTimer, its WM_USER+12 the back-end's OnTimerStep. Message
-// boxes and the fieldbus library's settings dialog are owned by it.
+// boxes and the fieldbus library's settings dialog are owned by it. What the
+// transfer shows of itself goes to the display it derives from.
 
 #include "platform/base/win_types.h"
+#include "qstrans/transfer_display.h"
 
 #include <string>
 
-class CFieldbusTransferHost {
+class CFieldbusTransferHost : public virtual CTransferDisplay {
 public:
     virtual ~CFieldbusTransferHost() = default;
 
@@ -21,14 +23,6 @@ public:
     // `askBackground`, the "Background Transfer" box as 1 or 0; false when
     // the engineer cancelled.
     virtual bool AskNodeId(bool askBackground, int& nodeId, int& background) = 0;
-    // The progress bar.
-    virtual void SetProgressPos(int percent) = 0;
-    virtual void SetProgressActive(bool active) = 0;
-    virtual void SetProgressFailed(bool failed) = 0;
-    // The dialog's controls while a transfer runs, and after it.
-    virtual void DisableControls() = 0;
-    virtual void EnableControls() = 0;
-    virtual void SetStatusText(const std::string& text) = 0;
     // The database file: its folder followed by its name.
     virtual std::string DatabaseFile() = 0;
 };

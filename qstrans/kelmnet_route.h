@@ -2,20 +2,20 @@
 // CKelmnetRoute: the fieldbus route of the main dialog on the Kelmnet
 // back-ends. It hands the dialog's commands to the back-end of this platform
 // family, and lends the back-end what it needs of the dialog: its window,
-// the node dialog, the progress bar, the controls, the status line and the
-// database file.
+// the node dialog, the database file, and the progress bar, controls and
+// status line (CDialogTransferDisplay).
 
+#include "qstrans/dialog_transfer_display.h"
 #include "qstrans/fieldbus_transfer_host.h"
 #include "qstrans/transfer_route.h"
 
 #include <memory>
 #include <string>
 
-class CKelmnetThunkTransfer;
-class CKelmnetTransfer;
+class CFieldbusBackend;
 class CQuellstorTransDlg;
 
-class CKelmnetRoute : public CFieldbusRoute, public CFieldbusTransferHost {
+class CKelmnetRoute : public CFieldbusRoute, public CFieldbusTransferHost, public CDialogTransferDisplay {
 public:
     explicit CKelmnetRoute(CQuellstorTransDlg& dialog);
     ~CKelmnetRoute() override;
@@ -32,19 +32,12 @@ public:
     // CFieldbusTransferHost
     HWND GetTransferWindow() override;
     bool AskNodeId(bool askBackground, int& nodeId, int& background) override;
-    void SetProgressPos(int percent) override;
-    void SetProgressActive(bool active) override;
-    void SetProgressFailed(bool failed) override;
-    void DisableControls() override;
-    void EnableControls() override;
-    void SetStatusText(const std::string& text) override;
     std::string DatabaseFile() override;
 
     bool IsTransferring() const;
 
 private:
     CQuellstorTransDlg& dialog_;
-    // One of the two, by the platform family.
-    std::unique_ptr<CKelmnetTransfer> kelmnet_;
-    std::unique_ptr<CKelmnetThunkTransfer> thunk_;
+    // The back-end of this platform family.
+    std::unique_ptr<CFieldbusBackend> backend_;
 };

@@ -1,6 +1,6 @@
 #include "qstrans/kelmnet_thunk_transfer.h"
 
-#include "platform/ui/message_box.h"
+#include "platform/base/prompt.h"
 #include "qstrans/fieldbus_transfer_host.h"
 #include "qstrans/kelmnet_transfer.h"
 #include "qstrans/qstrans_strings.h"
@@ -20,7 +20,7 @@ void CKelmnetThunkTransfer::DownloadDatabase()
 void CKelmnetThunkTransfer::ShowError()
 {
     if (const int id = KelmnetErrorString(openState_, connectionResult_))
-        MessageBoxDialog(host_.GetTransferWindow(), QsString(id), "", MB_OK | MB_ICONSTOP);
+        ShowMessageBox(host_.GetTransferWindow(), QsString(id), "", MB_OK | MB_ICONSTOP);
 }
 
 // Without the 16-bit library there is no version to show and no settings to make.

@@ -6,27 +6,31 @@
 // use it, and whatever it is asked answers "Wrong Operating System".
 
 #include "platform/base/win_types.h"
+#include "qstrans/fieldbus_backend.h"
 
 class CFieldbusTransferHost;
 
-class CKelmnetThunkTransfer {
+class CKelmnetThunkTransfer : public CFieldbusBackend {
 public:
     static constexpr UINT kStepMessage = 0x0400 + 13;  // WM_USER+13
 
     explicit CKelmnetThunkTransfer(CFieldbusTransferHost& host) : host_(host) {}
 
-    void UploadDatabase();
-    void DownloadDatabase();
-    // WM_USER+13: nothing is ever posted while the back-end is not ready.
-    void OnTimerStep() {}
+    void UploadDatabase() override;
+    void DownloadDatabase() override;
+    // Neither the poll timer nor WM_USER+13 is ever set or posted while the
+    // back-end is not ready.
+    void OnPollTimer() override {}
+    void OnTimerStep() override {}
     void Stop() {}
     // Only a ready back-end has anything to cancel.
-    void Cancel() {}
+    void Cancel() override {}
     void ShowError();
-    void ShowVersion();
-    void ShowConfiguration();
+    void ShowVersion() override;
+    void ShowConfiguration() override;
 
     int GetOpenState() const { return openState_; }
+    bool IsTransferring() const override { return false; }
 
 private:
     CFieldbusTransferHost& host_;

@@ -2,7 +2,7 @@
 
 #include "platform/base/file_error.h"
 #include "platform/base/files.h"
-#include "platform/ui/message_box.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_api.h"
 #include "qstrans/fieldbus_transfer_host.h"
@@ -584,5 +584,5 @@ bool CKelmnetTransfer::PastDeadline() const
 
 int CKelmnetTransfer::Message(const std::string& text, const char* caption, UINT type)
 {
-    return MessageBoxDialog(host_.GetTransferWindow(), text.c_str(), caption, type);
+    return ShowMessageBox(host_.GetTransferWindow(), text.c_str(), caption, type);
 }

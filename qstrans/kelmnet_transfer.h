@@ -15,6 +15,7 @@
 // replaced only by a whole database of exactly the announced size.
 
 #include "platform/base/win_types.h"
+#include "qstrans/fieldbus_backend.h"
 #include "qstrans/kelmnet_exchange.h"
 
 #include <chrono>
@@ -27,7 +28,7 @@
 class CFieldbusTransferHost;
 class CUploadTarget;
 
-class CKelmnetTransfer {
+class CKelmnetTransfer : public CFieldbusBackend {
 public:
     static constexpr UINT kPollTimer = 1027;
     static constexpr UINT kPollMs = 100;
@@ -59,29 +60,29 @@ public:
     // open state stays 0). One back-end per process: the library's
     // callbacks are process-wide.
     CKelmnetTransfer(CFieldbusTransferHost& host, unsigned long platformId);
-    ~CKelmnetTransfer();
+    ~CKelmnetTransfer() override;
     CKelmnetTransfer(const CKelmnetTransfer&) = delete;
     CKelmnetTransfer& operator=(const CKelmnetTransfer&) = delete;
 
-    void UploadDatabase();
-    void DownloadDatabase();
+    void UploadDatabase() override;
+    void DownloadDatabase() override;
     // Timer 1027: lets the library work.
-    void OnPollTimer();
+    void OnPollTimer() override;
     // WM_USER+12: acts on what the library reported.
-    void OnTimerStep();
+    void OnTimerStep() override;
     // Ends a transfer that runs: closes the stream (waiting a few seconds at
     // most for the panel's answer) and releases the connection.
     void Stop();
     // The Cancel Transfer button and the dialog's end: Stop, and the file
     // of the transfer goes.
-    void Cancel();
+    void Cancel() override;
     void ShowError();
-    void ShowVersion();
-    void ShowConfiguration();
+    void ShowVersion() override;
+    void ShowConfiguration() override;
 
     int GetOpenState() const { return openState_; }
     int GetConnectionResult() const { return connectionResult_; }
-    bool IsTransferring() const { return phase_ != Phase::Idle; }
+    bool IsTransferring() const override { return phase_ != Phase::Idle; }
 
 private:
     enum class Phase { Idle, Connecting, Opening, Transferring, Closing };

@@ -1,7 +1,7 @@
 #include "qstrans/quellstor_trans_app.h"
 
 #include "platform/base/paths.h"
-#include "platform/ui/message_box.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/single_instance.h"
 #include "qstrans/file_locations.h"
 #include "qstrans/qstrans_strings.h"
@@ -47,7 +47,7 @@ int CQuellstorTransApp::Run()
     ReadFileLocations();
     helpFilePath = ProgramPath(kHelpFile);
     for (const std::string& text : refused_)
-        MessageBoxDialog(nullptr, text.c_str(), QsString(kStrCaption), MB_OK | MB_ICONEXCLAMATION);
+        ShowMessageBox(nullptr, text.c_str(), QsString(kStrCaption), MB_OK | MB_ICONEXCLAMATION);
     RunMainDialog();
     return 0;
 }

@@ -3,12 +3,12 @@
 #include "platform/base/file_error.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
+#include "platform/base/prompt.h"
 #include "platform/base/user_settings.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/help.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 #include "qstrans/panel_family.h"
 #include "qstrans/panel_file.h"
@@ -304,7 +304,7 @@ bool CQuellstorTransDlg::DatabaseImageReady()
     // Without a hand-off the name is a blank, whose file error says nothing.
     const bool chosen = app_.databaseName.find_first_not_of(' ') != std::string::npos;
     const std::string reason = chosen ? FileErrorText(path, errno) : QsString(kStrNoDatabaseChosen);
-    MessageBoxDialog(GetHandle(), QsFormat(kStrNoDatabaseImage, reason.c_str()).c_str(), QsString(kStrCaption),
+    ShowMessageBox(GetHandle(), QsFormat(kStrNoDatabaseImage, reason.c_str()).c_str(), QsString(kStrCaption),
                      MB_OK | MB_ICONSTOP);
     return false;
 }
@@ -500,7 +500,7 @@ void CQuellstorTransDlg::OnFieldbusStep(WPARAM, LPARAM)
 
 void CQuellstorTransDlg::OnAbout()
 {
-    MessageBoxDialog(GetHandle(), QsString(kStrAboutText), QsString(kStrAboutTitle), MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(GetHandle(), QsString(kStrAboutText), QsString(kStrAboutTitle), MB_OK | MB_ICONINFORMATION);
 }
 
 void CQuellstorTransDlg::OnHelp()

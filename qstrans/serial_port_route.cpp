@@ -1,7 +1,7 @@
 #include "qstrans/serial_port_route.h"
 
+#include "platform/base/prompt.h"
 #include "platform/ui/controls/comm_port.h"
-#include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 #include "qstrans/quellstor_trans_app.h"
 #include "qstrans/quellstor_trans_dlg.h"
@@ -61,7 +61,8 @@ std::vector<std::uint8_t> CCommPortLine::Receive()
 
 CSerialPortRoute::CSerialPortRoute(CQuellstorTransDlg& dialog, std::unique_ptr<CSerialLine> line,
                                    std::unique_ptr<CTransferFiles> files)
-    : dialog_(dialog),
+    : CDialogTransferDisplay(dialog),
+      dialog_(dialog),
       line_(line ? std::move(line) : std::make_unique<CCommPortLine>(dialog.CommPort())),
       files_(files ? std::move(files) : std::make_unique<CDiskTransferFiles>()),
       machine_(dialog, *this, *line_, *files_)
@@ -130,34 +131,9 @@ void CSerialPortRoute::PostStep(int step, StepCause cause)
                     static_cast<LPARAM>(cause));
 }
 
-void CSerialPortRoute::SetStatusText(const std::string& text)
-{
-    dialog_.SetDlgItemText(IDC_STATUS, text.c_str());
-}
-
-void CSerialPortRoute::SetProgressPos(int percent)
-{
-    dialog_.Progress().SetPos(percent);
-}
-
-void CSerialPortRoute::SetProgressActive(bool active)
-{
-    dialog_.Progress().SetActive(active);
-}
-
-void CSerialPortRoute::SetProgressFailed(bool failed)
-{
-    dialog_.Progress().SetFailed(failed);
-}
-
-void CSerialPortRoute::DisableControls()
-{
-    dialog_.DisableControls();
-}
-
 int CSerialPortRoute::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    return MessageBoxDialog(dialog_.GetHandle(), text.c_str(), caption.c_str(), flags);
+    return ShowMessageBox(dialog_.GetHandle(), text.c_str(), caption.c_str(), flags);
 }
 
 void CSerialPortRoute::ChooseSystemSoftware(int hardwareIndex)

@@ -3,9 +3,11 @@
 // machine (serial_transfer.h) on the dialog: the steps are posted to the
 // dialog as its private step message, the step timer is the dialog's timer
 // 1017, the line is the dialog's serial port control, the message boxes
-// and the file choice are the dialog's, and a stop is the dialog's Cancel
+// and the file choice are the dialog's, the progress bar, controls and status
+// line are lent as CDialogTransferDisplay, and a stop is the dialog's Cancel
 // Transfer. Tests give it another line (a simulated panel) or other files.
 
+#include "qstrans/dialog_transfer_display.h"
 #include "qstrans/serial_transfer.h"
 #include "qstrans/transfer_route.h"
 
@@ -31,7 +33,7 @@ private:
     TCommPort& port_;
 };
 
-class CSerialPortRoute : public CSerialRoute, public CSerialTransferHost {
+class CSerialPortRoute : public CSerialRoute, public CSerialTransferHost, public CDialogTransferDisplay {
 public:
     // Without a line: the dialog's serial port; without files: the disk.
     explicit CSerialPortRoute(CQuellstorTransDlg& dialog, std::unique_ptr<CSerialLine> line = nullptr,
@@ -52,11 +54,6 @@ public:
     bool SetStepTimer(unsigned periodMs) override;
     void KillStepTimer() override;
     void PostStep(int step, StepCause cause) override;
-    void SetStatusText(const std::string& text) override;
-    void SetProgressPos(int percent) override;
-    void SetProgressActive(bool active) override;
-    void SetProgressFailed(bool failed) override;
-    void DisableControls() override;
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     void ChooseSystemSoftware(int hardwareIndex) override;
     bool IsChosen(int kind) override;

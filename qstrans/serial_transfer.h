@@ -22,6 +22,7 @@
 // noise byte before an answer does not hide it, and replies count only once
 // they are whole.
 
+#include "qstrans/transfer_display.h"
 #include "qstrans/upload_target.h"
 
 #include <cstddef>
@@ -127,8 +128,8 @@ enum class StepCause : int {
     Timer = 2,     // the step timer ticked
 };
 
-// What the machine needs of the dialog.
-class CSerialTransferHost {
+// What the machine needs of the dialog, beside the display it shows itself on.
+class CSerialTransferHost : public virtual CTransferDisplay {
 public:
     virtual ~CSerialTransferHost() = default;
     // The port chosen ("Com 1" is 1).
@@ -138,11 +139,6 @@ public:
     virtual void KillStepTimer() = 0;
     // Posts a step to the dialog, which hands it back to OnStep.
     virtual void PostStep(int step, StepCause cause) = 0;
-    virtual void SetStatusText(const std::string& text) = 0;
-    virtual void SetProgressPos(int percent) = 0;
-    virtual void SetProgressActive(bool active) = 0;
-    virtual void SetProgressFailed(bool failed) = 0;
-    virtual void DisableControls() = 0;
     // A message box; the button pressed.
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
     // Lets the engineer choose the system software file of a panel type.

@@ -72,8 +72,11 @@ bool TSerialDevice::Open(const std::string& device, int baud, std::string* error
     // Exclusive: no second program (or second open here) shares the line.
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0)
         return fail(errno == EWOULDBLOCK ? EBUSY : errno);
-    if (::isatty(fd_) && ::ioctl(fd_, TIOCEXCL) != 0)
-        return fail(errno);
+    if (::isatty(fd_)) {
+        if (::ioctl(fd_, TIOCEXCL) != 0)
+            return fail(errno);
+        exclusive_ = true;
+    }
     termios t{};
     if (::tcgetattr(fd_, &t) != 0)
         return fail(errno);
@@ -95,6 +98,12 @@ void TSerialDevice::Close()
 {
     if (fd_ < 0)
         return;
+    // The exclusive mode belongs to the terminal, not to this descriptor: it
+    // outlives the close while the other side stays open (a pseudo-terminal's
+    // master), and would refuse the next program's open with "busy".
+    if (exclusive_)
+        ::ioctl(fd_, TIOCNXCL);
+    exclusive_ = false;
     ::close(fd_);
     fd_ = -1;
 }

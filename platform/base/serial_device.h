@@ -38,4 +38,5 @@ public:
 
 private:
     int fd_ = -1;
+    bool exclusive_ = false;  // this open set the terminal's exclusive mode
 };

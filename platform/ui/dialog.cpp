@@ -552,12 +552,34 @@ bool TDialog::HandleMnemonic(UINT ch)
     return false;
 }
 
+namespace {
+
+bool InsideDialog(const TWindow& window)
+{
+    for (const TWindow* w = window.GetParentO(); w; w = w->GetParentO()) {
+        if (dynamic_cast<const TDialog*>(w))
+            return true;
+    }
+    return false;
+}
+
+// An editor dialog in an MDI child answers Enter and Escape only with the
+// buttons it shows: one without OK or Cancel is not closed by a key.
+bool MayPress(TWindow& dialog, int id)
+{
+    return !(dialog.GetStyle() & WS_CHILD) || dialog.GetDlgItem(id) != nullptr;
+}
+
+}  // namespace
+
 bool TDialog::PreProcessMsg(MSG& msg)
 {
     if (TWindow::PreProcessMsg(msg))
         return true;
-    // Pages inside a dialog leave the keyboard to the dialog around them.
-    if (Attr.Style & WS_CHILD)
+    // Pages inside a dialog leave the keyboard to the dialog around them; a
+    // dialog that lives in an MDI child has no dialog around it and answers
+    // Tab, Enter and Escape itself, as a top-level one does.
+    if ((Attr.Style & WS_CHILD) && InsideDialog(*this))
         return false;
     if (msg.message != WM_KEYDOWN && msg.message != WM_CHAR)
         return false;
@@ -602,10 +624,10 @@ bool TDialog::PreProcessMsg(MSG& msg)
     }
     case VK_RETURN: {
         const int id = (focus && IsPushButton(code)) ? focus->GetId() : (defaultId_ ? defaultId_ : IDOK);
-        return PressButton(id);
+        return MayPress(*this, id) && PressButton(id);
     }
     case VK_ESCAPE:
-        return PressButton(IDCANCEL);
+        return MayPress(*this, IDCANCEL) && PressButton(IDCANCEL);
     default:
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWidget>
@@ -38,9 +39,35 @@ std::string Sanitized(const std::string& text)
     return out;
 }
 
+// The display the program shows its windows on: a desktop session is one
+// user on one display, and a window brought forward on another display
+// cannot be seen. An X display is named without its screen (":0" and ":0.1"
+// are one display); programs on Qt's other platforms (offscreen, VNC) count
+// as one display per platform.
+std::string DisplayName()
+{
+    QString platform = QGuiApplication::platformName();
+    if (platform.isEmpty())
+        platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(QLatin1Char(':'), 0, 0);
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+        return "wayland-" + Sanitized(wayland.toStdString());
+    }
+    QString x11 = qEnvironmentVariable("DISPLAY");
+    if (!x11.isEmpty()) {
+        const qsizetype colon = x11.lastIndexOf(QLatin1Char(':'));
+        if (const qsizetype dot = x11.indexOf(QLatin1Char('.'), colon); colon >= 0 && dot > colon)
+            x11.truncate(dot);
+        if (x11.startsWith(QLatin1String("unix:")))
+            x11.remove(0, 4);  // the local socket, as ":0" names it
+        return "x" + Sanitized(x11.toStdString());
+    }
+    return Sanitized(platform.isEmpty() ? std::string("none") : platform.toStdString());
+}
+
 std::string SessionPrefix()
 {
-    std::string prefix = "plv-" + std::to_string(::getuid());
+    std::string prefix = "plv-" + std::to_string(::getuid()) + "-" + DisplayName();
     if (const char* session = std::getenv("PLV_DESKTOP_SESSION"); session && *session)
         prefix += "-" + Sanitized(session);
     return prefix;

@@ -1,5 +1,5 @@
 #pragma once
-// Programs of which one instance runs per user, and the top-level windows
+// Programs of which one instance runs per user and display, and the top-level windows
 // programs find across processes by caption.
 //
 // A single-instance program makes a TSingleInstance at start. The first
@@ -12,8 +12,10 @@
 // other calls treat the handle as a window of another program, which they
 // cannot reach. WinExec answers 16 for a program whose instance runs.
 //
-// Programs see each other within one desktop session: the environment
-// variable PLV_DESKTOP_SESSION, when set, keeps a session apart (tests use it).
+// Programs see each other within one desktop session, a user on one display
+// (an X display whatever its screen, or a Wayland display): a start on
+// another display is an instance of its own. The environment variable
+// PLV_DESKTOP_SESSION, when set, keeps a session apart (tests use it).
 
 #include "platform/base/win_types.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/validators.h"
 
-#include "platform/ui/message_box.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/window.h"
 
 #include <cstring>
@@ -60,7 +60,7 @@ TFilterValidator::TFilterValidator(const TCharSet& validChars) : ValidChars(vali
 
 void TFilterValidator::Error(TWindow* owner)
 {
-    MessageBoxDialog(owner ? owner->GetHandle() : nullptr, "Invalid character in input", "Validator Error",
+    ShowMessageBox(owner ? owner->GetHandle() : nullptr, "Invalid character in input", "Validator Error",
                      MB_ICONEXCLAMATION | MB_OK);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/window_registry.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -556,13 +557,34 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+namespace {
+
+// Whether the control with the keyboard focus handles the key itself, as an
+// edit field does Ctrl+A, Ctrl+C, Home or Delete: Qt asks a widget so before
+// its shortcuts, and the widget accepts the question for exactly those keys.
+bool FocusHandlesKey(UINT key)
+{
+    QWidget* focus = QApplication::focusWidget();
+    const int qtKey = QtKeyFromVirtualKey(key);
+    if (!focus || qtKey == Qt::Key_unknown)
+        return false;
+    QKeyEvent question(QEvent::ShortcutOverride, qtKey, TWindowBridge::CurrentModifiers());
+    question.ignore();
+    QCoreApplication::sendEvent(focus, &question);
+    return question.isAccepted();
+}
+
+}  // namespace
+
 bool TWindow::PreProcessMsg(MSG& msg)
 {
     if (msg.message != WM_KEYDOWN || accelerators_.IsNull() || !handle_)
         return false;
     const std::vector<TAccelerator>* table = FindAcceleratorTable(accelerators_);
     const UINT command = table ? TranslateAccelerator(*table, static_cast<UINT>(msg.wParam)) : 0;
-    if (!command)
+    // The keys a field edits its text with stay the field's while it has the
+    // focus; only the others reach the accelerators (Ctrl+S saves from a field).
+    if (!command || FocusHandlesKey(static_cast<UINT>(msg.wParam)))
         return false;
     SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 1));
     return true;
@@ -813,6 +835,74 @@ void SetTopmost(TWindow& window, bool topmost)
 
 }  // namespace
 
+namespace {
+
+// Gives a top-level widget the inner size that makes its outer size (frame
+// and caption included) `outer`, with `frame` the room its frame takes.
+void ResizeInside(QWidget& widget, QSize outer, QSize frame)
+{
+    const QSize size(std::max(0, outer.width() - frame.width()), std::max(0, outer.height() - frame.height()));
+    // A window of fixed size (a dialog without a sizing frame) takes the
+    // size its program gives it; only the user cannot change it.
+    if (widget.minimumSize() == widget.maximumSize())
+        widget.setFixedSize(size);
+    else
+        widget.resize(size);
+}
+
+QSize FrameRoom(const QWidget& widget)
+{
+    return widget.frameGeometry().size() - widget.size();
+}
+
+// A window manager frames a window some time after it is shown: until then
+// Qt knows no frame, and an outer size given before would become the inner
+// one, so the window would grow by its frame at every start. The size is
+// given again, inside the frame, once the frame is known. A platform that
+// never frames the window (offscreen) leaves it as it is.
+class TOuterSizeKeeper : public QObject {
+public:
+    TOuterSizeKeeper(QWidget& widget, QSize outer) : QObject(&widget), widget_(widget), outer_(outer)
+    {
+        setObjectName(QStringLiteral("plv-outer-size"));
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object != &widget_ || (event->type() != QEvent::Move && event->type() != QEvent::Resize &&
+                                   event->type() != QEvent::Show))
+            return false;
+        const QSize frame = FrameRoom(widget_);
+        if (frame.isNull())
+            return false;
+        widget_.removeEventFilter(this);
+        if (!(widget_.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+            ResizeInside(widget_, outer_, frame);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+    QSize outer_;
+};
+
+void SetOuterSize(QWidget& widget, QSize outer)
+{
+    // A newer size replaces one still waiting for the frame.
+    for (QObject* keeper : widget.findChildren<QObject*>(QStringLiteral("plv-outer-size"), Qt::FindDirectChildrenOnly)) {
+        widget.removeEventFilter(keeper);
+        delete keeper;
+    }
+    const QSize frame = FrameRoom(widget);
+    ResizeInside(widget, outer, frame);
+    if (frame.isNull())
+        new TOuterSizeKeeper(widget, outer);
+}
+
+}  // namespace
+
 bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
 {
     if (handle_) {
@@ -841,18 +931,8 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT 
         return true;
     QWidget* widget = GetWidget();
     if (widget->isWindow()) {
-        if (!(flags & SWP_NOSIZE)) {
-            // Outer size given; the frame (if the platform draws one) is kept out of the client.
-            const int frameW = widget->frameGeometry().width() - widget->width();
-            const int frameH = widget->frameGeometry().height() - widget->height();
-            const QSize size(std::max(0, cx - frameW), std::max(0, cy - frameH));
-            // A window of fixed size (a dialog without a sizing frame) takes
-            // the size its program gives it; only the user cannot change it.
-            if (widget->minimumSize() == widget->maximumSize())
-                widget->setFixedSize(size);
-            else
-                widget->resize(size);
-        }
+        if (!(flags & SWP_NOSIZE))
+            SetOuterSize(*widget, QSize(cx, cy));
         if (!(flags & SWP_NOMOVE))
             widget->move(x, y);
     } else {

@@ -11,14 +11,13 @@ bool ECBElem::ReadEntry(RecordReader& in)
     return true;
 }
 
-std::uint8_t* ECBElem::Write(std::uint8_t* at) const
+bool ECBElem::Write(RecordWriter& out) const
 {
     for (std::uint16_t number : blocks_) {
-        if (number == 0)
-            continue;
-        *at++ = kEntryCode;
-        *at++ = static_cast<std::uint8_t>(number & 0xFF);
-        *at++ = static_cast<std::uint8_t>(number >> 8);
+        if (number != 0) {
+            out.WriteByte(kEntryCode);
+            out.WriteWord(number);
+        }
     }
-    return at;
+    return !out.Failed();
 }

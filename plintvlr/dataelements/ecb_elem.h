@@ -4,6 +4,7 @@
 // record is 0x12 and the block number, low byte first.
 
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include <array>
 #include <cstdint>
@@ -19,8 +20,8 @@ public:
     // Reads one entry into the next free slot; entries beyond the eighth are
     // read and dropped. False when the entry is cut short.
     bool ReadEntry(RecordReader& in);
-    // One entry for each non-zero slot, in slot order; the position after them.
-    std::uint8_t* Write(std::uint8_t* at) const;
+    // One entry for each non-zero slot, in slot order.
+    bool Write(RecordWriter& out) const;
     // Back to no blocks.
     void Reset() { *this = ECBElem(); }
 

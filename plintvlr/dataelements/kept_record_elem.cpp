@@ -8,7 +8,6 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
 
-#include <cstring>
 
 namespace {
 
@@ -150,11 +149,9 @@ bool KeptRecordElem::ReadRecord(RecordReader& in)
     return true;
 }
 
-std::uint8_t* KeptRecordElem::WriteRecord(std::uint8_t* at) const
+bool KeptRecordElem::WriteRecord(RecordWriter& out) const
 {
-    if (!record_.empty())
-        std::memcpy(at, record_.data(), record_.size());
-    return at + record_.size();
+    return out.WriteBytes(record_.data(), record_.size());
 }
 
 std::unique_ptr<SizeRect> KeptRecordElem::Duplicate() const

@@ -27,7 +27,7 @@ public:
     TRect KeepOnScreen() override;
     void Draw(TDC& dc) override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     std::unique_ptr<SizeRect> Duplicate() const override;
     TRect MoveBy(const TSize& offset) override;
     void CountRecipeUse(TIdCounter& counter) const override;

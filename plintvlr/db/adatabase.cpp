@@ -3,6 +3,9 @@
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
@@ -13,8 +16,6 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/v3_file.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <array>
 #include <cerrno>
@@ -221,8 +222,7 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         code = DfWriteRecord(handle, key, data, length);
     }
     if (code != DF_OK) {
-        TApp::MessageBox(nullptr, nullptr, Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord),
-                         MB_ICONINFORMATION);
+        AppMessageBox(nullptr, Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord), MB_ICONINFORMATION);
         return code;
     }
     if (differs)
@@ -412,7 +412,7 @@ void adatabase::CheckSize()
     if (hooks.shell && hooks.shell->BringWindowToTop(caption))
         return;
     if (HWND main = GetMainWindowHandle())
-        TApp::MessageBox(nullptr, main, Str(kStrDatabaseTooLargeText), caption.c_str(), MB_ICONINFORMATION);
+        AppMessageBox(main, Str(kStrDatabaseTooLargeText), caption.c_str(), MB_ICONINFORMATION);
 }
 
 int adatabase::GetPortProtocol(int port, int& portCode)
@@ -492,7 +492,7 @@ int LockFolder(const std::string& folder)
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     char text[512];
     std::snprintf(text, sizeof text, Str(kStrProjectInUseText), project.c_str());
-    TApp::MessageBox(nullptr, GetMainWindowHandle(), text, Str(kStrProjectInUse), MB_ICONEXCLAMATION);
+    AppMessageBox(GetMainWindowHandle(), text, Str(kStrProjectInUse), MB_ICONEXCLAMATION);
     return kLockHeld;
 }
 
@@ -638,14 +638,14 @@ int adatabase::OpenProject(std::string_view name)
         case 23: case 24:
             break;
         default:
-            TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported),
-                             MB_ICONEXCLAMATION);
+            AppMessageBox(GetMainWindowHandle(), Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported),
+                          MB_ICONEXCLAMATION);
             return 0;
         }
         if (toType) {
             const std::string text = std::string(Str(kStrConvertDatabaseTo)) + Str(toText);
-            if (TApp::MessageBox(nullptr, GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
-                                 MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return 0;
             r[70] = static_cast<std::uint8_t>(toType);
             PutSystemRecord(kRecProjectInfo, r.data(), static_cast<std::uint16_t>(r.size()));

@@ -2,6 +2,7 @@
 
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/db_string_ids.h"
+#include "plintvlr/db/float_text.h"
 #include "plintvlr/db/frequency_codes.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_project.h"
@@ -201,6 +202,16 @@ std::string atag::FormatRaw(std::uint32_t raw) const
     default:
         return Printf("%i", 0);
     }
+}
+
+std::string atag::ColumnLimit(std::uint32_t raw) const
+{
+    // Six decimals, as the other texts of a float, unless the value needs
+    // more to be read back as itself (an import of the browse texts must
+    // store the value the tag holds).
+    if (dataType_ == kTypeFloat)
+        return FloatText(std::bit_cast<float>(raw), 6);
+    return FormatRaw(raw);
 }
 
 void atag::FormatScaleRange(std::string& extUpper, std::string& extLower, std::string& intUpper,
@@ -423,7 +434,6 @@ int atag::GetColumnTitle(std::string& title, int column) const
 
 int atag::GetColumnText(std::string& text, int column)
 {
-    std::string extUpper, extLower, intUpper, intLower, alarmUpper, alarmLower;
     switch (column) {
     case 0: {
         std::string name;
@@ -460,23 +470,19 @@ int atag::GetColumnText(std::string& text, int column)
     case 14:
         return ColumnText(text, YesNoText(scaling_ == kScalingLinear));
     case 15:
+        return ColumnText(text, ColumnLimit(extUpper_));
     case 16:
+        return ColumnText(text, ColumnLimit(extLower_));
     case 17:
     case 18:
-        FormatScaleRange(extUpper, extLower, intUpper, intLower);
-        if (column == 15)
-            return ColumnText(text, extUpper);
-        if (column == 16)
-            return ColumnText(text, extLower);
-        return ColumnText(text, InsertDecimalPoint(column == 17 ? intUpper : intLower, decimals_));
+        return ColumnText(text, InsertDecimalPoint(ColumnLimit(column == 17 ? intUpper_ : intLower_), decimals_));
     case 19:
         return ColumnText(text, AlarmTypeText(alarmType_));
     case 20:
         return ColumnText(text, YesNoText(std::isupper(alarmType_) != 0));
     case 21:
     case 22:
-        FormatAlarmLimits(alarmUpper, alarmLower);
-        return ColumnText(text, InsertDecimalPoint(column == 21 ? alarmUpper : alarmLower, decimals_));
+        return ColumnText(text, InsertDecimalPoint(ColumnLimit(column == 21 ? alarmUpper_ : alarmLower_), decimals_));
     default:
         return ColumnText(text, {});
     }

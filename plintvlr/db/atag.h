@@ -86,6 +86,9 @@ public:
                           std::string& intLower) const;
     void FormatAlarmLimits(std::string& upper, std::string& lower) const;
     std::string FormatRaw(std::uint32_t raw) const;
+    // A limit as the browse columns show it: FormatRaw, but a float with as
+    // many decimals as it takes to read back as itself.
+    std::string ColumnLimit(std::uint32_t raw) const;
 
     long double RawToReal(std::uint32_t raw) const;
     bool GetInternalRange(long double& lower, long double& upper) const;

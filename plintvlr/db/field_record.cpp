@@ -404,7 +404,14 @@ void FieldRecordInit(FieldRecordCursor& cursor, void* buffer, std::uint16_t flag
 
 int FieldRecordBeginWrite(FieldRecordCursor& cursor, void* buffer, std::uint16_t type, std::uint16_t flags)
 {
+    return FieldRecordBeginWrite(cursor, buffer, kRecordLimit, type, flags);
+}
+
+int FieldRecordBeginWrite(FieldRecordCursor& cursor, void* buffer, std::size_t length, std::uint16_t type,
+                          std::uint16_t flags)
+{
     FieldRecordInit(cursor, buffer, flags);
+    cursor.end = std::min(length, kRecordLimit);
     if (flags & ~(FR_KEEP_ZEROS | FR_COUNT_ONLY))
         return Kill(cursor, FR_UNSUPPORTED);
     if (type == 0 || type > kLargestType)
@@ -419,7 +426,13 @@ int FieldRecordBeginWrite(FieldRecordCursor& cursor, void* buffer, std::uint16_t
 
 int FieldRecordBeginRaw(FieldRecordCursor& cursor, void* buffer)
 {
+    return FieldRecordBeginRaw(cursor, buffer, kRecordLimit);
+}
+
+int FieldRecordBeginRaw(FieldRecordCursor& cursor, void* buffer, std::size_t length)
+{
     FieldRecordInit(cursor, buffer, 0);
+    cursor.end = std::min(length, kRecordLimit);
     return FR_OK;
 }
 

@@ -11,7 +11,7 @@
 // Byte field k is slot 2k - 1, word field k (16-bit little-endian values) slot 2k.
 //
 // Writers give a buffer of at least 65535 bytes (records never pass that
-// size). Readers should give the record's buffer length too: the reading
+// size), or its length. Readers should give the record's buffer length too: the reading
 // cursor then never looks past it, whatever the bytes say.
 
 #include <cstddef>
@@ -59,6 +59,11 @@ void FieldRecordInit(FieldRecordCursor& cursor, void* buffer, std::uint16_t flag
 // flags: 0, FR_KEEP_ZEROS, FR_COUNT_ONLY. A dead cursor and a code on failure.
 int FieldRecordBeginWrite(FieldRecordCursor& cursor, void* buffer, std::uint16_t type, std::uint16_t flags);
 int FieldRecordBeginRaw(FieldRecordCursor& cursor, void* buffer);
+// The same into a buffer of `length` bytes: a record that would pass its end
+// gives FR_BUFFER_FULL and a dead cursor, and nothing is written past it.
+int FieldRecordBeginWrite(FieldRecordCursor& cursor, void* buffer, std::size_t length, std::uint16_t type,
+                          std::uint16_t flags);
+int FieldRecordBeginRaw(FieldRecordCursor& cursor, void* buffer, std::size_t length);
 // length 0: data is a NUL-terminated string. Without FR_KEEP_ZEROS trailing
 // zero bytes (words) are cut and an empty field is left out with code 0.
 int FieldRecordPutBytes(FieldRecordCursor& cursor, int field, const void* data, std::uint16_t length);

@@ -1,14 +1,15 @@
 #include "plintvlr/db/menv.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/clipboard_copy.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/db_string_ids.h"
 #include "plintvlr/db/field_record.h"
+#include "plintvlr/db/float_text.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/text_pool.h"
-#include "plintvlr/shell/base/clipboard_copy.h"
 #include "platform/base/clipboard.h"
 
 #include <algorithm>
@@ -650,7 +651,9 @@ std::string menv::GetValueText(int i) const
         return d ? PlaceDecimalPoint(Format("%01.*ld", d, static_cast<long>(e->GetSignedDword())), d)
                  : Format("%01ld", static_cast<long>(e->GetSignedDword()));
     case kMsgTypeFloat:
-        return Format("%01.*f", d, static_cast<double>(e->GetFloat()));
+        // The decimals of the table, or more when the value needs them to be
+        // read back as itself.
+        return FloatText(e->GetFloat(), d);
     case kMsgTypeDigital:
         return Format("%02i", int{static_cast<std::int8_t>(e->GetByte())});
     default:

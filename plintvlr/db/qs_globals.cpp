@@ -3,13 +3,13 @@
 #include "platform/base/paths.h"
 #include "platform/base/profile.h"
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "plintvlr/db/quellstor.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/project_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <cstring>
 

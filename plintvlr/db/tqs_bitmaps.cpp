@@ -3,13 +3,14 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/bitmap_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <cctype>
 #include <cstring>
@@ -89,7 +90,7 @@ std::string ShortName(std::string_view fileName)
 
 void Tell(int textId, int captionId, UINT icon, HWND owner)
 {
-    TApp::MessageBox(nullptr, owner, Str(textId), Str(captionId), icon);
+    AppMessageBox(owner, Str(textId), Str(captionId), icon);
 }
 
 void TellNoRoom()

@@ -4,19 +4,20 @@
 #include "platform/gdi/dc.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/control_pictures.h"
 
 #include <algorithm>
@@ -52,20 +53,12 @@ bool ReadAnalogTag(std::uint16_t reference, atag& tag)
     return tag.Read(reference & kTagRefNumberMask);
 }
 
-std::uint8_t* PutWord(std::uint8_t* at, std::uint16_t value)
-{
-    *at++ = static_cast<std::uint8_t>(value & 0xFF);
-    *at++ = static_cast<std::uint8_t>(value >> 8);
-    return at;
-}
-
-std::uint8_t* PutValue(std::uint8_t* at, std::int32_t value, int width)
+void PutValue(RecordWriter& out, std::int32_t value, int width)
 {
     const auto bits = static_cast<std::uint32_t>(value);
-    at = PutWord(at, static_cast<std::uint16_t>(bits & 0xFFFF));
+    out.WriteWord(static_cast<std::uint16_t>(bits & 0xFFFF));
     if (width == 4)
-        at = PutWord(at, static_cast<std::uint16_t>(bits >> 16));
-    return at;
+        out.WriteWord(static_cast<std::uint16_t>(bits >> 16));
 }
 
 // A 2-byte value is sign-extended for a Signed Word tag, zero-extended otherwise.
@@ -442,7 +435,7 @@ int BitmapElem::ValueWidth() const
     return ReadAnalogTag(tag_, tag) && tag.IsDword() ? 4 : 2;
 }
 
-std::uint8_t* BitmapElem::WriteRecord(std::uint8_t* at) const
+bool BitmapElem::WriteRecord(RecordWriter& out) const
 {
     const TSize picture = GetMinSize();
     if (Width() < picture.cx || Height() < picture.cy)
@@ -450,81 +443,87 @@ std::uint8_t* BitmapElem::WriteRecord(std::uint8_t* at) const
 
     const bool scaled = scaleX_ * scaleY_ > 1;
     const bool colour = IsColorPanel();
-    *at++ = kCodeByte;
-    *at++ = kElementFlags | (scaled ? kScaleFollows : 0);
-    std::uint8_t* flags = at++;
-    *flags = 0;
-    *at++ = colour ? static_cast<std::uint8_t>(kColourPanelSpec | (GetColors().GetBackground() & 0x0F)) : kColourSpec;
-    *at++ = kColourIndex;
+    out.WriteByte(kCodeByte);
+    out.WriteByte(kElementFlags | (scaled ? kScaleFollows : 0));
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = 0;
+    out.WriteByte(flags);
+    out.WriteByte(colour ? static_cast<std::uint8_t>(kColourPanelSpec | (GetColors().GetBackground() & 0x0F))
+                         : kColourSpec);
+    out.WriteByte(kColourIndex);
     if (colour)
-        at = PackPoint(left / kPixel, GetScreenSize().cy - bottom / kPixel, at);
+        PackPoint(left / kPixel, GetScreenSize().cy - bottom / kPixel, out);
     else
-        at = PackXY(left / kPixel, GetScreenYOrigin() + top / kPixel, at);
-    at = GetDynPosition().Pack(at, *flags);
-    at = GetDynBlink().Pack(at, *flags);
+        PackXY(left / kPixel, GetScreenYOrigin() + top / kPixel, out);
+    GetDynPosition().Pack(out, flags);
+    GetDynBlink().Pack(out, flags);
+    out.SetByteAt(flagsAt, flags);
 
-    std::uint8_t* lengthAt = at;
-    at += 2;
-    std::uint8_t* const body = at;
+    // The body's length stands before it.
+    const std::size_t lengthAt = out.Written();
+    out.WriteWord(0);
+    const std::size_t body = out.Written();
     auto entry = [this](std::size_t i) { return i < entries_.size() ? entries_[i] : BmpRecord{}; };
     switch (mode_) {
     case kDiscrete:
-        *at++ = kKindDiscrete;
-        at = PutWord(at, tag_);
-        at = PutWord(at, entry(0).bitmap);
-        at = PutWord(at, entry(1).bitmap);
+        out.WriteByte(kKindDiscrete);
+        out.WriteWord(tag_);
+        out.WriteWord(entry(0).bitmap);
+        out.WriteWord(entry(1).bitmap);
         if (entries_.size() >= 4) {
-            at = PutWord(at, entry(2).bitmap);
-            at = PutWord(at, entry(3).bitmap);
+            out.WriteWord(entry(2).bitmap);
+            out.WriteWord(entry(3).bitmap);
         }
         break;
     case kList: {
         const int width = ValueWidth();
-        *at++ = kKindList;
-        at = PutWord(at, tag_);
-        at = PutWord(at, static_cast<std::uint16_t>(entries_.size()));
-        at = PutWord(at, defaultBitmap_);
+        out.WriteByte(kKindList);
+        out.WriteWord(tag_);
+        out.WriteWord(static_cast<std::uint16_t>(entries_.size()));
+        out.WriteWord(defaultBitmap_);
         for (const BmpRecord& e : entries_) {
-            at = PutValue(at, e.value, width);
-            at = PutWord(at, e.bitmap);
+            PutValue(out, e.value, width);
+            out.WriteWord(e.bitmap);
         }
         break;
     }
     case kLimit: {
         const BmpRecord limit = entry(kind_ == kKindHighLimit ? 1 : 0);
-        *at++ = kind_;
-        at = PutWord(at, tag_);
-        at = PutValue(at, limit.value, ValueWidth());
-        at = PutWord(at, defaultBitmap_);
-        at = PutWord(at, limit.bitmap);
+        out.WriteByte(static_cast<std::uint8_t>(kind_));
+        out.WriteWord(tag_);
+        PutValue(out, limit.value, ValueWidth());
+        out.WriteWord(defaultBitmap_);
+        out.WriteWord(limit.bitmap);
         break;
     }
     case kHighLowLimit: {
         const int width = ValueWidth();
-        *at++ = kKindHighLow;
-        at = PutWord(at, tag_);
-        at = PutValue(at, entry(0).value, width);
-        at = PutValue(at, entry(1).value, width);
-        at = PutWord(at, defaultBitmap_);
-        at = PutWord(at, entry(0).bitmap);
-        at = PutWord(at, entry(1).bitmap);
+        out.WriteByte(kKindHighLow);
+        out.WriteWord(tag_);
+        PutValue(out, entry(0).value, width);
+        PutValue(out, entry(1).value, width);
+        out.WriteWord(defaultBitmap_);
+        out.WriteWord(entry(0).bitmap);
+        out.WriteWord(entry(1).bitmap);
         break;
     }
     default:
-        *at++ = kKindStatic;
-        at = PutWord(at, defaultBitmap_);
+        out.WriteByte(kKindStatic);
+        out.WriteWord(defaultBitmap_);
         break;
     }
-    PutWord(lengthAt, static_cast<std::uint16_t>(at - body));
+    const auto length = static_cast<std::uint16_t>(out.Written() - body);
+    out.SetByteAt(lengthAt, static_cast<std::uint8_t>(length & 0xFF));
+    out.SetByteAt(lengthAt + 1, static_cast<std::uint8_t>(length >> 8));
 
     if (scaled) {
         FieldRecordCursor cursor;
         const std::uint8_t scale[2] = {scaleX_, scaleY_};
-        if (FieldRecordBeginRaw(cursor, at) != FR_OK || FieldRecordPutBytes(cursor, kScaleField, scale, 2) != FR_OK)
-            return nullptr;
-        at = FieldRecordEnd(cursor);
+        BeginRawFieldRecord(cursor, out);
+        FieldRecordPutBytes(cursor, kScaleField, scale, 2);
+        EndFieldRecord(cursor, out);
     }
-    return at;
+    return !out.Failed();
 }
 
 bool BitmapElem::ReadBody(RecordReader& in, std::uint16_t length)

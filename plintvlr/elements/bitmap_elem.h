@@ -64,7 +64,7 @@ public:
     TRect StopAnimation() override;
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;

@@ -1,10 +1,10 @@
 #include "plintvlr/elements/color_point.h"
 
-#include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 
@@ -85,27 +85,23 @@ int ColorPoint::GetAnimatedIndex(bool blinkPhase, int step) const
     return step % 2 ? background_ : colors_[(step / 2) % count_];
 }
 
-std::uint8_t* ColorPoint::Pack(std::uint8_t* at) const
+bool ColorPoint::Pack(RecordWriter& out) const
 {
     switch (count_) {
     case 2:
-        *at++ = static_cast<std::uint8_t>(background_ | 0x20);
-        *at++ = Nibbles(colors_[0], colors_[1]);
-        if (kind_ < kNoTagKind) {
-            PutLe16(at, Reference());
-            at += 2;
-        }
-        return at;
+        out.WriteByte(static_cast<std::uint8_t>(background_ | 0x20));
+        out.WriteByte(Nibbles(colors_[0], colors_[1]));
+        if (kind_ < kNoTagKind)
+            out.WriteWord(Reference());
+        return !out.Failed();
     case 4:
-        *at++ = static_cast<std::uint8_t>(background_ | 0x40);
-        *at++ = Nibbles(colors_[0], colors_[1]);
-        *at++ = Nibbles(colors_[2], colors_[3]);
-        PutLe16(at, Reference());
-        return at + 2;
+        out.WriteByte(static_cast<std::uint8_t>(background_ | 0x40));
+        out.WriteByte(Nibbles(colors_[0], colors_[1]));
+        out.WriteByte(Nibbles(colors_[2], colors_[3]));
+        return out.WriteWord(Reference());
     default:
-        *at++ = static_cast<std::uint8_t>(background_ | 0x10);
-        *at++ = colors_[0];
-        return at;
+        out.WriteByte(static_cast<std::uint8_t>(background_ | 0x10));
+        return out.WriteByte(colors_[0]);
     }
 }
 
@@ -143,17 +139,15 @@ bool ColorPoint::Unpack(RecordReader& in)
     return true;
 }
 
-std::uint8_t* ColorPoint::PackCompact(std::uint8_t* at) const
+bool ColorPoint::PackCompact(RecordWriter& out) const
 {
-    *at++ = static_cast<std::uint8_t>(count_ << 4 | background_);
-    if (count_ == 1) {
-        *at++ = colors_[0];
-        return at;
-    }
-    *at++ = Nibbles(colors_[0], colors_[1]);
+    out.WriteByte(static_cast<std::uint8_t>(count_ << 4 | background_));
+    if (count_ == 1)
+        return out.WriteByte(colors_[0]);
+    out.WriteByte(Nibbles(colors_[0], colors_[1]));
     if (count_ == 4)
-        *at++ = Nibbles(colors_[2], colors_[3]);
-    return at;
+        out.WriteByte(Nibbles(colors_[2], colors_[3]));
+    return !out.Failed();
 }
 
 bool ColorPoint::UnpackCompact(RecordReader& in)

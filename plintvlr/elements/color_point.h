@@ -7,6 +7,7 @@
 
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include "platform/base/color.h"
 
@@ -49,10 +50,10 @@ public:
 
     // The colour spec of an element record: 2, 4 or 5 bytes (2 for two
     // colours without a tag).
-    std::uint8_t* Pack(std::uint8_t* at) const;
+    bool Pack(RecordWriter& out) const;
     bool Unpack(RecordReader& in);
     // The compact form inside field records.
-    std::uint8_t* PackCompact(std::uint8_t* at) const;
+    bool PackCompact(RecordWriter& out) const;
     bool UnpackCompact(RecordReader& in);
 
     // "Element colors: ..." or "Border colors: ...".

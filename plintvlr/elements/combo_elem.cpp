@@ -1,12 +1,12 @@
 #include "plintvlr/elements/combo_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/combo_string_ids.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/point_elem.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
@@ -27,9 +27,6 @@ ComboElem::MemberReader& Reader()
 int g_nesting = 0;
 
 constexpr int kHeaderSize = 12;
-// Room behind the members' records for the one that makes them too long: no
-// element record passes the field-record limit.
-constexpr std::size_t kRecordRoom = 65536;
 // Reading takes the members' field with this much beyond the page size.
 constexpr int kReadSlack = 502;
 
@@ -303,15 +300,17 @@ TRect ComboElem::CollectExtent() const
     return extent & TRect(0, 0, screen.cx, screen.cy);
 }
 
-std::uint8_t* ComboElem::WriteRecord(std::uint8_t* at) const
+bool ComboElem::WriteRecord(RecordWriter& out) const
 {
-    const int limit = MaxPageSize();
-    std::vector<std::uint8_t> work(static_cast<std::size_t>(limit) + kRecordRoom);
-    std::uint8_t* end = work.data();
+    // The members' records must stay below the largest page size; one that
+    // would reach it fails the group.
+    std::vector<std::uint8_t> work(static_cast<std::size_t>(std::max(MaxPageSize() - 1, 0)));
+    RecordWriter members(work);
     for (const auto& member : members_) {
-        end = member->WriteRecord(end);
-        if (!end || end - work.data() >= limit)
-            return nullptr;
+        if (!member->WriteRecord(members)) {
+            out.Fail();
+            return false;
+        }
     }
     const std::vector<std::uint16_t> tags = CollectTags();
     const TRect extent = CollectExtent();
@@ -325,11 +324,11 @@ std::uint8_t* ComboElem::WriteRecord(std::uint8_t* at) const
     PutWord(header + 10, top - extent.top);
 
     FieldRecordCursor cursor;
-    FieldRecordBeginWrite(cursor, at, kRecordType, FR_KEEP_ZEROS);
+    BeginFieldRecord(cursor, out, kRecordType, FR_KEEP_ZEROS);
     FieldRecordPutBytes(cursor, 1, header, kHeaderSize);
     if (!tags.empty())
         FieldRecordPutWords(cursor, 1, tags.data(), static_cast<std::uint16_t>(tags.size()));
-    FieldRecordPutBytes(cursor, 2, work.data(), static_cast<std::uint16_t>(end - work.data()));
+    FieldRecordPutBytes(cursor, 2, work.data(), static_cast<std::uint16_t>(members.Written()));
     if (IsColorPanel()) {
         const std::uint8_t background = static_cast<std::uint8_t>(GetColors().GetBackground());
         FieldRecordPutBytes(cursor, 3, &background, 1);
@@ -344,7 +343,7 @@ std::uint8_t* ComboElem::WriteRecord(std::uint8_t* at) const
         FieldRecordPutBytes(cursor, 4, offsets, 4);
         FieldRecordPutWords(cursor, 4, positionTags, 2);
     }
-    return FieldRecordEnd(cursor);
+    return EndFieldRecord(cursor, out);
 }
 
 bool ComboElem::ReadRecord(RecordReader& in)

@@ -43,7 +43,7 @@ public:
     bool ReadRecord(RecordReader& in) override;
     // Null when the members' records reach the panel's largest page size:
     // such a group cannot be stored.
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;

@@ -1,18 +1,12 @@
 #include "plintvlr/elements/dyn_attributes.h"
 
-#include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/packed_point.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
-
-std::uint8_t* PutTag(std::uint8_t* at, std::uint16_t tag)
-{
-    PutLe16(at, tag);
-    return at + 2;
-}
 
 // The animation moves an element in 20 ticks and puts it back on the 21st.
 constexpr int kMoveSteps = 20;
@@ -63,20 +57,20 @@ void TDynPosition::AnimateStep(TRect& rect)
     ++step_;
 }
 
-std::uint8_t* TDynPosition::Pack(std::uint8_t* at, std::uint8_t& flags) const
+bool TDynPosition::Pack(RecordWriter& out, std::uint8_t& flags) const
 {
     if (!IsActive())
-        return at;
-    at = PackXY(xOffset_, yOffset_, at);
+        return !out.Failed();
+    PackXY(xOffset_, yOffset_, out);
     if (xTag_) {
         flags |= kDynPositionX;
-        at = PutTag(at, xTag_);
+        out.WriteWord(xTag_);
     }
     if (yTag_) {
         flags |= kDynPositionY;
-        at = PutTag(at, yTag_);
+        out.WriteWord(yTag_);
     }
-    return at;
+    return !out.Failed();
 }
 
 bool TDynPosition::Unpack(RecordReader& in, std::uint8_t flags)
@@ -126,13 +120,12 @@ TPoint TDynRotation::GetCentre() const
     return {centreX_ * kUnitsPerPixel, (GetScreenSize().cy - centreY_) * kUnitsPerPixel};
 }
 
-std::uint8_t* TDynRotation::Pack(std::uint8_t* at, std::uint8_t& flags) const
+bool TDynRotation::Pack(RecordWriter& out, std::uint8_t& flags) const
 {
     if (!IsActive())
-        return at;
+        return !out.Failed();
     flags |= kDynRotation;
-    at = PackPoint(centreX_, centreY_, at);
-    return PutTag(at, tag_);
+    return PackPoint(centreX_, centreY_, out) && out.WriteWord(tag_);
 }
 
 bool TDynRotation::Unpack(RecordReader& in, std::uint8_t flags)
@@ -213,13 +206,12 @@ TRect TDynFill::GetFillRect(const TRect& rect, int step) const
     return FillPart(rect, mode_, f);
 }
 
-std::uint8_t* TDynFill::Pack(std::uint8_t* at, std::uint8_t& flags) const
+bool TDynFill::Pack(RecordWriter& out, std::uint8_t& flags) const
 {
     if (!IsActive())
-        return at;
+        return !out.Failed();
     flags |= kDynFill;
-    *at++ = static_cast<std::uint8_t>(mode_);
-    return PutTag(at, tag_);
+    return out.WriteByte(static_cast<std::uint8_t>(mode_)) && out.WriteWord(tag_);
 }
 
 bool TDynFill::Unpack(RecordReader& in, std::uint8_t flags)
@@ -268,17 +260,16 @@ int TDynBlink::GetColorIndex(const ColorPoint& colors, int step) const
     return colors.GetAnimatedIndex(IsBlinkPhase(n), n);
 }
 
-std::uint8_t* TDynBlink::Pack(std::uint8_t* at, std::uint8_t& flags) const
+bool TDynBlink::Pack(RecordWriter& out, std::uint8_t& flags) const
 {
     if (IsUnconditional()) {
         flags |= kDynBlinkAlways;
-        return at;
+        return !out.Failed();
     }
     if (!IsActive())
-        return at;
+        return !out.Failed();
     flags |= kDynBlinkByTag;
-    *at++ = mask_;
-    return PutTag(at, tag_);
+    return out.WriteByte(mask_) && out.WriteWord(tag_);
 }
 
 bool TDynBlink::Unpack(RecordReader& in, std::uint8_t flags)

@@ -11,6 +11,7 @@
 
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/tag_mask.h"
 
 #include "platform/base/geometry.h"
@@ -76,7 +77,7 @@ public:
     const TRect& GetSavedRect() const { return savedRect_; }
     int GetAnimationStep() const { return step_; }
 
-    std::uint8_t* Pack(std::uint8_t* at, std::uint8_t& flags) const;
+    bool Pack(RecordWriter& out, std::uint8_t& flags) const;
     bool Unpack(RecordReader& in, std::uint8_t flags);
     void Describe(ReportLines& lines) const;
 
@@ -114,7 +115,7 @@ public:
     // The centre in page units of the open project's screen.
     TPoint GetCentre() const;
 
-    std::uint8_t* Pack(std::uint8_t* at, std::uint8_t& flags) const;
+    bool Pack(RecordWriter& out, std::uint8_t& flags) const;
     bool Unpack(RecordReader& in, std::uint8_t flags);
     void Describe(ReportLines& lines) const;
 
@@ -147,7 +148,7 @@ public:
     // The filled part of a mode at a fraction 0-1 of the tag's range.
     static TRect FillPart(const TRect& rect, int mode, double fraction);
 
-    std::uint8_t* Pack(std::uint8_t* at, std::uint8_t& flags) const;
+    bool Pack(RecordWriter& out, std::uint8_t& flags) const;
     bool Unpack(RecordReader& in, std::uint8_t flags);
     void Describe(ReportLines& lines) const;
     // "vert. graph" ... "horiz. band".
@@ -178,7 +179,7 @@ public:
     // The palette index an element shows at an animation step.
     int GetColorIndex(const ColorPoint& colors, int step) const;
 
-    std::uint8_t* Pack(std::uint8_t* at, std::uint8_t& flags) const;
+    bool Pack(RecordWriter& out, std::uint8_t& flags) const;
     bool Unpack(RecordReader& in, std::uint8_t flags);
     void Describe(ReportLines& lines) const;
 };

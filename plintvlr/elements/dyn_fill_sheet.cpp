@@ -1,5 +1,6 @@
 #include "plintvlr/elements/dyn_fill_sheet.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/blink_page.h"
@@ -11,7 +12,6 @@
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/elements/tag_mask_page.h"
 #include "plintvlr/elements/tags_point_page.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/ui/mdi_client.h"
 
 TMDIClient* SheetClient(TWindow* parent, ActivePageEditor* editor)

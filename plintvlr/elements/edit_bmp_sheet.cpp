@@ -9,6 +9,8 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window_api.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/active_page_editor.h"
@@ -21,8 +23,6 @@
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/tag_combo_box.h"
 #include "plintvlr/elements/tags_point_page.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/value_edit.h"
 

@@ -1,5 +1,6 @@
 #include "plintvlr/elements/element_page_templates.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/blink_page.h"
 #include "plintvlr/elements/dyn_attributes.h"
 #include "plintvlr/elements/element_pages_string_ids.h"
@@ -10,7 +11,6 @@
 #include "plintvlr/elements/tag_mask_page.h"
 #include "plintvlr/elements/tags_point_page.h"
 #include "plintvlr/elements/text_sheets.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/font.h"

@@ -9,6 +9,8 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
@@ -16,8 +18,6 @@
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/font_tree.h"
 #include "plintvlr/elements/text_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/command_registry.h"
 
 #include <algorithm>

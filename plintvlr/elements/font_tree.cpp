@@ -4,10 +4,10 @@
 #include "platform/base/prompt.h"
 #include "platform/gdi/font_registry.h"
 #include "platform/gdi/memory_dc.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/text_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cctype>

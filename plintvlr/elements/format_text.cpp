@@ -4,6 +4,9 @@
 #include "platform/gdi/font.h"
 #include "platform/gdi/memory_dc.h"
 #include "platform/ui/ui_handle.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
@@ -13,9 +16,6 @@
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <climits>
@@ -300,10 +300,10 @@ void TFormatText::Draw(TDC& dc)
 
 // --- Records ----------------------------------------------------------------
 
-std::uint8_t* TFormatText::PackTextPoint(std::uint8_t* at) const
+bool TFormatText::PackTextPoint(RecordWriter& out) const
 {
     const int x = horizontal_ ? left / kPixel : (right + kPixel / 2) / kPixel;
-    return PackPoint(x, GetScreenSize().cy - bottom / kPixel, at);
+    return PackPoint(x, GetScreenSize().cy - bottom / kPixel, out);
 }
 
 bool TFormatText::UnpackTextPoint(RecordReader& in)
@@ -332,7 +332,7 @@ bool TFormatText::ExtentsWritten(int defaultJustify) const
     return rows_ != 1 || justify_ != defaultJustify || along >= block.cx + kPixel || across >= block.cy + kPixel;
 }
 
-std::uint8_t* TFormatText::WriteTail(std::uint8_t* at, int defaultJustify, std::uint8_t extra) const
+bool TFormatText::WriteTail(RecordWriter& out, int defaultJustify, std::uint8_t extra) const
 {
     const int along = horizontal_ ? Width() : Height();
     const int across = horizontal_ ? Height() : Width();
@@ -343,10 +343,10 @@ std::uint8_t* TFormatText::WriteTail(std::uint8_t* at, int defaultJustify, std::
     // ones as 0. Cutting never drops field 2 altogether: a laid-out element
     // is at least one cell long, and a read that finds both extents 0 lays
     // the element out from its text, so both are never 0 when it is written.
-    FieldRecordBeginRaw(cursor, at);
+    BeginRawFieldRecord(cursor, out);
     const std::uint8_t font = static_cast<std::uint8_t>(GetFontNumber());
-    if (font != 0 && FieldRecordPutBytes(cursor, kFontField, &font, 1) != FR_OK)
-        return nullptr;
+    if (font != 0)
+        FieldRecordPutBytes(cursor, kFontField, &font, 1);
     if (extents) {
         std::uint8_t field[5];
         field[0] = static_cast<std::uint8_t>((along / kPixel) & 0xFF);
@@ -354,12 +354,12 @@ std::uint8_t* TFormatText::WriteTail(std::uint8_t* at, int defaultJustify, std::
         field[2] = static_cast<std::uint8_t>((across / kPixel) & 0xFF);
         field[3] = static_cast<std::uint8_t>((across / kPixel) >> 8 & 0xFF);
         field[4] = static_cast<std::uint8_t>(justify_);
-        if (FieldRecordPutBytes(cursor, kExtentField, field, sizeof field) != FR_OK)
-            return nullptr;
+        FieldRecordPutBytes(cursor, kExtentField, field, sizeof field);
     }
-    if (extra != 0 && FieldRecordPutBytes(cursor, kExtraField, &extra, 1) != FR_OK)
-        return nullptr;
-    return FieldRecordEnd(cursor);
+    if (extra != 0)
+        FieldRecordPutBytes(cursor, kExtraField, &extra, 1);
+    // A field that could not be written kills the cursor, and with it the record.
+    return EndFieldRecord(cursor, out);
 }
 
 bool TFormatText::ReadTail(RecordReader& in, std::uint8_t flags, int defaultJustify, std::uint8_t& extra)
@@ -460,20 +460,23 @@ void TFormatText::WarnIfLineTooLong() const
         TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kStrTextLineTooLong), Str(kStrApplicationMessage), MB_OK);
 }
 
-std::uint8_t* TFormatText::WriteRecord(std::uint8_t* at) const
+bool TFormatText::WriteRecord(RecordWriter& out) const
 {
     WarnIfLineTooLong();
-    at = PackTextSize(kCode, sizeX_, sizeY_, at);
-    std::uint8_t* flags = at++;
-    *flags = horizontal_ ? 0 : kTextVerticalFlag;
-    at = PackColorOrShowHide(GetColors(), showHide_, at);
-    at = PackTextPoint(at);
-    at = PackDynamics(*this, at, *flags);
-    at = CopyBytes(at, text_.c_str(), text_.size() + 1);
-    if (!HasTail(0, 0))
-        return at;
-    *flags |= kTextTailFlag;
-    return WriteTail(at, 0, 0);
+    PackTextSize(kCode, sizeX_, sizeY_, out);
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = horizontal_ ? 0 : kTextVerticalFlag;
+    out.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), showHide_, out);
+    PackTextPoint(out);
+    PackDynamics(*this, out, flags);
+    out.WriteBytes(text_.c_str(), text_.size() + 1);
+    if (HasTail(0, 0)) {
+        flags |= kTextTailFlag;
+        WriteTail(out, 0, 0);
+    }
+    out.SetByteAt(flagsAt, flags);
+    return !out.Failed();
 }
 
 // --- Report and editing -----------------------------------------------------

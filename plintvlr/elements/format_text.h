@@ -41,7 +41,7 @@ public:
     bool DrawsInto(const TRect& area) const override;
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetShowHideTag() const override;
@@ -84,13 +84,13 @@ protected:
     // the orientation and justification.
     TRect TextBlock() const;
     // The record's point: x of the left edge, or of the right edge when vertical.
-    std::uint8_t* PackTextPoint(std::uint8_t* at) const;
+    bool PackTextPoint(RecordWriter& out) const;
     // Places the rectangle's left (or, when vertical, right) and bottom edges.
     bool UnpackTextPoint(RecordReader& in);
     // The optional field record behind the text; the flags byte gets 0x10
     // when it is written.
     bool HasTail(int defaultJustify, std::uint8_t extra) const;
-    std::uint8_t* WriteTail(std::uint8_t* at, int defaultJustify, std::uint8_t extra) const;
+    bool WriteTail(RecordWriter& out, int defaultJustify, std::uint8_t extra) const;
     // Reads the tail when the flags announce it and lays the element out
     // from it; the rectangle's left (right when vertical) and bottom must be
     // placed already.

@@ -1,9 +1,8 @@
 #include "plintvlr/elements/frame_rect.h"
 
-#include "platform/base/little_endian.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
-#include "plintvlr/db/field_record.h"
+#include "plintvlr/elements/frame_record.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/panel_queries.h"
 
@@ -79,60 +78,33 @@ void FrameRect::Draw(TDC& dc) const
     dc.RestoreDC();
 }
 
-std::uint8_t* FrameRect::WriteRecord(std::uint8_t* at) const
+bool FrameRect::WriteRecord(RecordWriter& out) const
 {
-    const bool colour = IsColorPanel();
     const TSize screen = GetScreenSize();
-    const std::uint8_t style[2] = {static_cast<std::uint8_t>(raised_ ? 0 : 1),
-                                   static_cast<std::uint8_t>(colour ? color_ : 0)};
-    std::uint8_t place[8];
-    PutLe16(place, static_cast<std::uint16_t>(rect_.left / kPixel));
-    PutLe16(place + 2, static_cast<std::uint16_t>(screen.cy - rect_.bottom / kPixel + GetScreenYOrigin()));
-    PutLe16(place + 4, static_cast<std::uint16_t>(rect_.Width() / kPixel));
-    PutLe16(place + 6, static_cast<std::uint16_t>(rect_.Height() / kPixel));
-    const std::uint8_t depth = deep_ ? 2 : 1;
-
-    FieldRecordCursor cursor;
-    if (FieldRecordBeginWrite(cursor, at, kRecordType, 0) != FR_OK ||
-        FieldRecordPutBytes(cursor, 1, style, sizeof style) != FR_OK ||
-        FieldRecordPutBytes(cursor, 2, place, sizeof place) != FR_OK ||
-        FieldRecordPutBytes(cursor, 3, &depth, 1) != FR_OK)
-        return nullptr;
-    return FieldRecordEnd(cursor);
+    FrameRecord record;
+    record.style = {static_cast<std::uint8_t>(raised_ ? 0 : 1), static_cast<std::uint8_t>(IsColorPanel() ? color_ : 0)};
+    record.x = static_cast<std::uint16_t>(rect_.left / kPixel);
+    record.y = static_cast<std::uint16_t>(screen.cy - rect_.bottom / kPixel + GetScreenYOrigin());
+    record.width = static_cast<std::uint16_t>(rect_.Width() / kPixel);
+    record.height = static_cast<std::uint16_t>(rect_.Height() / kPixel);
+    // The border in pixels.
+    record.sideWidth = deep_ ? 2 : 1;
+    return record.Write(out);
 }
 
 bool FrameRect::ReadRecord(RecordReader& in)
 {
-    if (in.Failed())
-        return false;
-    FieldRecordCursor cursor;
-    if (FieldRecordBeginRead(cursor, in.Position(), in.Remaining(), 0) != kRecordType) {
-        FieldRecordEnd(cursor);
-        in.Fail();
-        return false;
-    }
-    std::uint8_t style[2];
-    std::uint8_t place[8];
-    std::uint8_t depth = 0;
-    const int rc1 = FieldRecordGetBytes(cursor, 1, style, sizeof style);
-    const int rc2 = FieldRecordGetBytes(cursor, 2, place, sizeof place);
-    const int rc3 = FieldRecordGetBytes(cursor, 3, &depth, 1);
-    const std::uint8_t* after = FieldRecordEnd(cursor);
-    // An absent field reads as zeros; any other code is a damaged record.
-    for (int rc : {rc1, rc2, rc3})
-        if (rc != FR_OK && rc != FR_ABSENT) {
-            in.Fail();
-            return false;
-        }
-    if (!in.MoveTo(after))
+    FrameRecord record;
+    if (!record.Read(in))
         return false;
     const TSize screen = GetScreenSize();
-    raised_ = style[0] == 0;
-    color_ = static_cast<std::uint8_t>(PaletteIndex(style[1]));
-    rect_.left = GetLe16(place) * kPixel;
-    rect_.bottom = (screen.cy - GetLe16(place + 2) + GetScreenYOrigin()) * kPixel;
-    rect_.right = rect_.left + GetLe16(place + 4) * kPixel;
-    rect_.top = rect_.bottom - GetLe16(place + 6) * kPixel;
-    deep_ = depth != 1;
+    raised_ = record.style[0] == 0;
+    color_ = static_cast<std::uint8_t>(PaletteIndex(record.style[1]));
+    rect_.left = record.x * kPixel;
+    rect_.bottom = (screen.cy - record.y + GetScreenYOrigin()) * kPixel;
+    rect_.right = rect_.left + record.width * kPixel;
+    rect_.top = rect_.bottom - record.height * kPixel;
+    // Only a border of exactly one pixel is flat; the width's low byte tells.
+    deep_ = (record.sideWidth & 0xFF) != 1;
     return true;
 }

@@ -5,6 +5,7 @@
 // that holds it, as a field record of type 14.
 
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include "platform/base/geometry.h"
 
@@ -14,7 +15,6 @@ class TDC;
 
 class FrameRect {
 public:
-    static constexpr std::uint16_t kRecordType = 14;
 
     FrameRect() = default;
     FrameRect(const TRect& rect, bool raised, bool deep) : rect_(rect), raised_(raised), deep_(deep) {}
@@ -34,9 +34,8 @@ public:
     TRect GetInnerRect() const;
 
     void Draw(TDC& dc) const;
-    // Field records are written into a buffer of at least 65535 bytes; null
-    // when the record cannot be written.
-    std::uint8_t* WriteRecord(std::uint8_t* at) const;
+    // A frame record (type 14) with the style, place and border fields.
+    bool WriteRecord(RecordWriter& out) const;
     bool ReadRecord(RecordReader& in);
 
     bool operator==(const FrameRect&) const = default;

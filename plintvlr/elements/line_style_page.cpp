@@ -1,5 +1,6 @@
 #include "plintvlr/elements/line_style_page.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/dyn_fill_sheet.h"
@@ -10,7 +11,6 @@
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/pict_static.h"
 #include "plintvlr/elements/reg_fig_elem.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/radio_button.h"

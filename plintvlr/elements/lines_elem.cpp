@@ -1,5 +1,6 @@
 #include "plintvlr/elements/lines_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/dyn_fill_sheet.h"
 #include "plintvlr/elements/element_page_templates.h"
@@ -9,7 +10,6 @@
 #include "platform/gdi/region.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,23 +360,25 @@ std::string LinesElem::GetTypeName() const
 
 // --- Record -----------------------------------------------------------------
 
-std::uint8_t* LinesElem::WriteRecord(std::uint8_t* at) const
+bool LinesElem::WriteRecord(RecordWriter& out) const
 {
-    at = PackLineCode(closed_, width_, GetDynFill(), at);
-    std::uint8_t* flags = at++;
-    *flags = 0;
-    at = PackColorOrShowHide(GetColors(), showHide_, at);
+    PackLineCode(closed_, width_, GetDynFill(), out);
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = 0;
+    out.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), showHide_, out);
     const int screenHeight = GetScreenSize().cy;
     const std::vector<Node>& shown = nodes_.Shown();
     const TPoint first = shown.empty() ? TPoint(left, bottom) : shown.front().Point();
-    at = PackPoint(PixelOf(first.x), screenHeight - PixelOf(first.y), at);
-    at = PackDynamics(*this, at, *flags);
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        *at++ = kNodeMarker;
-        at = PackPoint(PixelOf(shown[i].x), screenHeight - PixelOf(shown[i].y), at);
+    PackPoint(PixelOf(first.x), screenHeight - PixelOf(first.y), out);
+    PackDynamics(*this, out, flags);
+    for (std::size_t i = 1; i < shown.size() && !out.Failed(); ++i) {
+        out.WriteByte(kNodeMarker);
+        PackPoint(PixelOf(shown[i].x), screenHeight - PixelOf(shown[i].y), out);
     }
-    *at++ = 0;
-    return at;
+    out.WriteByte(0);
+    out.SetByteAt(flagsAt, flags);
+    return !out.Failed();
 }
 
 bool LinesElem::ReadRecord(RecordReader& in)

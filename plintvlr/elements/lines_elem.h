@@ -50,7 +50,7 @@ public:
     TRect StopAnimation() override;
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     // Opens the element's sheet in the MDI client (the parent, or the page
     // editor's) over the active page editor.
     void Edit(TWindow* parent) override;

@@ -2,12 +2,11 @@
 
 #include "plintvlr/elements/panel_queries.h"
 
-std::uint8_t* PackXY(int x, int y, std::uint8_t* at)
+bool PackXY(int x, int y, RecordWriter& out)
 {
-    at[0] = static_cast<std::uint8_t>(((x >> 8) & 0x0F) << 4 | ((y >> 8) & 0x0F));
-    at[1] = static_cast<std::uint8_t>(x & 0xFF);
-    at[2] = static_cast<std::uint8_t>(y & 0xFF);
-    return at + 3;
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(((x >> 8) & 0x0F) << 4 | ((y >> 8) & 0x0F)),
+                                   static_cast<std::uint8_t>(x & 0xFF), static_cast<std::uint8_t>(y & 0xFF)};
+    return out.WriteBytes(bytes, sizeof bytes);
 }
 
 bool UnpackXY(int& x, int& y, RecordReader& in)
@@ -20,9 +19,9 @@ bool UnpackXY(int& x, int& y, RecordReader& in)
     return true;
 }
 
-std::uint8_t* PackPoint(int x, int y, std::uint8_t* at)
+bool PackPoint(int x, int y, RecordWriter& out)
 {
-    return PackXY(x, y + GetScreenYOrigin(), at);
+    return PackXY(x, y + GetScreenYOrigin(), out);
 }
 
 bool UnpackPoint(int& x, int& y, RecordReader& in)

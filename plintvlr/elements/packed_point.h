@@ -5,10 +5,11 @@
 // panel model's vertical origin to y and UnpackPoint takes it off again.
 
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include <cstdint>
 
-std::uint8_t* PackXY(int x, int y, std::uint8_t* at);
+bool PackXY(int x, int y, RecordWriter& out);
 bool UnpackXY(int& x, int& y, RecordReader& in);
-std::uint8_t* PackPoint(int x, int y, std::uint8_t* at);
+bool PackPoint(int x, int y, RecordWriter& out);
 bool UnpackPoint(int& x, int& y, RecordReader& in);

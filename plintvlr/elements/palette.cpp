@@ -1,7 +1,7 @@
 #include "plintvlr/elements/palette.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/element_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 

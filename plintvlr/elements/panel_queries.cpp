@@ -1,14 +1,11 @@
 #include "plintvlr/elements/panel_queries.h"
 
-#include "plintvlr/db/atag_registry.h"
-#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/font_manager.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -21,22 +18,6 @@ Quellstor OpenPanelModel()
 }
 
 }  // namespace
-
-TSize GetScreenSize()
-{
-    const Quellstor panel = OpenPanelModel();
-    return {panel.displayWidth, panel.displayHeight};
-}
-
-int GetScreenYOrigin()
-{
-    return OpenPanelModel().displayOriginY;
-}
-
-int GetPanelHandleSize()
-{
-    return OpenPanelModel().GetHandleSize();
-}
 
 bool IsColorPanel()
 {
@@ -77,34 +58,6 @@ TSize GetFontSize(int fontNumber)
     }
     const Quellstor panel = OpenPanelModel();
     return {panel.charCellWidth, panel.charCellHeight};
-}
-
-bool GetTagName(std::uint16_t tag, std::string& name)
-{
-    adatabase& db = _QSglobals.GetDatabase();
-    const std::uint32_t number = tag & kTagRefNumberMask;
-    const tagregistry* registry = nullptr;
-    switch (tag & kTagRefBit) {
-    case 0:
-        registry = db.GetAnalogRegistry();
-        break;
-    case kTagRefDigital:
-        registry = db.GetDigitalRegistry();
-        break;
-    default:
-        break;
-    }
-    if (registry && number != 0 && registry->GetName(number, name))
-        return true;
-    name = Str(kStrNoTag);
-    return false;
-}
-
-std::string GetTagName(std::uint16_t tag)
-{
-    std::string name;
-    GetTagName(tag, name);
-    return name;
 }
 
 std::string GetDataTypeText(int dataType)

@@ -1,15 +1,16 @@
 #include "plintvlr/elements/point_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cctype>
@@ -413,38 +414,39 @@ int PointElem::DefaultJustify() const
 
 // --- Records ----------------------------------------------------------------
 
-std::uint8_t* PointElem::WriteRecord(std::uint8_t* at) const
+bool PointElem::WriteRecord(RecordWriter& out) const
 {
     const TagRefParts parts = TagRefParts::Parse(tagRef_);
     const int t = parts.type.empty() ? 0 : FindListItem(parts.type + ":", Str(kStrDisplayTypeCodes));
     const std::uint8_t code = t > 0 ? static_cast<std::uint8_t>(0x20 + (t - 1)) : keptCode_;
     const TSize size = GetTextSize();
-    at = PackTextSize(code, size.cx, size.cy, at);
-    std::uint8_t* flags = at++;
-    *flags = GetHorizontal() ? 0 : kTextVerticalFlag;
-    at = PackColorOrShowHide(GetColors(), GetShowHide(), at);
-    at = PackTextPoint(at);
-    at = GetDynPosition().Pack(at, *flags);
-    at = GetDynBlink().Pack(at, *flags);
-    const std::uint16_t id = GetTagId();
-    *at++ = static_cast<std::uint8_t>(id & 0xFF);
-    *at++ = static_cast<std::uint8_t>(id >> 8);
+    PackTextSize(code, size.cx, size.cy, out);
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = GetHorizontal() ? 0 : kTextVerticalFlag;
+    out.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), GetShowHide(), out);
+    PackTextPoint(out);
+    GetDynPosition().Pack(out, flags);
+    GetDynBlink().Pack(out, flags);
+    out.WriteWord(GetTagId());
     const int width = GetWidth();
     const int offset = GetOffset();
     if (width != 0 || parts.type == "PV") {
-        *flags |= kWidthByteFlag;
-        *at++ = static_cast<std::uint8_t>(width != 0 ? width : DefaultRecordWidth(parts.kind));
+        flags |= kWidthByteFlag;
+        out.WriteByte(static_cast<std::uint8_t>(width != 0 ? width : DefaultRecordWidth(parts.kind)));
     }
     if (offset != 0) {
-        *flags |= kOffsetByteFlag;
-        *at++ = static_cast<std::uint8_t>(offset);
+        flags |= kOffsetByteFlag;
+        out.WriteByte(static_cast<std::uint8_t>(offset));
     }
     const int justify = DefaultJustify();
     const std::uint8_t extra = editable_ ? 1 : 0;
-    if (!HasTail(justify, extra))
-        return at;
-    *flags |= kTextTailFlag;
-    return WriteTail(at, justify, extra);
+    if (HasTail(justify, extra)) {
+        flags |= kTextTailFlag;
+        WriteTail(out, justify, extra);
+    }
+    out.SetByteAt(flagsAt, flags);
+    return !out.Failed();
 }
 
 bool PointElem::ReadRecord(RecordReader& in)

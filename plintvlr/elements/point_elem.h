@@ -54,7 +54,7 @@ public:
 
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetTag() const override;

@@ -1,10 +1,10 @@
 #include "plintvlr/elements/pt_pickup_dlg.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_page_templates.h"
 #include "plintvlr/elements/element_pages_string_ids.h"
 #include "plintvlr/elements/tags_point_page.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/property_sheet.h"

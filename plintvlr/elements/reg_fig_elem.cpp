@@ -1,20 +1,20 @@
 #include "plintvlr/elements/reg_fig_elem.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/dyn_fill_sheet.h"
 #include "plintvlr/elements/element_page_templates.h"
-#include "platform/base/little_endian.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
 #include "platform/gdi/region.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/clr_frame.h"
+#include "plintvlr/elements/frame_record.h"
 #include "plintvlr/elements/lines_elem.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,13 +37,6 @@ constexpr std::uint8_t kFrameAlwaysBlinks = 0x10;
 bool FieldOk(int rc)
 {
     return rc == FR_OK || rc == FR_ABSENT;
-}
-
-// Fields after the record's last group read as absent; a damaged record
-// kills the cursor.
-bool FieldOk(int rc, const FieldRecordCursor& cursor)
-{
-    return FieldOk(rc) || (rc == FR_NO_MORE_DATA && cursor.at != FR_NO_POSITION);
 }
 
 }  // namespace
@@ -278,94 +271,83 @@ std::string TRegFigElem::GetTypeName() const
 
 // --- Records ----------------------------------------------------------------
 
-std::uint8_t* TRegFigElem::WriteRecord(std::uint8_t* at) const
+bool TRegFigElem::WriteRecord(RecordWriter& out) const
 {
-    return kind_ == kFrame ? WriteFrame(at) : WriteFigure(at);
+    return kind_ == kFrame ? WriteFrame(out) : WriteFigure(out);
 }
 
-std::uint8_t* TRegFigElem::WriteFigure(std::uint8_t* at) const
+bool TRegFigElem::WriteFigure(RecordWriter& out) const
 {
     const std::uint8_t code = kind_ == kCircle ? (filled_ ? kFilledCircle : kUnfilledCircle)
                                                : (filled_ ? kFilledRectangle : kUnfilledRectangle);
     // The figure as a lines-element body; the largest takes 48 bytes.
-    std::uint8_t body[2 * kBodySize] = {};
-    std::uint8_t* b = body;
-    b = PackLineCode(filled_, width_, GetDynFill(), b);
-    std::uint8_t* flags = b++;
-    b = PackColorOrShowHide(GetColors(), showHide_, b);
+    std::uint8_t room[2 * kBodySize] = {};
+    RecordWriter body(room, sizeof room);
+    PackLineCode(filled_, width_, GetDynFill(), body);
+    const std::size_t flagsAt = body.Written();
+    std::uint8_t flags = 0;
+    body.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), showHide_, body);
     const int X = left / kPixel;
     const int Y = GetScreenSize().cy - bottom / kPixel;
     const int W = Width() / kPixel;
     const int H = Height() / kPixel;
     if (kind_ == kCircle) {
-        b = PackPoint(X, Y + H / 2, b);
-        b = PackDynamics(*this, b, *flags);
-        *b++ = kCentreMarker;
-        b = PackPoint(X + W / 2, Y + H / 2, b);
-        *b++ = kNodeMarker;
-        b = PackPoint(X, Y + H / 2, b);
+        PackPoint(X, Y + H / 2, body);
+        PackDynamics(*this, body, flags);
+        body.WriteByte(kCentreMarker);
+        PackPoint(X + W / 2, Y + H / 2, body);
+        body.WriteByte(kNodeMarker);
+        PackPoint(X, Y + H / 2, body);
     } else {
-        b = PackPoint(X, Y, b);
-        b = PackDynamics(*this, b, *flags);
+        PackPoint(X, Y, body);
+        PackDynamics(*this, body, flags);
         const int corners[4][2] = {{X, Y + H}, {X + W, Y + H}, {X + W, Y}, {X, Y}};
         for (const auto& c : corners) {
-            *b++ = kNodeMarker;
-            b = PackPoint(c[0], c[1], b);
+            body.WriteByte(kNodeMarker);
+            PackPoint(c[0], c[1], body);
         }
     }
-    *b++ = 0;
+    body.WriteByte(0);
+    body.SetByteAt(flagsAt, flags);
+    if (body.Failed()) {
+        out.Fail();
+        return false;
+    }
 
     FieldRecordCursor cursor;
-    if (FieldRecordBeginWrite(cursor, at, kFigureRecordType, FR_KEEP_ZEROS) != FR_OK ||
-        FieldRecordPutBytes(cursor, 1, &code, 1) != FR_OK ||
-        FieldRecordPutBytes(cursor, 2, body, static_cast<std::uint16_t>(std::min<std::size_t>(b - body, kBodySize))) !=
-            FR_OK)
-        return nullptr;
-    return FieldRecordEnd(cursor);
+    BeginFieldRecord(cursor, out, kFigureRecordType, FR_KEEP_ZEROS);
+    FieldRecordPutBytes(cursor, 1, &code, 1);
+    FieldRecordPutBytes(cursor, 2, room, static_cast<std::uint16_t>(std::min<std::size_t>(body.Written(), kBodySize)));
+    return EndFieldRecord(cursor, out);
 }
 
-std::uint8_t* TRegFigElem::WriteFrame(std::uint8_t* at) const
+bool TRegFigElem::WriteFrame(RecordWriter& out) const
 {
     const bool colour = IsColorPanel();
-    std::uint8_t place[8];
-    PutLe16(place, static_cast<std::uint16_t>(left / kPixel));
-    PutLe16(place + 2, static_cast<std::uint16_t>(GetScreenSize().cy - bottom / kPixel + GetScreenYOrigin()));
-    PutLe16(place + 4, static_cast<std::uint16_t>(Width() / kPixel));
-    PutLe16(place + 6, static_cast<std::uint16_t>(Height() / kPixel));
-    std::uint8_t side[4];
-    PutLe32(side, static_cast<std::uint32_t>(width_));
-    std::uint8_t style[10] = {};
-    style[0] = filled_ ? 1 : 0;
+    FrameRecord record;
+    record.x = static_cast<std::uint16_t>(left / kPixel);
+    record.y = static_cast<std::uint16_t>(GetScreenSize().cy - bottom / kPixel + GetScreenYOrigin());
+    record.width = static_cast<std::uint16_t>(Width() / kPixel);
+    record.height = static_cast<std::uint16_t>(Height() / kPixel);
+    record.sideWidth = width_;
+    record.look[0] = filled_ ? 1 : 0;
+    RecordWriter look(record.look.data() + 1, record.look.size() - 1);
     if (colour)
-        GetColors().PackCompact(style + 1);
+        GetColors().PackCompact(look);
     else
-        showHide_.PackCompact(style + 1);
-    const std::uint16_t colourTag = colour ? GetColors().GetTag() : showHide_.GetActiveTag();
+        showHide_.PackCompact(look);
+    record.lookTag = colour ? GetColors().GetTag() : showHide_.GetActiveTag();
     const TDynBlink& blink = GetDynBlink();
     // An unconditional blink names no tag: the reader takes none for it.
-    const std::uint8_t blinkByte = blink.IsUnconditional() ? kFrameAlwaysBlinks
-                                   : blink.IsActive()      ? blink.GetMask()
-                                                           : 0;
-    const std::uint16_t blinkTag = blinkByte != 0 && blinkByte != kFrameAlwaysBlinks ? blink.GetReference() : 0;
+    record.blink = blink.IsUnconditional() ? kFrameAlwaysBlinks : blink.IsActive() ? blink.GetMask() : 0;
+    record.blinkTag = record.blink != 0 && record.blink != kFrameAlwaysBlinks ? blink.GetReference() : 0;
     const TDynPosition& position = GetDynPosition();
     const TPoint offset = position.GetOffset();
-    std::uint8_t offsets[4];
-    PutLe16(offsets, static_cast<std::uint16_t>(static_cast<std::int16_t>(offset.x)));
-    PutLe16(offsets + 2, static_cast<std::uint16_t>(static_cast<std::int16_t>(offset.y)));
-    const std::uint16_t positionTags[2] = {position.GetFirstTag(), position.GetSecondTag()};
-
-    FieldRecordCursor cursor;
-    if (FieldRecordBeginWrite(cursor, at, kFrameRecordType, 0) != FR_OK ||
-        FieldRecordPutBytes(cursor, 2, place, sizeof place) != FR_OK ||
-        FieldRecordPutBytes(cursor, 3, side, sizeof side) != FR_OK ||
-        FieldRecordPutBytes(cursor, 4, style, sizeof style) != FR_OK ||
-        FieldRecordPutWords(cursor, 4, &colourTag, 1) != FR_OK ||
-        FieldRecordPutBytes(cursor, 5, &blinkByte, 1) != FR_OK ||
-        FieldRecordPutWords(cursor, 5, &blinkTag, 1) != FR_OK ||
-        FieldRecordPutBytes(cursor, 6, offsets, sizeof offsets) != FR_OK ||
-        FieldRecordPutWords(cursor, 6, positionTags, 2) != FR_OK)
-        return nullptr;
-    return FieldRecordEnd(cursor);
+    record.offsetX = static_cast<std::int16_t>(offset.x);
+    record.offsetY = static_cast<std::int16_t>(offset.y);
+    record.positionTags = {position.GetFirstTag(), position.GetSecondTag()};
+    return record.Write(out);
 }
 
 bool TRegFigElem::ReadRecord(RecordReader& in)
@@ -449,42 +431,19 @@ bool TRegFigElem::ReadFigure(RecordReader& in)
 
 bool TRegFigElem::ReadFrame(RecordReader& in)
 {
-    FieldRecordCursor cursor;
-    FieldRecordBeginRead(cursor, in.Position(), in.Remaining(), 0);
-    std::uint8_t place[8] = {};
-    std::uint8_t side[4] = {};
-    std::uint8_t style[10] = {};
-    std::uint16_t colourTag = 0;
-    std::uint8_t blinkByte = 0;
-    std::uint16_t blinkTag = 0;
-    std::uint8_t offsets[4] = {};
-    std::uint16_t positionTags[2] = {};
-    const int rcs[] = {
-        FieldRecordGetBytes(cursor, 2, place, sizeof place),   FieldRecordGetBytes(cursor, 3, side, sizeof side),
-        FieldRecordGetBytes(cursor, 4, style, sizeof style),   FieldRecordGetWords(cursor, 4, &colourTag, 1),
-        FieldRecordGetBytes(cursor, 5, &blinkByte, 1),         FieldRecordGetWords(cursor, 5, &blinkTag, 1),
-        FieldRecordGetBytes(cursor, 6, offsets, sizeof offsets), FieldRecordGetWords(cursor, 6, positionTags, 2),
-    };
-    bool sound = true;
-    for (int rc : rcs)
-        sound = sound && FieldOk(rc, cursor);
-    const std::uint8_t* after = FieldRecordEnd(cursor);
-    if (!sound || !after) {
-        in.Fail();
+    FrameRecord record;
+    if (!record.Read(in))
         return false;
-    }
-    if (!in.MoveTo(after))
-        return false;
-
+    const std::uint8_t* style = record.look.data();
     RecordReader compact(style + 1, 3);
     if (IsColorPanel()) {
         if (!GetColors().UnpackCompact(compact)) {
             in.Fail();
             return false;
         }
-        GetColors().SetTagReference(colourTag);
+        GetColors().SetTagReference(record.lookTag);
     } else {
-        showHide_.SetReference(colourTag);
+        showHide_.SetReference(record.lookTag);
         if (!showHide_.UnpackCompact(compact)) {
             in.Fail();
             return false;
@@ -492,21 +451,19 @@ bool TRegFigElem::ReadFrame(RecordReader& in)
     }
     const TSize screen = GetScreenSize();
     TRect r;
-    r.left = GetLe16(place) * kPixel;
-    r.bottom = (screen.cy - GetLe16(place + 2) + GetScreenYOrigin()) * kPixel;
-    r.right = r.left + GetLe16(place + 4) * kPixel;
-    r.top = r.bottom - GetLe16(place + 6) * kPixel;
+    r.left = record.x * kPixel;
+    r.bottom = (screen.cy - record.y + GetScreenYOrigin()) * kPixel;
+    r.right = r.left + record.width * kPixel;
+    r.top = r.bottom - record.height * kPixel;
     SetRect(r);
     // The side width is kept as stored; drawing bounds what it paints.
-    width_ = static_cast<std::int32_t>(GetLe32(side));
+    width_ = record.sideWidth;
     filled_ = style[0] != 0;
-    if (blinkByte == kFrameAlwaysBlinks)
+    if (record.blink == kFrameAlwaysBlinks)
         GetDynBlink() = TDynBlink(0, TDynBlink::kAlways);
     else
-        GetDynBlink() = TDynBlink::FromStored(blinkTag, blinkByte);
-    GetDynPosition() = TDynPosition(positionTags[0], positionTags[1],
-                                    {static_cast<std::int16_t>(GetLe16(offsets)),
-                                     static_cast<std::int16_t>(GetLe16(offsets + 2))});
+        GetDynBlink() = TDynBlink::FromStored(record.blinkTag, record.blink);
+    GetDynPosition() = TDynPosition(record.positionTags[0], record.positionTags[1], {record.offsetX, record.offsetY});
     UpdateNodes();
     return true;
 }

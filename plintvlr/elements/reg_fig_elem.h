@@ -5,6 +5,7 @@
 // animate through their nodes (the corners, or the centre); a circle stays
 // square.
 
+#include "plintvlr/elements/frame_record.h"
 #include "plintvlr/elements/line_style.h"
 #include "plintvlr/elements/node_array.h"
 #include "plintvlr/elements/size_rect.h"
@@ -15,7 +16,7 @@ public:
     enum Kind : int { kRectangle = 0, kCircle = 1, kFrame = 2 };
     // Field record types: rectangles and circles, frames.
     static constexpr std::uint16_t kFigureRecordType = 21;
-    static constexpr std::uint16_t kFrameRecordType = 14;
+    static constexpr std::uint16_t kFrameRecordType = FrameRecord::kRecordType;
     static constexpr std::uint8_t kRestingStep = 6;
 
     // The factory makes figures on (0, 0)-(80, 80) before reading them.
@@ -30,7 +31,7 @@ public:
     TRect StopAnimation() override;
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     // Opens the element's sheet in the MDI client (the parent, or the page
     // editor's) over the active page editor.
     void Edit(TWindow* parent) override;
@@ -61,8 +62,8 @@ private:
     void GrowToSmallest();
     bool ReadFigure(RecordReader& in);
     bool ReadFrame(RecordReader& in);
-    std::uint8_t* WriteFigure(std::uint8_t* at) const;
-    std::uint8_t* WriteFrame(std::uint8_t* at) const;
+    bool WriteFigure(RecordWriter& out) const;
+    bool WriteFrame(RecordWriter& out) const;
     void DrawFrame(TDC& dc) const;
     void DrawFigure(TDC& dc) const;
 

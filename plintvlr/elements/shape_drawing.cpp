@@ -104,22 +104,16 @@ bool EllipseBandReaches(const TRect& box, int band, int reach, const TRect& area
     return true;
 }
 
-std::uint8_t* PackLineCode(bool closed, int width, const TDynFill& fill, std::uint8_t* at)
+bool PackLineCode(bool closed, int width, const TDynFill& fill, RecordWriter& out)
 {
     if (closed) {
-        if (!fill.IsActive()) {
-            *at++ = kShapeNoFillCode;
-            return at;
-        }
-        *at++ = kShapeCode;
-        *at++ = static_cast<std::uint8_t>(fill.GetMode());
-    } else if (width == 1) {
-        *at++ = kLinesWidth1Code;
-    } else {
-        *at++ = kLinesCode;
-        *at++ = static_cast<std::uint8_t>(std::clamp(width, 1, 255));
+        if (!fill.IsActive())
+            return out.WriteByte(kShapeNoFillCode);
+        return out.WriteByte(kShapeCode) && out.WriteByte(static_cast<std::uint8_t>(fill.GetMode()));
     }
-    return at;
+    if (width == 1)
+        return out.WriteByte(kLinesWidth1Code);
+    return out.WriteByte(kLinesCode) && out.WriteByte(static_cast<std::uint8_t>(std::clamp(width, 1, 255)));
 }
 
 bool UnpackLineCode(RecordReader& in, std::uint8_t& code, int& width)

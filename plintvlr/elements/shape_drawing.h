@@ -19,7 +19,7 @@ void DescribeColorOrShowHide(const ColorPoint& colors, const DynamicData& showHi
 // The code that opens a lines-element body (the lines element's record, and
 // the figure inside a rectangle's or circle's record), with the width byte
 // of a wide open line or the fill mode byte of a shape with a fill tag.
-std::uint8_t* PackLineCode(bool closed, int width, const TDynFill& fill, std::uint8_t* at);
+bool PackLineCode(bool closed, int width, const TDynFill& fill, RecordWriter& out);
 // Reads it back: the code, and the width when the body holds one (a stored
 // width of 0 reads as 1). False for any other code.
 bool UnpackLineCode(RecordReader& in, std::uint8_t& code, int& width);

@@ -5,10 +5,10 @@
 #include "platform/gdi/pen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/ui_handle.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/shell/controls/control_pictures.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <cmath>
@@ -469,9 +469,9 @@ bool SizeRect::ReadRecord(RecordReader& in)
     return !in.Failed();
 }
 
-std::uint8_t* SizeRect::WriteRecord(std::uint8_t* at) const
+bool SizeRect::WriteRecord(RecordWriter& out) const
 {
-    return at;
+    return !out.Failed();
 }
 
 void SizeRect::Edit(TWindow*) {}
@@ -556,12 +556,12 @@ void SizeRect::SetEditTag(std::uint32_t tag)
 
 // --- Free functions ---------------------------------------------------------
 
-std::uint8_t* PackDynamics(const SizeRect& element, std::uint8_t* at, std::uint8_t& flags)
+bool PackDynamics(const SizeRect& element, RecordWriter& out, std::uint8_t& flags)
 {
-    at = element.GetDynPosition().Pack(at, flags);
-    at = element.GetDynBlink().Pack(at, flags);
-    at = element.GetDynRotation().Pack(at, flags);
-    return element.GetDynFill().Pack(at, flags);
+    element.GetDynPosition().Pack(out, flags);
+    element.GetDynBlink().Pack(out, flags);
+    element.GetDynRotation().Pack(out, flags);
+    return element.GetDynFill().Pack(out, flags);
 }
 
 bool UnpackDynamics(SizeRect& element, RecordReader& in, std::uint8_t flags)
@@ -570,9 +570,9 @@ bool UnpackDynamics(SizeRect& element, RecordReader& in, std::uint8_t flags)
            element.GetDynRotation().Unpack(in, flags) && element.GetDynFill().Unpack(in, flags);
 }
 
-std::uint8_t* PackColorOrShowHide(const ColorPoint& colors, const DynamicData& showHide, std::uint8_t* at)
+bool PackColorOrShowHide(const ColorPoint& colors, const DynamicData& showHide, RecordWriter& out)
 {
-    return IsColorPanel() ? colors.Pack(at) : showHide.PackShowHide(at);
+    return IsColorPanel() ? colors.Pack(out) : showHide.PackShowHide(out);
 }
 
 bool UnpackColorOrShowHide(ColorPoint& colors, DynamicData& showHide, RecordReader& in)

@@ -17,6 +17,7 @@
 #include "plintvlr/elements/packed_point.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/tag_mask.h"
 
 #include "platform/base/geometry.h"
@@ -79,8 +80,9 @@ public:
     // Reads the element from its record; false when the record is damaged
     // or ends early (the page reader then stops).
     virtual bool ReadRecord(RecordReader& in);
-    // Appends the element's record; the position after it.
-    virtual std::uint8_t* WriteRecord(std::uint8_t* at) const;
+    // Appends the element's record; false when it does not fit the writer's
+    // room (the writer has then failed, and what it holds is not a record).
+    virtual bool WriteRecord(RecordWriter& out) const;
     virtual void Edit(TWindow* parent);
     virtual void Describe(int number, ReportLines& lines, int subnumber) const;
     virtual bool IsAllowedOnPanel() const;
@@ -168,11 +170,11 @@ private:
 
 // The dynamics of the common record body, in the order position, blink,
 // rotation, fill; their bits go into the flags byte.
-std::uint8_t* PackDynamics(const SizeRect& element, std::uint8_t* at, std::uint8_t& flags);
+bool PackDynamics(const SizeRect& element, RecordWriter& out, std::uint8_t& flags);
 bool UnpackDynamics(SizeRect& element, RecordReader& in, std::uint8_t flags);
 
 // The colour spec on colour panels, the show/hide spec on monochrome ones.
-std::uint8_t* PackColorOrShowHide(const ColorPoint& colors, const DynamicData& showHide, std::uint8_t* at);
+bool PackColorOrShowHide(const ColorPoint& colors, const DynamicData& showHide, RecordWriter& out);
 bool UnpackColorOrShowHide(ColorPoint& colors, DynamicData& showHide, RecordReader& in);
 
 // The common first report line of an element: "7. text: left ..." or, for

@@ -1,9 +1,9 @@
 #include "plintvlr/elements/tag_mask.h"
 
-#include "platform/base/little_endian.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 namespace {
 
@@ -86,20 +86,16 @@ std::uint8_t DynamicData::GetMask() const
     return ReverseStateBits(mask_);
 }
 
-std::uint8_t* DynamicData::PackShowHide(std::uint8_t* at) const
+bool DynamicData::PackShowHide(RecordWriter& out) const
 {
-    if (!active_) {
-        *at++ = 0x10;
-        *at++ = 0x01;
-        return at;
-    }
+    if (!active_)
+        return out.WriteByte(0x10) && out.WriteByte(0x01);
     const bool statusBit = (tag_ & kTagRefBit) == kTagRefBit;
-    *at++ = statusBit ? 0x20 : 0x40;
-    *at++ = StatePairByte(mask_, 0);
+    out.WriteByte(statusBit ? 0x20 : 0x40);
+    out.WriteByte(StatePairByte(mask_, 0));
     if (!statusBit)
-        *at++ = StatePairByte(mask_, 2);
-    PutLe16(at, tag_);
-    return at + 2;
+        out.WriteByte(StatePairByte(mask_, 2));
+    return out.WriteWord(tag_);
 }
 
 bool DynamicData::UnpackShowHide(RecordReader& in)
@@ -130,19 +126,16 @@ bool DynamicData::UnpackShowHide(RecordReader& in)
     return true;
 }
 
-std::uint8_t* DynamicData::PackCompact(std::uint8_t* at) const
+bool DynamicData::PackCompact(RecordWriter& out) const
 {
-    if (!active_) {
-        *at++ = 0x10;
-        *at++ = 0x01;
-        return at;
-    }
+    if (!active_)
+        return out.WriteByte(0x10) && out.WriteByte(0x01);
     const bool digital = (tag_ & kTagRefBit) == kTagRefDigital;
-    *at++ = digital ? 0x40 : 0x20;
-    *at++ = StatePairByte(mask_, 0);
+    out.WriteByte(digital ? 0x40 : 0x20);
+    out.WriteByte(StatePairByte(mask_, 0));
     if (digital)
-        *at++ = StatePairByte(mask_, 2);
-    return at;
+        out.WriteByte(StatePairByte(mask_, 2));
+    return !out.Failed();
 }
 
 bool DynamicData::UnpackCompact(RecordReader& in)

@@ -9,6 +9,7 @@
 
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -59,10 +60,10 @@ public:
     std::uint16_t GetActiveTag() const { return active_ ? tag_ : 0; }
 
     // The show/hide spec of an element record: 2, 4 or 5 bytes.
-    std::uint8_t* PackShowHide(std::uint8_t* at) const;
+    bool PackShowHide(RecordWriter& out) const;
     bool UnpackShowHide(RecordReader& in);
     // The compact form inside field records (the tag stands in a field of its own).
-    std::uint8_t* PackCompact(std::uint8_t* at) const;
+    bool PackCompact(RecordWriter& out) const;
     bool UnpackCompact(RecordReader& in);
 
     void Describe(ReportLines& lines) const;

@@ -1,11 +1,11 @@
 #include "plintvlr/elements/tag_mask_page.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/element_page_templates.h"
 #include "plintvlr/elements/element_string_ids.h"
 #include "plintvlr/elements/tag_combo_box.h"
 #include "plintvlr/elements/tag_mask.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"

@@ -1,6 +1,7 @@
 #include "plintvlr/elements/text_elem.h"
 
 #include "platform/gdi/dc.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/palette.h"
@@ -8,7 +9,6 @@
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 #include <climits>
@@ -228,9 +228,9 @@ void TextElem::Describe(int number, ReportLines& lines, int subnumber) const
 
 // --- Records ----------------------------------------------------------------
 
-std::uint8_t* TextElem::PackTextSize(std::uint8_t code, std::uint8_t* at) const
+bool TextElem::PackTextSize(std::uint8_t code, RecordWriter& out) const
 {
-    return ::PackTextSize(code, sizeX_, sizeY_, at);
+    return ::PackTextSize(code, sizeX_, sizeY_, out);
 }
 
 bool TextElem::UnpackTextSize(std::uint8_t code, RecordReader& in)
@@ -252,31 +252,33 @@ void TextElem::UnpackOrientation(std::uint8_t flags)
     flag_ = (flags & kSecondFlag) != 0;
 }
 
-std::uint8_t* TextElem::WriteRecordBody(std::uint8_t* at, int sizeX, int sizeY) const
+bool TextElem::WriteRecordBody(RecordWriter& out, int sizeX, int sizeY) const
 {
-    at = ::PackTextSize(kCode, sizeX, sizeY, at);
-    std::uint8_t* flags = at++;
-    *flags = horizontal_ ? 0 : kTextVerticalFlag;
-    at = PackColorOrShowHide(GetColors(), showHide_, at);
+    ::PackTextSize(kCode, sizeX, sizeY, out);
+    const std::size_t flagsAt = out.Written();
+    std::uint8_t flags = horizontal_ ? 0 : kTextVerticalFlag;
+    out.WriteByte(flags);
+    PackColorOrShowHide(GetColors(), showHide_, out);
     const int x = horizontal_ ? left / kPixel : (right + kPixel / 2) / kPixel;
-    at = PackPoint(x, GetScreenSize().cy - bottom / kPixel, at);
-    at = PackDynamics(*this, at, *flags);
-    at = CopyBytes(at, text_.c_str(), text_.size() + 1);
-    if (GetFontNumber() == 0)
-        return at;
-    *flags |= kTextTailFlag;
-    FieldRecordCursor cursor;
-    FieldRecordBeginRaw(cursor, at);
-    const std::uint8_t font = static_cast<std::uint8_t>(GetFontNumber());
-    if (FieldRecordPutBytes(cursor, kFontField, &font, 1) != FR_OK)
-        return nullptr;
-    return FieldRecordEnd(cursor);
+    PackPoint(x, GetScreenSize().cy - bottom / kPixel, out);
+    PackDynamics(*this, out, flags);
+    out.WriteBytes(text_.c_str(), text_.size() + 1);
+    if (GetFontNumber() != 0) {
+        flags |= kTextTailFlag;
+        FieldRecordCursor cursor;
+        BeginRawFieldRecord(cursor, out);
+        const std::uint8_t font = static_cast<std::uint8_t>(GetFontNumber());
+        FieldRecordPutBytes(cursor, kFontField, &font, 1);
+        EndFieldRecord(cursor, out);
+    }
+    out.SetByteAt(flagsAt, flags);
+    return !out.Failed();
 }
 
-std::uint8_t* TextElem::WriteRecord(std::uint8_t* at) const
+bool TextElem::WriteRecord(RecordWriter& out) const
 {
     const TSize size = GetTextExtent();
-    return WriteRecordBody(at, size.cx, size.cy);
+    return WriteRecordBody(out, size.cx, size.cy);
 }
 
 void TextElem::PlaceBlock(int x, int y)
@@ -472,13 +474,13 @@ void LabelRect::Draw(TDC& dc) const
     DrawPanelText(dc, drawRect_, text_.substr(0, static_cast<std::size_t>(shown_)), color, horizontal_, shown_, 1, 0, 0);
 }
 
-std::uint8_t* LabelRect::WriteRecord(std::uint8_t* at) const
+bool LabelRect::WriteRecord(RecordWriter& out) const
 {
     TextElem temporary(drawRect_, text_.substr(0, static_cast<std::size_t>(std::max(shown_, 0))).c_str(), horizontal_);
     temporary.SetFontNumber(0);
     temporary.GetColors().SetCount(1);
     temporary.GetColors().SetColorIndex(0, color_);
-    return temporary.WriteRecordBody(at, sizeX_, sizeY_);
+    return temporary.WriteRecordBody(out, sizeX_, sizeY_);
 }
 
 bool LabelRect::ReadRecord(RecordReader& in)

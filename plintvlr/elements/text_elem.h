@@ -36,7 +36,7 @@ public:
     void Draw(TDC& dc) override;
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override;
+    bool WriteRecord(RecordWriter& out) const override;
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::unique_ptr<SizeRect> Duplicate() const override;
@@ -66,12 +66,12 @@ public:
 
     // Record pieces of the derived elements: the code and size byte; the
     // orientation (0x20 vertical) and second flag (0x04) bits of the flags byte.
-    std::uint8_t* PackTextSize(std::uint8_t code, std::uint8_t* at) const;
+    bool PackTextSize(std::uint8_t code, RecordWriter& out) const;
     bool UnpackTextSize(std::uint8_t code, RecordReader& in);
     void PackOrientation(std::uint8_t& flags) const;
     void UnpackOrientation(std::uint8_t flags);
     // The record with these multipliers (the label writes its own).
-    std::uint8_t* WriteRecordBody(std::uint8_t* at, int sizeX, int sizeY) const;
+    bool WriteRecordBody(RecordWriter& out, int sizeX, int sizeY) const;
 
 private:
     friend class LabelRect;
@@ -123,7 +123,7 @@ public:
     // A text-element record of the shown characters, the orientation, the
     // colour and the multipliers; reading takes those back and keeps the
     // label's place.
-    std::uint8_t* WriteRecord(std::uint8_t* at) const;
+    bool WriteRecord(RecordWriter& out) const;
     bool ReadRecord(RecordReader& in);
 
 private:

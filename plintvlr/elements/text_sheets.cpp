@@ -9,6 +9,7 @@
 #include "platform/ui/notify.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/styles.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/qs_globals.h"
@@ -20,7 +21,6 @@
 #include "plintvlr/elements/tag_combo_box.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/num_edit.h"
 
 #include <algorithm>

@@ -1,12 +1,12 @@
 #include "plintvlr/elements/text_support.h"
 
 #include "platform/ui/window.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/text_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 
@@ -32,15 +32,11 @@ bool AskConvertOldKind(TWindow* parent)
     return TApp::MessageBox(nullptr, owner, Str(kStrOldKindQuestion), Str(kStrOldKindCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-std::uint8_t* PackTextSize(std::uint8_t code, int sizeX, int sizeY, std::uint8_t* at)
+bool PackTextSize(std::uint8_t code, int sizeX, int sizeY, RecordWriter& out)
 {
-    if (sizeX == 1 && sizeY == 1) {
-        *at++ = static_cast<std::uint8_t>(code | 0x40);
-        return at;
-    }
-    *at++ = code;
-    *at++ = static_cast<std::uint8_t>((sizeX & 15) << 4 | (sizeY & 15));
-    return at;
+    if (sizeX == 1 && sizeY == 1)
+        return out.WriteByte(static_cast<std::uint8_t>(code | 0x40));
+    return out.WriteByte(code) && out.WriteByte(static_cast<std::uint8_t>((sizeX & 15) << 4 | (sizeY & 15)));
 }
 
 bool UnpackTextSize(std::uint8_t code, int& sizeX, int& sizeY, RecordReader& in)

@@ -4,6 +4,7 @@
 // size multipliers.
 
 #include "plintvlr/elements/record_reader.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,7 @@ bool AskConvertOldKind(TWindow* parent);
 
 // The code byte (0x40 added at 1 x 1) and, otherwise, the size byte: x in
 // the high and y in the low four bits, each modulo 16.
-std::uint8_t* PackTextSize(std::uint8_t code, int sizeX, int sizeY, std::uint8_t* at);
+bool PackTextSize(std::uint8_t code, int sizeX, int sizeY, RecordWriter& out);
 // Reads the size byte when the code lacks 0x40; multipliers read as 0 are 1.
 bool UnpackTextSize(std::uint8_t code, int& sizeX, int& sizeY, RecordReader& in);
 

@@ -1,5 +1,8 @@
 #include "plintvlr/pageedit/graph_editor.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
@@ -11,9 +14,6 @@
 #include "plintvlr/pageedit/indicator_bar.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_string_ids.h"

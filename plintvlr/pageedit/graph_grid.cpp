@@ -1,9 +1,9 @@
 #include "plintvlr/pageedit/graph_grid.h"
 
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/pageedit/grid_dialog.h"
 #include "plintvlr/pageedit/grid_string_ids.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/base/profile.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"

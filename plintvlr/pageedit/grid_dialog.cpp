@@ -1,7 +1,7 @@
 #include "plintvlr/pageedit/grid_dialog.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/pageedit/grid_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/radio_button.h"
@@ -158,6 +158,8 @@ void GridDialog::EvMultipleChanged()
 
 void GridDialog::CmGridOk()
 {
+    if (!CanClose())
+        return;  // a field out of its range has said so
     if (grid_) {
         grid_->grid.unitX = unitX_->GetValue();
         grid_->grid.unitY = unitY_->GetValue();

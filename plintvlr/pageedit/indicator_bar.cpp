@@ -1,8 +1,8 @@
 #include "plintvlr/pageedit/indicator_bar.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/pageedit/editor_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/gdi/memory_dc.h"
 #include "platform/ui/window_font.h"
 

@@ -2,6 +2,7 @@
 
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/size_rect_array.h"
+#include "plintvlr/pageedit/page_record.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "platform/base/little_endian.h"
 
@@ -53,10 +54,9 @@ PageBlock CheckPageBlock(const Quellstor& panel, std::span<const std::uint8_t> b
     // record's own end byte, not on a zero inside a damaged element.
     SizeRectArray elements;
     const std::uint8_t* const elementsStart = block.data() + kKeySize;
-    const SizeRectManager::WalkResult walk =
-        SizeRectManager::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, elementsStart,
-                                      size - kKeySize - 1, 0, false, false);
-    if (walk.end != SizeRectManager::WalkEnd::EndByte || walk.position != block.data() + size - 2)
+    const PageRecord::WalkResult walk = PageRecord::ReadElements(elements, nullptr, nullptr, nullptr, nullptr,
+                                                                 elementsStart, size - kKeySize - 1, 0, false, false);
+    if (walk.end != PageRecord::WalkEnd::EndByte || walk.position != block.data() + size - 2)
         return PageBlock::NotAPage;
     record.assign(block.begin(), block.end() - 1);
     return PageBlock::Good;

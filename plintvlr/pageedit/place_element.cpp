@@ -6,6 +6,9 @@
 
 #include "plintvlr/pageedit/draw_window.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -16,10 +19,7 @@
 #include "plintvlr/pageedit/canvas_string_ids.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/frame_commands.h"
-#include "plintvlr/shell/base/app.h"
 #include "platform/ui/mdi_client.h"
 
 #include <map>

@@ -9,6 +9,9 @@
 
 #include "plintvlr/pageedit/size_rect_manager.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/adatabase.h"
@@ -19,9 +22,6 @@
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
 #include "plintvlr/pageedit/selection_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 
 #include <algorithm>
 

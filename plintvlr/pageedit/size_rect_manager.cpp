@@ -1,145 +1,50 @@
 #include "plintvlr/pageedit/size_rect_manager.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
-#include "plintvlr/db/field_record.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
-#include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/format_text.h"
-#include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/point_elem.h"
-#include "plintvlr/elements/reg_fig_elem.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/mdi_client.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <map>
 
 namespace {
 
-constexpr std::uint8_t kCodeFlag = 0x40;
-constexpr std::uint8_t kFieldRecordCode = 0x1F;
-constexpr std::uint8_t kColourEntry = 0x3A;
 constexpr std::uint8_t kEndByte = 0x00;
-constexpr std::uint16_t kTemplateRecordType = 11;
-constexpr int kPaletteSize = 16;
 // The hit area around a click: 4 pixels to either side, 1 above, 3 below.
 constexpr int kHitLeft = 40;
 constexpr int kHitAbove = 20;
 constexpr int kHitBelow = 60;
 constexpr unsigned kShiftKey = 4;
 constexpr unsigned kControlKey = 8;
-// Room for any one element record: none passes the field-record limit.
-constexpr std::size_t kElementRoom = 2 * 65536;
+// Room for any one element record: none passes the field-record limit, and
+// a page's records are smaller still.
+constexpr std::size_t kElementRoom = 65536;
 
-// Where element records are written on their way into a page record: one of
-// each use per thread, kept, zeroed for each use. A fresh buffer this large
-// is a fresh mapping of memory whose every page faults in on first touch,
-// and loading settles texts and groups one by one.
-enum class Room { Written, Rewritten, Page, Count };
+// Where loading writes an element it settles, to read it back: one of each
+// use per thread, kept, since loading settles texts and groups one by one and
+// a fresh buffer this large faults in every page of it. The writer is
+// bounded by the room; what it leaves there is never read.
+enum class Room { Written, Rewritten, Count };
 
-std::uint8_t* ElementRoom(Room use)
+RecordWriter ElementRoom(Room use)
 {
     thread_local std::array<std::vector<std::uint8_t>, static_cast<std::size_t>(Room::Count)> rooms;
     std::vector<std::uint8_t>& room = rooms[static_cast<std::size_t>(use)];
-    room.assign(kElementRoom, 0);
-    return room.data();
-}
-
-Quellstor OpenPanel()
-{
-    return Quellstor(_QSglobals.GetDatabase().GetPanelType());
-}
-
-// --- The factory tables -----------------------------------------------------
-
-using Maker = std::unique_ptr<SizeRect> (*)(bool keySet);
-
-template <class T>
-std::unique_ptr<SizeRect> MakeDefault(bool)
-{
-    return std::make_unique<T>();
-}
-
-std::unique_ptr<SizeRect> MakeKey(bool keySet)
-{
-    return std::make_unique<EFKeyElem>(0, keySet);
-}
-
-std::unique_ptr<SizeRect> MakeTagDisplay(bool)
-{
-    return std::make_unique<PointElem>(TRect(0, 0, 80, 80), "", true);
-}
-
-std::unique_ptr<SizeRect> MakeFrame(bool)
-{
-    return std::make_unique<TRegFigElem>(TRegFigElem::kFrame);
-}
-
-std::unique_ptr<SizeRect> MakeFigure(bool)
-{
-    return std::make_unique<TRegFigElem>(TRegFigElem::kRectangle);
-}
-
-// By code byte with bit 6 cleared.
-const std::map<std::uint8_t, Maker>& CodeMakers()
-{
-    static const std::map<std::uint8_t, Maker> makers = {
-        {0x08, MakeDefault<LinesElem>},
-        {0x0C, MakeDefault<LinesElem>},
-        {TouchElem::kCode, MakeDefault<TouchElem>},
-        {EFKeyElem::kCode, MakeKey},
-        {DriveOutElem::kCode, MakeDefault<DriveOutElem>},
-        {TrendElem::kCode, MakeDefault<TrendElem>},
-        {kBitmapCode, MakeDefault<BitmapElem>},
-        {TFormatText::kCode, MakeDefault<TFormatText>},
-    };
-    return makers;
-}
-
-// Every other code is a tag display.
-constexpr Maker kOtherCodeMaker = MakeTagDisplay;
-
-// By the sub-type of a field record.
-const std::map<std::uint16_t, Maker>& FieldRecordMakers()
-{
-    static const std::map<std::uint16_t, Maker> makers = {
-        {MessageElem::kRecordType, MakeDefault<MessageElem>},
-        {ComboElem::kRecordType, MakeDefault<ComboElem>},
-        {ButtonElem::kRecordType, MakeDefault<ButtonElem>},
-        {TRegFigElem::kFrameRecordType, MakeFrame},
-        {MeterElem::kRecordType, MakeDefault<MeterElem>},
-        {TTrendRecord::kRecordType, MakeDefault<TTrendRecord>},
-        {TRegFigElem::kFigureRecordType, MakeFigure},
-    };
-    return makers;
-}
-
-std::uint16_t FieldRecordType(const std::uint8_t* at, std::size_t length)
-{
-    FieldRecordCursor cursor;
-    const std::uint16_t type = FieldRecordBeginRead(cursor, at, length, 0);
-    FieldRecordEnd(cursor);
-    return type;
-}
-
-void ShowPageTooLarge(int limit)
-{
-    char text[160];
-    std::snprintf(text, sizeof text, Str(kStrPageTooLargeText), limit);
-    TApp::MessageBox(nullptr, GetMainWindowHandle(), text, Str(kStrPageTooLarge), MB_OK | MB_ICONSTOP);
+    room.resize(kElementRoom);
+    return RecordWriter(room);
 }
 
 bool Meets(const TRect& element, const TRect& area)
@@ -171,9 +76,9 @@ TWindow* EditorParent(const ActivePageEditor* editor)
 
 bool ReadGroupMembers(SizeRectArray& members, RecordReader& in, int count)
 {
-    const SizeRectManager::WalkResult result = SizeRectManager::ReadElements(
-        members, nullptr, nullptr, nullptr, nullptr, in.Position(), in.Remaining(), count, false, false);
-    return result.end == SizeRectManager::WalkEnd::EndByte || result.end == SizeRectManager::WalkEnd::Count;
+    const PageRecord::WalkResult result = PageRecord::ReadElements(members, nullptr, nullptr, nullptr, nullptr,
+                                                                   in.Position(), in.Remaining(), count, false, false);
+    return result.end == PageRecord::WalkEnd::EndByte || result.end == PageRecord::WalkEnd::Count;
 }
 
 }  // namespace
@@ -509,134 +414,7 @@ void SizeRectManager::RemoveFunctionKey(int key)
         editor->UpdateFunctionKeyLegend(key);
 }
 
-// --- Element factory --------------------------------------------------------
-
-SizeRectManager::WalkResult SizeRectManager::ReadElements(SizeRectArray& elements, ECBElem* blocks,
-                                                          SizeRectArray* keys, int* templatePage, int* background,
-                                                          const std::uint8_t* data, std::size_t length, int count,
-                                                          bool keySet, bool applyRecipeCounts)
-{
-    const Quellstor panel = OpenPanel();
-    const int keyCount = panel.functionKeyCount;
-    const std::uint8_t* const end = data + length;
-    const std::uint8_t* at = data;
-    int taken = 0;
-    int driveOuts = 0;
-    for (;;) {
-        if (count > 0 && taken >= count)
-            return {WalkEnd::Count, at};
-        if (at >= end)
-            return {WalkEnd::RecordEnd, at};
-        const std::uint8_t code = *at & ~kCodeFlag;
-        if (code == kEndByte) {
-            if (applyRecipeCounts) {
-                TRecipeArray* recipes = GetProjectRecipeList();
-                TIdCounter counter;
-                if (recipes && counter.LoadAll())
-                    recipes->ApplyUseCounts(counter);
-            }
-            return {WalkEnd::EndByte, at};
-        }
-        RecordReader in(at, static_cast<std::size_t>(end - at));
-
-        // Entries that are not elements.
-        if (code == ECBElem::kEntryCode) {
-            const bool read = blocks ? blocks->ReadEntry(in) : in.Skip(ECBElem::kEntrySize);
-            if (!read)
-                return {WalkEnd::Damaged, at};
-            at = in.Position();
-            continue;
-        }
-        if (code == kColourEntry) {
-            std::uint8_t entry[3];
-            if (!in.ReadBytes(entry, sizeof entry))
-                return {WalkEnd::Damaged, at};
-            if (background)
-                *background = entry[2] % kPaletteSize;
-            at = in.Position();
-            continue;
-        }
-
-        Maker maker = kOtherCodeMaker;
-        if (code == kFieldRecordCode) {
-            const std::uint16_t type = FieldRecordType(at, in.Remaining());
-            if (type == kTemplateRecordType) {
-                FieldRecordCursor cursor;
-                FieldRecordBeginRead(cursor, at, in.Remaining(), 0);
-                std::uint8_t number[4];
-                const int rc = FieldRecordGetBytes(cursor, 1, number, sizeof number);
-                const std::uint8_t* after = FieldRecordEnd(cursor);
-                if ((rc != FR_OK && rc != FR_ABSENT) || !after)
-                    return {WalkEnd::Damaged, at};
-                const std::uint32_t page = number[0] | number[1] << 8 | number[2] << 16 |
-                                           static_cast<std::uint32_t>(number[3]) << 24;
-                if (templatePage && page >= 1 && page <= static_cast<std::uint32_t>(panel.GetMaxPages()))
-                    *templatePage = static_cast<int>(page);
-                at = after;
-                continue;
-            }
-            const auto found = FieldRecordMakers().find(type);
-            maker = found != FieldRecordMakers().end() ? found->second : MakeDefault<UnknownFieldRecord>;
-        } else if (const auto found = CodeMakers().find(code); found != CodeMakers().end()) {
-            maker = found->second;
-        }
-        if (!maker)
-            return {WalkEnd::Damaged, at};
-
-        std::unique_ptr<SizeRect> element = maker(keySet);
-        if (!element->ReadRecord(in) || in.Position() <= at)
-            return {WalkEnd::Damaged, at};
-        at = in.Position();
-        ++taken;
-        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
-            driveOut->SetNumber(++driveOuts);
-        if (auto* fkey = dynamic_cast<EFKeyElem*>(element.get())) {
-            if (fkey->GetKeyNumber() > keyCount)
-                continue;
-            if (keys) {
-                keys->Add(std::move(element));
-                continue;
-            }
-        }
-        elements.Add(std::move(element));
-    }
-}
-
 // --- Page record ------------------------------------------------------------
-
-int SizeRectManager::PageSizeLimit() const
-{
-    const Quellstor panel = OpenPanel();
-    const int largest = panel.GetMaxPageSize();
-    const int withTemplate = panel.GetMaxTemplateSize();
-    if ((panel.type == 6 || panel.type == 7) && templatePage_ == 0)
-        return largest + withTemplate;
-    return largest;
-}
-
-bool SizeRectManager::PageSizeFits(int size) const
-{
-    const int limit = PageSizeLimit();
-    if (size <= limit - 1)
-        return true;
-    ShowPageTooLarge(limit);
-    return false;
-}
-
-bool SizeRectManager::ReadStoredRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record)
-{
-    const Quellstor panel = OpenPanel();
-    std::size_t size = static_cast<std::size_t>(panel.GetMaxPageSize()) + 501;
-    if (panel.type == 6 || panel.type == 7)
-        size = std::max(size, static_cast<std::size_t>(panel.GetMaxPageSize() + panel.GetMaxTemplateSize()));
-    record.assign(size, 0);
-    std::uint16_t length = static_cast<std::uint16_t>(size);
-    adatabase& db = _QSglobals.GetDatabase();
-    const int rc = mode == kPageMode ? db.GetPage(key, record.data(), length)
-                                     : db.GetSystemRecord(key, record.data(), length);
-    record.resize(rc == 0 ? length : 0);
-    return record.size() >= 2;
-}
 
 std::uint16_t SizeRectManager::ReadRecordInto(SizeRectArray& elements, ECBElem* blocks, SizeRectArray* keys,
                                               int* templatePage, int* background, int mode,
@@ -650,13 +428,13 @@ std::uint16_t SizeRectManager::ReadRecordInto(SizeRectArray& elements, ECBElem* 
     std::vector<std::uint8_t> record = stored;
     if (cut)
         record.push_back(kEndByte);
-    const WalkResult walk = ReadElements(elements, blocks, keys, templatePage, background, record.data() + 2,
-                                         record.size() - 2, 0, mode == kKeySetMode);
+    const PageRecord::WalkResult walk = PageRecord::ReadElements(
+        elements, blocks, keys, templatePage, background, record.data() + 2, record.size() - 2, 0, mode == kKeySetMode);
     if (&elements == &elements_) {
-        readInPart_ = cut || walk.end != WalkEnd::EndByte;
+        readInPart_ = cut || walk.end != PageRecord::WalkEnd::EndByte;
         // What could not be read is kept whole (less its end byte) and
         // written back after everything else, so a save loses nothing.
-        if (walk.end == WalkEnd::Damaged)
+        if (walk.end == PageRecord::WalkEnd::Damaged)
             unreadTail_.assign(walk.position, static_cast<const std::uint8_t*>(record.data() + record.size() - 1));
     }
     return static_cast<std::uint16_t>(record[0] | record[1] << 8);
@@ -666,7 +444,7 @@ std::uint16_t SizeRectManager::ReadPageRecord(SizeRectArray& elements, ECBElem* 
                                               int* templatePage, int* background, int mode, std::uint32_t key)
 {
     std::vector<std::uint8_t> record;
-    if (!ReadStoredRecord(mode, key, record))
+    if (!PageRecord::ReadStored(mode, key, record))
         return 0;
     return ReadRecordInto(elements, blocks, keys, templatePage, background, mode, record);
 }
@@ -674,7 +452,7 @@ std::uint16_t SizeRectManager::ReadPageRecord(SizeRectArray& elements, ECBElem* 
 std::uint16_t SizeRectManager::LoadPage(int mode, std::uint32_t key)
 {
     std::vector<std::uint8_t> record;
-    ReadStoredRecord(mode, key, record);
+    PageRecord::ReadStored(mode, key, record);
     return LoadRecord(mode, key, record);
 }
 
@@ -724,24 +502,22 @@ bool SizeRectManager::PlaceLoadedElement(int index)
     std::unique_ptr<SizeRect> asLoaded = element->Clone();
     element->NormalizePlacement();
     for (int round = 0; round < 16; ++round) {
-        std::uint8_t* written = ElementRoom(Room::Written);
-        const std::uint8_t* end = elements_[index]->WriteRecord(written);
-        if (!end)
+        RecordWriter written = ElementRoom(Room::Written);
+        if (!elements_[index]->WriteRecord(written))
             return true;
-        const std::size_t length = static_cast<std::size_t>(end - written);
         SizeRectArray again;
-        const WalkResult walk = ReadElements(again, nullptr, nullptr, nullptr, nullptr, written, length, 1, false, false);
-        if (walk.end != WalkEnd::Count || again.Count() != 1)
+        const PageRecord::WalkResult walk = PageRecord::ReadElements(
+            again, nullptr, nullptr, nullptr, nullptr, written.Start(), written.Written(), 1, false, false);
+        if (walk.end != PageRecord::WalkEnd::Count || again.Count() != 1)
             return true;
         if (IsPlaceable(*again[0]))
             again[0]->NormalizePlacement();
-        std::uint8_t* rewritten = ElementRoom(Room::Rewritten);
-        const std::uint8_t* againEnd = again[0]->WriteRecord(rewritten);
+        RecordWriter rewritten = ElementRoom(Room::Rewritten);
+        const bool rewrote = again[0]->WriteRecord(rewritten);
         elements_.Destroy(index);
         elements_.AddAt(again.Detach(0), index);
         // Settled when, read back and brought on again, it writes what it read.
-        if (againEnd && static_cast<std::size_t>(againEnd - rewritten) == length &&
-            std::equal(written, written + length, rewritten))
+        if (rewrote && std::ranges::equal(written.Bytes(), rewritten.Bytes()))
             return true;
     }
     // One that never settles (a group whose text member the screen cannot
@@ -760,8 +536,8 @@ std::size_t SizeRectManager::LoadFromRecord(const std::vector<std::uint8_t>& rec
     if (record.size() < 2)
         return 0;
     int background = 0;
-    const WalkResult walk = ReadElements(elements_, &blocks_, nullptr, nullptr, &background, record.data() + 2,
-                                         record.size() - 2, 0, false);
+    const PageRecord::WalkResult walk = PageRecord::ReadElements(elements_, &blocks_, nullptr, nullptr, &background,
+                                                                 record.data() + 2, record.size() - 2, 0, false);
     if (ownerIsCanvas_) {
         if (ActivePageEditor* editor = GetActivePageEditor())
             editor->SetBackgroundColor(background);
@@ -803,62 +579,16 @@ bool SizeRectManager::NumberDriveOuts()
 bool SizeRectManager::BuildPageRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record,
                                       TIdCounter& usage)
 {
-    record.clear();
-    record.push_back(static_cast<std::uint8_t>(key & 0xFF));
-    record.push_back(static_cast<std::uint8_t>((key >> 8) & 0xFF));
-    std::uint8_t* const scratch = ElementRoom(Room::Page);
-    auto append = [&](const std::uint8_t* end) { record.insert(record.end(), static_cast<const std::uint8_t*>(scratch), end); };
-
-    if (templatePage_ != 0) {
-        const std::uint32_t n = static_cast<std::uint32_t>(templatePage_);
-        const std::uint8_t number[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
-                                        static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-        FieldRecordCursor cursor;
-        FieldRecordBeginWrite(cursor, scratch, kTemplateRecordType, 0);
-        FieldRecordPutBytes(cursor, 1, number, sizeof number);
-        append(FieldRecordEnd(cursor));
-    }
-    const int background = Background();
-    if (ownerIsCanvas_ && IsColorPanel() && background != 0)
-        record.insert(record.end(), {kColourEntry, 0x00, static_cast<std::uint8_t>(background)});
-
-    if (!elements_.IsEmpty() || !unreadTail_.empty()) {
-        if (!NumberDriveOuts())
-            return false;
-        if (mode == kPageMode)
-            append(blocks_.Write(scratch));
-        std::vector<const DriveOutElem*> driveOuts;
-        for (const auto& element : elements_) {
-            if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(element.get())) {
-                driveOuts.push_back(driveOut);
-                continue;
-            }
-            const std::uint8_t* end = element->WriteRecord(scratch);
-            if (!end) {
-                // A group whose members reach the largest page size.
-                ShowPageTooLarge(OpenPanel().GetMaxPageSize());
-                return false;
-            }
-            append(end);
-            element->CountRecipeUse(usage);
-            if (!PageSizeFits(static_cast<int>(record.size())))
-                return false;
-        }
-        std::sort(driveOuts.begin(), driveOuts.end(),
-                  [](const DriveOutElem* a, const DriveOutElem* b) { return a->GetNumber() < b->GetNumber(); });
-        for (const DriveOutElem* driveOut : driveOuts) {
-            append(driveOut->WriteRecord(scratch));
-            if (!PageSizeFits(static_cast<int>(record.size())))
-                return false;
-        }
-        if (!unreadTail_.empty()) {
-            record.insert(record.end(), unreadTail_.begin(), unreadTail_.end());
-            if (!PageSizeFits(static_cast<int>(record.size())))
-                return false;
-        }
-    }
-    record.push_back(kEndByte);
-    return true;
+    if ((!elements_.IsEmpty() || !unreadTail_.empty()) && !NumberDriveOuts())
+        return false;
+    PageRecord::Contents contents;
+    contents.mode = mode;
+    contents.templatePage = templatePage_;
+    contents.background = ownerIsCanvas_ ? Background() : 0;
+    contents.blocks = &blocks_;
+    contents.elements = &elements_;
+    contents.unreadTail = &unreadTail_;
+    return PageRecord::Build(key, contents, record, usage);
 }
 
 bool SizeRectManager::SavePage(int mode, std::uint32_t key)

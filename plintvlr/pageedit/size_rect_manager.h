@@ -2,17 +2,18 @@
 // The editing model of one graphic page (or of one function-key set): its
 // elements in drawing order, the undo stack, the embedded comms blocks, the
 // keys that apply to every graphic page, the template page's elements and
-// keys, the page number and the modified flag. It reads and writes the page
-// record and turns element records into element objects (ReadElements).
+// keys, the page number and the modified flag. It loads and saves the page
+// through its record (PageRecord holds the record's bytes).
 //
 // When its owner is the page canvas it repaints and marks the page through
 // the active page editor; any other owner (the function-key dialog, tests)
 // gets no repaints.
 
+#include "plintvlr/base/limited_stack.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/elements/size_rect_array.h"
 #include "plintvlr/pageedit/convert_tags.h"
-#include "plintvlr/pageedit/limited_stack.h"
+#include "plintvlr/pageedit/page_record.h"
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +28,8 @@ class SizeRectManager {
 public:
     // Modes of the page record: a graphic page of table 4, a function-key
     // set stored as system record 111 + set index.
-    static constexpr int kPageMode = 1;
-    static constexpr int kKeySetMode = 5;
+    static constexpr int kPageMode = PageRecord::kPageMode;
+    static constexpr int kKeySetMode = PageRecord::kKeySetMode;
     static constexpr std::uint32_t kFirstKeySet = 111;
     static constexpr std::uint32_t kGraphicPageKeys = 112;
     // Usage counters of key sets are saved under the key plus this.
@@ -97,14 +98,6 @@ public:
     std::string GetFunctionKeyLegend(int key) const;
     void RemoveFunctionKey(int key);
 
-    // --- Element factory -------------------------------------------------
-    // How a walk over element records ended.
-    enum class WalkEnd {
-        EndByte,    // at the 0 code byte (the position is on it)
-        Count,      // the count of elements was taken
-        RecordEnd,  // the record ended without its end byte
-        Damaged,    // a record could not be read (the position is on it)
-    };
     // --- Arrangement: alignment, z-order, locking and array moves ----------
     // The union of the rectangles the selected elements would get from the
     // handle drag; (0, 0, 0, 0) with nothing selected.
@@ -164,17 +157,6 @@ public:
     int FreeDriveOutNumber() const;
     int CountTrends() const;
 
-    struct WalkResult {
-        WalkEnd end = WalkEnd::EndByte;
-        const std::uint8_t* position = nullptr;
-    };
-    // Reads element records from `data` (bounded by `length`). Outputs that
-    // are null are not filled. count 0: up to the end byte. Recipe use counts
-    // are set again when the walk ends at its end byte and `applyRecipeCounts`.
-    static WalkResult ReadElements(SizeRectArray& elements, ECBElem* blocks, SizeRectArray* keys, int* templatePage,
-                                   int* background, const std::uint8_t* data, std::size_t length, int count,
-                                   bool keySet, bool applyRecipeCounts = true);
-
     // --- Page record -----------------------------------------------------
     // Replaces the contents by the stored record; its key, 0 when nothing was read.
     std::uint16_t LoadPage(int mode, std::uint32_t key);
@@ -188,11 +170,8 @@ public:
     // Builds and stores the record; false when it was refused or not stored
     // (the page then stays as it was, still modified).
     bool SavePage(int mode, std::uint32_t key);
-    // Shows the page-size message when it does not fit.
-    bool PageSizeFits(int size) const;
-    // The largest record size the page may reach (it must stay below it).
-    int PageSizeLimit() const;
-    // The record bytes SavePage would store; false when refused.
+    // The record bytes SavePage would store; false when refused (a record
+    // that would reach the page-size limit shows the page-size message).
     bool BuildPageRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record, TIdCounter& usage);
 
     // The last load found a damaged record: what could not be read is kept
@@ -240,8 +219,6 @@ public:
 private:
     // Brings a loaded element onto the screen; true when it moved or changed.
     bool PlaceLoadedElement(int index);
-    // The stored record of table 4 (mode 1) or 8; false when it cannot be read.
-    static bool ReadStoredRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record);
     std::uint16_t ReadRecordInto(SizeRectArray& elements, ECBElem* blocks, SizeRectArray* keys, int* templatePage,
                                  int* background, int mode, const std::vector<std::uint8_t>& record);
     void Invalidate(const TRect& rect) const;

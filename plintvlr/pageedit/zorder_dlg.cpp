@@ -1,11 +1,11 @@
 #include "plintvlr/pageedit/zorder_dlg.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/pageedit/arrange_string_ids.h"
 #include "plintvlr/pageedit/item_list_box.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
-#include "plintvlr/shell/base/str.h"
 #include "platform/base/embedded_file.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/sys_colors.h"

@@ -1,7 +1,7 @@
 #include "plintvlr/shell/about_box.h"
 
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/places_string_ids.h"
 #include "plintvlr/shell/win_positioner.h"
 #include "platform/gdi/font.h"

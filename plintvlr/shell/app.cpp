@@ -1,15 +1,15 @@
 // The application object's start-up and end, and the program's entry.
 
-#include "plintvlr/shell/base/app.h"
+#include "plintvlr/base/app.h"
 
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/pageedit/page_summary.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/control_pictures.h"
 #include "plintvlr/shell/controls/grid.h"

@@ -1,6 +1,6 @@
 #include "plintvlr/shell/dangling_elements_dlg.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/editor_bases_string_ids.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"

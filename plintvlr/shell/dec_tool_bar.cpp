@@ -1,7 +1,7 @@
 #include "plintvlr/shell/dec_tool_bar.h"
 
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/toolbar_string_ids.h"
 #include "platform/base/profile.h"
 #include "platform/gdi/dc.h"

@@ -1,6 +1,6 @@
 #include "plintvlr/shell/error_call.h"
 
-#include "plintvlr/shell/base/app.h"
+#include "plintvlr/base/app.h"
 
 errorcall::~errorcall() = default;
 

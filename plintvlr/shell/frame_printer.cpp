@@ -1,8 +1,8 @@
 #include "plintvlr/shell/frame_printer.h"
 
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/main_frame.h"

@@ -1,6 +1,6 @@
 #include "plintvlr/shell/main_tool_bar.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/tool_items.h"
 #include "plintvlr/shell/toolbar_string_ids.h"

@@ -1,7 +1,7 @@
 #include "plintvlr/shell/mdi_client_win.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_string_ids.h"
 #include "plintvlr/shell/main_frame.h"

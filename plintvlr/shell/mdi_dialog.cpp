@@ -1,6 +1,6 @@
 #include "plintvlr/shell/mdi_dialog.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_string_ids.h"
 #include "plintvlr/shell/mdi_hosts.h"

@@ -1,7 +1,7 @@
 #include "plintvlr/shell/preferences_dlg.h"
 
-#include "plintvlr/shell/base/shell_string_ids.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/editor_bases_string_ids.h"
 #include "plintvlr/shell/frame_commands.h"

@@ -1,8 +1,8 @@
 #include "plintvlr/shell/project_flow.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/status_line.h"
 #include "platform/ui/window_api.h"

@@ -1,6 +1,6 @@
 #include "plintvlr/shell/status_line.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/places_string_ids.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/text_gadget.h"

@@ -1,6 +1,6 @@
 #include "plintvlr/shell/text_page_printout.h"
 
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/printing_string_ids.h"
 #include "platform/gdi/dc.h"

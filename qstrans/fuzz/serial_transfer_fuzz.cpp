@@ -141,6 +141,7 @@ public:
     void SetProgressActive(bool) override {}
     void SetProgressFailed(bool) override {}
     void DisableControls() override {}
+    void EnableControls() override {}
     int MessageBox(const std::string&, const std::string&, unsigned) override
     {
         return (command_ & 0x80) ? IDCANCEL : IDOK;

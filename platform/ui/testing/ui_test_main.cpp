@@ -1,7 +1,8 @@
 // The main() of every UI test program: a QApplication on Qt's offscreen
 // platform with the platform's style and fonts, window timers on a virtual
-// clock, then the tests.
+// clock, in a desktop session of its own, then the tests.
 
+#include "platform/tests/own_desktop_session.h"
 #include "platform/ui/application.h"
 #include "platform/ui/timer.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("QT_QPA_PLATFORMTHEME");
     qputenv("PLV_TEST_SOURCE_DIR", PLV_TEST_SOURCE_DIR);
+    // Programs running on this machine are not seen, nor see the tests'.
+    UseOwnDesktopSession();
     QApplication app(argc, argv);
     InitPlatformUi();
     TimerTesting::UseVirtualTimers();

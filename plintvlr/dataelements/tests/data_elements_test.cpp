@@ -68,8 +68,7 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         auto element = Read(c.make, bytes);
         EXPECT_TRUE(element->HasKeptRecord()) << c.name;
         EXPECT_FALSE(element->IsSelectable()) << c.name;
-        Bytes out(bytes.size() + 8, 0xEE);
-        EXPECT_EQ(Written(out.data(), element->WriteRecord(out.data())), c.hex) << c.name;
+        EXPECT_EQ(WrittenBy([&](RecordWriter& out) { element->WriteRecord(out); }), c.hex) << c.name;
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             auto cut = c.make();
             RecordReader in(bytes.data(), n);
@@ -138,12 +137,11 @@ TEST(KeptRecords, KeysTakeTheirNumberLegendAndRecipeGroupFromTheRecord)
 TEST(CommsBlocks, NonZeroSlotsAreWrittenInOrderAndEntriesReadIntoTheNextSlot)
 {
     ECBElem blocks;
-    Bytes out(64);
-    EXPECT_EQ(Written(out.data(), blocks.Write(out.data())), "");
+    EXPECT_EQ(WrittenBy([&](RecordWriter& out) { blocks.Write(out); }), "");
     blocks.SetBlock(1, 17);
     blocks.SetBlock(4, 300);
     blocks.SetBlock(8, 5);  // no such slot
-    EXPECT_EQ(Written(out.data(), blocks.Write(out.data())), "12 11 00 12 2C 01");
+    EXPECT_EQ(WrittenBy([&](RecordWriter& out) { blocks.Write(out); }), "12 11 00 12 2C 01");
 
     ECBElem read;
     const Bytes entries = HexVector("12 11 00 12 2C 01 12 01");

@@ -306,7 +306,9 @@ TEST(MenvValueTest, ValueTexts)
         {kMsgTypeSignedWord, 0, -5, "-5"},       {kMsgTypeSignedWord, 2, -5, "-.05"},
         {kMsgTypeSignedWord, 2, -123, "-1.23"},  {kMsgTypeUnsignedDword, 0, 4000000000.0L, "4000000000"},
         {kMsgTypeSignedDword, 1, -123, "-12.3"}, {kMsgTypeFloat, 2, 1.5L, "1.50"},
-        {kMsgTypeFloat, 0, 2.5L, "2"},           {kMsgTypeDigital, 0, 1, "01"},
+        {kMsgTypeFloat, 0, 2.5L, "2.5"},         {kMsgTypeDigital, 0, 1, "01"},
+        // A float that the table's decimals would change gets the decimals it needs.
+        {kMsgTypeFloat, 0, 12.345L, "12.345"},   {kMsgTypeFloat, 2, 0.125L, "0.125"},
         {kMsgTypeNone, 0, 1, ""},                {42, 0, 1, ""},
     };
     for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 // with an empty database, no hooks are registered and no file faults armed.
 
 #include "platform/base/files.h"
+#include "plintvlr/base/main_window.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/shell/base/app.h"
 
 #include <gtest/gtest.h>
 

@@ -42,29 +42,45 @@ void Check(bool condition)
         std::abort();
 }
 
+using Bytes = std::vector<std::uint8_t>;
+
+// What a writer wrote into 64 KiB of room; false when it failed.
+template <class T>
+bool WriteInto(const std::function<bool(const T&, RecordWriter&)>& write, const T& value, Bytes& bytes)
+{
+    bytes.assign(65536, 0);
+    RecordWriter out(bytes);
+    const bool written = write(value, out);
+    Check(written == !out.Failed());
+    bytes.resize(out.Written());
+    return written;
+}
+
 // Reads one attribute and writes it back; that must read again, exactly,
 // and write the same bytes (some forms drop what a record may hold but the
 // attribute cannot keep, such as states 2 and 3 of a tag's status bit, so the
-// first read is compared through what it writes).
+// first read is compared through what it writes). Written into room one byte
+// too small, it must fail without passing the room's end.
 template <class T>
 void RoundTrip(RecordReader& in, const std::function<bool(T&, RecordReader&)>& read,
-               const std::function<std::uint8_t*(const T&, std::uint8_t*)>& write, const T& blank)
+               const std::function<bool(const T&, RecordWriter&)>& write, const T& blank)
 {
     T first = blank;
     if (!read(first, in))
         return;
-    std::vector<std::uint8_t> once(65536);
-    const std::uint8_t* end = write(first, once.data());
-    Check(end != nullptr);
-    once.resize(static_cast<std::size_t>(end - once.data()));
+    Bytes once;
+    Check(WriteInto(write, first, once));
+    if (!once.empty()) {
+        Bytes cut(once.size() - 1);
+        RecordWriter out(cut);
+        Check(!write(first, out) && out.Failed());
+    }
     RecordReader again(once.data(), once.size());
     T second = blank;
     Check(read(second, again));
     Check(again.Remaining() == 0);
-    std::vector<std::uint8_t> twice(65536);
-    end = write(second, twice.data());
-    Check(end != nullptr);
-    twice.resize(static_cast<std::size_t>(end - twice.data()));
+    Bytes twice;
+    Check(WriteInto(write, second, twice));
     Check(twice == once);
     RecordReader third(twice.data(), twice.size());
     T last = blank;
@@ -90,11 +106,12 @@ struct Element {
     Element(const Element& other) : element(other.element->Clone()) {}
     bool operator==(const Element& other) const
     {
-        std::vector<std::uint8_t> a(65536);
-        std::vector<std::uint8_t> b(65536);
-        const std::uint8_t* endA = element->WriteRecord(a.data());
-        const std::uint8_t* endB = other.element->WriteRecord(b.data());
-        return endA && endB && std::equal(static_cast<const std::uint8_t*>(a.data()), endA, static_cast<const std::uint8_t*>(b.data()), endB);
+        Bytes a(65536);
+        Bytes b(65536);
+        RecordWriter outA(a);
+        RecordWriter outB(b);
+        return element->WriteRecord(outA) && other.element->WriteRecord(outB) &&
+               std::ranges::equal(outA.Bytes(), outB.Bytes());
     }
     std::unique_ptr<SizeRect> element;
 };
@@ -103,7 +120,7 @@ void ElementRoundTrip(RecordReader& in, const Element& blank)
 {
     RoundTrip<Element>(
         in, [](Element& e, RecordReader& r) { return e.element->ReadRecord(r); },
-        [](const Element& e, std::uint8_t* at) { return e.element->WriteRecord(at); }, blank);
+        [](const Element& e, RecordWriter& out) { return e.element->WriteRecord(out); }, blank);
 }
 
 // Message boxes (a text line too long for the screen) are answered silently.
@@ -153,12 +170,12 @@ struct Label {
     LabelRect label{TRect(0, 0, 4000, 200), "", true};
     bool operator==(const Label& other) const
     {
-        std::vector<std::uint8_t> a(65536);
-        std::vector<std::uint8_t> b(65536);
-        const std::uint8_t* endA = label.WriteRecord(a.data());
-        const std::uint8_t* endB = other.label.WriteRecord(b.data());
-        return endA && endB && std::equal(static_cast<const std::uint8_t*>(a.data()), endA,
-                                          static_cast<const std::uint8_t*>(b.data()), endB);
+        Bytes a(65536);
+        Bytes b(65536);
+        RecordWriter outA(a);
+        RecordWriter outB(b);
+        return label.WriteRecord(outA) && other.label.WriteRecord(outB) &&
+               std::ranges::equal(outA.Bytes(), outB.Bytes());
     }
 };
 
@@ -174,7 +191,7 @@ void TextRoundTrip(RecordReader& in, int reader)
     case 2:
         RoundTrip<Label>(
             in, [](Label& l, RecordReader& r) { return l.label.ReadRecord(r); },
-            [](const Label& l, std::uint8_t* at) { return l.label.WriteRecord(at); }, Label());
+            [](const Label& l, RecordWriter& out) { return l.label.WriteRecord(out); }, Label());
         break;
     default:
         ElementRoundTrip(in, Element(std::make_unique<PointElem>(TRect(), "", true)));
@@ -207,23 +224,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0:
         RoundTrip<ColorPoint>(
             in, [](ColorPoint& c, RecordReader& r) { return c.Unpack(r); },
-            [](const ColorPoint& c, std::uint8_t* at) { return c.Pack(at); }, ColorPoint());
+            [](const ColorPoint& c, RecordWriter& out) { return c.Pack(out); }, ColorPoint());
         break;
     case 1:
         RoundTrip<ColorPoint>(
             in, [](ColorPoint& c, RecordReader& r) { return c.Unpack(r); },
-            [](const ColorPoint& c, std::uint8_t* at) { return c.Pack(at); },
+            [](const ColorPoint& c, RecordWriter& out) { return c.Pack(out); },
             ColorPoint(ColorPoint::kTouchRegionKind));
         break;
     case 2:
         RoundTrip<ColorPoint>(
             in, [](ColorPoint& c, RecordReader& r) { return c.UnpackCompact(r); },
-            [](const ColorPoint& c, std::uint8_t* at) { return c.PackCompact(at); }, ColorPoint());
+            [](const ColorPoint& c, RecordWriter& out) { return c.PackCompact(out); }, ColorPoint());
         break;
     case 3:
         RoundTrip<DynamicData>(
             in, [](DynamicData& d, RecordReader& r) { return d.UnpackShowHide(r); },
-            [](const DynamicData& d, std::uint8_t* at) { return d.PackShowHide(at); }, DynamicData());
+            [](const DynamicData& d, RecordWriter& out) { return d.PackShowHide(out); }, DynamicData());
         break;
     case 4:
         // The compact form does not carry the tag: the reference read keeps the kind.
@@ -233,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 d.SetReference(0x8001);
                 return d.UnpackCompact(r);
             },
-            [](const DynamicData& d, std::uint8_t* at) { return d.PackCompact(at); }, DynamicData());
+            [](const DynamicData& d, RecordWriter& out) { return d.PackCompact(out); }, DynamicData());
         break;
     case 5:
         // The flags byte, then the dynamics it announces.
@@ -242,17 +259,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             [](Dynamics& d, RecordReader& r) {
                 return r.ReadByte(d.flags) && UnpackDynamics(d.element, r, d.flags);
             },
-            [](const Dynamics& d, std::uint8_t* at) {
-                std::uint8_t* flags = at++;
-                *flags = 0;
-                return PackDynamics(d.element, at, *flags);
+            [](const Dynamics& d, RecordWriter& out) {
+                std::uint8_t flags = 0;
+                out.WriteByte(flags);
+                PackDynamics(d.element, out, flags);
+                out.SetByteAt(0, flags);
+                return !out.Failed();
             },
             Dynamics());
         break;
     case 6:
         RoundTrip<FrameRect>(
             in, [](FrameRect& f, RecordReader& r) { return f.ReadRecord(r); },
-            [](const FrameRect& f, std::uint8_t* at) { return f.WriteRecord(at); }, FrameRect());
+            [](const FrameRect& f, RecordWriter& out) { return f.WriteRecord(out); }, FrameRect());
         break;
     case 8:
         ElementRoundTrip(in, Element(std::make_unique<LinesElem>()));

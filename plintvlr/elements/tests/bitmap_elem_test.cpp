@@ -71,8 +71,7 @@ protected:
 
     static std::string Record(const BitmapElem& e)
     {
-        Bytes buffer(65536);
-        return Written(buffer.data(), e.WriteRecord(buffer.data()));
+        return WrittenBy([&](RecordWriter& out) { e.WriteRecord(out); });
     }
 
     // Reads a record into a fresh element; null when the read fails.
@@ -88,10 +87,7 @@ protected:
 
     static Bytes RoundTripBytes(const BitmapElem& e)
     {
-        Bytes buffer(65536);
-        const std::uint8_t* end = e.WriteRecord(buffer.data());
-        buffer.resize(static_cast<std::size_t>(end - buffer.data()));
-        return buffer;
+        return RecordOf(e);
     }
 
     std::uint16_t signedWord_ = 0;

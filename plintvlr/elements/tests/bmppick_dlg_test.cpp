@@ -276,8 +276,9 @@ TEST_F(BitmapPickerTest, EntryNamesAreWholeInsideTheirFrames)
             EXPECT_LT(right, inner.right);
             EXPECT_LT(bottom, inner.bottom);
             const std::string name = list.GetString(index);
-            if (metrics.horizontalAdvance(QString::fromStdString(name)) <= inner.Width())
+            if (metrics.horizontalAdvance(QString::fromStdString(name)) <= inner.Width()) {
                 EXPECT_GE(right - left + 3, metrics.horizontalAdvance(QString::fromStdString(name)));
+            }
         }
         driver.Click(d, IDCANCEL);
     });

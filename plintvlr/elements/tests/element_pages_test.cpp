@@ -16,6 +16,7 @@
 #include "plintvlr/elements/tag_mask_page.h"
 #include "plintvlr/elements/tags_point_page.h"
 #include "plintvlr/elements/text_sheets.h"
+#include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/help.h"
@@ -229,7 +230,10 @@ TEST_F(ElementPages, PositionEditsTakeTheScreenAndDrawPicksAnOffset)
     for (const auto& e : edits) {
         page.SetDlgItemText(e.id, "");
         driver.Type(page, e.id, e.typed);
-        EXPECT_EQ(page.GetDlgItemText(e.id), std::to_string(e.value)) << e.typed;
+        // The text stays as typed (its range is checked when it is taken);
+        // its value reads within the screen.
+        EXPECT_EQ(page.GetDlgItemText(e.id), e.typed);
+        EXPECT_EQ(dynamic_cast<TNumEdit&>(*page.ChildWithId(e.id)).GetValue(), e.value) << e.typed;
     }
     EXPECT_EQ(page.GetWorkingPoint(), TPoint(0, 5));
 

@@ -5,6 +5,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/record_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,4 +84,32 @@ inline std::string Hex(const Bytes& bytes)
 inline std::string Written(const std::uint8_t* start, const std::uint8_t* end)
 {
     return end ? Hex(Bytes(start, end)) : "(failed)";
+}
+
+// Where a writer stopped; null when it failed.
+inline const std::uint8_t* EndOf(const RecordWriter& out)
+{
+    return out.Failed() ? nullptr : out.Position();
+}
+
+// What `write` writes through a writer over 64 KiB of 0xEE, as hex.
+template <class Write>
+std::string WrittenBy(Write&& write)
+{
+    Bytes room(65536, 0xEE);
+    RecordWriter out(room);
+    write(out);
+    return Written(room.data(), EndOf(out));
+}
+
+// The record an element writes, as bytes; empty when it fails.
+template <class Element>
+Bytes RecordOf(const Element& element, std::size_t room = 65536)
+{
+    Bytes bytes(room);
+    RecordWriter out(bytes);
+    if (!element.WriteRecord(out))
+        return {};
+    bytes.resize(out.Written());
+    return bytes;
 }

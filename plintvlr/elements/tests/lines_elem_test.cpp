@@ -10,11 +10,6 @@
 
 namespace {
 
-Bytes Buffer()
-{
-    return Bytes(65536, 0xEE);
-}
-
 Bytes Parse(const std::string& hex)
 {
     Bytes bytes;
@@ -40,8 +35,7 @@ Bytes NodeRecord(const std::string& head, int count, int (*y)(int))
 
 std::string Write(const SizeRect& element)
 {
-    Bytes out = Buffer();
-    return Written(out.data(), element.WriteRecord(out.data()));
+    return WrittenBy([&](RecordWriter& out) { element.WriteRecord(out); });
 }
 
 // The element a record reads to; fails the test when it does not read whole.

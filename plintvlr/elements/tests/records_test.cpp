@@ -1,14 +1,16 @@
-// The byte forms elements store: packed points, colour and show/hide specs
-// and their compact forms, the dynamics of the common record body, the
-// frame record. Expected bytes are written out by hand from the layouts.
+// The byte forms elements store and the writer they go through: packed
+// points, colour and show/hide specs and their compact forms, the dynamics of
+// the common record body, the frame record. Expected bytes are written out by hand from the layouts.
 
 #include "plintvlr/elements/tests/element_test_util.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 
+#include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/dyn_attributes.h"
 #include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/packed_point.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/size_rect.h"
 #include "plintvlr/elements/tag_mask.h"
 
@@ -20,14 +22,16 @@ namespace {
 // show/hide spec, anchor point, dynamics.
 class BodyElement : public SizeRect {
 public:
-    std::uint8_t* WriteRecord(std::uint8_t* at) const override
+    bool WriteRecord(RecordWriter& out) const override
     {
-        std::uint8_t* flags = at++;
-        *flags = 0;
-        at = PackColorOrShowHide(GetColors(), showHide, at);
+        std::uint8_t flags = 0;
+        out.WriteByte(flags);
+        PackColorOrShowHide(GetColors(), showHide, out);
         const TPoint anchor = GetAnchorPoint();
-        at = PackPoint(anchor.x, anchor.y, at);
-        return PackDynamics(*this, at, *flags);
+        PackPoint(anchor.x, anchor.y, out);
+        PackDynamics(*this, out, flags);
+        out.SetByteAt(0, flags);
+        return !out.Failed();
     }
     bool ReadRecord(RecordReader& in) override
     {
@@ -51,11 +55,46 @@ Bytes Buffer()
 
 }  // namespace
 
+TEST(RecordWriter, AWriteThatWouldPassTheEndFailsAndEveryLaterOneToo)
+{
+    Bytes room(6, 0xEE);
+    RecordWriter out(room.data(), 4);
+    EXPECT_TRUE(out.WriteWord(0x0201));
+    out.SetByteAt(1, 0x22);
+    out.SetByteAt(2, 0x33);  // not written yet: nothing happens
+    EXPECT_FALSE(out.WriteBytes("abc", 3));
+    EXPECT_TRUE(out.Failed());
+    EXPECT_EQ(out.Remaining(), 0u);
+    EXPECT_FALSE(out.WriteByte(1));  // it would fit, but the writer has failed
+    EXPECT_EQ(out.Written(), 2u);
+    EXPECT_EQ(Hex(room), "01 22 EE EE EE EE");
+
+    // Field records take the writer's room as their bound: type 13 with byte
+    // field 1 = 05 takes five bytes.
+    for (std::size_t length : {4u, 5u}) {
+        Bytes bytes(length + 2, 0xEE);
+        RecordWriter field(bytes.data(), length);
+        FieldRecordCursor cursor;
+        BeginFieldRecord(cursor, field, 13, 0);
+        const std::uint8_t five = 5;
+        FieldRecordPutBytes(cursor, 1, &five, 1);
+        EXPECT_EQ(EndFieldRecord(cursor, field), length == 5) << length;
+        EXPECT_EQ(Hex(bytes), length == 5 ? "1F 8D 01 01 05 EE EE" : "1F 8D 01 01 EE EE") << length;
+    }
+
+    // Moving on to where another writer of the same room stopped: never back, never past the end.
+    RecordWriter moved(room.data(), 4);
+    EXPECT_TRUE(moved.MoveTo(room.data() + 3));
+    EXPECT_FALSE(RecordWriter(room.data(), 4).MoveTo(room.data() + 5));
+    EXPECT_FALSE(moved.MoveTo(room.data() + 1));
+    EXPECT_FALSE(RecordWriter(room.data(), 4).MoveTo(nullptr));
+}
+
 TEST(PackedPoints, TwelveBitsEachWithTheOriginOnStoredY)
 {
     Bytes out = Buffer();
-    EXPECT_EQ(Written(out.data(), PackXY(0x123, 0x456, out.data())), "14 23 56");
-    EXPECT_EQ(Written(out.data(), PackXY(0x1FFF, -1, out.data())), "FF FF FF");  // modulo 4096
+    EXPECT_EQ(WrittenBy([&](RecordWriter& w) { PackXY(0x123, 0x456, w); }), "14 23 56");
+    EXPECT_EQ(WrittenBy([&](RecordWriter& w) { PackXY(0x1FFF, -1, w); }), "FF FF FF");  // modulo 4096
 
     const struct {
         int panel;
@@ -63,7 +102,9 @@ TEST(PackedPoints, TwelveBitsEachWithTheOriginOnStoredY)
     } cases[] = {{kMonoPanel, "00 0A 10"}, {kColorPanel, "00 0A 19"}, {8, "00 0A 05"}};
     for (const auto& c : cases) {
         PanelScope panel(c.panel);
-        EXPECT_EQ(Written(out.data(), PackPoint(10, 5, out.data())), c.bytes) << c.panel;
+        RecordWriter writer(out);
+        PackPoint(10, 5, writer);
+        EXPECT_EQ(Written(out.data(), EndOf(writer)), c.bytes) << c.panel;
         RecordReader in(out.data(), 3);
         int x = 0;
         int y = 0;
@@ -118,7 +159,9 @@ TEST(ColourSpec, EachCountPacksItsLengthAndReadsBackExactly)
         ColorPoint written(c.kind);
         c.set(written);
         Bytes out = Buffer();
-        const std::uint8_t* end = written.Pack(out.data());
+        RecordWriter writer(out);
+        written.Pack(writer);
+        const std::uint8_t* end = EndOf(writer);
         EXPECT_EQ(Written(out.data(), end), c.bytes) << c.name;
 
         ColorPoint read(c.kind);
@@ -166,7 +209,9 @@ TEST(ShowHideSpec, InactiveStatusBitAndPlainForms)
         written.SetTag(c.tag, 0);
         written.SetMask(c.mask);
         Bytes out = Buffer();
-        const std::uint8_t* end = written.PackShowHide(out.data());
+        RecordWriter writer(out);
+        written.PackShowHide(writer);
+        const std::uint8_t* end = EndOf(writer);
         EXPECT_EQ(Written(out.data(), end), c.bytes) << c.name;
 
         DynamicData read;
@@ -214,7 +259,9 @@ TEST(CompactForms, ShowHideAndColourInsideFieldRecords)
         written.SetTag(c.tag, 0);
         written.SetMask(0x0F);
         Bytes out = Buffer();
-        const std::uint8_t* end = written.PackCompact(out.data());
+        RecordWriter writer(out);
+        written.PackCompact(writer);
+        const std::uint8_t* end = EndOf(writer);
         EXPECT_EQ(Written(out.data(), end), c.bytes) << c.name;
         DynamicData read;
         RecordReader in(out.data(), out.size());
@@ -230,7 +277,9 @@ TEST(CompactForms, ShowHideAndColourInsideFieldRecords)
     for (int i = 0; i < 4; ++i)
         four.SetColorIndex(i, i + 1);
     Bytes out = Buffer();
-    const std::uint8_t* end = four.PackCompact(out.data());
+    RecordWriter writer(out);
+    four.PackCompact(writer);
+    const std::uint8_t* end = EndOf(writer);
     EXPECT_EQ(Written(out.data(), end), "45 21 43");
     ColorPoint read;
     RecordReader in(out.data(), out.size());
@@ -297,7 +346,9 @@ TEST(Dynamics, EachAttributeWritesItsBytesAndFlagsAndReadsBack)
         c.set(written);
         std::uint8_t flags = 0;
         Bytes out = Buffer();
-        const std::uint8_t* end = PackDynamics(written, out.data(), flags);
+        RecordWriter writer(out);
+        PackDynamics(written, writer, flags);
+        const std::uint8_t* end = EndOf(writer);
         EXPECT_EQ(Written(out.data(), end), c.bytes) << c.name;
         EXPECT_EQ(flags, c.flags) << c.name;
 
@@ -352,7 +403,9 @@ TEST(Dynamics, StoredAttributesTheWriterWouldDropReadAsItWouldLeaveThem)
 
         std::uint8_t flags = 0;
         Bytes out = Buffer();
-        const std::uint8_t* end = PackDynamics(read, out.data(), flags);
+        RecordWriter writer(out);
+        PackDynamics(read, writer, flags);
+        const std::uint8_t* end = EndOf(writer);
         SizeRect again;
         RecordReader second(out.data(), static_cast<std::size_t>(end - out.data()));
         ASSERT_TRUE(UnpackDynamics(again, second, flags)) << c.name;
@@ -371,7 +424,9 @@ TEST(CommonBody, AnInactiveShowHideSpecReadsBackAndTheReaderStopsAfterIt)
     static_cast<TRect&>(written) = TRect(200, 300, 600, 500);
     written.GetDynFill() = TDynFill(9, 1);
     Bytes out = Buffer();
-    const std::uint8_t* end = written.WriteRecord(out.data());
+    RecordWriter writer(out);
+    written.WriteRecord(writer);
+    const std::uint8_t* end = EndOf(writer);
     EXPECT_EQ(Written(out.data(), end), "80 10 01 00 0A 22 01 09 00");
     out[static_cast<std::size_t>(end - out.data())] = 0x5A;  // the next element's first byte
 
@@ -392,7 +447,9 @@ TEST(CommonBody, ColourPanelsStoreTheColourSpec)
     written.GetColors().SetBackground(3);
     written.showHide.SetTag(4, 0);  // not stored on colour panels
     Bytes out = Buffer();
-    const std::uint8_t* end = written.WriteRecord(out.data());
+    RecordWriter writer(out);
+    written.WriteRecord(writer);
+    const std::uint8_t* end = EndOf(writer);
     EXPECT_EQ(Written(out.data(), end), "00 13 01 00 00 14");
     BodyElement read;
     RecordReader in(out.data(), static_cast<std::size_t>(end - out.data()));
@@ -424,7 +481,9 @@ TEST(FrameRecord, RaisedDeepColourAndMonochrome)
         FrameRect written(TRect(200, 400, 1200, 800), c.raised, c.deep);
         written.SetColor(c.color);
         Bytes out = Buffer();
-        const std::uint8_t* end = written.WriteRecord(out.data());
+        RecordWriter writer(out);
+        written.WriteRecord(writer);
+        const std::uint8_t* end = EndOf(writer);
         EXPECT_EQ(Written(out.data(), end), c.bytes) << c.name;
 
         FrameRect read;

@@ -3,6 +3,7 @@
 
 #include "plintvlr/elements/tests/element_test_util.h"
 
+#include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 
@@ -22,8 +23,7 @@ Bytes Parse(const std::string& hex)
 
 std::string Write(const SizeRect& element)
 {
-    Bytes out(65536, 0xEE);
-    return Written(out.data(), element.WriteRecord(out.data()));
+    return WrittenBy([&](RecordWriter& out) { element.WriteRecord(out); });
 }
 
 // Read as the factory does: a rectangle for type 21, a frame for type 14.
@@ -127,7 +127,7 @@ TEST(FigureRecord, BadPointsAreNormalisedAndDamagedRecordsFail)
     }
 }
 
-TEST(FrameRecord2, AttributesOffLeaveOnlyThePlaceTheWidthAndTheStyle)
+TEST(FrameFigureRecord, AttributesOffLeaveOnlyThePlaceTheWidthAndTheStyle)
 {
     PanelScope panel(kMonoPanel);
     TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());
@@ -137,13 +137,19 @@ TEST(FrameRecord2, AttributesOffLeaveOnlyThePlaceTheWidthAndTheStyle)
     EXPECT_EQ(read->GetKind(), TRegFigElem::kFrame);
 }
 
-TEST(FrameRecord2, EachAttributeReadsBackToTheSameBytes)
+TEST(FrameFigureRecord, EachAttributeWritesItsOwnFieldsAndReadsBack)
 {
+    // Fields 2 to 4 as in the record with attributes off: the place (10, 19
+    // pixels, 19 = 48 - 40 + 11 on the monochrome panel, 204 = 224 - 40 + 20
+    // on the colour panel), 20 x 20 pixels, width 1, then the recessed flag
+    // and the compact colour. A field in the second group (word 4 and on)
+    // sets bit 7 of the first presence byte (0x54 -> 0xD4).
     const struct {
         const char* name;
         int panel;
         std::function<void(TRegFigElem&)> set;
         std::function<void(const TRegFigElem&)> check;
+        const char* bytes;
     } cases[] = {
         {"recessed, wide", kMonoPanel,
          [](TRegFigElem& e) {
@@ -153,13 +159,24 @@ TEST(FrameRecord2, EachAttributeReadsBackToTheSameBytes)
          [](const TRegFigElem& e) {
              EXPECT_TRUE(e.IsFilled());
              EXPECT_EQ(e.GetLineWidth(), 5);
-         }},
+         },
+         // Side width 5; byte 0 of field 4 is 1.
+         "1F 8E 54 07 0A 00 13 00 14 00 14 01 05 03 01 10 01"},
         {"show/hide by a digital tag", kMonoPanel, [](TRegFigElem& e) { e.GetShowHide().SetTag(0x8003, 0); },
-         [](const TRegFigElem& e) { EXPECT_EQ(e.GetShowHideTag(), 0x8003); }},
+         [](const TRegFigElem& e) { EXPECT_EQ(e.GetShowHideTag(), 0x8003); },
+         // Four states (0x40), none shown, so the zero state bytes are cut;
+         // the tag in word field 4 (group 2, bit 0).
+         "1F 8E D4 07 0A 00 13 00 14 00 14 01 01 02 00 40 01 02 03 80"},
         {"blink by tag", kMonoPanel, [](TRegFigElem& e) { e.GetDynBlink() = TDynBlink(0x8004, 0x05); },
-         [](const TRegFigElem& e) { EXPECT_EQ(e.GetDynBlink(), TDynBlink(0x8004, 0x05)); }},
+         [](const TRegFigElem& e) { EXPECT_EQ(e.GetDynBlink(), TDynBlink(0x8004, 0x05)); },
+         // Byte field 5 the mask, word field 5 the tag (group 2, bits 1 and 2).
+         "1F 8E D4 07 0A 00 13 00 14 00 14 01 01 03 00 10 01 06 01 05 02 04 80"},
         {"signed offsets", kMonoPanel, [](TRegFigElem& e) { e.GetDynPosition() = TDynPosition(5, 6, {-3, 4}); },
-         [](const TRegFigElem& e) { EXPECT_EQ(e.GetDynPosition(), TDynPosition(5, 6, {-3, 4})); }},
+         [](const TRegFigElem& e) { EXPECT_EQ(e.GetDynPosition(), TDynPosition(5, 6, {-3, 4})); },
+         // Byte field 6 the offsets -3 and 4 (FD FF 04 00, its zero last
+         // byte cut as in every byte field), word field 6 the X and Y tags
+         // (group 2, bits 3 and 4).
+         "1F 8E D4 07 0A 00 13 00 14 00 14 01 01 03 00 10 01 18 03 FD FF 04 04 05 00 06 00"},
         {"colour by tag", kColorPanel,
          [](TRegFigElem& e) {
              e.GetColors().SetCount(2);
@@ -170,20 +187,24 @@ TEST(FrameRecord2, EachAttributeReadsBackToTheSameBytes)
              EXPECT_EQ(e.GetColors().GetColorIndex(0), kGray);
              EXPECT_EQ(e.GetColors().GetColorIndex(1), kRed);
              EXPECT_EQ(e.GetColorTag(), 0x8007);
-         }},
+         },
+         // Two colours on black (0x20), gray 9 and red 3 (0x39); the tag in
+         // word field 4.
+         "1F 8E D4 07 0A 00 CC 00 14 00 14 01 01 03 00 20 39 01 02 07 80"},
     };
     for (const auto& c : cases) {
         PanelScope panel(c.panel);
         TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());
         c.set(frame);
-        const std::string bytes = Write(frame);
-        auto read = Read(bytes, TRegFigElem::kFrame);
+        EXPECT_EQ(Write(frame), c.bytes) << c.name;
+        auto read = Read(c.bytes, TRegFigElem::kFrame);
         c.check(*read);
-        EXPECT_EQ(Write(*read), bytes) << c.name;
+        EXPECT_EQ(read->GetRect(), kBox) << c.name;
+        EXPECT_EQ(Write(*read), c.bytes) << c.name;
     }
 }
 
-TEST(FrameRecord2, ABlinkByteOf0x10IsUnconditionalWithoutATag)
+TEST(FrameFigureRecord, ABlinkByteOf0x10IsUnconditionalWithoutATag)
 {
     PanelScope panel(kMonoPanel);
     TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());
@@ -207,7 +228,90 @@ TEST(FrameRecord2, ABlinkByteOf0x10IsUnconditionalWithoutATag)
     }
 }
 
-TEST(FrameRecord2, AHugeSideWidthIsKeptAsStored)
+// Field record 14 is one record whose fields each frame fills as it has
+// them: the meter's frame the style, place and border (fields 1-3), the
+// figure's frame the place, side width, look, blink and position (fields
+// 2-6). Both write through the one codec; the vectors are laid out by hand.
+TEST(FrameFigureRecord, TheFiguresFrameAndTheMetersFrameAreOneRecordOfSharedFields)
+{
+    PanelScope panel(kMonoPanel);
+    FrameRecord every;
+    every.style = {1, 4};
+    every.x = 10;
+    every.y = 19;
+    every.width = 20;
+    every.height = 20;
+    every.sideWidth = 2;
+    every.look = {1, 0x24, 0x31};
+    every.lookTag = 0x8005;
+    every.blink = 0x03;
+    every.blinkTag = 7;
+    every.offsetX = 5;
+    every.offsetY = -1;
+    every.positionTags = {9, 10};
+
+    FrameRecord figure = every;
+    figure.style = {};
+    figure.look = {1, 0x10, 0x01};
+    figure.lookTag = 0;
+    figure.blink = 0x05;
+    figure.blinkTag = 0x8004;
+    figure.offsetX = -3;
+    figure.offsetY = 4;
+    figure.positionTags = {5, 6};
+    TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());
+    frame.SetFilled(true);
+    frame.SetLineWidth(2);
+    frame.GetDynBlink() = TDynBlink(0x8004, 0x05);
+    frame.GetDynPosition() = TDynPosition(5, 6, {-3, 4});
+
+    FrameRecord meter;
+    meter.style = {1, 0};
+    meter.x = 10;
+    meter.y = 19;
+    meter.width = 50;
+    meter.height = 20;
+    meter.sideWidth = 1;
+    const FrameRect flat(TRect(200, 400, 1200, 800), false, false);
+
+    const struct {
+        const char* name;
+        FrameRecord record;
+        std::string path;  // what the frame's own writer gives, when it has one
+        const char* bytes;
+    } cases[] = {
+        {"every field", every, "",
+         "1F 8E D5 02 01 04 07 0A 00 13 00 14 00 14 01 02 03 01 24 31 1F 02 05 80 01 03 02 07 00 04 05 00 FF FF 04 09 "
+         "00 0A 00"},
+        {"a figure's frame", figure, Write(frame),
+         "1F 8E D4 07 0A 00 13 00 14 00 14 01 02 03 01 10 01 1E 01 05 02 04 80 03 FD FF 04 04 05 00 06 00"},
+        {"a meter's frame", meter, WrittenBy([&](RecordWriter& out) { flat.WriteRecord(out); }),
+         "1F 8E 15 01 01 07 0A 00 13 00 32 00 14 01 01"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WrittenBy([&](RecordWriter& out) { c.record.Write(out); }), c.bytes) << c.name;
+        if (!c.path.empty()) {
+            EXPECT_EQ(c.path, c.bytes) << c.name;
+        }
+        const Bytes bytes = Parse(c.bytes);
+        RecordReader in(bytes.data(), bytes.size());
+        FrameRecord read;
+        ASSERT_TRUE(read.Read(in)) << c.name;
+        EXPECT_EQ(read, c.record) << c.name;
+        EXPECT_EQ(in.Remaining(), 0u) << c.name;
+    }
+
+    // A record of another type, or one cut short, is no frame.
+    for (const char* damaged : {"1F 8F 15 01 01", "1F 8E 15 01 01 07 0A 00 13"}) {
+        const Bytes bytes = Parse(damaged);
+        RecordReader in(bytes.data(), bytes.size());
+        FrameRecord read;
+        EXPECT_FALSE(read.Read(in)) << damaged;
+        EXPECT_TRUE(in.Failed()) << damaged;
+    }
+}
+
+TEST(FrameFigureRecord, AHugeSideWidthIsKeptAsStored)
 {
     PanelScope panel(kMonoPanel);
     TRegFigElem frame(TRegFigElem::kFrame, kBox.TopLeft(), kBox.BottomRight());

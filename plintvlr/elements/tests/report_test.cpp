@@ -32,24 +32,6 @@ protected:
 
 }  // namespace
 
-TEST_F(Report, TagNamesFromTheRegistriesAndNoTagForTheRest)
-{
-    const struct {
-        std::uint16_t tag;
-        bool found;
-        const char* name;
-    } cases[] = {
-        {pump_, true, "PUMP"},          {valve_, true, "VALVE"},        {kDeletedTag, false, "no tag"},
-        {0, false, "no tag"},           {0x4001, false, "no tag"},      {0xC001, false, "no tag"},
-        {0x8000 | kDeletedTag, false, "no tag"},
-    };
-    for (const auto& c : cases) {
-        std::string name;
-        EXPECT_EQ(GetTagName(c.tag, name), c.found) << c.tag;
-        EXPECT_EQ(name, c.name) << c.tag;
-    }
-}
-
 TEST_F(Report, FirstLineNumbersGroupMembersAndPositionText)
 {
     SizeRect element;

@@ -52,9 +52,7 @@ protected:
 
     static Bytes Record(const SizeRect& element)
     {
-        std::array<std::uint8_t, 512> buffer{};
-        std::uint8_t* end = element.WriteRecord(buffer.data());
-        return end ? Bytes(buffer.data(), end) : Bytes();
+        return RecordOf(element, 512);
     }
 
     static LinesElem Lines()
@@ -181,7 +179,13 @@ TEST_F(ShapeSheets, OkKeepsTheChangesFreezesNodesAndMarksThePage)
     driver.Click(page, IDC_FREEZE_NODES);
     page.SetDlgItemText(IDC_LINE_WIDTH, "");
     driver.Type(page, IDC_LINE_WIDTH, "9");
-    EXPECT_EQ(page.GetDlgItemText(IDC_LINE_WIDTH), "6");
+    EXPECT_EQ(page.GetDlgItemText(IDC_LINE_WIDTH), "9") << "left for OK to check";
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(sheet, IDOK);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Value must be between 1 and 6");
+    driver.PressKey(VK_BACK);
+    driver.TypeKeys("6");
     driver.Click(sheet, IDOK);
     EXPECT_TRUE(lines.AreNodesFrozen());
     EXPECT_EQ(lines.GetLineWidth(), 6);
@@ -237,11 +241,19 @@ TEST_F(ShapeSheets, SideWidthsLeaveRoomInsideTheFigure)
         EXPECT_EQ(page.GetMaxWidth(), c.maximum);
         page.SetDlgItemText(IDC_LINE_WIDTH, "");
         driver.Type(page, IDC_LINE_WIDTH, "99");
-        EXPECT_EQ(figure.GetLineWidth(), c.maximum);
+        EXPECT_EQ(figure.GetLineWidth(), c.maximum) << "the figure shows the widest it can take";
         if (c.kind == TRegFigElem::kFrame && c.w == 60) {
             EXPECT_TRUE(Screenshot(sheet, "frame_sheet"));
         }
+        // OK refuses the width typed beyond the room; the widest is taken.
+        driver.AnswerMessageBox(IDOK);
         driver.Click(sheet, IDOK);
+        EXPECT_EQ(driver.MessageBoxes().back().text, "Value must be between 1 and " + std::to_string(c.maximum));
+        driver.PressKey(VK_BACK);
+        driver.PressKey(VK_BACK);
+        driver.TypeKeys(std::to_string(c.maximum));
+        driver.Click(sheet, IDOK);
+        EXPECT_FALSE(sheet.IsWindow());
         EXPECT_EQ(figure.GetLineWidth(), c.maximum);
     }
 }

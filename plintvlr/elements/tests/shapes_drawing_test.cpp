@@ -191,7 +191,7 @@ const std::map<QRgb, char> kShades = {{0xFF808080u, 'd'}, {0xFFC0C0C0u, 'g'}};
 
 }  // namespace
 
-TEST(FrameDrawing2, RaisedAndRecessedOnBothPanelKinds)
+TEST(FrameFigureDrawing, RaisedAndRecessedOnBothPanelKinds)
 {
     const struct {
         int panel;
@@ -216,7 +216,7 @@ TEST(FrameDrawing2, RaisedAndRecessedOnBothPanelKinds)
     }
 }
 
-TEST(FrameDrawing2, APrinterPrintsAWhiteFrameBlack)
+TEST(FrameFigureDrawing, APrinterPrintsAWhiteFrameBlack)
 {
     // A white frame on a colour panel's page would vanish on white paper.
     PanelScope panel(kColorPanel);
@@ -234,7 +234,7 @@ TEST(FrameDrawing2, APrinterPrintsAWhiteFrameBlack)
     EXPECT_EQ(screen.pixel(2, 2), Rgb(PaletteColor(kWhite))) << "the screen keeps white";
 }
 
-TEST(FrameDrawing2, AWideMonochromeFrameOutlinesItsInnerEdge)
+TEST(FrameFigureDrawing, AWideMonochromeFrameOutlinesItsInnerEdge)
 {
     PanelScope panel(kMonoPanel);
     auto frame = Frame(TRect(0, 0, 160, 160), false, 3);
@@ -244,7 +244,7 @@ TEST(FrameDrawing2, AWideMonochromeFrameOutlinesItsInnerEdge)
                                     "########", "########"}));
 }
 
-TEST(FrameDrawing2, AHugeSideWidthPaintsAsHalfTheSmallerSide)
+TEST(FrameFigureDrawing, AHugeSideWidthPaintsAsHalfTheSmallerSide)
 {
     PanelScope panel(kColorPanel);
     auto huge = Frame(TRect(0, 0, 200, 120), true, INT_MAX);
@@ -257,7 +257,7 @@ TEST(FrameDrawing2, AHugeSideWidthPaintsAsHalfTheSmallerSide)
     EXPECT_EQ(huge->GetLineWidth(), INT_MAX);
 }
 
-TEST(FrameDrawing2, TheBlinkPhasePaintsTheRectangleOver)
+TEST(FrameFigureDrawing, TheBlinkPhasePaintsTheRectangleOver)
 {
     for (int panelType : {kMonoPanel, kColorPanel}) {
         PanelScope panel(panelType);

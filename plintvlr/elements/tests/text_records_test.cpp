@@ -52,7 +52,8 @@ Bytes DefaultSpec()
 Bytes PointBytes(int x, int y)
 {
     Bytes b(3);
-    PackPoint(x, y, b.data());
+    RecordWriter out(b);
+    PackPoint(x, y, out);
     return b;
 }
 

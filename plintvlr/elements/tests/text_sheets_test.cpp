@@ -7,6 +7,7 @@
 #include "page_test_util.h"
 #include "plintvlr/elements/tests/text_test_util.h"
 
+#include "platform/ui/accelerators.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "plintvlr/db/atag.h"
@@ -15,6 +16,7 @@
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "platform/ui/window_api.h"
 
 namespace {
 
@@ -211,4 +213,120 @@ TEST_F(TextSheets, ApplyStoresTheEditableBox)
     driver.ProcessEvents();
     EXPECT_TRUE(element.GetEditable());
     EXPECT_TRUE(Editor().modified);
+}
+
+namespace {
+
+// The frame's shortcuts, as the program's frame has them.
+void GiveTheFrameItsShortcuts(TWindow& frame)
+{
+    constexpr int kFrameKeys = 7468;
+    RegisterAcceleratorTable(kFrameKeys, {{'X', FCONTROL, 24322},
+                                          {'C', FCONTROL, 24323},
+                                          {'V', FCONTROL, 24324},
+                                          {'A', FCONTROL, 19983},
+                                          {'S', FCONTROL, 3002},
+                                          {VK_NEXT, 0, 11104}});
+    frame.SetAcceleratorTable(kFrameKeys);
+}
+
+}  // namespace
+
+TEST_F(TextSheets, TheKeysAFieldEditsWithAreItsOwnNotTheFrames)
+{
+    GiveTheFrameItsShortcuts(*Client().GetParentO());
+    TFormatText element(TRect(200, 200, 200, 200), "Old", true);
+    auto& sheet = Edit<TFormatTextDlg>(element);
+    TFormatTextPage& page = sheet.TextPage();
+
+    driver.Focus(page, IDC_TEXT);
+    driver.PressKey('A', MK_CONTROL);
+    EXPECT_TRUE(Screenshot(sheet, "text_sheet_select_all"));
+    driver.TypeKeys("Z");
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "Z") << "Ctrl+A selected the text, so Z replaced it";
+
+    driver.PressKey('A', MK_CONTROL);
+    driver.PressKey('C', MK_CONTROL);
+    driver.PressKey(VK_END);
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "ZZ");
+    driver.PressKey(VK_HOME, MK_SHIFT);
+    driver.PressKey('X', MK_CONTROL);
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "");
+    driver.PressKey('V', MK_CONTROL);
+    driver.PressKey(VK_LEFT);
+    driver.PressKey(VK_DELETE);
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "Z");
+    EXPECT_EQ(element.GetText(), "Z");
+
+    // The numeric fields' own keys too.
+    driver.Focus(page, IDC_CHAR_WIDTH);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("4");
+    EXPECT_EQ(page.GetDlgItemText(IDC_CHAR_WIDTH), "4");
+    EXPECT_EQ(element.GetTextSize(), TSize(4, 1));
+    driver.Click(sheet, IDCANCEL);
+    driver.ProcessEvents();
+}
+
+TEST_F(TextSheets, AWidthIsRetypedFreelyAndCheckedWhenTaken)
+{
+    TFormatText element(TRect(200, 200, 200, 200), "W", true);
+    auto& sheet = Edit<TFormatTextDlg>(element);
+    TFormatTextPage& page = sheet.TextPage();
+    driver.Focus(page, IDC_CHAR_WIDTH);
+    driver.PressKey(VK_END);
+    driver.PressKey(VK_BACK);
+    EXPECT_EQ(page.GetDlgItemText(IDC_CHAR_WIDTH), "") << "the only digit is not put back";
+    driver.TypeKeys("3");
+    EXPECT_EQ(page.GetDlgItemText(IDC_CHAR_WIDTH), "3") << "not 13, clamped to 6";
+    EXPECT_EQ(element.GetTextSize(), TSize(3, 1));
+
+    // OK with a width outside 1..6, or none, is refused with the range message.
+    for (const char* typed : {"13", ""}) {
+        SCOPED_TRACE(typed);
+        Retype(page, IDC_CHAR_WIDTH, typed);
+        if (!*typed)
+            driver.PressKey(VK_BACK);
+        driver.AnswerMessageBox(IDOK);
+        driver.Click(sheet, IDOK);
+        driver.ProcessEvents();
+        ASSERT_TRUE(sheet.IsWindow()) << "the sheet stays open";
+        ASSERT_FALSE(driver.MessageBoxes().empty());
+        EXPECT_EQ(driver.MessageBoxes().back().text, "Value must be between 1 and 6");
+        EXPECT_EQ(driver.MessageBoxes().back().caption, "Invalid range");
+        EXPECT_EQ(GetFocus(), page.ChildWithId(IDC_CHAR_WIDTH)->GetHandle());
+    }
+    // The up-down arrow steps within the range.
+    driver.TypeKeys("5");
+    driver.PressKey(VK_UP);
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(page.GetDlgItemText(IDC_CHAR_WIDTH), "6");
+    driver.Click(sheet, IDOK);
+    driver.ProcessEvents();
+    EXPECT_FALSE(sheet.IsWindow());
+    EXPECT_EQ(element.GetTextSize(), TSize(6, 1));
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+TEST_F(TextSheets, EnterPressesOKButIsALineBreakInTheTextBox)
+{
+    TFormatText element(TRect(200, 200, 200, 200), "A", true);
+    auto& sheet = Edit<TFormatTextDlg>(element);
+    TFormatTextPage& page = sheet.TextPage();
+    driver.Focus(page, IDC_TEXT);
+    driver.PressKey(VK_END);
+    driver.PressKey(VK_RETURN);
+    driver.TypeKeys("B");
+    EXPECT_TRUE(sheet.IsWindow());
+    EXPECT_NE(element.GetText().find('\n'), std::string::npos) << "a line break";
+    EXPECT_EQ(element.GetText().front(), 'A');
+    EXPECT_EQ(element.GetText().back(), 'B');
+
+    Retype(page, IDC_CHAR_WIDTH, "2");
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_FALSE(sheet.IsWindow()) << "Enter in a field is the sheet's OK";
+    EXPECT_TRUE(Editor().modified) << "and applies the pages";
+    EXPECT_EQ(element.GetTextSize(), TSize(2, 1));
 }

@@ -35,17 +35,6 @@ private:
             GTEST_SKIP() << "the panel fonts were not made (xfonts-base missing)";  \
     } while (0)
 
-// The record an element writes, as bytes.
-template <class Element>
-Bytes RecordOf(const Element& element)
-{
-    Bytes buffer(4096);
-    const std::uint8_t* end = element.WriteRecord(buffer.data());
-    if (!end)
-        return {};
-    buffer.resize(static_cast<std::size_t>(end - buffer.data()));
-    return buffer;
-}
 
 // Reads a record into the element; true when it was read whole.
 template <class Element>

@@ -24,12 +24,7 @@ std::unique_ptr<SizeRect> Line(const char* hex)
 
 Bytes WriteOf(const SizeRect& element)
 {
-    Bytes out(70000);
-    const std::uint8_t* end = element.WriteRecord(out.data());
-    if (!end)
-        return {};
-    out.resize(static_cast<std::size_t>(end - out.data()));
-    return out;
+    return RecordOf(element, 70000);
 }
 
 std::unique_ptr<ComboElem> ReadGroup(const Bytes& bytes)

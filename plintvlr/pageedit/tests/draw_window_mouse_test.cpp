@@ -5,6 +5,7 @@
 
 #include "plintvlr/pageedit/tests/draw_window_fixture.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -13,7 +14,6 @@
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/pageedit/canvas_string_ids.h"
-#include "plintvlr/shell/base/str.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/command_enabler.h"
 

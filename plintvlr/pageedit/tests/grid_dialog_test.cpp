@@ -5,6 +5,7 @@
 
 #include "plintvlr/pageedit/grid_dialog.h"
 
+#include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
@@ -244,6 +245,27 @@ TEST_F(GridDialogTest, AGridThatGoesWithItsCanvasClosesItsDialog)
     EXPECT_EQ(grid.grid.unitX, 2);
     driver.Click(next, IDCANCEL);
     driver.ProcessEvents();
+}
+
+TEST_F(GridDialogTest, EnterIsOkAndAUnitOutOfRangeIsRefusedFirst)
+{
+    GridDialog& dialog = Open();
+    const int storedBefore = grid.storedUnitX;
+    const int maximum = dynamic_cast<TNumEdit*>(dialog.ChildWithId(IDC_GRID_UNITX))->GetMaximum();
+    Retype(dialog, IDC_GRID_UNITX, std::to_string(maximum + 1));
+    driver.AnswerMessageBox(IDOK);
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_TRUE(dialog.IsWindow());
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Invalid range");
+    EXPECT_EQ(grid.storedUnitX, storedBefore) << "nothing is kept from a refused OK";
+
+    Retype(dialog, IDC_GRID_UNITX, "4");
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_FALSE(dialog.IsWindow()) << "Enter pressed OK";
+    EXPECT_EQ(grid.storedUnitX, 4);
 }
 
 }  // namespace

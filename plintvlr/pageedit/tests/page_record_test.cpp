@@ -1,16 +1,27 @@
 // The page record: its layout, what a save stores and refuses, loading,
-// damaged and cut records, and the key sets of mode 5.
+// damaged and cut records, the key sets of mode 5, bounded writing, and the
+// element factory's walk over element records.
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
 #include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/format_text.h"
+#include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/lines_elem.h"
 #include "plintvlr/elements/point_elem.h"
+#include "plintvlr/elements/reg_fig_elem.h"
+#include "plintvlr/elements/record_writer.h"
+#include "plintvlr/elements/text_elem.h"
 #include "plintvlr/tables/recipe_groups.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <typeinfo>
 
 namespace {
 
@@ -45,7 +56,62 @@ std::unique_ptr<SizeRect> ReadElement(std::unique_ptr<SizeRect> element, const s
     return element;
 }
 
+// An unknown field record of sub-type 30 with `data` bytes of 0x55, any length.
+std::string LongFiller(int data)
+{
+    std::string text = "1F 9E 01";
+    if (data >= 128)
+        text += " " + Hex({static_cast<std::uint8_t>(0x80 | data >> 7)});
+    text += " " + Hex({static_cast<std::uint8_t>(data & 0x7F)});
+    for (int i = 0; i < data; ++i)
+        text += " 55";
+    return text;
+}
+
+using Writer = std::function<bool(RecordWriter&)>;
+
+// Writes into room cut at every length short of the whole record: each
+// write fails, stays failed and leaves the bytes behind the room alone; room
+// of the whole length takes the same record again.
+void ExpectBoundedAtEveryLength(const std::string& name, const Writer& write)
+{
+    constexpr std::size_t kGuard = 16;
+    Bytes whole(65536);
+    RecordWriter all(whole);
+    ASSERT_TRUE(write(all)) << name;
+    const std::size_t length = all.Written();
+    ASSERT_GT(length, 0u) << name;
+    whole.resize(length);
+    for (std::size_t cut = 0; cut <= length; ++cut) {
+        Bytes room(cut + kGuard, 0xEE);
+        RecordWriter out(room.data(), cut);
+        const bool written = write(out);
+        EXPECT_EQ(written, cut == length) << name << ", room " << cut;
+        EXPECT_EQ(out.Failed(), cut < length) << name << ", room " << cut;
+        EXPECT_TRUE(std::all_of(room.begin() + static_cast<std::ptrdiff_t>(cut), room.end(),
+                                [](std::uint8_t b) { return b == 0xEE; }))
+            << name << ", room " << cut;
+        if (cut == length) {
+            room.resize(cut);
+            EXPECT_EQ(room, whole) << name;
+        }
+    }
+}
+
+// The bytes of the last walk.
+Bytes g_walked;
+
+PageRecord::WalkResult Walk(SizeRectArray& elements, const std::string& hex, int count = 0,
+                            SizeRectArray* keys = nullptr, ECBElem* blocks = nullptr)
+{
+    Bytes& bytes = g_walked;
+    bytes = Parse(hex);
+    return PageRecord::ReadElements(elements, blocks, keys, nullptr, nullptr, bytes.data(), bytes.size(), count,
+                                    false);
+}
+
 class PageRecordTest : public PageFixture {};
+class FactoryTest : public PageFixture {};
 
 TEST_F(PageRecordTest, TheRecordHoldsTheKeyTheTemplateTheColourAndTheCommsBlocksInPlace)
 {
@@ -174,6 +240,120 @@ TEST_F(PageRecordTest, TheSizeLimitDependsOnThePanelAndTheTemplate)
     EXPECT_FALSE(model.SavePage(kPage, 1));
     ASSERT_EQ(prompts_.Shown().size(), 2u);
     EXPECT_EQ(prompts_.Shown()[1].text, "Cannot save this page!\nIts size exceeds the maximum size (10000).");
+}
+
+TEST_F(PageRecordTest, EveryRecordWrittenIntoRoomCutAtEveryLengthFails)
+{
+    const auto element = [](const SizeRect& e) {
+        return Writer([&e](RecordWriter& out) { return e.WriteRecord(out); });
+    };
+    {
+        Open(14);  // monochrome, touch cells
+        // The operator elements keep their records, read from a page.
+        const Bytes kept = Parse(Join({
+            "09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00",  // touch region
+            "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",              // function key
+            "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",                      // trend
+            "1F 89 01 02 AB CD",                                               // message display
+            "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",                      // push button
+            "1F 91 01 01 07",                                                  // meter
+            "1F 93 01 01 07",                                                  // trend recorder
+            "1F 9E 01 03 01 02 03",                                            // unknown sub-type
+            kDriveOut1,
+            "00",
+        }));
+        SizeRectArray elements;
+        ASSERT_EQ(PageRecord::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, kept.data(), kept.size(), 0,
+                                           false)
+                      .end,
+                  PageRecord::WalkEnd::EndByte);
+        ASSERT_EQ(elements.Count(), 9);
+        for (int i = 0; i < elements.Count(); ++i)
+            ExpectBoundedAtEveryLength("kept record " + std::to_string(i), element(*elements[i]));
+        ECBElem blocks;
+        blocks.SetBlock(1, 7);
+        blocks.SetBlock(3, 300);
+        ExpectBoundedAtEveryLength("comms blocks", [&](RecordWriter& out) { return blocks.Write(out); });
+        Db().Close();
+    }
+    // The drawn elements with every piece their records can hold, on both
+    // panel kinds (a colour spec is longer than a show/hide spec).
+    for (int panelType : {9, 5}) {
+        Open(panelType, panelType == 5 ? "COLOUR" : "PAGES");
+        const std::string on = panelType == 5 ? "colour " : "monochrome ";
+        auto dynamic = [](SizeRect& e) {
+            e.GetDynPosition() = TDynPosition(5, 6, {3, 4});
+            e.GetDynBlink() = TDynBlink(0x8004, 0x05);
+            e.GetDynRotation() = TDynRotation(7, {33, 21});
+            e.GetDynFill() = TDynFill(9, 1);
+            e.GetColors().SetCount(4);
+            e.GetColors().SetTagReference(0x8007);
+        };
+        SizeRectArray drawn;
+        LinesElem lines({{200, 400}, {1000, 620}, {1400, 300}});
+        lines.SetLineWidth(3);
+        dynamic(lines);
+        TRegFigElem rectangle(TRegFigElem::kRectangle, {200, 200}, {1000, 600});
+        TRegFigElem circle(TRegFigElem::kCircle, {200, 200}, {1000, 1000});
+        TRegFigElem frame(TRegFigElem::kFrame, {200, 200}, {1000, 600});
+        for (TRegFigElem* figure : {&rectangle, &circle, &frame})
+            dynamic(*figure);
+        circle.SetFilled(true);
+        frame.SetLineWidth(3);
+        TFormatText text(TRect(0, 0, 800, 200), "AB", true);
+        text.SetFont(1);
+        dynamic(text);
+        TextElem line(TRect(0, 0, 800, 200), "CD", false);
+        line.SetFont(1);
+        auto display = NewPointElem({1000, 400}, {1800, 600}, true);
+        display->SetEditable(true);
+        BitmapElem bitmap({200, 400});
+        SizeRectArray members;
+        members.Add(lines.Clone());
+        members.Add(frame.Clone());
+        ComboElem group(members);
+        group.GetDynPosition() = TDynPosition(5, 6, {3, 4});
+        const FrameRect meterFrame(TRect(200, 400, 1200, 800), true, true);
+        const std::vector<std::pair<std::string, Writer>> cases = {
+            {"lines", element(lines)},       {"rectangle", element(rectangle)}, {"circle", element(circle)},
+            {"frame", element(frame)},       {"formatted text", element(text)}, {"text", element(line)},
+            {"tag display", element(*display)}, {"bitmap", element(bitmap)},    {"group", element(group)},
+            {"meter frame", [&](RecordWriter& out) { return meterFrame.WriteRecord(out); }},
+        };
+        for (const auto& [name, write] : cases)
+            ExpectBoundedAtEveryLength(on + name, write);
+        Db().Close();
+    }
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+TEST_F(PageRecordTest, AnElementThatDoesNotFitRefusesTheSaveAndLeavesTheStoredPageAsItWas)
+{
+    Open(9);  // largest page 4000 bytes
+    SizeRectManager model(nullptr, true);
+    const std::string page = Join({"01 00", kLine, "00"});
+    EXPECT_EQ(RoundTrip(model, 1, page), page);
+    // Far past the room the page has left: it is refused before any byte of
+    // it passes the limit.
+    for (int data : {3990, 5000, 60000}) {
+        model.GetElements().Add(ReadElement(std::make_unique<UnknownFieldRecord>(), LongFiller(data)));
+        model.SetModified();
+        EXPECT_FALSE(model.SavePage(kPage, 1)) << data;
+        ASSERT_FALSE(prompts_.Shown().empty());
+        EXPECT_EQ(prompts_.Shown().back().text, "Cannot save this page!\nIts size exceeds the maximum size (4000).");
+        EXPECT_EQ(prompts_.Shown().back().caption, "Page is too large");
+        EXPECT_EQ(StoredPage(1), page) << data;
+        EXPECT_TRUE(model.IsModified()) << data;
+        model.GetElements().Destroy(model.GetElements().Count() - 1);
+    }
+    EXPECT_EQ(prompts_.Shown().size(), 3u);
+
+    // The same in a key set: nothing stored.
+    TIdCounter usage;
+    std::vector<std::uint8_t> record;
+    model.GetElements().Add(ReadElement(std::make_unique<UnknownFieldRecord>(), LongFiller(4000)));
+    EXPECT_FALSE(model.BuildPageRecord(kKeys, SizeRectManager::kFirstKeySet, record, usage));
+    EXPECT_EQ(prompts_.Shown().size(), 4u);
 }
 
 TEST_F(PageRecordTest, AGroupTooLargeForThePageRefusesTheSave)
@@ -441,9 +621,168 @@ TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
     };
     for (const auto& c : cases) {
         driveOut.SetTag(c.tag);
-        Bytes out(64);
-        EXPECT_EQ(Written(out.data(), driveOut.WriteRecord(out.data())), c.written) << c.tag;
+        EXPECT_EQ(WrittenBy([&](RecordWriter& out) { driveOut.WriteRecord(out); }), c.written) << c.tag;
     }
+}
+
+TEST_F(FactoryTest, TheFactoryMakesEachElementByItsCode)
+{
+    Open(14);
+    SizeRectArray elements;
+    const std::string group = "1F 8C 05 0C 01 00 00 00 00 00 00 00 00 00 00 00 0C " + std::string(kLine);
+    const auto walk = Walk(elements, Join({"08 03 00 10 01 00 0A 1F 10 00 32 2A 00", kLine,
+                                           "4C 00 10 01 00 0A 1F 10 00 32 2A 10 00 0A 2A 00",
+                                           "1F 95 05 01 01 10 48 00 10 01 00 0A 1D 20 00 0A 1D 10 00 0A 1D 00",
+                                           kFrame, group, kBitmap, "00"}));
+    EXPECT_EQ(walk.end, PageRecord::WalkEnd::EndByte);
+    ASSERT_EQ(elements.Count(), 7);
+    for (int i : {0, 1, 2})
+        EXPECT_NE(dynamic_cast<LinesElem*>(elements[i]), nullptr) << i;
+    EXPECT_EQ(static_cast<TRegFigElem*>(elements[3])->GetKind(), TRegFigElem::kCircle);
+    EXPECT_EQ(static_cast<TRegFigElem*>(elements[4])->GetKind(), TRegFigElem::kFrame);
+    auto* read = dynamic_cast<ComboElem*>(elements[5]);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetMembers().Count(), 1);
+    EXPECT_NE(dynamic_cast<BitmapElem*>(elements[6]), nullptr);
+}
+
+// Texts and tag displays read back as what they were written from, each
+// to the same record bytes; a tag display is anything the tables don't know.
+TEST_F(FactoryTest, TheFactoryMakesTextsAndTagDisplaysAndGroupsLockTheirDisplays)
+{
+    Open(14);
+    SizeRectArray written;
+    written.Add(std::make_unique<TFormatText>(TRect(0, 0, 800, 200), "AB", true));
+    for (bool digital : {false, true}) {
+        auto display = NewPointElem({1000, digital ? 800 : 400}, {1800, digital ? 1000 : 600}, digital);
+        display->SetEditable(true);
+        written.Add(std::move(display));
+    }
+    Bytes bytes;
+    std::vector<Bytes> records;
+    for (const auto& element : written) {
+        records.push_back(RecordOf(*element));
+        ASSERT_FALSE(records.back().empty());
+        bytes.insert(bytes.end(), records.back().begin(), records.back().end());
+    }
+    bytes.push_back(0);
+    EXPECT_EQ(records[0][0] & 0xBF, TFormatText::kCode);
+
+    SizeRectArray elements;
+    const auto walk = PageRecord::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, bytes.data(),
+                                                    bytes.size(), 0, false);
+    EXPECT_EQ(walk.end, PageRecord::WalkEnd::EndByte);
+    ASSERT_EQ(elements.Count(), 3);
+    EXPECT_EQ(typeid(*elements[0]), typeid(TFormatText));
+    for (int i : {1, 2}) {
+        auto* display = dynamic_cast<PointElem*>(elements[i]);
+        ASSERT_NE(display, nullptr) << i;
+        EXPECT_TRUE(display->GetEditable()) << i;
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(RecordOf(*elements[i]), records[static_cast<std::size_t>(i)]) << i;
+    }
+
+    // A tag display taken into a group is no longer edited on the page.
+    ComboElem group(elements);
+    for (int i : {1, 2})
+        EXPECT_FALSE(static_cast<const PointElem*>(group.GetMembers()[i])->GetEditable()) << i;
+}
+
+TEST_F(FactoryTest, TheFactoryDropsKeysBeyondThePanelAndNumbersDriveOutsInReadingOrder)
+{
+    Open(9);  // six function keys
+    std::string keys;
+    for (int key = 1; key <= 8; ++key)
+        keys += " 0D 00 0" + std::to_string(key) + " 4B 20 20 20 20 20 20 20 20 00";
+    SizeRectArray elements;
+    SizeRectArray keyArray;
+    Walk(elements, keys + " 00", 0, &keyArray);
+    EXPECT_EQ(elements.Count(), 0);
+    ASSERT_EQ(keyArray.Count(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(static_cast<EFKeyElem*>(keyArray[i])->GetKeyNumber(), i + 1);
+
+    // Without a key array the keys go among the elements.
+    SizeRectArray withKeys;
+    Walk(withKeys, keys + " 00");
+    EXPECT_EQ(withKeys.Count(), 6);
+
+    SizeRectArray page;
+    Walk(page, Join({kDriveOut3, kLine, kDriveOut1, kFrame, kDriveOut2, "00"}));
+    std::vector<std::pair<int, std::uint16_t>> numbers;
+    for (const auto& element : page) {
+        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
+            numbers.emplace_back(driveOut->GetNumber(), driveOut->GetTag());
+    }
+    EXPECT_EQ(numbers, (std::vector<std::pair<int, std::uint16_t>>{{1, 3}, {2, 1}, {3, 2}}));
+    EXPECT_EQ(static_cast<DriveOutElem*>(page[0])->GetText(), "01");
+}
+
+TEST_F(FactoryTest, ACountedWalkStopsAfterItsElementsAndLeavesTheRecipeCountsAlone)
+{
+    Open(14);
+    TRecipeArray recipes;
+    TRecipeGroup group("MIX");
+    ASSERT_EQ(recipes.Add(group), 1);
+    SetProjectRecipeList(&recipes);
+    TIdCounter saved;
+    saved.AddOne(1);
+    saved.AddOne(1);
+    ASSERT_TRUE(saved.Save(4));
+
+    const std::string five = Join({kLine, kLine2, kFrame, kLine, kLine2, "00"});
+    SizeRectArray elements;
+    const auto counted = Walk(elements, five, 2);
+    EXPECT_EQ(counted.end, PageRecord::WalkEnd::Count);
+    EXPECT_EQ(elements.Count(), 2);
+    EXPECT_EQ(counted.position - g_walked.data(), 24);
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 0);
+
+    SizeRectArray all;
+    EXPECT_EQ(Walk(all, five).end, PageRecord::WalkEnd::EndByte);
+    EXPECT_EQ(all.Count(), 5);
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 2);
+
+    // A model going away sets the counts again from what is saved.
+    recipes.FindByNumber(1)->SetUseCount(9);
+    { SizeRectManager model(nullptr, true); }
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 2);
+    SetProjectRecipeList(nullptr);
+}
+
+TEST_F(FactoryTest, AWalkNeverLoopsOrReadsPastItsRecord)
+{
+    Open(9);
+    const struct {
+        const char* name;
+        std::string hex;
+        PageRecord::WalkEnd end;
+        int elements;
+    } cases[] = {
+        {"nothing", "", PageRecord::WalkEnd::RecordEnd, 0},
+        {"end byte", "00", PageRecord::WalkEnd::EndByte, 0},
+        {"comms entry cut", "12 07", PageRecord::WalkEnd::Damaged, 0},
+        {"colour entry cut", Join({kLine, "3A 00"}), PageRecord::WalkEnd::Damaged, 1},
+        {"field record cut", "1F 9E 01 05 01", PageRecord::WalkEnd::Damaged, 0},
+        {"template record cut", "1F 8B 01 04 05", PageRecord::WalkEnd::Damaged, 0},
+        {"no end byte", kLine, PageRecord::WalkEnd::RecordEnd, 1},
+    };
+    for (const auto& c : cases) {
+        SizeRectArray elements;
+        EXPECT_EQ(Walk(elements, c.hex).end, c.end) << c.name;
+        EXPECT_EQ(elements.Count(), c.elements) << c.name;
+    }
+    // Entries beyond the eighth comms block are read and dropped.
+    ECBElem blocks;
+    SizeRectArray none;
+    std::string entries;
+    for (int i = 1; i <= 10; ++i)
+        entries += "12 0" + std::to_string(i - 1) + " 01 ";
+    EXPECT_EQ(Walk(none, entries + "00", 0, nullptr, &blocks).end, PageRecord::WalkEnd::EndByte);
+    EXPECT_EQ(blocks.GetBlock(0), 0x100);
+    EXPECT_EQ(blocks.GetBlock(7), 0x107);
+    EXPECT_EQ(blocks.GetCount(), 8);
 }
 
 }  // namespace

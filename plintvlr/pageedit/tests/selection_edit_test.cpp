@@ -1,4 +1,4 @@
-// Editing the selection as a whole: the bounded undo stack, delete, drags
+// Editing the selection as a whole: delete, drags
 // and align moves on the graphics grid, group and ungroup, undo, the font of
 // the selection, and copy, cut and paste over the element clipboard. The
 // panel is type 14 (240 x 112 pixels, touch cells of 40 x 16 pixels) and the
@@ -12,7 +12,6 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
-#include "plintvlr/pageedit/limited_stack.h"
 #include "plintvlr/pageedit/page_clipboard_rules.h"
 
 #include <gtest/gtest.h>
@@ -166,35 +165,6 @@ protected:
 };
 
 }  // namespace
-
-// --- The bounded stack --------------------------------------------------------
-
-TEST(LimitedStack, HoldsOneLessThanItsSlotsAndDropsTheOldest)
-{
-    TILimitedStack<int, 21> stack;
-    EXPECT_EQ(stack.Count(), 0);
-    EXPECT_EQ(stack.Pop(), nullptr);
-    EXPECT_EQ(stack.DropOldest(), nullptr);
-    stack.Push(nullptr);
-    EXPECT_TRUE(stack.IsEmpty());
-    // Past the ring's end and round again: the count stays true throughout.
-    for (int i = 1; i <= 45; ++i) {
-        stack.Push(std::make_unique<int>(i));
-        EXPECT_EQ(stack.Count(), std::min(i, 20)) << i;
-        EXPECT_EQ(*stack.Top(), i);
-    }
-    EXPECT_TRUE(stack.IsFull());
-    EXPECT_EQ(*stack.DropOldest(), 26);
-    for (int i = 45; i >= 27; --i)
-        EXPECT_EQ(*stack.Pop(), i);
-    EXPECT_TRUE(stack.IsEmpty());
-    EXPECT_EQ(stack.Pop(), nullptr);
-
-    stack.Push(std::make_unique<int>(7));
-    stack.Clear();
-    EXPECT_EQ(stack.Count(), 0);
-    EXPECT_EQ(stack.Top(), nullptr);
-}
 
 // --- Undo -------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// The editing model: hit test and selection, turning, the element factory,
-// function keys, element ids and recipe use counts.
+// The editing model: hit test and selection, turning, function keys,
+// element ids and recipe use counts.
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
@@ -36,18 +36,6 @@ std::vector<const SizeRect*> Order(const SizeRectManager& model)
     for (const auto& element : model.GetElements())
         order.push_back(element.get());
     return order;
-}
-
-// The bytes of the last walk.
-Bytes g_walked;
-
-SizeRectManager::WalkResult Walk(SizeRectArray& elements, const std::string& hex, int count = 0,
-                                 SizeRectArray* keys = nullptr, ECBElem* blocks = nullptr)
-{
-    Bytes& bytes = g_walked;
-    bytes = Parse(hex);
-    return SizeRectManager::ReadElements(elements, blocks, keys, nullptr, nullptr, bytes.data(), bytes.size(), count,
-                                         false);
 }
 
 class ModelTest : public PageFixture {};
@@ -132,172 +120,6 @@ TEST_F(ModelTest, TurningPutsARowAlongTheTopEdgeIntoAColumnAlongTheLeftEdge)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(boxes[i]->GetRect(), TRect(1000, 540 - 200 * i, 1040, 640 - 200 * i)) << i;
     EXPECT_EQ(model.GetElements().Count(), 3);
-}
-
-TEST_F(ModelTest, TheFactoryMakesEachElementByItsCode)
-{
-    Open(14);
-    SizeRectArray elements;
-    const std::string group = "1F 8C 05 0C 01 00 00 00 00 00 00 00 00 00 00 00 0C " + std::string(kLine);
-    const auto walk = Walk(elements, Join({"08 03 00 10 01 00 0A 1F 10 00 32 2A 00", kLine,
-                                           "4C 00 10 01 00 0A 1F 10 00 32 2A 10 00 0A 2A 00",
-                                           "1F 95 05 01 01 10 48 00 10 01 00 0A 1D 20 00 0A 1D 10 00 0A 1D 00",
-                                           kFrame, group, kBitmap, "00"}));
-    EXPECT_EQ(walk.end, SizeRectManager::WalkEnd::EndByte);
-    ASSERT_EQ(elements.Count(), 7);
-    for (int i : {0, 1, 2})
-        EXPECT_NE(dynamic_cast<LinesElem*>(elements[i]), nullptr) << i;
-    EXPECT_EQ(static_cast<TRegFigElem*>(elements[3])->GetKind(), TRegFigElem::kCircle);
-    EXPECT_EQ(static_cast<TRegFigElem*>(elements[4])->GetKind(), TRegFigElem::kFrame);
-    auto* read = dynamic_cast<ComboElem*>(elements[5]);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->GetMembers().Count(), 1);
-    EXPECT_NE(dynamic_cast<BitmapElem*>(elements[6]), nullptr);
-}
-
-// Texts and tag displays read back as what they were written from, each
-// to the same record bytes; a tag display is anything the tables don't know.
-TEST_F(ModelTest, TheFactoryMakesTextsAndTagDisplaysAndGroupsLockTheirDisplays)
-{
-    Open(14);
-    SizeRectArray written;
-    written.Add(std::make_unique<TFormatText>(TRect(0, 0, 800, 200), "AB", true));
-    for (bool digital : {false, true}) {
-        auto display = NewPointElem({1000, digital ? 800 : 400}, {1800, digital ? 1000 : 600}, digital);
-        display->SetEditable(true);
-        written.Add(std::move(display));
-    }
-    Bytes bytes(4096);
-    std::uint8_t* at = bytes.data();
-    std::vector<Bytes> records;
-    for (const auto& element : written) {
-        std::uint8_t* end = element->WriteRecord(at);
-        ASSERT_NE(end, nullptr);
-        records.emplace_back(at, end);
-        at = end;
-    }
-    *at++ = 0;
-    bytes.resize(static_cast<std::size_t>(at - bytes.data()));
-    EXPECT_EQ(records[0][0] & 0xBF, TFormatText::kCode);
-
-    SizeRectArray elements;
-    const auto walk = SizeRectManager::ReadElements(elements, nullptr, nullptr, nullptr, nullptr, bytes.data(),
-                                                    bytes.size(), 0, false);
-    EXPECT_EQ(walk.end, SizeRectManager::WalkEnd::EndByte);
-    ASSERT_EQ(elements.Count(), 3);
-    EXPECT_EQ(typeid(*elements[0]), typeid(TFormatText));
-    for (int i : {1, 2}) {
-        auto* display = dynamic_cast<PointElem*>(elements[i]);
-        ASSERT_NE(display, nullptr) << i;
-        EXPECT_TRUE(display->GetEditable()) << i;
-    }
-    for (int i = 0; i < 3; ++i) {
-        Bytes again(4096);
-        std::uint8_t* end = elements[i]->WriteRecord(again.data());
-        ASSERT_NE(end, nullptr);
-        EXPECT_EQ(Bytes(again.data(), end), records[static_cast<std::size_t>(i)]) << i;
-    }
-
-    // A tag display taken into a group is no longer edited on the page.
-    ComboElem group(elements);
-    for (int i : {1, 2})
-        EXPECT_FALSE(static_cast<const PointElem*>(group.GetMembers()[i])->GetEditable()) << i;
-}
-
-TEST_F(ModelTest, TheFactoryDropsKeysBeyondThePanelAndNumbersDriveOutsInReadingOrder)
-{
-    Open(9);  // six function keys
-    std::string keys;
-    for (int key = 1; key <= 8; ++key)
-        keys += " 0D 00 0" + std::to_string(key) + " 4B 20 20 20 20 20 20 20 20 00";
-    SizeRectArray elements;
-    SizeRectArray keyArray;
-    Walk(elements, keys + " 00", 0, &keyArray);
-    EXPECT_EQ(elements.Count(), 0);
-    ASSERT_EQ(keyArray.Count(), 6);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(static_cast<EFKeyElem*>(keyArray[i])->GetKeyNumber(), i + 1);
-
-    // Without a key array the keys go among the elements.
-    SizeRectArray withKeys;
-    Walk(withKeys, keys + " 00");
-    EXPECT_EQ(withKeys.Count(), 6);
-
-    SizeRectArray page;
-    Walk(page, Join({kDriveOut3, kLine, kDriveOut1, kFrame, kDriveOut2, "00"}));
-    std::vector<std::pair<int, std::uint16_t>> numbers;
-    for (const auto& element : page) {
-        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
-            numbers.emplace_back(driveOut->GetNumber(), driveOut->GetTag());
-    }
-    EXPECT_EQ(numbers, (std::vector<std::pair<int, std::uint16_t>>{{1, 3}, {2, 1}, {3, 2}}));
-    EXPECT_EQ(static_cast<DriveOutElem*>(page[0])->GetText(), "01");
-}
-
-TEST_F(ModelTest, ACountedWalkStopsAfterItsElementsAndLeavesTheRecipeCountsAlone)
-{
-    Open(14);
-    TRecipeArray recipes;
-    TRecipeGroup group("MIX");
-    ASSERT_EQ(recipes.Add(group), 1);
-    SetProjectRecipeList(&recipes);
-    TIdCounter saved;
-    saved.AddOne(1);
-    saved.AddOne(1);
-    ASSERT_TRUE(saved.Save(4));
-
-    const std::string five = Join({kLine, kLine2, kFrame, kLine, kLine2, "00"});
-    SizeRectArray elements;
-    const auto counted = Walk(elements, five, 2);
-    EXPECT_EQ(counted.end, SizeRectManager::WalkEnd::Count);
-    EXPECT_EQ(elements.Count(), 2);
-    EXPECT_EQ(counted.position - g_walked.data(), 24);
-    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 0);
-
-    SizeRectArray all;
-    EXPECT_EQ(Walk(all, five).end, SizeRectManager::WalkEnd::EndByte);
-    EXPECT_EQ(all.Count(), 5);
-    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 2);
-
-    // A model going away sets the counts again from what is saved.
-    recipes.FindByNumber(1)->SetUseCount(9);
-    { SizeRectManager model(nullptr, true); }
-    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 2);
-    SetProjectRecipeList(nullptr);
-}
-
-TEST_F(ModelTest, AWalkNeverLoopsOrReadsPastItsRecord)
-{
-    Open(9);
-    const struct {
-        const char* name;
-        std::string hex;
-        SizeRectManager::WalkEnd end;
-        int elements;
-    } cases[] = {
-        {"nothing", "", SizeRectManager::WalkEnd::RecordEnd, 0},
-        {"end byte", "00", SizeRectManager::WalkEnd::EndByte, 0},
-        {"comms entry cut", "12 07", SizeRectManager::WalkEnd::Damaged, 0},
-        {"colour entry cut", Join({kLine, "3A 00"}), SizeRectManager::WalkEnd::Damaged, 1},
-        {"field record cut", "1F 9E 01 05 01", SizeRectManager::WalkEnd::Damaged, 0},
-        {"template record cut", "1F 8B 01 04 05", SizeRectManager::WalkEnd::Damaged, 0},
-        {"no end byte", kLine, SizeRectManager::WalkEnd::RecordEnd, 1},
-    };
-    for (const auto& c : cases) {
-        SizeRectArray elements;
-        EXPECT_EQ(Walk(elements, c.hex).end, c.end) << c.name;
-        EXPECT_EQ(elements.Count(), c.elements) << c.name;
-    }
-    // Entries beyond the eighth comms block are read and dropped.
-    ECBElem blocks;
-    SizeRectArray none;
-    std::string entries;
-    for (int i = 1; i <= 10; ++i)
-        entries += "12 0" + std::to_string(i - 1) + " 01 ";
-    EXPECT_EQ(Walk(none, entries + "00", 0, nullptr, &blocks).end, SizeRectManager::WalkEnd::EndByte);
-    EXPECT_EQ(blocks.GetBlock(0), 0x100);
-    EXPECT_EQ(blocks.GetBlock(7), 0x107);
-    EXPECT_EQ(blocks.GetCount(), 8);
 }
 
 TEST_F(ModelTest, IdsStayUniqueWhenAnotherModelIsClearedOrDestroyed)

@@ -35,16 +35,12 @@ void DeleteSelection(TEditState& s)
     s.selEnd = s.selStart;
 }
 
-// The program replaces the whole text: the caret goes to its end.
-TEditState WholeText(std::string text)
+// The keys a field edits itself with (select all, copy, paste, cut, undo):
+// control characters other than Backspace.
+bool IsFieldKey(char c)
 {
-    const int length = static_cast<int>(text.size());
-    return {std::move(text), length, length};
-}
-
-std::size_t NumberLength(long long value)
-{
-    return std::to_string(value).size();
+    const auto uc = static_cast<unsigned char>(c);
+    return uc < 0x20 && c != kBackspace;
 }
 
 locale_t CLocale()
@@ -93,16 +89,15 @@ int NumEditTextValue(const std::string& text)
 TEditCharResult NumEditChar(const TEditState& state, char c, const TNumEditSettings& settings)
 {
     TEditCharResult result{Normalized(state)};
+    if (IsFieldKey(c)) {
+        result.passOn = true;
+        return result;
+    }
     if (!IsDigit(c) && c != kBackspace)
         return result;
+    // The range is the field's to check when its value is taken, not while
+    // it is typed: an emptied field stays empty, and 1 may still become 13.
     result.state = EditTypeChar(result.state, c, settings.textLimit);
-    const int value = NumEditTextValue(result.state.text);
-    if (value > settings.maximum)
-        result.state = WholeText(std::to_string(settings.maximum));
-    // A value below the range may be the start of a longer one: it is only
-    // replaced once it is as long as the minimum.
-    if (NumberLength(value) >= NumberLength(settings.minimum) && value < settings.minimum)
-        result.state = WholeText(std::to_string(settings.minimum));
     return result;
 }
 
@@ -130,9 +125,8 @@ namespace {
 TEditCharResult TextModeChar(const TEditState& state, char c, const TValueEditSettings& settings)
 {
     TEditCharResult result{state};
-    const auto uc = static_cast<unsigned char>(c);
-    if (uc < 0x20 && c != kBackspace) {
-        result.passOn = true;  // the field's own keys (clipboard, undo)
+    if (IsFieldKey(c)) {
+        result.passOn = true;
         return result;
     }
     const bool hasSelection = state.selStart != state.selEnd;
@@ -157,22 +151,6 @@ void CutSurplusPlaces(TEditState& s, int decimals)
     s = Normalized(s);
 }
 
-void CheckLimitsOnChar(TEditCharResult& result, const TValueEditSettings& settings)
-{
-    if (!settings.limitsOn)
-        return;
-    const long double value = ValueEditTextValue(result.state.text);
-    if (value > settings.maximum) {
-        result.state = WholeText(FormatValueEditText(settings.maximum, settings.decimals));
-        result.beep = true;
-    } else if (value < settings.minimum &&
-               (result.state.text.find('.') != std::string::npos || value < 0)) {
-        // A positive whole number on its way up is left alone.
-        result.state = WholeText(FormatValueEditText(settings.minimum, settings.decimals));
-        result.beep = true;
-    }
-}
-
 }  // namespace
 
 TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditSettings& settings)
@@ -182,6 +160,10 @@ TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditS
         return TextModeChar(in, c, settings);
 
     TEditCharResult result{in};
+    if (IsFieldKey(c)) {
+        result.passOn = true;
+        return result;
+    }
     if (static_cast<int>(in.text.size()) == TValueEditSettings::kMaxNumericLength && c != kBackspace) {
         result.beep = true;
         return result;
@@ -221,6 +203,5 @@ TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditS
     s = EditTypeChar(s, c, settings.textLimit);
     if (accepted && (digit || c == '.'))
         CutSurplusPlaces(s, settings.decimals);
-    CheckLimitsOnChar(result, settings);
     return result;
 }

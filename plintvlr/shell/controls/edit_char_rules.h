@@ -42,9 +42,10 @@ struct TNumEditSettings {
 // the 32-bit range.
 int NumEditTextValue(const std::string& text);
 
-// Digits and Backspace only; a value above the maximum becomes the maximum at
-// once, one below the minimum becomes the minimum once it has as many
-// characters as the minimum. Nothing else beeps or changes.
+// Digits and Backspace are typed, whatever the value becomes (the range is
+// checked when the value is taken); the field's own keys (control
+// characters: select all, copy, paste, cut, undo) are passed on to it.
+// Nothing beeps; every other character is dropped.
 TEditCharResult NumEditChar(const TEditState& state, char c, const TNumEditSettings& settings);
 
 // ------------------------------------------------------------ decimal field
@@ -70,4 +71,8 @@ long double ValueEditTextValue(const std::string& text);
 // 0), "C" locale, as "%.*Lf" writes it.
 std::string FormatValueEditText(long double value, int decimals);
 
+// A decimal field's character: in numeric entry the characters that fit the
+// number's form (sign first, digits, one point, the decimals), a 14th one
+// beeping; the limits are checked when the value is taken, not here. The
+// field's own keys are passed on to it.
 TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditSettings& settings);

@@ -4,10 +4,11 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/window_api.h"
-#include "plintvlr/shell/base/app.h"
-#include "plintvlr/shell/base/str.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/grid.h"
 #include "plintvlr/shell/controls/grid_string_ids.h"
+#include "plintvlr/shell/controls/range_message.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -586,23 +587,12 @@ std::string TGNumberValidator::RangeText() const
     std::snprintf(min, sizeof min, "%d", static_cast<int>(Min));
     char max[24];
     std::snprintf(max, sizeof max, Radix == 8 ? "(octal)%o" : Radix == 16 ? "0x%x" : "%d", static_cast<unsigned>(Max));
-    std::string text = Str(kStrValueRange);
-    // The texts go in by hand: a table text is never a format of its own.
-    for (const char* value : {min, max}) {
-        const std::size_t at = text.find("%s");
-        if (at == std::string::npos)
-            break;
-        text.replace(at, 2, value);
-    }
-    return text;
+    return RangeMessageText(min, max);
 }
 
 void TGNumberValidator::Error(TWindow* owner)
 {
-    TWindow* box = owner ? owner : Owner;
-    const std::string text = RangeText();
-    TApp::MessageBox(nullptr, box ? box->GetHandle() : nullptr, text.c_str(), Str(kStrInvalidRange),
-                     MB_ICONEXCLAMATION | MB_TASKMODAL);
+    ShowRangeMessage(owner ? owner : Owner, RangeText());
 }
 
 TGNumericEdit::TGNumericEdit(TWindow* parent, int id, std::uint16_t value, int x, int y, int w, int h, UINT textLimit,

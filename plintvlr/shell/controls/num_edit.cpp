@@ -1,9 +1,50 @@
 #include "plintvlr/shell/controls/num_edit.h"
 
 #include "plintvlr/shell/controls/edit_char_apply.h"
+#include "plintvlr/shell/controls/edit_char_rules.h"
+#include "plintvlr/shell/controls/range_message.h"
+#include "platform/ui/validators.h"
 
 #include <algorithm>
 #include <string>
+
+namespace {
+
+// The field's range, judged when its value is taken (the focus moves on to
+// another control, OK or Apply): a typed text that is empty or outside the
+// range is refused with the range message. While it is typed, only digits get in,
+// pasted ones too.
+class TNumEditRange : public TValidator {
+public:
+    explicit TNumEditRange(const TNumEdit& edit) : edit_(edit) {}
+
+    bool IsValidInput(char* text, bool /*suppressFill*/) override
+    {
+        return std::string(text).find_first_not_of("0123456789") == std::string::npos;
+    }
+    bool IsValid(const char* text) override
+    {
+        // A text the program put there is the program's to answer for.
+        if (!edit_.IsModified())
+            return true;
+        const std::string t = text;
+        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        // Read as the field reads it; a reversed range takes its maximum only.
+        const int value = NumEditTextValue(t);
+        return std::min(std::max(value, edit_.GetMinimum()), edit_.GetMaximum()) == value;
+    }
+    void Error(TWindow* owner) override
+    {
+        ShowRangeMessage(owner, RangeMessageText(std::to_string(edit_.GetMinimum()),
+                                                 std::to_string(edit_.GetMaximum())));
+    }
+
+private:
+    const TNumEdit& edit_;
+};
+
+}  // namespace
 
 const TResponseTable TNumEdit::Responses{&TEdit::Responses, {
     OnMessage<&TNumEdit::EvChar>(WM_CHAR),
@@ -11,6 +52,7 @@ const TResponseTable TNumEdit::Responses{&TEdit::Responses, {
 
 TNumEdit::TNumEdit(TWindow* parent, int resourceId, TModule* module) : TEdit(parent, resourceId, kTextLimit, module)
 {
+    SetValidator(new TNumEditRange(*this));
 }
 
 void TNumEdit::SetRange(int maximum, int minimum)

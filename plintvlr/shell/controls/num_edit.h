@@ -1,9 +1,10 @@
 #pragma once
-// TNumEdit: an integer field of a dialog that keeps its value within a
-// range while it is typed. Only digits and Backspace get in; a value above
-// the maximum is replaced by the maximum at once, one below the minimum by
-// the minimum once it has as many characters as the minimum (so 1 may still
-// grow into 15 in the range 10..70). Nothing is ever shown or beeped.
+// TNumEdit: an integer field of a dialog with a range. Only digits get in
+// (typed or pasted); the field's own keys (select all, copy, paste, undo)
+// work as in any field. While it is typed the text may be empty or outside
+// the range; the range is checked when the value is taken (the focus moves
+// to another control, OK, Apply), where an empty or out-of-range text is
+// refused with "Value must be between <min> and <max>".
 
 #include "platform/ui/controls/edit.h"
 

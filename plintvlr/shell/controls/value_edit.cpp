@@ -1,7 +1,50 @@
 #include "plintvlr/shell/controls/value_edit.h"
 
 #include "plintvlr/shell/controls/edit_char_apply.h"
-#include "platform/base/prompt.h"
+#include "plintvlr/shell/controls/range_message.h"
+#include "platform/ui/validators.h"
+
+namespace {
+
+// The limits, judged when the value is taken (the focus moves on to another
+// control, OK or Apply): a number outside them is refused with the range
+// message. An empty field reads 0 and is let be, as it always was. In numeric
+// entry only a number's characters get in, pasted ones too.
+class TValueEditLimits : public TValidator {
+public:
+    explicit TValueEditLimits(const ValueEdit& edit) : edit_(edit) {}
+
+    bool IsValidInput(char* text, bool /*suppressFill*/) override
+    {
+        const TValueEditSettings s = edit_.Settings();
+        if (s.mode == TValueEditSettings::kTextMode)
+            return true;
+        std::string allowed = "0123456789-.";
+        if (s.extraChar)
+            allowed += s.extraChar;
+        return std::string(text).find_first_not_of(allowed) == std::string::npos;
+    }
+    bool IsValid(const char* text) override
+    {
+        const TValueEditSettings s = edit_.Settings();
+        // A text the program put there is the program's to answer for.
+        if (s.mode == TValueEditSettings::kTextMode || !s.limitsOn || !*text || !edit_.IsModified())
+            return true;
+        const long double value = ValueEditTextValue(text);
+        return value >= s.minimum && value <= s.maximum;
+    }
+    void Error(TWindow* owner) override
+    {
+        const TValueEditSettings s = edit_.Settings();
+        ShowRangeMessage(owner, RangeMessageText(FormatValueEditText(s.minimum, s.decimals),
+                                                 FormatValueEditText(s.maximum, s.decimals)));
+    }
+
+private:
+    const ValueEdit& edit_;
+};
+
+}  // namespace
 
 const TResponseTable ValueEdit::Responses{&TEdit::Responses, {
     OnMessage<&ValueEdit::EvChar>(WM_CHAR),
@@ -10,12 +53,14 @@ const TResponseTable ValueEdit::Responses{&TEdit::Responses, {
 
 ValueEdit::ValueEdit(TWindow* parent, int resourceId, TModule* module) : TEdit(parent, resourceId, kTextLimit, module)
 {
+    SetValidator(new TValueEditLimits(*this));
 }
 
 ValueEdit::ValueEdit(TWindow* parent, int id, const char* text, int x, int y, int w, int h, UINT /*textLimit*/,
                      bool multiline, TModule* module)
     : TEdit(parent, id, text, x, y, w, h, kTextLimit, multiline, module)
 {
+    SetValidator(new TValueEditLimits(*this));
 }
 
 TValueEditSettings ValueEdit::Settings() const
@@ -130,7 +175,9 @@ void ValueEdit::EvChar(UINT key, UINT /*repeat*/, UINT /*flags*/)
 
 void ValueEdit::EvKillFocus(HWND gaining)
 {
-    if (Validate())
-        MessageBeep(MB_ICONEXCLAMATION);
+    // A value within the limits is written with its decimals; one outside is
+    // left as typed for the range message, not silently replaced.
+    if (IsValid(false))
+        Validate();
     TEdit::EvKillFocus(gaining);
 }

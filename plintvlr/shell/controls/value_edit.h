@@ -3,8 +3,10 @@
 // demand; it shows a set number of decimal places, may keep the value within
 // extended-precision limits, converts to and from the fixed-point integers
 // that records store, and can instead take free text (mode 6). While a
-// number is typed, characters that do not fit its form are dropped silently;
-// a value beyond the limits, a 14th character and a full text field beep.
+// number is typed, characters that do not fit its form are dropped silently
+// and a 14th character or a full text field beeps; the value may lie outside
+// the limits while it is typed, and the limits are checked when it is taken
+// (the focus moves to another control, OK, Apply) with the range message.
 // Numbers are read and written in the "C" locale whatever the user's.
 
 #include "plintvlr/shell/controls/edit_char_rules.h"
@@ -53,13 +55,14 @@ public:
     // anything else: numeric entry.
     int mode = TValueEditSettings::kNumericMode;
 
+    // The field's settings of the moment, as the character rules take them.
+    TValueEditSettings Settings() const;
+
 protected:
     void EvChar(UINT key, UINT repeat, UINT flags);
     void EvKillFocus(HWND gaining);
 
 private:
-    TValueEditSettings Settings() const;
-
     bool limitsOn_ = false;
     long double minimum_ = 0;
     long double maximum_ = 0;

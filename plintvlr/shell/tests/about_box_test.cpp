@@ -1,8 +1,8 @@
 // The about box: its caption, the program's name in bold, centred over the
 // main frame and held on the desktop.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/shell/about_box.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/tests/screenshot.h"
 #include "platform/ui/desktop.h"
 #include "platform/ui/frame_window.h"

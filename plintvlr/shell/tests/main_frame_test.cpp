@@ -454,3 +454,28 @@ TEST_F(MainFrameTest, TheElementClipboardLivesAndGoesWithTheFrame)
     End();
     EXPECT_EQ(gone, 2);
 }
+
+TEST_F(MainFrameTest, TenStartsInARowKeepTheFramesPlace)
+{
+    StandIns standIns;
+    standIns.RegisterAll();
+    MakeLastProject("LINE1", 14);
+    SetProfile("APP", "FrameX", "60");
+    SetProfile("APP", "FrameY", "40");
+    SetProfile("APP", "FrameW", "700");
+    SetProfile("APP", "FrameH", "500");
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE(run);
+        MDIFrame& frame = Start();
+        EXPECT_EQ(frame.GetWindowRect(), TRect(60, 40, 760, 540));
+        ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_EXIT));
+        driver.ProcessEvents();
+        End();
+        _QSglobals.NewDatabase();
+        ClearCommandRegistrations();
+        standIns.RegisterAll();
+        for (const auto& [key, value] : {std::pair{"FrameX", "60"}, {"FrameY", "40"}, {"FrameW", "700"},
+                                         {"FrameH", "500"}})
+            EXPECT_EQ(Profile("APP", key), value) << key;
+    }
+}

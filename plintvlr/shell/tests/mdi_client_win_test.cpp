@@ -8,6 +8,8 @@
 #include "plintvlr/shell/status_line.h"
 #include "platform/ui/mdi_child.h"
 
+#include <iterator>
+
 namespace {
 
 class MDIClientWinTest : public ShellTest {
@@ -86,31 +88,37 @@ TEST_F(MDIClientWinTest, CloseProjectStopsWhenAnEditorRefusesAndEmptiesTheFrameO
 
 TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
 {
-    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
-    TWindow* tags = Client().GetEditor(TEditorKind::Tags);
-    ASSERT_NE(tags, nullptr);
-    tags->SetFocus();
-    driver.ProcessEvents();
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD), "&Save Tag");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_DELETERECORD), "&Delete Tag");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEWRECORD), "&New Tag");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD), "&Previous Tag");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Tag");
-    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
-
-    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
-    Client().GetEditor(TEditorKind::MessageTables)->SetFocus();
-    driver.ProcessEvents();
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD), "&Save Message Table\tCtrl+S");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Message Table");
-    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
-
-    Client().GetEditorHost(TEditorKind::GraphicPages)->GetChildren().front()->SetFocus();
-    driver.ProcessEvents();
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD), "&Save Page\tCtrl+S");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD), "&Previous Page\tPgUp");
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_NEXTRECORD), "N&ext Page\tPgDn");
-    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
+    const UINT items[] = {CM_SAVERECORD, CM_DELETERECORD, CM_NEWRECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD};
+    const struct {
+        TEditorKind kind;
+        UINT open;  // the menu command that opens the editor; 0 for the page editor, open from the start
+        const char* texts[std::size(items)];
+    } cases[] = {
+        {TEditorKind::Tags, CM_TAGS, {"&Save Tag", "&Delete Tag", "&New Tag", "&Previous Tag", "N&ext Tag"}},
+        {TEditorKind::MessageTables,
+         CM_MESSAGETABLES,
+         {"&Save Message Table\tCtrl+S", "&Delete Message Table", "&New Message Table", "&Previous Message Table",
+          "N&ext Message Table"}},
+        {TEditorKind::GraphicPages,
+         0,
+         {"&Save Page\tCtrl+S", "&Delete Page", "&New Page", "&Previous Page\tPgUp", "N&ext Page\tPgDn"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(StandIns::Caption(c.kind));
+        if (c.open) {
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.open));
+        }
+        TWindow* editor = Client().GetEditor(c.kind);
+        ASSERT_NE(editor, nullptr);
+        // The page editor is its own host: the focus goes to the window inside it.
+        TWindow* focus = editor == Client().GetEditorHost(c.kind) ? editor->GetChildren().front() : editor;
+        focus->SetFocus();
+        driver.ProcessEvents();
+        for (std::size_t i = 0; i < std::size(items); ++i)
+            EXPECT_EQ(driver.MenuItemText(Frame(), items[i]), c.texts[i]) << items[i];
+        // Alt and a marked letter reach one item of each menu.
+        EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
+    }
 }
 
 TEST_F(MDIClientWinTest, DialogsBlockThePageEditorWhileTheyAreOpen)

@@ -168,3 +168,23 @@ TEST_F(MDIDialogTest, EditorDialogsKeepThePageEditorDisabledUntilTheLastCloses)
 }
 
 }  // namespace
+
+TEST_F(MDIDialogTest, KeysInAFieldAreItsOwnAndEnterPressesTheDefaultButton)
+{
+    Start();
+    TStandInDialog& dialog = OpenDialog(0);
+    driver.Type(dialog, IDC_STANDIN_NAME, "Pump");
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("Valve");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_STANDIN_NAME), "Valve") << "Ctrl+A selected the field's text";
+    driver.PressKey(VK_LEFT);
+    driver.PressKey(VK_BACK);
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_STANDIN_NAME), "Vale");
+    // A key the field does not handle is still the frame's.
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(dialog.saveRecords, 1);
+
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_FALSE(dialog.IsWindow()) << "Enter pressed the default button";
+}

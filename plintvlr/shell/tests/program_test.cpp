@@ -1,6 +1,7 @@
 // The built program as a child process: the start-up checks that end it
 // before any window, and the one instance per user.
 
+#include "platform/tests/scoped_env.h"
 #include "platform/ui/single_instance.h"
 
 #include <QProcess>
@@ -96,7 +97,8 @@ TEST_F(ProgramTest, ProtocolFileFailuresEndTheStartWithTheirMessage)
 TEST_F(ProgramTest, ASecondStartBringsTheFirstForwardAndEnds)
 {
     ShipProgramFiles();
-    ::setenv("PLV_DESKTOP_SESSION", session_.c_str(), 1);
+    // This process looks for the program in the session it was started in.
+    ScopedEnv session("PLV_DESKTOP_SESSION", session_.c_str());
     QProcess first;
     Launch(first);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -120,7 +122,6 @@ TEST_F(ProgramTest, ASecondStartBringsTheFirstForwardAndEnds)
 
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     ASSERT_TRUE(first.waitForFinished(10000));
-    ::unsetenv("PLV_DESKTOP_SESSION");
 }
 
 }  // namespace

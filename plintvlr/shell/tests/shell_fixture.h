@@ -4,9 +4,9 @@
 // own, a desktop session of its own, nothing registered by other
 // subsystems, and the application object started and ended by the test.
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/shell/base/app.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"
@@ -37,7 +37,6 @@ protected:
         std::filesystem::copy(source + "/data", program_, std::filesystem::copy_options::recursive);
         ::setenv("PLV_PROGRAM_DIR", program_.c_str(), 1);
         ::setenv("PLV_PROFILE_DIR", profile_.c_str(), 1);
-        ::setenv("PLV_DESKTOP_SESSION", ("shell-test-" + std::to_string(::getpid())).c_str(), 1);
         previousDir_ = std::filesystem::current_path();
         screenshots_ = ScreenshotFolder();
         std::filesystem::current_path(program_);

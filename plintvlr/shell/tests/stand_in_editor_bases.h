@@ -55,6 +55,11 @@ public:
     int saves = 0;
     bool refuseClose = false;
     int closeRequests = 0;
+    int saveRecords = 0;  // the frame's Save Record (Ctrl+S) reached the editor
+
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+    void CmSaveRecord() { ++saveRecords; }
 
     bool IsModified() override { return modified; }
     void Save() override { ++saves, modified = false; }
@@ -65,6 +70,10 @@ public:
             TMDIDialog::CmCancel();
     }
 };
+
+inline const TResponseTable TStandInDialog::Responses{&TMDIDialog::Responses, {
+    OnCommand<&TStandInDialog::CmSaveRecord>(3002),
+}};
 
 // A page that may refuse its data.
 class TStandInPage : public TPropertyPage {

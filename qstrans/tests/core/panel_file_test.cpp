@@ -116,58 +116,55 @@ TEST_F(PanelFileTest, DamagedFilesGiveTheAbsentResults)
     const std::string good = MakeImage({{8, 100, PortRecord(9)}, {8, 102, ProjectInfoRecord("3.3.0", 14)}});
     const std::size_t first = 128;
     const std::size_t second = 128 + 14 + 5;
+    // The good file with one field overwritten.
+    const auto with32 = [&](std::size_t at, std::uint32_t value) {
+        std::string b = good;
+        PatchLe32(b, at, value);
+        return b;
+    };
+    const auto with16 = [&](std::size_t at, std::uint16_t value) {
+        std::string b = good;
+        PatchLe16(b, at, value);
+        return b;
+    };
+    constexpr std::uint16_t kNone = CPanelFile::kNoProtocol;
+    // No damaged file has a whole record 102 or a channel table: the panel
+    // type is -1 and Comm 2 none in every row. What comes before the damage
+    // still reads: the port record gives Comm 1, and a record 102 cut short
+    // after its version field gives the version.
     struct Case {
         const char* what;
-        std::string bytes;
+        std::string bytes;  // empty: the file is missing
+        const char* version;
+        std::uint16_t comm1;
     };
-    std::vector<Case> cases;
-    cases.push_back({"missing file", ""});
-    cases.push_back({"shorter than a header", good.substr(0, 100)});
-    {
-        std::string b = good;
-        PatchLe32(b, first + 7, first);  // record 100 leads back to itself
-        cases.push_back({"cyclic chain", b});
-    }
-    {
-        std::string b = good;
-        PatchLe32(b, 32 + 4 * 8, static_cast<std::uint32_t>(good.size()) + 50);
-        cases.push_back({"first record past the end", b});
-    }
-    {
-        std::string b = good;
-        PatchLe32(b, first + 7, 0xFFFFFFF0u);
-        cases.push_back({"next record past the end", b});
-    }
-    {
-        std::string b = good;
-        PatchLe16(b, second + 12, 200);
-        cases.push_back({"record longer than the file", b});
-    }
-    {
-        std::string b = good;
-        PatchLe32(b, 32 + 4 * 8, 5);
-        cases.push_back({"first record inside the header", b});
-    }
-    cases.push_back({"short record 102",
-                     MakeImage({{8, 100, PortRecord(9)}, {8, 102, ProjectInfoRecord("3.3.0", 14).substr(0, 68)}})});
-    cases.push_back({"only a record with a larger key", MakeImage({{8, 110, std::string(80, 'x')}})});
-    cases.push_back({"table 8 empty", MakeImage({{1, 102, ProjectInfoRecord("3.3.0", 14)}})});
+    const Case cases[] = {
+        {"missing file", "", "0.0.0", kNone},
+        {"shorter than a header", good.substr(0, 100), "0.0.0", kNone},
+        {"cyclic chain", with32(first + 7, first), "0.0.0", 9},  // record 100 leads back to itself
+        {"first record past the end", with32(32 + 4 * 8, static_cast<std::uint32_t>(good.size()) + 50), "0.0.0",
+         kNone},
+        {"next record past the end", with32(first + 7, 0xFFFFFFF0u), "0.0.0", 9},
+        {"record longer than the file", with16(second + 12, 200), "0.0.0", 9},
+        {"first record inside the header", with32(32 + 4 * 8, 5), "0.0.0", kNone},
+        {"short record 102",
+         MakeImage({{8, 100, PortRecord(9)}, {8, 102, ProjectInfoRecord("3.3.0", 14).substr(0, 68)}}), "3.3.0", 9},
+        {"only a record with a larger key", MakeImage({{8, 110, std::string(80, 'x')}}), "0.0.0", kNone},
+        {"table 8 empty", MakeImage({{1, 102, ProjectInfoRecord("3.3.0", 14)}}), "0.0.0", kNone},
+    };
 
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string path = c.bytes.empty() ? program_ + "/MISSING.DTB" : Write(c.bytes);
         CPanelFile file(path);
-        EXPECT_EQ(file.ReadPanelType(), -1) << c.what;
+        EXPECT_EQ(file.ReadPanelType(), -1);
         unsigned major = 1, minor = 1, revision = 1;
         file.ReadVersion(major, minor, revision);
-        if (std::string(c.what) != "short record 102") {
-            EXPECT_EQ(major * 100 + minor * 10 + revision, 0u) << c.what;
-        }
+        EXPECT_EQ(std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision), c.version);
         std::uint16_t comm1 = 0, comm2 = 0;
         file.ReadChannelProtocols(comm1, comm2);
-        EXPECT_EQ(comm2, CPanelFile::kNoProtocol) << c.what;
-        if (c.bytes.empty() || c.bytes.size() < 128) {
-            EXPECT_EQ(comm1, CPanelFile::kNoProtocol) << c.what;
-        }
+        EXPECT_EQ(comm1, c.comm1);
+        EXPECT_EQ(comm2, kNone);
     }
 }
 

@@ -381,6 +381,27 @@ TEST_F(MainDialogTest, ThePlaceIsKeptBetweenRunsAndAPlaceOffTheDesktopStartsAtZe
     }
 }
 
+TEST_F(MainDialogTest, TenRunsInARowKeepThePlace)
+{
+    WriteHandOff();
+    TransferSettings().WriteInt("", "x", 120);
+    TransferSettings().WriteInt("", "y", 90);
+    for (int run = 1; run <= 10; ++run) {
+        SCOPED_TRACE(run);
+        driver.OnNextDialog([&](TDialog& d) {
+            EXPECT_EQ(d.GetWindowRect().TopLeft(), TPoint(120, 90));
+            if (run % 2)
+                driver.CloseBox(d);
+            else
+                driver.Click(d, IDC_EXIT_PROGRAM);
+        });
+        app_.ReadFileLocations();
+        app_.RunMainDialog();
+        EXPECT_EQ(TransferSettings().GetInt("", "x", -1), 120);
+        EXPECT_EQ(TransferSettings().GetInt("", "y", -1), 90);
+    }
+}
+
 TEST_F(MainDialogTest, AHandOffValueTooLongIsRefusedPlainlyNotUsedCut)
 {
     ASSERT_TRUE(WriteWholeFile(profile_.Path() + "/QSTRANS.INI",

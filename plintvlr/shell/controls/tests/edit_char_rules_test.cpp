@@ -15,7 +15,7 @@ namespace {
 
 constexpr char kBack = 8;
 
-TEST(EditCharRulesTest, IntegerFieldKeepsItsRangeWhileTyping)
+TEST(EditCharRulesTest, IntegerFieldTakesDigitsWhateverTheRange)
 {
     struct Case {
         TEditState before;
@@ -25,13 +25,13 @@ TEST(EditCharRulesTest, IntegerFieldKeepsItsRangeWhileTyping)
         TEditState after;
     };
     const Case cases[] = {
-        {{"", 0, 0}, '9', 6, 1, {"6", 1, 1}},         // above: replaced at once
-        {{"6", 1, 1}, kBack, 6, 1, {"1", 1, 1}},      // empty reads 0, as long as the minimum
-        {{"", 0, 0}, '1', 70, 10, {"1", 1, 1}},       // shorter than the minimum: may grow
-        {{"9", 1, 1}, '0', 70, 10, {"70", 2, 2}},
+        {{"", 0, 0}, '9', 6, 1, {"9", 1, 1}},         // above: checked when taken, not now
+        {{"6", 1, 1}, kBack, 6, 1, {"", 0, 0}},       // the only digit goes: the field is empty
+        {{"", 0, 0}, '3', 6, 1, {"3", 1, 1}},         // and the next digit starts afresh
+        {{"1", 1, 1}, '3', 6, 1, {"13", 2, 2}},
+        {{"", 0, 0}, '1', 70, 10, {"1", 1, 1}},
         {{"12", 0, 2}, '5', 70, 10, {"5", 1, 1}},     // the selection is replaced
-        {{"1", 1, 1}, '0', 70, 10, {"10", 2, 2}},
-        {{"", 0, 0}, '0', 100, 5, {"5", 1, 1}},
+        {{"", 0, 0}, '0', 100, 5, {"0", 1, 1}},
         {{"12", 2, 2}, 'a', 100, 0, {"12", 2, 2}},    // dropped
         {{"12", 2, 2}, '-', 100, 0, {"12", 2, 2}},
         {{"12", 2, 2}, '.', 100, 0, {"12", 2, 2}},
@@ -42,9 +42,16 @@ TEST(EditCharRulesTest, IntegerFieldKeepsItsRangeWhileTyping)
         const TEditCharResult r = NumEditChar(c.before, c.c, {c.maximum, c.minimum, 11});
         EXPECT_EQ(r.state, c.after) << c.before << " + " << int(c.c);
         EXPECT_FALSE(r.beep);
+        EXPECT_FALSE(r.passOn);
     }
     // A full field takes no more digits.
     EXPECT_EQ(NumEditChar({"1234", 4, 4}, '5', {99999, 0, 4}).state, (TEditState{"1234", 4, 4}));
+    // Select all, copy, paste, cut and undo are the field's own keys.
+    for (char key : {'\x01', '\x03', '\x16', '\x18', '\x1A'}) {
+        const TEditCharResult r = NumEditChar({"12", 0, 2}, key, {100, 0, 11});
+        EXPECT_TRUE(r.passOn) << int(key);
+        EXPECT_EQ(r.state, (TEditState{"12", 0, 2}));
+    }
 }
 
 struct ValueCase {
@@ -108,15 +115,15 @@ TEST(EditCharRulesTest, DecimalFieldKeepsTheFormOfANumber)
     });
 }
 
-TEST(EditCharRulesTest, DecimalFieldLimitsBeepWhileTyping)
+TEST(EditCharRulesTest, DecimalFieldLimitsAreLeftToWhenTheValueIsTaken)
 {
     TValueEditSettings unit;
     unit.limitsOn = true;
     unit.minimum = 0;
     unit.maximum = 1;
     Walk(unit, {
-        {{"", 0, 0}, '5', {"1", 1, 1}, true},
-        {{"1", 1, 1}, kBack, {"", 0, 0}, false},
+        {{"", 0, 0}, '5', {"5", 1, 1}, false},
+        {{"5", 1, 1}, kBack, {"", 0, 0}, false},
         {{"", 0, 0}, 'x', {"", 0, 0}, false},
     });
 
@@ -126,22 +133,13 @@ TEST(EditCharRulesTest, DecimalFieldLimitsBeepWhileTyping)
     tenths.minimum = 10;
     tenths.maximum = 500;
     Walk(tenths, {
-        {{"", 0, 0}, '2', {"2", 1, 1}, false},  // on its way up
-        {{"2", 1, 1}, '.', {"10.0", 4, 4}, true},
-        {{"", 0, 0}, '-', {"-", 1, 1}, false},
-        {{"-", 1, 1}, '5', {"10.0", 4, 4}, true},
-        {{"50", 2, 2}, '1', {"500.0", 5, 5}, true},
+        {{"2", 1, 1}, '.', {"2.", 2, 2}, false},
+        {{"-", 1, 1}, '5', {"-5", 2, 2}, false},
+        {{"50", 2, 2}, '1', {"501", 3, 3}, false},
     });
-
-    TValueEditSettings around;
-    around.limitsOn = true;
-    around.minimum = -10;
-    around.maximum = 10;
-    Walk(around, {
-        {{"", 0, 0}, '-', {"-", 1, 1}, false},
-        {{"-5", 2, 2}, '5', {"-10", 3, 3}, true},
-        {{"1", 1, 1}, '1', {"10", 2, 2}, true},
-    });
+    // The field's own keys are passed on in numeric entry too.
+    EXPECT_TRUE(ValueEditChar({"12", 0, 2}, 0x01, tenths).passOn);
+    EXPECT_TRUE(ValueEditChar({"12", 0, 2}, 0x16, tenths).passOn);
 }
 
 TEST(EditCharRulesTest, TextEntryTakesAnyCharacterUpToItsLimit)

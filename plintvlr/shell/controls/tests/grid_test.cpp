@@ -5,6 +5,7 @@
 #include "grid_host.h"
 
 #include "platform/gdi/sys_colors.h"
+#include "platform/ui/accelerators.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
@@ -468,6 +469,25 @@ TEST(GridPaintTest, AGridWithoutRowsPaintsTheWindowColourAndIsNotArranged)
     const QImage image = driver.Grab(*host.grid->GetClient());
     const COLORREF window = GetSysColor(COLOR_WINDOW);
     EXPECT_EQ(image.pixelColor(10, 10), QColor(GetRValue(window), GetGValue(window), GetBValue(window)));
+}
+
+TEST_F(GridTest, ACellsEditingKeysAreItsOwnNotTheWindowsShortcuts)
+{
+    Open();
+    constexpr int kShortcuts = 7469;
+    constexpr UINT kSelectAllElements = 19983;
+    RegisterAcceleratorTable(kShortcuts, {{'A', FCONTROL, kSelectAllElements}, {'V', FCONTROL, 24324}});
+    host->SetAcceleratorTable(kShortcuts);
+    Activate(kName);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("Valve");
+    EXPECT_EQ(Cell(kName).GetWindowText(), "Valve") << "Ctrl+A selected the cell's text";
+    driver.PressKey(VK_HOME, MK_SHIFT);
+    driver.PressKey(VK_DELETE);
+    EXPECT_EQ(Cell(kName).GetWindowText(), "");
+    driver.PressKey(VK_RETURN);
+    ASSERT_EQ(grid->stored.size(), 1u) << "Enter commits the cell";
+    EXPECT_EQ(std::get<2>(grid->stored[0]), "");
 }
 
 }  // namespace

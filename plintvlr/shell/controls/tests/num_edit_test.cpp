@@ -1,11 +1,14 @@
 // The integer fields, typed into through the test driver on the entry test
-// dialog: TNumEdit keeps its range while typing, TSpinNumEdit keeps its
-// up-down control in step.
+// dialog: TNumEdit lets its text be retyped freely and checks its range when
+// the value is taken, TSpinNumEdit keeps its up-down control in step.
 
 #include "entry_test_dialog.h"
 
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/window_api.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <climits>
 
@@ -20,27 +23,77 @@ protected:
     }
 };
 
-TEST_F(NumEditTest, ValuesAboveTheRangeAreReplacedAtOnceAndBelowItOnceAsLongAsTheMinimum)
+TEST_F(NumEditTest, TheTextMayBeEmptyOrOutOfRangeWhileTypedAndIsCheckedWhenTheFocusLeaves)
 {
     Open();
     TNumEdit& num = *dialog->num;
     num.SetRange(6, 1);
-    driver.Type(*dialog, IDC_NUM, "9");
-    EXPECT_EQ(num.GetWindowText(), "6");
+    num.SetValue(1);
+    driver.Focus(*dialog, IDC_NUM);
+    driver.PressKey(VK_END);
     driver.PressKey(VK_BACK);
-    EXPECT_EQ(num.GetWindowText(), "1");
+    EXPECT_EQ(num.GetWindowText(), "") << "the only digit is gone, not put back";
+    driver.TypeKeys("3");
+    EXPECT_EQ(num.GetWindowText(), "3") << "not 13";
     EXPECT_TRUE(num.IsModified());
 
-    num.SetRange(70, 10);
+    // Outside the range, or empty: leaving for another field says so and
+    // brings the focus back.
+    struct Case {
+        const char* typed;
+        const char* shown;
+        const char* message;  // null: taken as it is
+    };
+    const Case cases[] = {
+        {"13", "13", "Value must be between 1 and 6"},
+        {"5\b", "", "Value must be between 1 and 6"},
+        {"0", "0", "Value must be between 1 and 6"},
+        {"6", "6", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Clear(num);
+        driver.TypeKeys(c.typed);
+        const std::size_t shown = driver.MessageBoxes().size();
+        if (c.message)
+            driver.AnswerMessageBox(IDOK);
+        driver.PressKey(VK_TAB);
+        driver.ProcessEvents();
+        if (!c.message) {
+            EXPECT_EQ(driver.MessageBoxes().size(), shown);
+            continue;
+        }
+        ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text, c.message);
+        EXPECT_EQ(driver.MessageBoxes().back().caption, "Invalid range");
+        EXPECT_EQ(GetFocus(), num.GetHandle());
+        EXPECT_EQ(num.GetWindowText(), c.shown) << "the text is left to be put right";
+    }
+
+    // OK takes the value: refused the same way, the dialog stays open.
     Clear(num);
-    driver.TypeKeys("1");
-    EXPECT_EQ(num.GetWindowText(), "1");  // may still become 15
-    driver.TypeKeys("5");
-    EXPECT_EQ(num.GetWindowText(), "15");
-    Clear(num);
-    driver.TypeKeys("90");
-    EXPECT_EQ(num.GetWindowText(), "70");
-    EXPECT_EQ(driver.BeepCount(), 0);
+    driver.TypeKeys("9");
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(*dialog, IDOK);
+    EXPECT_TRUE(dialog->IsWindow());
+    EXPECT_EQ(driver.MessageBoxes().back().text, "Value must be between 1 and 6");
+}
+
+TEST_F(NumEditTest, TheFieldsOwnKeysSelectCopyAndPasteDigitsOnly)
+{
+    Open();
+    TNumEdit& num = *dialog->num;
+    num.SetRange(1000, 0);
+    driver.Type(*dialog, IDC_NUM, "42");
+    driver.PressKey('A', MK_CONTROL);
+    driver.PressKey('C', MK_CONTROL);
+    driver.TypeKeys("7");
+    EXPECT_EQ(num.GetWindowText(), "7") << "Ctrl+A selected the text";
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(num.GetWindowText(), "742");
+    QGuiApplication::clipboard()->setText(QStringLiteral("5x"));
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(num.GetWindowText(), "742") << "a paste that is no number is refused";
 }
 
 TEST_F(NumEditTest, OnlyDigitsAndBackspaceGetInAndNothingBeeps)
@@ -116,10 +169,13 @@ TEST_F(NumEditTest, SpinFieldStartsAtTheMinimumOfARangeSetBeforeItsWindowAndFoll
     upDown->GetRange(lower, upper);
     EXPECT_EQ(lower, 10);
     EXPECT_EQ(upper, 20);
-    // Typing keeps to the new range as well.
+    // A value typed beyond the new range is left for the range check; the
+    // arrows step from within the range.
     spin.SetWindowText("");
     driver.Type(*dialog, IDC_SPIN, "25");
-    EXPECT_EQ(spin.GetWindowText(), "20");
+    EXPECT_EQ(spin.GetWindowText(), "25");
+    upDown->Step(-1);
+    EXPECT_EQ(spin.GetWindowText(), "19");
 }
 
 TEST_F(NumEditTest, SpinFieldIsEnabledAndShownTogetherWithItsUpDownControl)

@@ -1,8 +1,10 @@
 // The decimal field, typed into through the test driver on the entry test
-// dialog: the numeric form, the decimals, the limits and their beeps, the
+// dialog: the numeric form, the decimals, the limits checked when taken, the
 // fixed-point conversions, text entry, and a user locale with a decimal comma.
 
 #include "entry_test_dialog.h"
+
+#include "platform/ui/window_api.h"
 
 #include <QLocale>
 #include <QProcess>
@@ -69,46 +71,41 @@ TEST_F(ValueEditTest, FourteenthCharacterBeepsAndIsDropped)
     EXPECT_EQ(driver.BeepCount(), 1);
 }
 
-TEST_F(ValueEditTest, ValuesBeyondTheLimitsAreReplacedWithABeep)
+TEST_F(ValueEditTest, ValuesBeyondTheLimitsMayBeTypedAndAreRefusedWhenTaken)
 {
-    value().SetLimits(0, true, 0, 1);
-    Restart();
-    driver.TypeKeys("5");
-    EXPECT_EQ(value().GetWindowText(), "1");
-    EXPECT_EQ(driver.BeepCount(), 1);
-
-    // Leaving an empty field changes nothing and does not beep.
-    Restart();
-    driver.Focus(*dialog, IDC_OTHER);
-    EXPECT_EQ(value().GetWindowText(), "");
-    EXPECT_EQ(driver.BeepCount(), 1);
-
-    // Below the minimum: a whole positive number on its way up is left to
-    // grow, a negative or fractional one is replaced at once.
     value().SetLimits(1, true, 10, 500);
-    Restart();
-    driver.TypeKeys("2");
-    EXPECT_EQ(value().GetWindowText(), "2");
-    EXPECT_EQ(driver.BeepCount(), 1);
-    driver.TypeKeys("0.");
-    EXPECT_EQ(value().GetWindowText(), "20.");
-    Restart();
-    driver.TypeKeys("2.");
-    EXPECT_EQ(value().GetWindowText(), "10.0");
-    EXPECT_EQ(driver.BeepCount(), 2);
-
-    // Leaving the field brings the value within the limits with a beep, and
-    // writes it with its places.
-    Restart();
-    driver.TypeKeys("3");
-    driver.Focus(*dialog, IDC_OTHER);
-    EXPECT_EQ(value().GetWindowText(), "10.0");
-    EXPECT_EQ(driver.BeepCount(), 3);
-    driver.Type(*dialog, IDC_VALUE, "");
-    value().SetWindowText("42");
-    driver.Focus(*dialog, IDC_OTHER);
-    EXPECT_EQ(value().GetWindowText(), "42.0");
-    EXPECT_EQ(driver.BeepCount(), 3);
+    struct Case {
+        const char* typed;
+        const char* message;  // null: taken, and written with its places
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"5", "Value must be between 10.0 and 500.0", "5"},
+        {"501", "Value must be between 10.0 and 500.0", "501"},
+        {"-2.5", "Value must be between 10.0 and 500.0", "-2.5"},
+        {"", nullptr, ""},  // an empty field is let be, as it always was
+        {"42", nullptr, "42.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Restart();
+        driver.TypeKeys(c.typed);
+        EXPECT_EQ(value().GetWindowText(), c.typed) << "nothing is replaced while typing";
+        const std::size_t shown = driver.MessageBoxes().size();
+        if (c.message)
+            driver.AnswerMessageBox(IDOK);
+        driver.PressKey(VK_TAB);
+        driver.ProcessEvents();
+        EXPECT_EQ(value().GetWindowText(), c.shown);
+        if (!c.message) {
+            EXPECT_EQ(driver.MessageBoxes().size(), shown);
+            continue;
+        }
+        ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text, c.message);
+        EXPECT_EQ(driver.MessageBoxes().back().caption, "Invalid range");
+        EXPECT_EQ(GetFocus(), value().GetHandle());
+    }
 }
 
 TEST_F(ValueEditTest, FixedPointValuesKeepTheirIntegerWhenThePlacesChange)
@@ -221,7 +218,8 @@ TEST_F(ValueEditTest, AUserLocaleWithADecimalCommaChangesNothing)
     driver.TypeKeys("1,5");
     EXPECT_EQ(value().GetWindowText(), "15");
     driver.TypeKeys("0.");
-    EXPECT_EQ(value().GetWindowText(), "100.00");
+    EXPECT_EQ(value().GetWindowText(), "150.");
+    EXPECT_FALSE(value().IsValid()) << "150 is read as the C locale reads it, beyond 100";
     value().SetScaledValue(-1234);
     EXPECT_EQ(value().GetWindowText(), "-12.34");
     value().SetDecimals(0);

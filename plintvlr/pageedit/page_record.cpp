@@ -1,0 +1,303 @@
+#include "plintvlr/pageedit/page_record.h"
+
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/field_record.h"
+#include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
+#include "plintvlr/elements/bitmap_elem.h"
+#include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/format_text.h"
+#include "plintvlr/elements/lines_elem.h"
+#include "plintvlr/elements/point_elem.h"
+#include "plintvlr/elements/record_writer.h"
+#include "plintvlr/elements/reg_fig_elem.h"
+#include "plintvlr/pageedit/pageedit_string_ids.h"
+#include "plintvlr/tables/recipe_groups.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr std::uint8_t kCodeFlag = 0x40;
+constexpr std::uint8_t kFieldRecordCode = 0x1F;
+constexpr std::uint8_t kColourEntry = 0x3A;
+constexpr std::uint8_t kEndByte = 0x00;
+constexpr std::uint16_t kTemplateRecordType = 11;
+constexpr int kPaletteSize = 16;
+
+Quellstor OpenPanel()
+{
+    return Quellstor(_QSglobals.GetDatabase().GetPanelType());
+}
+
+// --- The factory tables -----------------------------------------------------
+
+using Maker = std::unique_ptr<SizeRect> (*)(bool keySet);
+
+template <class T>
+std::unique_ptr<SizeRect> MakeDefault(bool)
+{
+    return std::make_unique<T>();
+}
+
+std::unique_ptr<SizeRect> MakeKey(bool keySet)
+{
+    return std::make_unique<EFKeyElem>(0, keySet);
+}
+
+std::unique_ptr<SizeRect> MakeTagDisplay(bool)
+{
+    return std::make_unique<PointElem>(TRect(0, 0, 80, 80), "", true);
+}
+
+std::unique_ptr<SizeRect> MakeFrame(bool)
+{
+    return std::make_unique<TRegFigElem>(TRegFigElem::kFrame);
+}
+
+std::unique_ptr<SizeRect> MakeFigure(bool)
+{
+    return std::make_unique<TRegFigElem>(TRegFigElem::kRectangle);
+}
+
+// By code byte with bit 6 cleared.
+const std::map<std::uint8_t, Maker>& CodeMakers()
+{
+    static const std::map<std::uint8_t, Maker> makers = {
+        {0x08, MakeDefault<LinesElem>},
+        {0x0C, MakeDefault<LinesElem>},
+        {TouchElem::kCode, MakeDefault<TouchElem>},
+        {EFKeyElem::kCode, MakeKey},
+        {DriveOutElem::kCode, MakeDefault<DriveOutElem>},
+        {TrendElem::kCode, MakeDefault<TrendElem>},
+        {kBitmapCode, MakeDefault<BitmapElem>},
+        {TFormatText::kCode, MakeDefault<TFormatText>},
+    };
+    return makers;
+}
+
+// Every other code is a tag display.
+constexpr Maker kOtherCodeMaker = MakeTagDisplay;
+
+// By the sub-type of a field record.
+const std::map<std::uint16_t, Maker>& FieldRecordMakers()
+{
+    static const std::map<std::uint16_t, Maker> makers = {
+        {MessageElem::kRecordType, MakeDefault<MessageElem>},
+        {ComboElem::kRecordType, MakeDefault<ComboElem>},
+        {ButtonElem::kRecordType, MakeDefault<ButtonElem>},
+        {TRegFigElem::kFrameRecordType, MakeFrame},
+        {MeterElem::kRecordType, MakeDefault<MeterElem>},
+        {TTrendRecord::kRecordType, MakeDefault<TTrendRecord>},
+        {TRegFigElem::kFigureRecordType, MakeFigure},
+    };
+    return makers;
+}
+
+std::uint16_t FieldRecordType(const std::uint8_t* at, std::size_t length)
+{
+    FieldRecordCursor cursor;
+    const std::uint16_t type = FieldRecordBeginRead(cursor, at, length, 0);
+    FieldRecordEnd(cursor);
+    return type;
+}
+
+}  // namespace
+
+// --- Reading ----------------------------------------------------------------
+
+PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem* blocks, SizeRectArray* keys,
+                                                int* templatePage, int* background, const std::uint8_t* data,
+                                                std::size_t length, int count, bool keySet, bool applyRecipeCounts)
+{
+    const Quellstor panel = OpenPanel();
+    const int keyCount = panel.functionKeyCount;
+    const std::uint8_t* const end = data + length;
+    const std::uint8_t* at = data;
+    int taken = 0;
+    int driveOuts = 0;
+    for (;;) {
+        if (count > 0 && taken >= count)
+            return {WalkEnd::Count, at};
+        if (at >= end)
+            return {WalkEnd::RecordEnd, at};
+        const std::uint8_t code = *at & ~kCodeFlag;
+        if (code == kEndByte) {
+            if (applyRecipeCounts) {
+                TRecipeArray* recipes = GetProjectRecipeList();
+                TIdCounter counter;
+                if (recipes && counter.LoadAll())
+                    recipes->ApplyUseCounts(counter);
+            }
+            return {WalkEnd::EndByte, at};
+        }
+        RecordReader in(at, static_cast<std::size_t>(end - at));
+
+        // Entries that are not elements.
+        if (code == ECBElem::kEntryCode) {
+            const bool read = blocks ? blocks->ReadEntry(in) : in.Skip(ECBElem::kEntrySize);
+            if (!read)
+                return {WalkEnd::Damaged, at};
+            at = in.Position();
+            continue;
+        }
+        if (code == kColourEntry) {
+            std::uint8_t entry[3];
+            if (!in.ReadBytes(entry, sizeof entry))
+                return {WalkEnd::Damaged, at};
+            if (background)
+                *background = entry[2] % kPaletteSize;
+            at = in.Position();
+            continue;
+        }
+
+        Maker maker = kOtherCodeMaker;
+        if (code == kFieldRecordCode) {
+            const std::uint16_t type = FieldRecordType(at, in.Remaining());
+            if (type == kTemplateRecordType) {
+                FieldRecordCursor cursor;
+                FieldRecordBeginRead(cursor, at, in.Remaining(), 0);
+                std::uint8_t number[4];
+                const int rc = FieldRecordGetBytes(cursor, 1, number, sizeof number);
+                const std::uint8_t* after = FieldRecordEnd(cursor);
+                if ((rc != FR_OK && rc != FR_ABSENT) || !after)
+                    return {WalkEnd::Damaged, at};
+                const std::uint32_t page = number[0] | number[1] << 8 | number[2] << 16 |
+                                           static_cast<std::uint32_t>(number[3]) << 24;
+                if (templatePage && page >= 1 && page <= static_cast<std::uint32_t>(panel.GetMaxPages()))
+                    *templatePage = static_cast<int>(page);
+                at = after;
+                continue;
+            }
+            const auto found = FieldRecordMakers().find(type);
+            maker = found != FieldRecordMakers().end() ? found->second : MakeDefault<UnknownFieldRecord>;
+        } else if (const auto found = CodeMakers().find(code); found != CodeMakers().end()) {
+            maker = found->second;
+        }
+        if (!maker)
+            return {WalkEnd::Damaged, at};
+
+        std::unique_ptr<SizeRect> element = maker(keySet);
+        if (!element->ReadRecord(in) || in.Position() <= at)
+            return {WalkEnd::Damaged, at};
+        at = in.Position();
+        ++taken;
+        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
+            driveOut->SetNumber(++driveOuts);
+        if (auto* fkey = dynamic_cast<EFKeyElem*>(element.get())) {
+            if (fkey->GetKeyNumber() > keyCount)
+                continue;
+            if (keys) {
+                keys->Add(std::move(element));
+                continue;
+            }
+        }
+        elements.Add(std::move(element));
+    }
+}
+
+bool PageRecord::ReadStored(int mode, std::uint32_t key, std::vector<std::uint8_t>& record)
+{
+    const Quellstor panel = OpenPanel();
+    std::size_t size = static_cast<std::size_t>(panel.GetMaxPageSize()) + 501;
+    if (panel.type == 6 || panel.type == 7)
+        size = std::max(size, static_cast<std::size_t>(panel.GetMaxPageSize() + panel.GetMaxTemplateSize()));
+    record.assign(size, 0);
+    std::uint16_t length = static_cast<std::uint16_t>(size);
+    adatabase& db = _QSglobals.GetDatabase();
+    const int rc = mode == kPageMode ? db.GetPage(key, record.data(), length)
+                                     : db.GetSystemRecord(key, record.data(), length);
+    record.resize(rc == 0 ? length : 0);
+    return record.size() >= 2;
+}
+
+// --- Writing ----------------------------------------------------------------
+
+bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<std::uint8_t>& record,
+                       TIdCounter& usage)
+{
+    // What stands before the end byte must stay below the limit, so the
+    // record is written into room for exactly that: a piece that does not
+    // fit is the piece that makes the page too large.
+    const int limit = SizeLimit(contents.templatePage);
+    record.assign(static_cast<std::size_t>(std::max(limit, 1)), 0);
+    RecordWriter out(record.data(), record.size() - 1);
+    const auto tooLarge = [&] {
+        ShowTooLarge(limit);
+        record.clear();
+        return false;
+    };
+
+    out.WriteWord(static_cast<std::uint16_t>(key));
+    if (contents.templatePage != 0) {
+        const auto n = static_cast<std::uint32_t>(contents.templatePage);
+        const std::uint8_t number[4] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+                                        static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+        FieldRecordCursor cursor;
+        BeginFieldRecord(cursor, out, kTemplateRecordType, 0);
+        FieldRecordPutBytes(cursor, 1, number, sizeof number);
+        EndFieldRecord(cursor, out);
+    }
+    if (contents.background != 0 && IsColorPanel()) {
+        const std::uint8_t entry[3] = {kColourEntry, 0x00, static_cast<std::uint8_t>(contents.background)};
+        out.WriteBytes(entry, sizeof entry);
+    }
+    if (out.Failed())
+        return tooLarge();
+
+    static const SizeRectArray kNoElements;
+    static const std::vector<std::uint8_t> kNoTail;
+    const SizeRectArray& elements = contents.elements ? *contents.elements : kNoElements;
+    const std::vector<std::uint8_t>& tail = contents.unreadTail ? *contents.unreadTail : kNoTail;
+    if (!elements.IsEmpty() || !tail.empty()) {
+        if (contents.mode == kPageMode && contents.blocks && !contents.blocks->Write(out))
+            return tooLarge();
+        std::vector<const DriveOutElem*> driveOuts;
+        for (const auto& element : elements) {
+            if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(element.get())) {
+                driveOuts.push_back(driveOut);
+                continue;
+            }
+            if (!element->WriteRecord(out))
+                return tooLarge();
+            element->CountRecipeUse(usage);
+        }
+        // Drive-outs hold no number: their order is their number.
+        std::stable_sort(driveOuts.begin(), driveOuts.end(),
+                         [](const DriveOutElem* a, const DriveOutElem* b) { return a->GetNumber() < b->GetNumber(); });
+        for (const DriveOutElem* driveOut : driveOuts) {
+            if (!driveOut->WriteRecord(out))
+                return tooLarge();
+        }
+        if (!tail.empty() && !out.WriteBytes(tail.data(), tail.size()))
+            return tooLarge();
+    }
+    record.resize(out.Written());
+    record.push_back(kEndByte);
+    return true;
+}
+
+// --- The size check ---------------------------------------------------------
+
+int PageRecord::SizeLimit(int templatePage)
+{
+    const Quellstor panel = OpenPanel();
+    const int largest = panel.GetMaxPageSize();
+    const int withTemplate = panel.GetMaxTemplateSize();
+    if ((panel.type == 6 || panel.type == 7) && templatePage == 0)
+        return largest + withTemplate;
+    return largest;
+}
+
+void PageRecord::ShowTooLarge(int limit)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, Str(kStrPageTooLargeText), limit);
+    TApp::MessageBox(nullptr, GetMainWindowHandle(), text, Str(kStrPageTooLarge), MB_OK | MB_ICONSTOP);
+}
