@@ -5,7 +5,8 @@ From the bottom: platform/; the program's base plintvlr/base; the database
 plintvlr/db; the window-free cores (the top of each subsystem folder, with its
 tests and fuzz targets); the shell plintvlr/shell; the windows (each subsystem
 folder's ui/); and on top the composition files directly in plintvlr/, with
-their tests in plintvlr/tests/. Each `#include "..."` line is checked:
+the whole program's tests in plintvlr/tests. Each
+`#include "..."` line is checked:
 
 - plintvlr/base includes only platform/ and itself;
 - plintvlr/db includes only platform/, plintvlr/base and itself;
@@ -39,7 +40,6 @@ CORE_FOLDERS = ("elements", "dataelements", "pageedit", "tables", "comms")
 # (dataelements is not here: its top holds no window, so it is checked now.)
 NOT_YET_SPLIT = {
     "elements",  # the element sheets and dialogs sit beside the records
-    "pageedit",  # the editor window, its bars, the canvas and the dialogs
 }
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
@@ -60,10 +60,13 @@ def layer_of(path):
         return "platform"
     if parts[0] != "plintvlr":
         return None
-    # The composition files and their tests (plintvlr/tests/) sit on top.
-    if len(parts) == 2 or parts[1] == "tests":
+    if len(parts) == 2:
         return "composition"
     folder = parts[1]
+    # Tests of the whole program (every dialog template...) sit on top with
+    # the composition files.
+    if folder == "tests":
+        return "composition"
     if folder in ("base", "db", "shell"):
         return folder
     if folder in CORE_FOLDERS:
@@ -171,7 +174,6 @@ def self_test():
         ("plintvlr/pageedit/s.cpp", "#include <QWidget>", "pageedit" not in NOT_YET_SPLIT),
         ("plintvlr/tables/tests/t.cpp", '#include "../ui/sheet.h"', True),
         ("plintvlr/u.cpp", '#include "plintvlr/tables/ui/sheet.h"', False),
-        ("plintvlr/tests/w.cpp", '#include "plintvlr/pageedit/ui/draw_window.h"', False),
         ("plintvlr/newsub/v.cpp", '#include "plintvlr/db/adatabase.h"', True),
     ]
     with tempfile.TemporaryDirectory() as top:

@@ -5,44 +5,8 @@
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
-#include "plintvlr/shell/command_registry.h"
-#include "plintvlr/shell/main_frame.h"
 
 #include <algorithm>
-#include <memory>
-#include <optional>
-
-namespace {
-
-std::unique_ptr<SizeRectArray>& HeldElementClipboard()
-{
-    static std::unique_ptr<SizeRectArray> clipboard;
-    return clipboard;
-}
-
-std::optional<ElementClipboard> FrameClipboard()
-{
-    MDIFrame* frame = MDIFrame::GetMainFrame();
-    SizeRectArray* elements = FrameElementClipboard();
-    if (!frame || !elements)
-        return std::nullopt;
-    return ElementClipboard{*elements, frame->GetBitmapPaster()};
-}
-
-}  // namespace
-
-void RegisterElementClipboard()
-{
-    // Copied elements never outlive the frame: the project they came from
-    // and the pictures they name go with it.
-    RegisterFrameLifeSteps([] { HeldElementClipboard() = std::make_unique<SizeRectArray>(); },
-                           [] { HeldElementClipboard().reset(); });
-}
-
-SizeRectArray* FrameElementClipboard()
-{
-    return HeldElementClipboard().get();
-}
 
 void EditCopy(SizeRectManager& model, ElementClipboard clipboard)
 {
@@ -89,28 +53,4 @@ bool CanEditPaste(const ElementClipboard& clipboard, bool pickupMode)
 {
     return !pickupMode && std::any_of(clipboard.elements.begin(), clipboard.elements.end(),
                                       [](const auto& element) { return element->IsAllowedOnPanel(); });
-}
-
-void EditCopy(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditCopy(model, *clipboard);
-}
-
-void EditCut(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditCut(model, *clipboard);
-}
-
-void EditPaste(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditPaste(model, *clipboard);
-}
-
-bool CanEditPaste(bool pickupMode)
-{
-    const auto clipboard = FrameClipboard();
-    return clipboard && CanEditPaste(*clipboard, pickupMode);
 }

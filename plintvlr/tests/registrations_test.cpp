@@ -6,8 +6,7 @@
 
 #include "plintvlr/elements/size_rect.h"
 #include "plintvlr/elements/size_rect_array.h"
-#include "plintvlr/pageedit/draw_window.h"
-#include "plintvlr/pageedit/page_clipboard_rules.h"
+#include "plintvlr/pageedit/ui/draw_window.h"
 #include "plintvlr/shell/graph_tool_bar.h"
 #include "plintvlr/shell/main_tool_bar.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
