@@ -13,6 +13,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/tag_edit.h"
 
 int main(int argc, char* argv[])
 {
@@ -37,5 +38,7 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The tag editor: "&Tags" and its record commands.
+    RegisterTagEditor();
     return OwlMain(argc, argv);
 }

@@ -17,7 +17,11 @@
 #include "plintvlr/tables/ui/edit_combo_box.h"
 #include "plintvlr/tables/ui/input_grid.h"
 #include "plintvlr/tables/ui/tag_edit.h"
+#include "plintvlr/tables/ui/output_grid.h"
+#include "plintvlr/tables/ui/tag_alarm_page.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
+#include "plintvlr/tables/ui/tag_output_page.h"
+#include "plintvlr/tables/ui/tag_properties_page.h"
 #include "platform/base/files.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/window_api.h"
@@ -141,6 +145,10 @@ protected:
     TagEdit& Editor() { return *dynamic_cast<TagEdit*>(Client().GetEditor(TEditorKind::Tags)); }
     tgintab& Input() { return *Editor().GetInputPage(); }
     InputGrid& Grid() { return *Input().GetGrid(); }
+    tgouttb& Output() { return *Editor().GetOutputPage(); }
+    OutputGrid& OutGrid() { return *Output().GetGrid(); }
+    tgproptb& Properties() { return *Editor().GetPropertiesPage(); }
+    tgalrmtb& Alarm() { return *Editor().GetAlarmPage(); }
     std::string Caption() { return Editor().GetHost()->GetWindowText(); }
     std::string NameText() { return Input().GetNameBox()->GetText(); }
     std::vector<std::string> ListedNames()
@@ -187,6 +195,13 @@ protected:
         driver.ProcessEvents();
     }
     void LeaveGrid() { driver.Focus(Input(), IDC_TAG_NAME); }
+    // Shows a page and chooses the output channel there.
+    void ShowPage(TPropertyPage& page) { Editor().SelectPage(page); driver.ProcessEvents(); }
+    void ChooseOutput(const char* text)
+    {
+        ShowPage(Output());
+        driver.SelectComboItem(Output(), IDC_OUT_CHANNEL, text);
+    }
     void Save() { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD)); }
 
     // The stored records, empty when absent.

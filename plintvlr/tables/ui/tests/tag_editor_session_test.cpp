@@ -44,6 +44,7 @@ TEST_F(TagEditorTest, NewAnalogTagTypedAndSavedFromTheMenu)
     expected.SetAddressChannel(0, kChannelA);
     expected.SetFlag(kTagFlagChannels);
     expected.SetInternalAddress(1, 1);
+    expected.SetFrequency(1);  // "1 second", the Properties page's default
     EXPECT_EQ(Stored(kTableAnalogTags, 1), Packed(expected));
     ASSERT_EQ(analogNotices.notices.size(), 1u);
     EXPECT_EQ(analogNotices.notices[0].first, kTagAddedNotice);

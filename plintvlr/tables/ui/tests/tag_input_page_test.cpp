@@ -58,6 +58,9 @@ TEST_F(TagEditorTest, RecipeTagsTextLengthsAndNames)
     driver.Focus(Input(), IDC_TAG_NAME);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PASTE));
     EXPECT_EQ(NameText(), pasted);
+    // A recipe tag must have an output.
+    ChooseOutput("Internal");
+    ShowPage(Input());
     Save();
     dtag recipe;
     ASSERT_TRUE(recipe.Read(1));
@@ -147,6 +150,8 @@ TEST_F(TagEditorTest, InputsStoredForEachChannel)
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
     TypeName("R");
     driver.Click(Input(), IDC_TAG_RECIPE);
+    ChooseOutput("A");
+    ShowPage(Input());
     Save();
     Editor().OpenTagByName("DB");
     EXPECT_EQ(Input().GetDataType(), kTypeDoubleBit);
