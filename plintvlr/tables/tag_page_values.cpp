@@ -13,7 +13,7 @@
 namespace {
 
 // The letters of the items None to Deviation; None has none.
-constexpr std::string_view kAlarmLetters = "\0ABCDEGF";
+constexpr std::string_view kAlarmLetters = " ABCDEGF";
 
 }  // namespace
 
