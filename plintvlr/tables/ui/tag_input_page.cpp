@@ -344,8 +344,10 @@ int tgintab::GetDataType() const
     const int index = dataType_->GetSelIndex();
     if (index < 0)
         return kTypeUnsignedWord;
-    // Without Floating Point and Double Bit the entries after Signed Dword stand one code on.
-    return recipe_->GetCheck() == BST_CHECKED && index > kTypeSignedDword ? index + 1 : index;
+    // Without Floating Point and Double Bit the entries after Signed Dword stand one code on. The
+    // list's own shape tells, not the recipe box: a click on the box comes before the list follows it.
+    const bool shortList = dataType_->GetCount() < static_cast<int>(std::size(kTypeTexts));
+    return shortList && index > kTypeSignedDword ? index + 1 : index;
 }
 
 bool tgintab::IsRecipeTag() const
