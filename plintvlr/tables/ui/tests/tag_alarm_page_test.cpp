@@ -365,3 +365,76 @@ TEST_F(TagEditorTest, ATypedLimitIsScaledExactly)
 }
 
 }  // namespace
+
+namespace {
+
+// The three pages at the keyboard: Alt letters, Tab, the arrow keys, Enter.
+TEST_F(TagEditorTest, OutputPropertiesAndAlarmAtTheKeyboard)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    driver.Focus(Input(), IDC_TAG_NAME);
+    driver.TypeKeys("KEYS");
+    ChooseChannel("B");
+
+    ShowPage(Output());
+    driver.PressKey('C', MK_ALT);
+    EXPECT_EQ(GetFocus(), Output().GetDlgItem(IDC_OUT_CHANNEL));
+    driver.PressKey(VK_UP);  // "None" to "Internal"
+    EXPECT_EQ(Output().GetChannel(), tgouttb::kInternal);
+    driver.SelectComboItem(Output(), IDC_OUT_CHANNEL, "A");
+    // Check boxes are clicked: Alt with a box's letter toggles it twice in the platform layer today.
+    driver.Click(Output(), IDC_OUT_READ_AFTER_WRITE);
+
+    ShowPage(Properties());
+    driver.PressKey('R', MK_ALT);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_FREQUENCY));
+    driver.PressKey(VK_DOWN);  // "2 seconds"
+    driver.PressKey('S', MK_ALT);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_REFRESH));
+    driver.PressKey('U', MK_ALT);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_UNITS));
+    driver.TypeKeys("mm");
+    driver.PressKey('D', MK_ALT);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_DECIMALS));
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(Properties().GetDecimals(), 1);
+    driver.Click(Properties(), IDC_PROP_SCALE);
+    // Tab runs through the range boxes in reading order.
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_EXT_LOWER));
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_EXT_UPPER));
+    driver.TypeKeys("200");
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Properties().GetDlgItem(IDC_PROP_INT_LOWER));
+
+    ShowPage(Alarm());
+    driver.PressKey('T', MK_ALT);
+    EXPECT_EQ(GetFocus(), Alarm().GetDlgItem(IDC_ALARM_TYPE));
+    driver.PressKey(VK_DOWN);  // "High Low"
+    driver.PressKey('U', MK_ALT);
+    EXPECT_EQ(GetFocus(), Alarm().GetDlgItem(IDC_ALARM_UPPER));
+    driver.TypeKeys("9.5");
+    driver.PressKey('I', MK_ALT);
+    EXPECT_EQ(GetFocus(), Alarm().GetDlgItem(IDC_ALARM_LOWER));
+    driver.TypeKeys("1");
+    driver.Click(Alarm(), IDC_ALARM_PRINT);
+    driver.Focus(Alarm(), IDC_ALARM_LOWER);
+    // Enter is OK: saved, and the editor closes.
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+    const atag stored = StoredAnalog(1);
+    EXPECT_EQ(stored.GetFrequency(), 2);
+    EXPECT_EQ(stored.UnitsString(), "mm");
+    EXPECT_EQ(stored.GetDecimals(), 1);
+    EXPECT_EQ(stored.GetExternalUpper(), 200u);
+    EXPECT_EQ(stored.GetAlarmType(), 'A');
+    EXPECT_EQ(stored.GetAlarmUpper(), 95u);
+    EXPECT_EQ(stored.GetAlarmLower(), 10u);
+    EXPECT_EQ(stored.GetReadAfterWrite(), 1);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+}  // namespace
