@@ -104,7 +104,7 @@ bool TMessageTable::ParseLine(std::string_view line, int lineNumber)
         return true;
     number_ = registry_->Find(name_);
     if (number_ == 0) {
-        if (!RoomFor(*registry_))
+        if (!RoomFor(*registry_, lineNumber, name_))
             skip_ = true;
         return true;
     }
@@ -237,7 +237,7 @@ void TMessageTable::Flush()
         Refuse(failLine_, name_, failure_);
         return;
     }
-    if (!replacing_ && !RoomFor(*registry_))
+    if (!replacing_ && !RoomFor(*registry_, firstLine_, name_))
         return;
     std::string reason;
     if (!StoreTable(reason)) {

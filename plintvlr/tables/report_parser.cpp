@@ -410,12 +410,11 @@ bool TParser::Existing(const std::string& name, bool& asked)
     return false;
 }
 
-bool TParser::RoomFor(tagregistry& registry)
+bool TParser::RoomFor(tagregistry& registry, int lineNumber, std::string_view name)
 {
     if (registry.FirstFreeId() > 0)
         return true;
-    Progress(FormatText(kStrImportCapacity, kind_));
-    ++skipped_;
+    Refuse(lineNumber, name, FormatText(kStrImportCapacity, kind_));
     return false;
 }
 

@@ -120,8 +120,8 @@ protected:
     // be imported over the existing one now; false when it was skipped or the
     // question was asked (`asked` set).
     bool Existing(const std::string& name, bool& asked);
-    // A new record of a registry that may be full: false with the capacity line.
-    bool RoomFor(tagregistry& registry);
+    // A new record of a registry that may be full: false with the refusal line.
+    bool RoomFor(tagregistry& registry, int lineNumber, std::string_view name);
     // Imports the pending record (after Yes or Yes All).
     virtual void ImportPending() {}
     // The pending record is skipped (No, Never): the skipped line.

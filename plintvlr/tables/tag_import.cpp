@@ -135,7 +135,7 @@ bool TTagParser::ParseLine(std::string_view line, int lineNumber)
         return true;
     SetOverwrite(number_ != 0);
     if (number_ == 0) {
-        if (RoomFor(*registry))
+        if (RoomFor(*registry, lineNumber, name_))
             Import();
         return true;
     }
@@ -159,7 +159,7 @@ void TTagParser::Import()
     if (!replacing) {
         const std::int32_t free = registry->FirstFreeId();
         if (free <= 0) {
-            RoomFor(*registry);
+            RoomFor(*registry, line_, name_);
             return;
         }
         number = static_cast<std::uint32_t>(free);

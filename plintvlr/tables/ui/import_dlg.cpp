@@ -32,6 +32,7 @@ namespace {
 
 // The next slice of reading, posted to the dialog itself.
 constexpr UINT kReadSliceMessage = WM_USER + 0x120;
+
 constexpr int kPathLimit = 260;
 constexpr std::string_view kProgressMark = ">>";
 constexpr std::string_view kLineEnd = "\r\n";
@@ -180,6 +181,12 @@ void TImportDlg::SetupWindow()
     EnableQuestion(false);
 }
 
+TWindow* TImportDlg::FirstFocus()
+{
+    // The dialog opens with the focus on Import, as between two imports.
+    return GetWindowPtr(GetDlgItem(IDC_IMPORT_START));
+}
+
 unsigned TImportDlg::CheckedSections() const
 {
     unsigned sections = 0;
@@ -257,7 +264,8 @@ void TImportDlg::CmImport()
 void TImportDlg::ReadSlice()
 {
     const TReportReader::TState state = reader_->Read(kImportSliceLines);
-    ShowRunningCount(reader_->RunningCount());
+    // A pending question stays the last line.
+    ShowRunningCount(state == TReportReader::TState::Reading ? reader_->RunningCount() : std::string());
     switch (state) {
     case TReportReader::TState::Reading:
         if (!slicePosted_)

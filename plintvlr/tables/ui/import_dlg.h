@@ -67,6 +67,7 @@ protected:
     void CmYesAll() { Answer(kAnswerYesAll); }
     void CmNever() { Answer(kAnswerNever); }
     LRESULT EvReadSlice(WPARAM, LPARAM);
+    TWindow* FirstFocus() override;
 
 private:
     // TImportOwner: ">>" + the text + CR LF at the end of the progress box.
