@@ -83,6 +83,10 @@ void TNumberedParser::ImportPending()
 
 void TNumberedParser::Import()
 {
+    if (!IsStoring()) {
+        CountImported();
+        return;
+    }
     if (!Store()) {
         Refuse(line_, name_, DbText(kStrImportNotStored));
         return;

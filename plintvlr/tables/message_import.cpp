@@ -239,6 +239,10 @@ void TMessageTable::Flush()
     }
     if (!replacing_ && !RoomFor(*registry_, firstLine_, name_))
         return;
+    if (!IsStoring()) {
+        CountImported();
+        return;
+    }
     std::string reason;
     if (!StoreTable(reason)) {
         Refuse(firstLine_, name_, reason);

@@ -113,6 +113,10 @@ public:
     void SetSwitchedOff(bool off) { switchedOff_ = off; }
     // Back to the state of a new import: counts 0, answer mode ask.
     void Reset();
+    // Off: records are read, converted and built, and counted imported
+    // without being stored (what the benchmark compares the storing with).
+    void SetStoring(bool on) { storing_ = on; }
+    bool IsStoring() const { return storing_; }
 
 protected:
     enum class TMode { Ask, Never, OverwriteAll };
@@ -165,6 +169,7 @@ private:
     bool switchedOff_ = true;
     TMode mode_ = TMode::Ask;
     bool overwrite_ = false;
+    bool storing_ = true;
     // Views into the line, which the reader keeps for the whole import.
     std::vector<std::string_view> fields_;
 };

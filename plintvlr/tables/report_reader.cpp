@@ -124,6 +124,12 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
     return state_;
 }
 
+void TReportReader::SetStoring(bool on)
+{
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview})
+        Parser(section).SetStoring(on);
+}
+
 void TReportReader::Answer(int button)
 {
     if (state_ != TState::Question)

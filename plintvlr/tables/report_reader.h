@@ -56,6 +56,8 @@ public:
     // Reads at most `lines` further lines (ignored ones count); the state
     // after them. At the end of the file the last section's totals are shown.
     TState Read(std::size_t lines = static_cast<std::size_t>(-1));
+    // Off: every record is read and built but none stored.
+    void SetStoring(bool on);
     // The answer to the pending question; Read then goes on with the next line.
     void Answer(int button);
     // Stops an import that is reading or asking: what was stored stays, a

@@ -152,6 +152,10 @@ void TTagParser::ImportPending()
 
 void TTagParser::Import()
 {
+    if (!IsStoring()) {
+        CountImported();
+        return;
+    }
     tagregistry* registry = digital_ ? static_cast<tagregistry*>(Db().GetDigitalRegistry())
                                      : static_cast<tagregistry*>(Db().GetAnalogRegistry());
     const bool replacing = IsOverwrite();
