@@ -114,7 +114,7 @@ void Atag_registry::FreeInternal(std::uint32_t id, bool inWords)
 bool Atag_registry::ReserveInternal(std::uint32_t id, std::uint32_t start, std::uint32_t size, bool inWords)
 {
     const std::uint32_t words = Words(size, inWords);
-    if (id >= allocations_.size() || start == 0 || words == 0 || std::uint64_t{start} + words > wordMap_.size())
+    if (words == 0 || start == 0 || id >= allocations_.size() || std::uint64_t{start} + words > wordMap_.size())
         return false;
     for (std::uint32_t w = start; w < start + words; ++w) {
         if (wordMap_[w] != kWordFree)

@@ -31,9 +31,9 @@ public:
     // given; -1 when no run fits or the run would be empty.
     std::int32_t AllocateInternal(std::uint32_t id, std::uint32_t size, bool inWords);
     void FreeInternal(std::uint32_t id, bool inWords);
-    // Records the run at `start` for the id, as it was before a replacement
-    // that failed gave it up; false, recording nothing, when a word of it is
-    // in use or outside the memory.
+    // Takes exactly the run at `start` for the id, as a run given back is
+    // taken again; false, nothing changed, when a word of it is used or lies
+    // outside the map.
     bool ReserveInternal(std::uint32_t id, std::uint32_t start, std::uint32_t size, bool inWords);
     // The id's allocation; false with 0, 0 when it has none.
     bool GetInternal(std::uint32_t id, std::uint32_t& start, std::uint32_t& size) const;
