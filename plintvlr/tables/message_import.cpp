@@ -261,7 +261,9 @@ bool TMessageTable::StoreTable(std::string& reason)
     std::set<std::string_view> seen;
     std::size_t bytes = 2 + pool_.GetTotalNameLength();
     for (const Row& row : rows_) {
-        if (row.text.empty() || pool_.Find(row.text) != 0 || !seen.insert(row.text).second)
+        // An empty text is a text of the pool too: a table names no offset
+        // the pool lacks.
+        if (pool_.Find(row.text) != 0 || !seen.insert(row.text).second)
             continue;
         added.push_back(row.text);
         bytes += row.text.size() + 1;
@@ -288,7 +290,7 @@ bool TMessageTable::StoreTable(std::string& reason)
         const int at = static_cast<int>(i);
         table.AddEntry();
         table.SetEntryValue(at, rows_[i].value);
-        table.SetEntryTextNumber(at, rows_[i].text.empty() ? 0 : static_cast<std::int32_t>(pool_.Find(rows_[i].text)));
+        table.SetEntryTextNumber(at, static_cast<std::int32_t>(pool_.Find(rows_[i].text)));
         // As the message table editor gives a new row.
         table.SetEntryFlag(at, 0);
     }
