@@ -1,6 +1,7 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
@@ -40,5 +41,7 @@ int main(int argc, char* argv[])
     RegisterDatabaseReport();
     // The database import: "&Import...".
     RegisterDatabaseImport();
+    // The panel port pages of the protocol and port settings sheet.
+    RegisterPortPageTemplates();
     return OwlMain(argc, argv);
 }
