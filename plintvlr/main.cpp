@@ -6,7 +6,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/pageedit/graph_editor.h"
+#include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"
