@@ -1,11 +1,12 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/pageedit/graph_editor.h"
+#include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"
@@ -13,6 +14,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 
 int main(int argc, char* argv[])
@@ -38,6 +40,10 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The database import: "&Import...".
+    RegisterDatabaseImport();
+    // The panel port pages of the protocol and port settings sheet.
+    RegisterPortPageTemplates();
     // The tag editor: "&Tags" and its record commands.
     RegisterTagEditor();
     return OwlMain(argc, argv);
