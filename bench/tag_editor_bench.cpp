@@ -72,6 +72,7 @@ struct Figures {
     double next = 0;
     double save = 0;
     int names = 0;
+    bool stepped = false;
 };
 
 Figures Measure(bool largest)
@@ -95,6 +96,9 @@ Figures Measure(bool largest)
                            editor->SendMessage(WM_COMMAND, CM_NEXTRECORD);
                    }) /
                    kSteps;
+    // Each step showed the next name of the list.
+    figures.stepped = editor->GetInputPage()->GetNameBox()->GetText() ==
+                      editor->GetInputPage()->GetNameBox()->GetString(kSteps);
     editor->OpenTagByName("ANALOG_2");
     TWindow* units = editor->GetPropertiesPage()->ChildWithId(IDC_PROP_UNITS);
     figures.save = SecondsOf([&] {
@@ -122,6 +126,8 @@ void BM_TagEditor(benchmark::State& state)
         small = Measure(false);
         large = Measure(true);
     }
+    if (!small.stepped || !large.stepped)
+        state.SkipWithError("Next Tag did not step through the names");
     state.counters["names_large"] = large.names;
     state.counters["names_small"] = small.names;
     state.counters["open_small_ms"] = small.open * 1e3;
