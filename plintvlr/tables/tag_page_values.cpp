@@ -68,6 +68,17 @@ bool DataTypeBounds(int type, long double& lower, long double& upper)
     }
 }
 
+bool ShownBounds(int type, int decimals, long double& lower, long double& upper)
+{
+    if (!DataTypeBounds(type, lower, upper))
+        return false;
+    for (int i = 0; i < decimals; ++i) {
+        lower *= static_cast<long double>(0.1);
+        upper *= static_cast<long double>(0.1);
+    }
+    return true;
+}
+
 std::uint32_t ReadScaledValue(std::string_view text, int decimals, bool isSigned)
 {
     std::size_t i = 0;

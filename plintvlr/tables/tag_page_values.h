@@ -35,6 +35,10 @@ bool AlarmItemShowsLower(int item);
 // The range of values of an integer data type (0-3); false for Floating
 // Point, Text and anything else, which have none.
 bool DataTypeBounds(int type, long double& lower, long double& upper);
+// The same bounds as a value box shows them with `decimals` places: times 0.1
+// for each place, as the boxes scale theirs, so that the largest raw value
+// still reads as within them.
+bool ShownBounds(int type, int decimals, long double& lower, long double& upper);
 
 // A value box's text as the 32 bits an integer data type stores: the number
 // times 10^decimals, scaled exactly on its decimal digits (the first digit

@@ -74,6 +74,21 @@ TEST(TagPageValues, BoundsOfTheDataTypes)
     }
 }
 
+// Bounds shown with places still take the largest raw value as typed.
+TEST(TagPageValues, ShownBoundsHoldTheirEnds)
+{
+    long double lower = 0;
+    long double upper = 0;
+    ASSERT_TRUE(ShownBounds(kTypeUnsignedWord, 2, lower, upper));
+    EXPECT_GE(upper, 655.35L);
+    EXPECT_NEAR(static_cast<double>(upper), 655.35, 1e-9);
+    ASSERT_TRUE(ShownBounds(kTypeSignedWord, 2, lower, upper));
+    EXPECT_LE(lower, -327.68L);
+    ASSERT_TRUE(ShownBounds(kTypeSignedDword, 5, lower, upper));
+    EXPECT_GE(upper, 21474.83647L);
+    EXPECT_FALSE(ShownBounds(kTypeFloat, 2, lower, upper));
+}
+
 TEST(TagPageValues, TextsReadAsTheStoredValue)
 {
     struct Case {

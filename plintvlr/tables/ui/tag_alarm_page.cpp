@@ -84,13 +84,6 @@ adatabase& Database()
     return _QSglobals.GetDatabase();
 }
 
-long double Shifted(long double value, int decimals)
-{
-    for (int i = 0; i < decimals; ++i)
-        value *= static_cast<long double>(0.1);
-    return value;
-}
-
 }  // namespace
 
 const TResponseTable tgalrmtb::Responses{&TZKPropPage::Responses, {
@@ -159,18 +152,6 @@ int tgalrmtb::DataType() const
 bool tgalrmtb::IsRecipeTag() const
 {
     return sheet_->GetInputPage()->IsRecipeTag();
-}
-
-bool tgalrmtb::Checked(int id) const
-{
-    const auto* box = dynamic_cast<const TCheckBox*>(ChildWithId(id));
-    return box && box->GetCheck() == BST_CHECKED;
-}
-
-void tgalrmtb::Check(int id, bool on)
-{
-    if (auto* box = dynamic_cast<TCheckBox*>(ChildWithId(id)))
-        box->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void tgalrmtb::Show(std::initializer_list<int> ids, bool show)
@@ -341,12 +322,12 @@ void tgalrmtb::SetLimitRanges()
     const int decimals = sheet_->GetPropertiesPage()->GetDecimals();
     long double lower = 0;
     long double upper = 0;
-    const bool bounded = DataTypeBounds(type, lower, upper);
+    const bool bounded = ShownBounds(type, decimals, lower, upper);
     for (ValueEdit* box : {upper_, lower_}) {
         // A float is stored as itself: only its display precision changes.
         if (type != kTypeFloat)
             box->SetDecimals(decimals);
-        box->SetLimits(decimals, bounded, Shifted(lower, decimals), Shifted(upper, decimals));
+        box->SetLimits(decimals, bounded, lower, upper);
     }
     --refreshing_;
 }

@@ -79,8 +79,6 @@ private:
     int AlarmType() const;
     int DataType() const;
     bool IsRecipeTag() const;
-    bool Checked(int id) const;
-    void Check(int id, bool on);
     void Show(std::initializer_list<int> ids, bool show);
     void Show(std::span<const int> ids, bool show);
     void Enable(std::initializer_list<int> ids, bool enable);

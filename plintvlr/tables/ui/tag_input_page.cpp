@@ -765,9 +765,7 @@ void tgintab::RebuildAddressRows()
         return;
     }
     // Rows cannot be taken out of a grid: a new grid takes the old one's place.
-    const TRect place = grid_->GetWindowRect();
-    const TPoint topLeft = ScreenToClient(TPoint(place.left, place.top));
-    const TRect client(topLeft.x, topLeft.y, topLeft.x + place.Width(), topLeft.y + place.Height());
+    const TRect client = GridPlaceInPage(*this, *grid_);
     grid_->Destroy();
     delete grid_;
     grid_ = new InputGrid(this, IDC_TAG_GRID, client);

@@ -78,15 +78,6 @@ adatabase& Database()
     return _QSglobals.GetDatabase();
 }
 
-// The bounds of a range shown with d decimal places: times 0.1 for each, as
-// the value boxes scale them, so the largest value still fits.
-long double Shifted(long double value, int decimals)
-{
-    for (int i = 0; i < decimals; ++i)
-        value *= static_cast<long double>(0.1);
-    return value;
-}
-
 }  // namespace
 
 const TResponseTable tgproptb::Responses{&TZKPropPage::Responses, {
@@ -335,8 +326,9 @@ void tgproptb::ApplyRangeLimits()
     const int external = type == kTypeFloat ? kFloatExternalDecimals : 0;
     for (std::size_t i : {kExtLower, kExtUpper})
         boxes_[i]->SetLimits(external, bounded, lower, upper);
+    ShownBounds(type, decimals, lower, upper);
     for (std::size_t i : {kIntLower, kIntUpper})
-        boxes_[i]->SetLimits(decimals, bounded, Shifted(lower, decimals), Shifted(upper, decimals));
+        boxes_[i]->SetLimits(decimals, bounded, lower, upper);
     --refreshing_;
 }
 

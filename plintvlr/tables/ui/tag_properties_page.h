@@ -12,6 +12,7 @@
 #include "plintvlr/tables/ui/tag_page.h"
 
 #include <array>
+#include <initializer_list>
 
 class TCheckBox;
 class TComboBox;
