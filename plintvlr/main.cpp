@@ -13,6 +13,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -37,5 +38,7 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);
 }
