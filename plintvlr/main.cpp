@@ -1,6 +1,7 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
@@ -38,6 +39,8 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The panel port pages of the protocol and port settings sheet.
+    RegisterPortPageTemplates();
     // The overview group editor and its browser: "&Overview Groups".
     RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);

@@ -315,6 +315,15 @@ namespace {
 
 // The key's record, padded with zeros to at least minimumSize bytes; nothing
 // when it is absent or cannot be read.
+// A protocol word as a protocol number. Protocols are numbered 0-199; older
+// projects and databases taken out of panels hold "none" as 0x00FF (or any
+// other value past 199), which must not pass for a chosen protocol.
+int StoredProtocol(std::uint16_t word)
+{
+    const int protocol = static_cast<std::int16_t>(word);
+    return protocol >= 0 && protocol <= 199 ? protocol : -1;
+}
+
 std::optional<std::vector<std::uint8_t>> ReadRecordPadded(int handle, std::uint32_t key, std::size_t minimumSize)
 {
     std::uint32_t position = 0;
@@ -426,7 +435,7 @@ int adatabase::GetPortProtocol(int port, int& portCode)
         return -1;
     const std::uint8_t* row = record->data() + 2 + kChannelRowSize * (port - 1);
     portCode = row[2];
-    return static_cast<std::int16_t>(GetLe16(row));
+    return StoredProtocol(GetLe16(row));
 }
 
 bool adatabase::ProjectExists(std::string_view name)
@@ -662,7 +671,7 @@ int adatabase::OpenProject(std::string_view name)
     auto ports = ReadRecordPadded(HandleOf(kTableSystem), kRecPortSettings, 0);
     protocol_ = -1;
     if (ports && ports->size() >= kPortSettingsLength)
-        protocol_ = static_cast<std::int16_t>(GetLe16(&(*ports)[10]));
+        protocol_ = StoredProtocol(GetLe16(&(*ports)[10]));
 
     if (panelType_ == 14) {
         auto settings = ReadRecordPadded(HandleOf(kTableSystem), kRecSystemSettings, 0);

@@ -177,7 +177,8 @@ public:
     std::int32_t GetFreeSize() const;
     void CheckSize();
 
-    // The protocol of port 1 or 2 and its port code, from record 122.
+    // The protocol of port 1 or 2 and its port code, from record 122; -1
+    // (none) for a stored protocol outside 0-199.
     int GetPortProtocol(int port, int& portCode);
 
     // Lifecycle.

@@ -111,6 +111,20 @@ void Atag_registry::FreeInternal(std::uint32_t id, bool inWords)
     allocations_[id] = {};
 }
 
+bool Atag_registry::ReserveInternal(std::uint32_t id, std::uint32_t start, std::uint32_t size, bool inWords)
+{
+    const std::uint32_t words = Words(size, inWords);
+    if (words == 0 || start == 0 || id >= allocations_.size() || std::uint64_t{start} + words > wordMap_.size())
+        return false;
+    for (std::uint32_t w = start; w < start + words; ++w) {
+        if (wordMap_[w] != kWordFree)
+            return false;
+    }
+    allocations_[id] = {start, size};
+    MarkWords(start, words, kWordUsed);
+    return true;
+}
+
 bool Atag_registry::GetInternal(std::uint32_t id, std::uint32_t& start, std::uint32_t& size) const
 {
     start = size = 0;

@@ -31,6 +31,10 @@ public:
     // given; -1 when no run fits or the run would be empty.
     std::int32_t AllocateInternal(std::uint32_t id, std::uint32_t size, bool inWords);
     void FreeInternal(std::uint32_t id, bool inWords);
+    // Takes exactly the run at `start` for the id, as a run given back is
+    // taken again; false, nothing changed, when a word of it is used or lies
+    // outside the map.
+    bool ReserveInternal(std::uint32_t id, std::uint32_t start, std::uint32_t size, bool inWords);
     // The id's allocation; false with 0, 0 when it has none.
     bool GetInternal(std::uint32_t id, std::uint32_t& start, std::uint32_t& size) const;
     bool IsWordUsed(std::uint32_t word) const;

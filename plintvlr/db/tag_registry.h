@@ -24,6 +24,10 @@ class adatabase;
 inline constexpr UINT kTagAddedNotice = 1444;
 inline constexpr UINT kTagRemovedNotice = 1445;
 inline constexpr LPARAM kDigitalNoticeBit = 0x8000;
+// Sent to every open editor after a channel's protocol was changed and the
+// records on it rewritten: an editor keeping a copy of such a record, or
+// address rows built for the old protocols, takes them afresh. No parameters.
+inline constexpr UINT kChannelsChangedNotice = 1446;
 
 // Walking directions of Next.
 inline constexpr int kWalkForward = 100;

@@ -115,6 +115,9 @@ bool TMDIClientWin::OpenEditor(TEditorKind kind, const TEditorRequest& request)
     if (made.editor && !made.host)
         made.host = made.editor;
     slot = made;
+    // The new editor took the focus while it was being made, before the
+    // client knew it: the record items follow it now.
+    RelabelRecordItems(GetFocus());
     return true;
 }
 

@@ -317,12 +317,49 @@ TEST_F(AdatabaseTest, PortProtocolFromTheChannelRecord)
     ASSERT_EQ(db.PutSystemRecord(122, rows.data(), static_cast<std::uint16_t>(rows.size())), 0);
     EXPECT_EQ(db.GetPortProtocol(1, code), 23);
     EXPECT_EQ(code, 2);
-    EXPECT_EQ(db.GetPortProtocol(2, code), 300);
+    // Protocols are numbered 0-199: anything else stored is none.
+    EXPECT_EQ(db.GetPortProtocol(2, code), -1);
     EXPECT_EQ(code, 5);
+    rows[38] = 0xFF;
+    rows[39] = 0x00;
+    ASSERT_EQ(db.PutSystemRecord(122, rows.data(), static_cast<std::uint16_t>(rows.size())), 0);
+    EXPECT_EQ(db.GetPortProtocol(2, code), -1);
     for (int port : {0, 3, -1}) {
         code = 9;
         EXPECT_EQ(db.GetPortProtocol(port, code), -1);
         EXPECT_EQ(code, 0);
+    }
+}
+
+TEST_F(AdatabaseTest, AProtocolWordOutsideTheProtocolsOpensAsNone)
+{
+    // 0x00FF is how older extractions and the transfer program's reader
+    // store "none"; 200 is past the last protocol.
+    struct Case {
+        std::uint8_t low;
+        std::uint8_t high;
+        int protocol;
+    };
+    for (const Case& c : {Case{0xFF, 0x00, -1}, Case{0xC8, 0x00, -1}, Case{0xFF, 0xFF, -1}, Case{0xC7, 0x00, 199},
+                          Case{0x09, 0x00, 9}}) {
+        SCOPED_TRACE(c.protocol);
+        CreateWithSystemByte("WORD", 100, 10, c.low);
+        {
+            adatabase& db = _QSglobals.NewDatabase();
+            ASSERT_EQ(db.OpenProject("WORD"), 1);
+            Bytes ports = Read(db, 8, 100);
+            ports[11] = c.high;
+            ASSERT_EQ(db.PutSystemRecord(100, ports.data(), 12), 0);
+            db.SetModified(false);
+        }
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("WORD"), 1);
+        int code = 0;
+        EXPECT_EQ(db.GetProtocol(), c.protocol);
+        EXPECT_EQ(db.GetPortProtocol(1, code), c.protocol);
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+        std::filesystem::remove_all(ProjectPath("WORD"));
     }
 }
 

@@ -347,6 +347,29 @@ TEST(AtagRegistry, InternalMemoryFirstFit)
     EXPECT_EQ(registry.AllocateInternal(6, 2, true), 1);
 }
 
+TEST(AtagRegistry, RunGivenBackIsReservedAgainExactly)
+{
+    Atag_registry registry(10);
+    ASSERT_EQ(registry.AllocateInternal(1, 2, true), 1);
+    ASSERT_EQ(registry.AllocateInternal(2, 5, false), 3);  // 5 characters: words 3-5
+    registry.FreeInternal(1, true);
+    registry.FreeInternal(2, false);
+    // First fit would give word 1; the run goes back where it was.
+    EXPECT_TRUE(registry.ReserveInternal(2, 3, 5, false));
+    std::uint32_t start = 0;
+    std::uint32_t size = 0;
+    EXPECT_TRUE(registry.GetInternal(2, start, size));
+    EXPECT_EQ(start, 3u);
+    EXPECT_EQ(size, 5u);
+    EXPECT_FALSE(registry.IsWordUsed(2));
+    EXPECT_TRUE(registry.IsWordUsed(5));
+    // A run that meets a used word, leaves the map or starts at word 0 is refused.
+    EXPECT_FALSE(registry.ReserveInternal(3, 2, 2, true));
+    EXPECT_FALSE(registry.ReserveInternal(3, 8, 3, true));
+    EXPECT_FALSE(registry.ReserveInternal(3, 0, 1, true));
+    EXPECT_FALSE(registry.GetInternal(3, start, size));
+}
+
 TEST(AtagRegistry, LoadsNamesAndAllocations)
 {
     FakeTable table;

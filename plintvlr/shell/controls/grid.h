@@ -297,7 +297,7 @@ public:
     TGridRow* GetCurrentRow() const { return currentRow_; }
     TGridRow* GetFirstRow() const { return firstRow_; }
     bool IsModified() const { return modified_; }
-    void SetModified() { modified_ = true; }
+    void SetModified(bool modified = true) { modified_ = modified; }
     int GetRowHeight() const { return rowHeight_; }
     int GetTopRow() const { return topRow_; }
     int GetPageRows() const { return pageRows_; }

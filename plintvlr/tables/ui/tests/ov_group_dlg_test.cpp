@@ -25,10 +25,11 @@ TEST_F(OvGroupTest, ANewGroupIsTypedPickedAndSavedAsItsRecord)
     ClearCommandRegistrations();
 
     StartWithEditor();
-    EXPECT_EQ(driver.MenuItemText(Frame(), CM_OVERVIEWGROUPS).rfind("&Overview Groups", 0), 0u);
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_OVERVIEWGROUPS).rfind("O&verview Groups", 0), 0u);
     TOVGroupDlg& editor = OpenEditor();
     EXPECT_EQ(editor.GetWindowText(), "Overview Group Editor");
     EXPECT_EQ(editor.GetSlotCount(), 10);
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_OVGROUP_TEN_SLOTS), std::vector<std::string>{});
     EXPECT_EQ(Shown(IDC_OVGROUP_NUMBER), "1");
     EXPECT_EQ(Shown(IDC_OVGROUP_NAME), "");
     for (int slot = 0; slot < 10; ++slot) {
@@ -87,6 +88,8 @@ TEST_F(OvGroupTest, OtherPanelsHaveFiveSlotsAndStoreTheRestEmpty)
     StartWithEditor();
     TOVGroupDlg& editor = OpenEditor();
     EXPECT_EQ(editor.GetSlotCount(), 5);
+    // The template's texts fit its controls.
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_OVGROUP_FIVE_SLOTS), std::vector<std::string>{});
     EXPECT_EQ(editor.GetDlgItem(kOvSlotCombos[4]) != nullptr, true);
     for (int slot = 5; slot < 10; ++slot) {
         EXPECT_EQ(editor.GetDlgItem(kOvSlotCombos[static_cast<std::size_t>(slot)]), nullptr) << slot;

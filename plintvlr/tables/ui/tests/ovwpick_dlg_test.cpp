@@ -34,6 +34,7 @@ TEST_F(OvBrowserTest, LinesCollapsedAndExpanded)
     EXPECT_EQ(browser.GetWindowText(), "Overview Group Browser");
     EXPECT_EQ(browser.GetDlgItemText(IDC_OVBROWSER_HEADING), "Number      Name");
     EXPECT_EQ(browser.GetDlgItemText(IDC_OVBROWSER_EXPAND), "E&xpand");
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_OVGROUP_BROWSER), std::vector<std::string>{});
     const std::vector<std::string> collapsed = {"3" + std::string(13, ' ') + "Three",
                                                 "12" + std::string(11, ' ') + "A name of twenty-four ch"};
     EXPECT_EQ(Lines(), collapsed);

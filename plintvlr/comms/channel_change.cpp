@@ -1,0 +1,461 @@
+#include "plintvlr/comms/channel_change.h"
+
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/comms/channel_records.h"
+#include "plintvlr/comms/comms_string_ids.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/cb_class.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/prot_lib.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// The addresses whose channel a move sets, by tag kind.
+constexpr std::array<int, 2> kAnalogAddresses = {0, kOutputAddress};
+constexpr std::array<int, 3> kDigitalAddresses = {0, 1, kOutputAddress};
+
+template <class Tag>
+struct TagEntry {
+    std::uint32_t number = 0;
+    std::string name;
+    Tag tag;
+};
+
+// Everything that names a channel, each record read once.
+struct ChannelUse {
+    std::vector<TagEntry<atag>> analog;
+    std::vector<TagEntry<dtag>> digital;
+    std::vector<ClockRecord> clocks;
+};
+
+// The tags of a registry in its order whose records read whole. A record
+// that is absent or does not unpack completely is left out: it is neither
+// listed nor written over.
+template <class Tag>
+std::vector<TagEntry<Tag>> ReadTags(adatabase& db, tagregistry* registry, int table)
+{
+    std::vector<TagEntry<Tag>> tags;
+    if (!registry)
+        return tags;
+    std::array<std::uint8_t, kMaxTagRecord> record{};
+    for (std::uint32_t id = 1; id < registry->Capacity(); ++id) {
+        TagEntry<Tag> entry;
+        if (!registry->GetName(id, entry.name))
+            continue;
+        std::uint16_t length = static_cast<std::uint16_t>(record.size());
+        if (db.GetRecord(table, id, record.data(), length) != DF_OK)
+            continue;
+        if (entry.tag.UnpackRecord(id, std::span<const std::uint8_t>(record.data(), length)) != TagUnpack::kComplete)
+            continue;
+        entry.number = id;
+        tags.push_back(std::move(entry));
+    }
+    return tags;
+}
+
+ChannelUse ReadChannelUse(adatabase& db)
+{
+    ChannelUse use;
+    use.analog = ReadTags<atag>(db, db.GetAnalogRegistry(), kTableAnalogTags);
+    use.digital = ReadTags<dtag>(db, db.GetDigitalRegistry(), kTableDigitalTags);
+    for (std::uint16_t key : {kRecClockRead, kRecClockWrite}) {
+        if (auto bytes = ReadSystemRecordBytes(db, key))
+            use.clocks.emplace_back(key, *bytes);
+    }
+    return use;
+}
+
+// The blocks a change looks at, in ascending number: the walk ends at the
+// first block numbered 0 or above the panel's limit. Text panels have a
+// limit of 0, which means none: their page-change blocks 1 and 2 count.
+template <class Visit>
+void ForEachCountedBlock(int panelType, Visit visit)
+{
+    const int limit = qsGlobals::GetPanelLimit(panelType, 0);
+    for (cbClass& block : GetCbList()) {
+        if (block.GetNumber() == 0 || (limit > 0 && block.GetNumber() > limit))
+            return;
+        if (!visit(block))
+            return;
+    }
+}
+
+// The texts of the elements on a channel, in the order the engineer reads
+// them: analog tags, digital tags, blocks, then the clock once.
+std::vector<std::string> ListChannelUse(const ChannelUse& use, int panelType, int channel)
+{
+    std::vector<std::string> items;
+    const auto listTags = [&](const auto& tags, int prefix) {
+        for (const auto& entry : tags) {
+            if (!entry.tag.IsSystemTag() && entry.tag.HasAddressOnChannel(static_cast<std::uint8_t>(channel)))
+                items.push_back(Str(prefix) + entry.name);
+        }
+    };
+    listTags(use.analog, kStrListAnalogTag);
+    listTags(use.digital, kStrListDigitalTag);
+    ForEachCountedBlock(panelType, [&](cbClass& block) {
+        if (block.IsOnChannel(channel))
+            items.push_back(Str(kStrListCommsBlock) + std::to_string(block.GetNumber()));
+        return true;
+    });
+    for (const ClockRecord& clock : use.clocks) {
+        if (clock.Channel() == channel) {
+            items.push_back(Str(kStrListClockComms));
+            break;
+        }
+    }
+    return items;
+}
+
+// What the commit does once every check agreed.
+struct ChangePlan {
+    int moveFrom = 0;  // 0: nothing moves
+    int moveTo = 0;
+    std::optional<bool> channelFlags;
+};
+
+class ChannelChange {
+public:
+    ChannelChange(const ChannelChoice& choice, ChannelChangeHost& host)
+        : choice_(choice), host_(host), db_(_QSglobals.GetDatabase()), panel_(db_.GetPanelType())
+    {
+    }
+
+    bool Run();
+
+private:
+    class Working {
+    public:
+        explicit Working(ChannelChangeHost& host) : host_(host) { host_.Working(true); }
+        ~Working() { host_.Working(false); }
+        Working(const Working&) = delete;
+        Working& operator=(const Working&) = delete;
+
+    private:
+        ChannelChangeHost& host_;
+    };
+
+    bool WorkOutPorts();
+    bool Check();
+    // A channel must hold nothing: "Operation Error" otherwise.
+    bool MustBeEmpty(int channel);
+    // A channel losing its protocol: its elements go to `to` with consent.
+    bool MoveWithConsent(int from, int to);
+    bool Commit();
+    bool MoveAndFlagTags();
+    bool MoveBlocksAndClocks();
+    bool StoreChannels();
+    std::string ProtocolName(int protocol) const;
+    bool Put(std::uint16_t key, std::span<const std::uint8_t> bytes);
+
+    const ChannelChoice& choice_;
+    ChannelChangeHost& host_;
+    adatabase& db_;
+    Quellstor panel_;
+    int oldA_ = kNoProtocol;
+    int oldB_ = kNoProtocol;
+    int portA_ = kPortNone;
+    int portB_ = kPortNone;
+    std::optional<PortSettingsRecord> ports_;
+    ChannelUse use_;
+    bool useRead_ = false;
+    ChangePlan plan_;
+    bool rewrote_ = false;
+};
+
+bool ChannelChange::Run()
+{
+    int port = 0;
+    oldA_ = db_.GetPortProtocol(1, port);
+    const int oldPortA = port;
+    oldB_ = db_.GetPortProtocol(2, port);
+    const int oldPortB = port;
+    if (!WorkOutPorts() || !Check())
+        return false;
+    const bool stored = Commit();
+    const int nowA = db_.GetPortProtocol(1, port);
+    const int nowPortA = port;
+    const int nowB = db_.GetPortProtocol(2, port);
+    if (rewrote_ || nowA != oldA_ || nowB != oldB_ || nowPortA != oldPortA || port != oldPortB)
+        host_.ChannelsChanged();
+    return stored;
+}
+
+// The ports the channels will run on, and record 100 as it will be
+// written: both worked out before anything is written, so that a pair of
+// ports that cannot be told apart gives the change up whole.
+bool ChannelChange::WorkOutPorts()
+{
+    const int a = choice_.protocolA;
+    const int b = choice_.protocolB;
+    portA_ = choice_.portA;
+    portB_ = choice_.portB;
+    const ProtLib* library = db_.GetProtocolLibrary();
+    if (b == kNoProtocol) {
+        if (a != kNoProtocol && portA_ == kPortNone)
+            portA_ = library && (library->GetRules(a) & ProtLib::kRulePc104) ? kPortPc104 : kPortCom1;
+    } else if (a != kNoProtocol) {
+        const auto pair = DistinctPortPair(portA_, portB_);
+        if (!pair) {
+            AppMessageBox(host_.Owner(), Str(kStrPortsNotDistinct), Str(kStrApplicationMessage),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        std::tie(portA_, portB_) = *pair;
+    } else if (portB_ == kPortNone || portB_ == kPortPc104) {
+        portB_ = kPortCom1;
+    }
+    // A project without the record gets the one a new project has.
+    if (auto stored = ReadSystemRecordBytes(db_, kRecPortSettings))
+        ports_.emplace(*stored);
+    else
+        ports_.emplace();
+    return true;
+}
+
+bool ChannelChange::MustBeEmpty(int channel)
+{
+    std::vector<std::string> items;
+    {
+        Working working(host_);
+        items = ListChannelUse(use_, panel_.type, channel);
+    }
+    if (items.empty())
+        return true;
+    AppMessageBox(host_.Owner(), Str(kStrElementsMustBeRemoved), Str(kStrOperationError), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+bool ChannelChange::MoveWithConsent(int from, int to)
+{
+    std::vector<std::string> items;
+    {
+        Working working(host_);
+        items = ListChannelUse(use_, panel_.type, from);
+    }
+    if (!items.empty() && !host_.AgreeToMove(items, from))
+        return false;
+    // Read-only tags of the channel go too, listed or not.
+    plan_.moveFrom = from;
+    plan_.moveTo = to;
+    return true;
+}
+
+bool ChannelChange::Check()
+{
+    const int a = choice_.protocolA;
+    const int b = choice_.protocolB;
+    if (a == oldA_ && b == oldB_)
+        return true;
+    {
+        Working working(host_);
+        use_ = ReadChannelUse(db_);
+        useRead_ = true;
+    }
+    const bool exchange = a == oldB_ && b == oldA_;
+    if (!exchange) {
+        // A channel whose elements would have nowhere to go: it had a
+        // protocol and gets another, or loses it while the other channel
+        // has none (or, for B, while the panel has no second port).
+        const bool strandedA = oldA_ != kNoProtocol && a != oldA_ && (a != kNoProtocol || b == kNoProtocol);
+        const bool strandedB = oldB_ != kNoProtocol && b != oldB_ &&
+                               (b != kNoProtocol || a == kNoProtocol || !panel_.HasSecondPort());
+        if ((strandedA && !MustBeEmpty(1)) || (strandedB && !MustBeEmpty(2)))
+            return false;
+    }
+    if (b == kNoProtocol && panel_.HasSecondPort()) {
+        if (!MoveWithConsent(2, 1))
+            return false;
+        plan_.channelFlags = false;
+    }
+    if (b != kNoProtocol && a == kNoProtocol) {
+        plan_.channelFlags = true;
+        if (!MoveWithConsent(1, 2))
+            return false;
+    }
+    if (b != kNoProtocol && a != kNoProtocol) {
+        plan_.channelFlags = true;
+        if (a != oldA_ && oldA_ != kNoProtocol && !MustBeEmpty(1))
+            return false;
+        if (b != oldB_ && oldB_ != kNoProtocol && !MustBeEmpty(2))
+            return false;
+    }
+    return true;
+}
+
+bool ChannelChange::Put(std::uint16_t key, std::span<const std::uint8_t> bytes)
+{
+    return db_.PutSystemRecord(key, bytes.data(), static_cast<std::uint16_t>(bytes.size())) == DF_OK;
+}
+
+bool ChannelChange::MoveAndFlagTags()
+{
+    const auto pass = [&](auto& tags, std::span<const int> addresses, int table) {
+        std::array<std::uint8_t, kMaxTagRecord> record{};
+        for (auto& entry : tags) {
+            auto& tag = entry.tag;
+            const std::uint8_t before = tag.GetFlags();
+            bool moved = false;
+            if (plan_.moveFrom != 0 && tag.HasAddressOnChannel(static_cast<std::uint8_t>(plan_.moveFrom))) {
+                for (int i : addresses)
+                    tag.SetAddressChannel(i, static_cast<std::uint8_t>(plan_.moveTo));
+                moved = true;
+            }
+            if (plan_.channelFlags) {
+                if (*plan_.channelFlags)
+                    tag.SetFlag(kTagFlagChannels);
+                else
+                    tag.ClearFlag(kTagFlagChannels);
+            }
+            if (!moved && tag.GetFlags() == before)
+                continue;
+            tag.SetNumber(entry.number);
+            const std::size_t n = tag.PackRecord(record);
+            // A tag that cannot be packed again (no input address) keeps
+            // its record rather than losing it.
+            if (n == 0)
+                continue;
+            if (db_.PutRecord(table, entry.number, record.data(), static_cast<std::uint16_t>(n)) != DF_OK)
+                return false;
+            rewrote_ = true;
+        }
+        return true;
+    };
+    return pass(use_.analog, kAnalogAddresses, kTableAnalogTags) &&
+           pass(use_.digital, kDigitalAddresses, kTableDigitalTags);
+}
+
+bool ChannelChange::MoveBlocksAndClocks()
+{
+    if (plan_.moveFrom == 0)
+        return true;
+    bool written = true;
+    ForEachCountedBlock(panel_.type, [&](cbClass& block) {
+        if (!block.IsOnChannel(plan_.moveFrom))
+            return true;
+        block.SetChannel(plan_.moveTo);
+        written = block.Write(db_) == DF_OK;
+        rewrote_ = rewrote_ || written;
+        return written;
+    });
+    if (!written)
+        return false;
+    for (ClockRecord& clock : use_.clocks) {
+        if (clock.Channel() != plan_.moveFrom)
+            continue;
+        clock.SetChannel(plan_.moveTo);
+        if (!Put(clock.Key(), clock.Bytes()))
+            return false;
+        rewrote_ = true;
+    }
+    return true;
+}
+
+// The name stored for a protocol: the protocol library's, found by the
+// protocol's number (a name list in the order of a chooser's entries
+// would not match once protocols of another panel family are left out).
+std::string ChannelChange::ProtocolName(int protocol) const
+{
+    if (protocol == kNoProtocol)
+        return Str(kStrNoProtocolName);
+    std::string name;
+    if (const ProtLib* library = db_.GetProtocolLibrary())
+        library->GetProtocolName(protocol, name);
+    return name;
+}
+
+bool ChannelChange::StoreChannels()
+{
+    const int a = choice_.protocolA;
+    const int b = choice_.protocolB;
+    if (auto info = ReadSystemRecordBytes(db_, kRecProjectInfo)) {
+        if (!Put(kRecProjectInfo, WithProjectInfoName(*info, ProtocolName(a))))
+            return false;
+    }
+    if (b == kNoProtocol) {
+        const int code = db_.DeleteSystemRecord(kRecChannelProtocols);
+        if (code != DF_OK && code != DF_NOT_FOUND)
+            return false;
+    } else {
+        ChannelTableRecord table;
+        table.SetRow(1, a == kNoProtocol ? ChannelRow{kNoProtocol, kPortNone, ProtocolName(a)}
+                                         : ChannelRow{a, portA_, ProtocolName(a)});
+        table.SetRow(2, ChannelRow{b, portB_, ProtocolName(b)});
+        if (!Put(kRecChannelProtocols, table.Bytes()))
+            return false;
+    }
+
+    PortSettingsRecord& ports = *ports_;
+    ports.SetProtocol(a);
+    db_.SetProtocol(a);
+    const ProtLib* library = db_.GetProtocolLibrary();
+    std::vector<bool> reload;
+    if (a != kNoProtocol && OfferRecommendedSettings(library, a, portA_, ports, host_.Owner()))
+        reload.push_back(portA_ == kPortCom1);
+    if (b != kNoProtocol && OfferRecommendedSettings(library, b, portB_, ports, host_.Owner()))
+        reload.push_back(portB_ == kPortCom1);
+    if (!Put(kRecPortSettings, ports.Bytes()))
+        return false;
+    for (bool first : reload)
+        host_.ReloadPortPage(first);
+    return true;
+}
+
+bool ChannelChange::Commit()
+{
+    {
+        Working working(host_);
+        if (useRead_ && !(MoveAndFlagTags() && MoveBlocksAndClocks()))
+            return false;
+        if (WriteOptionFlagsRecord(choice_.options) != DF_OK)
+            return false;
+    }
+    return StoreChannels();
+}
+
+}  // namespace
+
+bool ChangeChannelProtocols(const ChannelChoice& choice, ChannelChangeHost& host)
+{
+    ChannelChange change(choice, host);
+    return change.Run();
+}
+
+bool OfferRecommendedSettings(const ProtLib* library, int protocol, int port, PortSettingsRecord& record, HWND owner)
+{
+    if (!library || (port != kPortCom1 && port != kPortCom2))
+        return false;
+    std::int32_t baud = 0;
+    std::uint8_t dataBits = 0;
+    std::uint8_t stopBits = 0;
+    char parity = 0;
+    if (!library->GetCommSettings(protocol, baud, dataBits, stopBits, parity))
+        return false;
+    // Settings the port cannot be given are no recommendation: storing them
+    // would put codes outside the tables into the record.
+    const std::optional<SerialCodes> recommended = SerialCodesFor(baud, dataBits, stopBits, parity);
+    if (!recommended)
+        return false;
+    const int group = port == kPortCom1 ? 0 : 1;
+    if (record.Group(group) == *recommended)
+        return false;
+    const std::string text = std::string(Str(kStrRecommendedSettings)) + SerialSettingsText(*recommended) +
+                             Str(kStrCurrentSettings) + SerialSettingsText(record.Group(group));
+    const std::string caption = Str(group == 0 ? kStrModifyCom1Settings : kStrModifyCom2Settings);
+    if (AppMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO) != IDYES)
+        return false;
+    record.SetGroup(group, *recommended);
+    return true;
+}

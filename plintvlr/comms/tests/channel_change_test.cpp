@@ -1,0 +1,362 @@
+// The change of the channels' protocols over real projects on disk: what is
+// listed and asked, what moves, what the channel records hold afterwards,
+// and that a change given up leaves every table file as it was.
+
+#include "plintvlr/comms/channel_change.h"
+
+#include "channel_project.h"
+#include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/prot_lib.h"
+#include "plintvlr/db/tests/project_fixture.h"
+#include "platform/base/prompt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace channel_project;
+
+// The windows' side, scripted: the answer to the dangling elements dialog,
+// and a record of what the change asked and announced.
+class FakeHost : public ChannelChangeHost {
+public:
+    bool AgreeToMove(const std::vector<std::string>& items, int channel) override
+    {
+        asked.push_back(items);
+        askedChannel = channel;
+        return changeAll;
+    }
+    void Working(bool on) override { working += on ? 1 : -1; }
+    void ReloadPortPage(bool first) override { reloads.push_back(first); }
+    void ChannelsChanged() override { ++notices; }
+
+    bool changeAll = true;
+    std::vector<std::vector<std::string>> asked;
+    int askedChannel = 0;
+    int working = 0;
+    std::vector<bool> reloads;
+    int notices = 0;
+};
+
+class ChannelChangeTest : public ProjectFixture {
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        CopyProtocolFile(program_);
+    }
+
+    // A new project, with the program's block list loaded from it as the
+    // opening of a project has it.
+    adatabase& Open(const std::string& name, int panelType)
+    {
+        adatabase& db = CreateAndOpen(name, panelType);
+        GetCbList().Load(db);
+        return db;
+    }
+
+    // Type 14, channel A protocol 0 on COM1 and channel B protocol 9 on
+    // COM2; an analog, a digital and a read-only analog tag, block 7 and the
+    // write clock record on channel B; a tag named in the registry whose
+    // record is missing.
+    adatabase& TwoChannelProject()
+    {
+        adatabase& db = Open("CHAN", 14);
+        SetProjectProtocol(db, 0);
+        PutSystem(db, 122, TwoChannelTable());
+        flow = AddAnalogTag(db, "FLOW", 2);
+        pump = AddDigitalTag(db, "PUMP", 2);
+        system = AddAnalogTag(db, "SYSTEM", 2, true);
+        level = AddAnalogTag(db, "LEVEL", 1);
+        db.GetAnalogRegistry()->Add("GHOST", ghost);
+        AddBlock(db, 7, 0x61);
+        PutClock(db, 105, 0x65);
+        return db;
+    }
+
+    std::uint32_t flow = 0, pump = 0, system = 0, level = 0, ghost = 0;
+    FakeHost host;
+};
+
+TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemToA)
+{
+    adatabase& db = TwoChannelProject();
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO);  // the recommended settings of protocol 0 on COM1
+
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0], (std::vector<std::string>{"Analog Tag: FLOW", "Digital Tag: PUMP", "CommsBlk: 7",
+                                                        "ClockComms"}));
+    EXPECT_EQ(host.askedChannel, 2);
+    for (std::uint32_t number : {flow, system, level}) {
+        const atag tag = ReadTag<atag>(number);
+        EXPECT_EQ(tag.GetAddressChannel(0), 1) << tag.GetName();
+        EXPECT_EQ(tag.GetFlags() & kTagFlagChannels, 0) << tag.GetName();
+    }
+    EXPECT_TRUE(ReadTag<atag>(system).IsSystemTag());
+    const dtag digital = ReadTag<dtag>(pump);
+    EXPECT_EQ(digital.GetAddressChannel(0), 1);
+    EXPECT_EQ(digital.GetFlags() & kTagFlagChannels, 0);
+    EXPECT_EQ(Record(db, 1, ghost), Bytes{}) << "a missing tag record stays missing";
+    EXPECT_EQ(Record(db, 3, 7)[8], 0x21);
+    EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x21);
+    EXPECT_EQ(Record(db, 8, 105)[3], 0x25);
+    EXPECT_EQ(Record(db, 8, 105).size(), 45u);
+    EXPECT_EQ(Record(db, 8, 122), Bytes{});
+    const Bytes info = Record(db, 8, 102);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "00: Simulation(default init)");
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].caption, "Modify COM1 Settings");
+    EXPECT_EQ(host.notices, 1);
+    EXPECT_EQ(host.working, 0) << "every wait cursor is taken down again";
+}
+
+TEST_F(ChannelChangeTest, ChangesGivenUpLeaveEveryTableFileAsItWas)
+{
+    // Each case starts from a project of its own and gives up: Cancel in the
+    // dangling elements dialog, an element on a channel that gets another
+    // protocol, on a text panel whose page-change block is on channel A, and
+    // two ports that cannot be told apart.
+    struct Case {
+        const char* what;
+        int panelType;
+        ChannelChoice choice;
+        const char* caption;
+        int asked;
+    };
+    const Case cases[] = {
+        {"cancel", 14, Choice(0, kPortCom1, kNoProtocol, kPortNone), nullptr, 1},
+        {"block on A, A replaced", 14, Choice(9, kPortCom1, 9, kPortCom2), "Operation Error", 0},
+        {"text panel, A replaced", 16, Choice(9, kPortCom1, kNoProtocol, kPortNone), "Operation Error", 0},
+        {"text panel, A removed", 16, Choice(kNoProtocol, kPortNone, kNoProtocol, kPortNone), "Operation Error", 0},
+        {"same port", 14, Choice(0, kPortCom1, 9, kPortCom1), "Application Message", 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        adatabase& db = Open("GIVE" + std::to_string(++n), c.panelType);
+        SetProjectProtocol(db, 0);
+        if (c.panelType == 14) {
+            PutSystem(db, 122, TwoChannelTable());
+            AddAnalogTag(db, "FLOW", 2);
+            AddAnalogTag(db, "SYSTEM", 2, true);
+            AddBlock(db, 3, 0x21);
+            PutClock(db, 105, 0x65);
+        } else {
+            AddBlock(db, 1, 0x21);
+        }
+        const auto before = TableFiles(db.GetProjectFolder());
+        FakeHost host;
+        host.changeAll = false;
+        ScriptedPrompts prompts;
+
+        EXPECT_FALSE(ChangeChannelProtocols(c.choice, host));
+
+        EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
+        EXPECT_EQ(static_cast<int>(host.asked.size()), c.asked);
+        EXPECT_EQ(host.notices, 0);
+        ASSERT_EQ(prompts.Shown().size(), c.caption ? 1u : 0u);
+        if (c.caption) {
+            EXPECT_EQ(prompts.Shown()[0].caption, c.caption);
+        }
+        db.SetModified(false);
+    }
+}
+
+TEST_F(ChannelChangeTest, GivingUpShowsWhy)
+{
+    adatabase& db = Open("WHY", 14);
+    SetProjectProtocol(db, 0);
+    PutSystem(db, 122, TwoChannelTable());
+    AddBlock(db, 3, 0x21);
+    ScriptedPrompts prompts;
+    EXPECT_FALSE(ChangeChannelProtocols(Choice(9, kPortCom1, 9, kPortCom2), host));
+    EXPECT_FALSE(ChangeChannelProtocols(Choice(0, kPortCom2, 9, kPortCom2), host));
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown()[0].text,
+              "There are configured elements that must be removed before this action can be completed.");
+    EXPECT_EQ(prompts.Shown()[0].Icon(), static_cast<UINT>(MB_ICONSTOP));
+    EXPECT_EQ(prompts.Shown()[1].text, "Channel A and Channel B cannot use the same port.");
+}
+
+TEST_F(ChannelChangeTest, ExchangeWithAnEmptyChannelMovesAToBAndKeepsAChannelPerAddress)
+{
+    adatabase& db = Open("SWAP", 14);
+    SetProjectProtocol(db, 0);
+    const std::uint32_t tank = AddAnalogTag(db, "TANK", 1);
+    const std::uint32_t door = AddDigitalTag(db, "DOOR", 1);
+    AddBlock(db, 4, 0x21);
+    PutClock(db, 104, 'A');
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO);
+
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(kNoProtocol, kPortNone, 0, kPortNone), host));
+
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0], (std::vector<std::string>{"Analog Tag: TANK", "Digital Tag: DOOR", "CommsBlk: 4",
+                                                        "ClockComms"}));
+    EXPECT_EQ(host.askedChannel, 1);
+    const atag analog = ReadTag<atag>(tank);
+    EXPECT_EQ(analog.GetAddressChannel(0), 2);
+    EXPECT_EQ(analog.GetFlags() & kTagFlagChannels, kTagFlagChannels);
+    const dtag digital = ReadTag<dtag>(door);
+    EXPECT_EQ(digital.GetAddressChannel(0), 2);
+    EXPECT_EQ(digital.GetFlags() & kTagFlagChannels, kTagFlagChannels);
+    EXPECT_EQ(Record(db, 3, 4)[8], 0x61);
+    EXPECT_EQ(Record(db, 8, 104)[3], 0x61);
+    EXPECT_EQ(Record(db, 8, 122), HexVector("7A 00 " + ChannelRowHex("FF FF | FF", "None") +
+                                            ChannelRowHex("00 00 | 00", "00: Simulation(default init)")));
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | FF FF"));
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].caption, "Modify COM1 Settings");
+    EXPECT_EQ(host.notices, 1);
+}
+
+TEST_F(ChannelChangeTest, AReadOnlyTagNeverBlocksAndKeepsItsChannelFlagWhileBothChannelsRun)
+{
+    adatabase& db = Open("KEEP", 14);
+    SetProjectProtocol(db, 0);
+    PutSystem(db, 122, TwoChannelTable());
+    const std::uint32_t system = AddAnalogTag(db, "SYSTEM", 1, true);
+    const std::uint32_t other = AddAnalogTag(db, "OTHER", 2);
+    {
+        atag tag = ReadTag<atag>(system);
+        tag.SetFlag(kTagFlagChannels);
+        ASSERT_TRUE(tag.Write(system));
+    }
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO).Answer(IDNO);
+
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(1, kPortCom1, 9, kPortCom2), host));
+
+    EXPECT_TRUE(host.asked.empty());
+    const atag tag = ReadTag<atag>(system);
+    EXPECT_EQ(tag.GetFlags() & kTagFlagChannels, kTagFlagChannels);
+    EXPECT_EQ(tag.GetAddressChannel(0), 1);
+    EXPECT_EQ(ReadTag<atag>(other).GetAddressChannel(0), 2);
+    int port = 0;
+    EXPECT_EQ(db.GetPortProtocol(1, port), 1);
+}
+
+TEST_F(ChannelChangeTest, ReadOnlyTagsOfARemovedChannelMoveWithoutAQuestion)
+{
+    adatabase& db = Open("LONE", 14);
+    SetProjectProtocol(db, 0);
+    PutSystem(db, 122, TwoChannelTable());
+    const std::uint32_t system = AddAnalogTag(db, "SYSTEM", 2, true);
+    ScriptedPrompts prompts;
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+    EXPECT_TRUE(host.asked.empty());
+    EXPECT_EQ(ReadTag<atag>(system).GetAddressChannel(0), 1);
+    EXPECT_EQ(host.notices, 1);
+}
+
+TEST_F(ChannelChangeTest, NamesAreTakenByTheProtocolNumberNotTheListPosition)
+{
+    // Panel type 11 leaves protocol 91 out of its lists; 141 comes after it.
+    adatabase& db = Open("NAME", 11);
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO);
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(141, kPortCom1, kNoProtocol, kPortNone), host));
+    const Bytes info = Record(db, 8, 102);
+    ASSERT_EQ(info.size(), 71u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "141: Ostmark LinearLink Plus");
+    EXPECT_EQ(info[70], 11);
+    EXPECT_EQ(db.GetProtocol(), 141);
+}
+
+TEST_F(ChannelChangeTest, AMissingPortRecordIsMadeWithChannelAsProtocol)
+{
+    adatabase& db = Open("NOPORTS", 14);
+    ASSERT_EQ(db.DeleteSystemRecord(100), 0);
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO);
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].caption, "Modify COM1 Settings");
+}
+
+TEST_F(ChannelChangeTest, RecommendedSettingsAreOfferedPerPortAndTheirPageReloads)
+{
+    adatabase& db = Open("OFFER", 14);
+    ScriptedPrompts prompts;
+    prompts.Answer(IDNO).Answer(IDYES);
+
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, 9, kPortCom2), host));
+
+    ASSERT_EQ(prompts.Shown().size(), 2u);
+    EXPECT_EQ(prompts.Shown()[0].caption, "Modify COM1 Settings");
+    EXPECT_EQ(prompts.Shown()[0].text,
+              "This protocol has recommended communications port\nsettings. Would you like them to be set now?\n\n"
+              "Recommended: 9600,8,1,None\n\nYour current settings are: 19200,8,1,None");
+    EXPECT_EQ(prompts.Shown()[0].Buttons(), static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(prompts.Shown()[1].caption, "Modify COM2 Settings");
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 07 01 03 03 | 00 00"));
+    EXPECT_EQ(host.reloads, std::vector<bool>{false});
+
+    // Settings equal to the recommended ones ask nothing.
+    ScriptedPrompts again;
+    PutSystem(db, 100, HexVector("64 00 | 07 01 01 03 | 07 01 03 03 | 00 00"));
+    FakeHost quiet;
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, 9, kPortCom2), quiet));
+    EXPECT_TRUE(quiet.reloads.empty());
+    EXPECT_TRUE(again.Shown().empty());
+}
+
+TEST_F(ChannelChangeTest, OfferTable)
+{
+    ProtLib library;
+    library.ReadText("PCL ->00: Simulation(default init)<-\nCOMM=9600,8,1,N\n0\n"
+                     "PCL ->07: Fast Link<-\nCOMM=57600,8,1,N\n0\n"
+                     "PCL ->08: Odd Link<-\nCOMM=4800,7,2,O\n0\n"
+                     "PCL ->10: No Settings<-\n0\n");
+    struct Case {
+        int protocol;
+        int port;
+        const char* caption;  // null: nothing asked
+        const char* com1;     // the groups after a "Yes"
+        const char* com2;
+    };
+    const Case cases[] = {
+        {0, kPortCom1, "Modify COM1 Settings", "07 01 01 03", "08 01 01 03"},
+        {8, kPortCom2, "Modify COM2 Settings", "08 01 01 03", "06 02 03 02"},
+        {7, kPortCom1, nullptr, "08 01 01 03", "08 01 01 03"},
+        {10, kPortCom1, nullptr, "08 01 01 03", "08 01 01 03"},
+        {0, kPortPc104, nullptr, "08 01 01 03", "08 01 01 03"},
+        {0, kPortNone, nullptr, "08 01 01 03", "08 01 01 03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.protocol << " on " << c.port);
+        ScriptedPrompts prompts;
+        prompts.Answer(IDYES);
+        PortSettingsRecord record;
+        EXPECT_EQ(OfferRecommendedSettings(&library, c.protocol, c.port, record, nullptr), c.caption != nullptr);
+        ASSERT_EQ(prompts.Shown().size(), c.caption ? 1u : 0u);
+        if (c.caption) {
+            EXPECT_EQ(prompts.Shown()[0].caption, c.caption);
+        }
+        EXPECT_EQ(Bytes(record.Bytes().begin(), record.Bytes().end()),
+                  HexVector(std::string("64 00 ") + c.com1 + c.com2 + "FF FF"));
+    }
+}
+
+TEST_F(ChannelChangeTest, AFailedWriteStopsBeforeTheChannelRecords)
+{
+    adatabase& db = TwoChannelProject();
+    const Bytes table = Record(db, 8, 122);
+    const Bytes ports = Record(db, 8, 100);
+    ScriptedPrompts prompts;
+    FileFaults::FailAllWritesFrom(1);
+    EXPECT_FALSE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+    FileFaults::Reset();
+    EXPECT_EQ(Record(db, 8, 122), table);
+    EXPECT_EQ(Record(db, 8, 100), ports);
+    EXPECT_EQ(db.GetProtocol(), 0);
+    db.SetModified(false);
+}
+
+}  // namespace

@@ -1,0 +1,582 @@
+#include "plintvlr/tables/ui/tag_edit.h"
+
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/tag_registry.h"
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/shell/command_registry.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/mdi_client_win.h"
+#include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/tables/ui/tag_editor_string_ids.h"
+#include "plintvlr/tables/ui/tag_input_page.h"
+#include "plintvlr/tables/ui/tag_page.h"
+#include "platform/base/embedded_file.h"
+#include "platform/ui/command_enabler.h"
+#include "platform/ui/mdi_child.h"
+#include "platform/ui/resources.h"
+
+std::span<const EmbeddedFile> TagEditorPictureFiles();
+
+namespace {
+
+adatabase& Database()
+{
+    return _QSglobals.GetDatabase();
+}
+
+Atag_registry& AnalogRegistry()
+{
+    return *Database().GetAnalogRegistry();
+}
+
+Dtag_registry& DigitalRegistry()
+{
+    return *Database().GetDigitalRegistry();
+}
+
+bool InRegisters(int dataType)
+{
+    return dataType != kTypeText;
+}
+
+std::uint32_t InternalSize(const atag& tag)
+{
+    std::uint32_t start = 0;
+    std::uint8_t size = 0;
+    tag.GetInternalAddress(start, size);
+    return size;
+}
+
+}  // namespace
+
+const TResponseTable TagEdit::Responses{&TMDIPropSheet::Responses, {
+    OnCommand<&TagEdit::CmNew>(CM_NEWRECORD),
+    OnCommand<&TagEdit::CmSave>(CM_SAVERECORD),
+    OnCommand<&TagEdit::CmDelete>(CM_DELETERECORD),
+    OnCommand<&TagEdit::CmPrevious>(CM_PREVIOUSRECORD),
+    OnCommand<&TagEdit::CmNext>(CM_NEXTRECORD),
+    OnCommandEnable<&TagEdit::CeSave>(CM_SAVERECORD),
+    OnCommandEnable<&TagEdit::CeDelete>(CM_DELETERECORD),
+    OnMessage<&TagEdit::EvChannelsChanged>(kChannelsChangedNotice),
+}};
+
+TagEdit::TagEdit(TMDIClient* client)
+    : TMDIPropSheet(client, Str(kStrTagEditor), TResId(kTagEditorIcon), kInputPage, kTagEditorPosition, false,
+                    PSH_HASHELP | PSH_NOAPPLYNOW)
+{
+    // The Output, Properties and Alarm pages take their slots after the Input page.
+    input_ = new tgintab(this);
+    pages_[kInputPage] = input_;
+}
+
+TagEdit::~TagEdit() = default;
+
+void TagEdit::SetupWindow()
+{
+    TMDIPropSheet::SetupWindow();
+    ModifyExStyle(WS_EX_CONTEXTHELP, 0);
+    // Every page's window and controls exist before anything is loaded into them.
+    for (int i = GetPageCount() - 1; i >= 0; --i)
+        SelectPage(i);
+    UpdateCaption(nullptr);
+}
+
+bool TagEdit::IsReadOnly() const
+{
+    return (analog_ && analog_->IsSystemTag()) || (digital_ && digital_->IsSystemTag());
+}
+
+bool TagEdit::AnyPageModified() const
+{
+    for (const TTagPage* page : pages_) {
+        if (page && page->IsPageModified())
+            return true;
+    }
+    return false;
+}
+
+void TagEdit::ClearModified()
+{
+    for (TTagPage* page : pages_) {
+        if (page)
+            page->ClearPageModified();
+    }
+}
+
+int TagEdit::Message(int text, int caption, UINT flags)
+{
+    return TApp::MessageBox(TApp::Current(), GetHandle(), Str(text), Str(caption), flags);
+}
+
+// ---------------------------------------------------------------- showing
+
+void TagEdit::UpdateCaption(const tagbase* tag)
+{
+    std::string caption = Str(tag ? kStrTagCaption : kStrNewTag);
+    if (tag) {
+        if (tag->IsSystemTag())
+            caption += Str(kStrTagReadOnly);
+        caption += tag->GetName().substr(0, kMaxTagName);
+    }
+    if (GetHost() && GetHost()->IsWindow())
+        GetHost()->SetWindowText(caption.c_str());
+}
+
+void TagEdit::ShowAnalogTag(std::unique_ptr<atag> tag)
+{
+    FollowChannels(false);
+    UpdateCaption(tag.get());
+    digital_.reset();
+    analog_ = std::move(tag);
+    for (TTagPage* page : pages_) {
+        if (page)
+            page->LoadAnalogTag(analog_.get());
+    }
+    ClearModified();
+    newTag_ = false;
+}
+
+void TagEdit::ShowDigitalTag(std::unique_ptr<dtag> tag)
+{
+    FollowChannels(false);
+    UpdateCaption(tag.get());
+    analog_.reset();
+    digital_ = std::move(tag);
+    for (TTagPage* page : pages_) {
+        if (page)
+            page->LoadDigitalTag(digital_.get());
+    }
+    ClearModified();
+    newTag_ = false;
+}
+
+void TagEdit::OpenTagByName(std::string_view name)
+{
+    if (std::uint32_t number = AnalogRegistry().Find(name)) {
+        auto tag = std::make_unique<atag>();
+        tag->Read(static_cast<std::int32_t>(number));
+        ShowAnalogTag(std::move(tag));
+    } else if (std::uint32_t number = DigitalRegistry().Find(name)) {
+        auto tag = std::make_unique<dtag>();
+        tag->Read(static_cast<std::int32_t>(number));
+        ShowDigitalTag(std::move(tag));
+    }
+}
+
+void TagEdit::ShowStored()
+{
+    if (analog_) {
+        auto tag = std::make_unique<atag>();
+        if (tag->Read(static_cast<std::int32_t>(analog_->GetNumber()))) {
+            ShowAnalogTag(std::move(tag));
+            return;
+        }
+    } else if (digital_) {
+        auto tag = std::make_unique<dtag>();
+        if (tag->Read(static_cast<std::int32_t>(digital_->GetNumber()))) {
+            ShowDigitalTag(std::move(tag));
+            return;
+        }
+    }
+    ShowAnalogTag(nullptr);
+    newTag_ = true;
+}
+
+bool TagEdit::FollowChannels(bool showStored)
+{
+    if (input_->GetChannelSetup() == CurrentChannelSetup())
+        return false;
+    input_->RebuildAddressRows();
+    if (showStored)
+        ShowStored();
+    return true;
+}
+
+LRESULT TagEdit::EvChannelsChanged(WPARAM, LPARAM)
+{
+    // Edits made for the old protocols are not dropped unasked: the next save says why it stores nothing.
+    if (!AnyPageModified())
+        FollowChannels(true);
+    return 0;
+}
+
+// ---------------------------------------------------------------- comparing and asking
+
+bool TagEdit::CollectAnalogTag(atag& tag)
+{
+    tag.SetFlags(0);
+    for (TTagPage* page : pages_) {
+        if (page && !page->SaveAnalogTag(tag))
+            return false;
+    }
+    return true;
+}
+
+bool TagEdit::CollectDigitalTag(dtag& tag)
+{
+    tag.SetFlags(0);
+    for (TTagPage* page : pages_) {
+        if (page && !page->SaveDigitalTag(tag))
+            return false;
+    }
+    return true;
+}
+
+int TagEdit::CompareWithStored()
+{
+    if (newTag_ && !AnyPageModified())
+        return IDNO;
+    const int type = input_->GetDataType();
+    if (type < kTypeSingleBit && analog_) {
+        atag scratch;
+        if (!CollectAnalogTag(scratch))
+            return IDCANCEL;
+        if (scratch.IsSame(*analog_))
+            return IDNO;
+    } else if (type >= kTypeSingleBit && digital_) {
+        dtag scratch;
+        if (!CollectDigitalTag(scratch))
+            return IDCANCEL;
+        if (scratch.IsSame(*digital_))
+            return IDNO;
+    }
+    return IDYES;
+}
+
+int TagEdit::AskSave(bool noPrompt)
+{
+    if (!newTag_ && !AnyPageModified())
+        return IDNO;
+    if (IsReadOnly())
+        return IDNO;
+    const int compared = CompareWithStored();
+    if (compared != IDYES)
+        return compared;
+    if (noPrompt)
+        return IDYES;
+    return Message(kStrTagDoYouWantToSave, kStrTagDataModified, MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+// ---------------------------------------------------------------- saving
+
+bool TagEdit::SaveTag(bool noPrompt)
+{
+    // Rows built for protocols that are gone would store addresses in the old form.
+    const bool edited = AnyPageModified() && !IsReadOnly();
+    if (FollowChannels(true)) {
+        if (!edited)
+            return true;
+        Message(kStrChannelsChanged, kStrTagNotSaved, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    const int answer = AskSave(noPrompt);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        return true;
+
+    std::string oldName;
+    std::string newName;
+    bool ok = false;
+    bool digital = false;
+    std::uint32_t number = 0;
+    const bool toDigital = input_->GetDataType() >= kTypeSingleBit;
+    if ((!analog_ && !digital_) || (analog_ && toDigital) || (digital_ && !toDigital)) {
+        ok = SaveNewNumber(newName, number, digital);
+        if (ok)
+            RemoveOldKind();
+    } else if (digital_) {
+        digital = true;
+        number = digital_->GetNumber();
+        ok = UpdateDigital(oldName, newName);
+    } else {
+        number = analog_->GetNumber();
+        ok = UpdateAnalog(oldName, newName);
+    }
+    if (!ok)
+        return false;
+    if (!newName.empty()) {
+        if (oldName.empty())
+            input_->AddTagName(newName);
+        else
+            input_->RenameTagName(oldName, newName);
+    }
+    // What is stored is what the editor shows and compares with from now on.
+    if (digital) {
+        auto tag = std::make_unique<dtag>();
+        tag->Read(static_cast<std::int32_t>(number));
+        ShowDigitalTag(std::move(tag));
+    } else {
+        auto tag = std::make_unique<atag>();
+        tag->Read(static_cast<std::int32_t>(number));
+        ShowAnalogTag(std::move(tag));
+    }
+    ClearModified();
+    newTag_ = false;
+    return true;
+}
+
+bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital)
+{
+    digital = input_->GetDataType() >= kTypeSingleBit;
+    if (!digital) {
+        atag tag;
+        if (!CollectAnalogTag(tag))
+            return false;
+        newName = tag.GetName();
+        Atag_registry& registry = AnalogRegistry();
+        if (!registry.Add(newName, number)) {
+            Message(number == 0 ? kStrAnalogTagsFull : kStrTagNameUsed, kStrTagCouldNotBeSaved,
+                    MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        const bool inRegisters = InRegisters(tag.GetDataType());
+        const std::uint32_t size = InternalSize(tag);
+        const std::int32_t start = registry.AllocateInternal(number, size, inRegisters);
+        if (start < 0) {
+            Message(kStrInternalTableFull, kStrTagDataNotSaved, MB_OK);
+            registry.Remove(newName, inRegisters);
+            return false;
+        }
+        tag.SetInternalAddress(static_cast<std::uint32_t>(start), static_cast<std::uint8_t>(size));
+        if (!tag.Write(number)) {
+            Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+            registry.Remove(newName, inRegisters);
+            return false;
+        }
+        return true;
+    }
+    dtag tag;
+    if (!CollectDigitalTag(tag))
+        return false;
+    newName = tag.GetName();
+    Dtag_registry& registry = DigitalRegistry();
+    if (!registry.Add(newName, number)) {
+        Message(number == 0 ? kStrDigitalTagsFull : kStrTagNameUsed, kStrTagCouldNotBeSaved,
+                MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+    tag.AssignInternalAddress(number);
+    if (!tag.Write(number)) {
+        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        registry.Remove(newName, 0);
+        return false;
+    }
+    return true;
+}
+
+void TagEdit::RemoveOldKind()
+{
+    if (analog_) {
+        const std::uint32_t number = analog_->GetNumber();
+        std::string name;
+        if (AnalogRegistry().GetName(number, name))
+            AnalogRegistry().Remove(name, InRegisters(analog_->GetDataType()));
+        Database().DeleteAnalogTag(number);
+    } else if (digital_) {
+        const std::uint32_t number = digital_->GetNumber();
+        std::string name;
+        if (DigitalRegistry().GetName(number, name))
+            DigitalRegistry().Remove(name, 0);
+        Database().DeleteDigitalTag(number);
+    }
+}
+
+bool TagEdit::UpdateDigital(std::string& oldName, std::string& newName)
+{
+    dtag tag;
+    if (!CollectDigitalTag(tag))
+        return false;
+    const std::uint32_t number = digital_->GetNumber();
+    Dtag_registry& registry = DigitalRegistry();
+    std::string stored;
+    registry.GetName(number, stored);
+    if (tag.GetName() != stored) {
+        if (!registry.RenameId(number, tag.GetName())) {
+            Message(kStrTagNameOrLimit, kStrTagCouldNotBeSaved, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        oldName = stored;
+        newName = tag.GetName();
+    }
+    tag.AssignInternalAddress(number);
+    if (!tag.Write(number)) {
+        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        if (!oldName.empty())
+            registry.RenameId(number, oldName);
+        return false;
+    }
+    return true;
+}
+
+bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName)
+{
+    atag tag;
+    if (!CollectAnalogTag(tag))
+        return false;
+    const std::uint32_t number = analog_->GetNumber();
+    Atag_registry& registry = AnalogRegistry();
+    std::string stored;
+    registry.GetName(number, stored);
+    if (tag.GetName() != stored) {
+        if (!registry.RenameId(number, tag.GetName())) {
+            Message(kStrTagNameUsed, kStrTagCouldNotBeSaved, MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        oldName = stored;
+        newName = tag.GetName();
+    }
+    auto undoRename = [&] {
+        if (!oldName.empty())
+            registry.RenameId(number, oldName);
+        oldName.clear();
+        newName.clear();
+    };
+
+    // The run: kept when it has the same size in the same unit, else given
+    // back and a new one taken.
+    std::uint32_t oldStart = 0;
+    std::uint32_t oldSize = 0;
+    const bool hadRun = registry.GetInternal(number, oldStart, oldSize);
+    const bool oldInRegisters = InRegisters(analog_->GetDataType());
+    const bool newInRegisters = InRegisters(tag.GetDataType());
+    const std::uint32_t size = InternalSize(tag);
+    const bool keepRun = hadRun && oldSize == size && oldInRegisters == newInRegisters;
+    auto restoreRun = [&] {
+        registry.FreeInternal(number, newInRegisters);
+        if (hadRun)
+            registry.ReserveInternal(number, oldStart, oldSize, oldInRegisters);
+    };
+    std::uint32_t start = oldStart;
+    if (!keepRun) {
+        registry.FreeInternal(number, oldInRegisters);
+        const std::int32_t given = registry.AllocateInternal(number, size, newInRegisters);
+        if (given < 0) {
+            Message(kStrInternalTableFull, kStrTagDataNotSaved, MB_OK);
+            restoreRun();
+            undoRename();
+            return false;
+        }
+        start = static_cast<std::uint32_t>(given);
+    }
+    tag.SetInternalAddress(start, static_cast<std::uint8_t>(size));
+    if (!tag.Write(number)) {
+        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        if (!keepRun)
+            restoreRun();
+        undoRename();
+        return false;
+    }
+    return true;
+}
+
+bool TagEdit::SaveFromPage()
+{
+    return SaveTag(true);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TagEdit::CmSave()
+{
+    SaveTag(true);
+}
+
+void TagEdit::CmNew()
+{
+    if ((analog_ || digital_ || AnyPageModified()) && !SaveTag(false))
+        return;
+    ShowAnalogTag(nullptr);
+    SelectPage(kInputPage);
+    newTag_ = true;
+}
+
+void TagEdit::CmDelete()
+{
+    if ((!analog_ && !digital_) || IsReadOnly())
+        return;
+    if (Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string name;
+    if (analog_ && analog_->GetNumber() != 0) {
+        const std::uint32_t number = analog_->GetNumber();
+        // The run is given back in the units of the tag as it is stored.
+        atag stored;
+        const int type = stored.Read(static_cast<std::int32_t>(number)) ? stored.GetDataType() : analog_->GetDataType();
+        if (AnalogRegistry().GetName(number, name))
+            AnalogRegistry().Remove(name, InRegisters(type));
+        Database().DeleteAnalogTag(number);
+    } else if (digital_ && digital_->GetNumber() != 0) {
+        const std::uint32_t number = digital_->GetNumber();
+        if (DigitalRegistry().GetName(number, name))
+            DigitalRegistry().Remove(name, 0);
+        Database().DeleteDigitalTag(number);
+    }
+    if (!name.empty())
+        input_->RemoveTagName(name);
+    ShowAnalogTag(nullptr);
+    newTag_ = true;
+}
+
+void TagEdit::CmPrevious()
+{
+    std::string name;
+    if (SaveTag(false) && input_->GetPreviousTagName(name))
+        OpenTagByName(name);
+}
+
+void TagEdit::CmNext()
+{
+    std::string name;
+    if (SaveTag(false) && input_->GetNextTagName(name))
+        OpenTagByName(name);
+}
+
+void TagEdit::CeSave(TCommandEnabler& enabler)
+{
+    enabler.Enable((newTag_ || AnyPageModified()) && !IsReadOnly());
+}
+
+void TagEdit::CeDelete(TCommandEnabler& enabler)
+{
+    enabler.Enable(analog_ || digital_);
+}
+
+// ---------------------------------------------------------------- Save All
+
+bool TagEdit::IsModified()
+{
+    return AnyPageModified();
+}
+
+void TagEdit::Save()
+{
+    SaveTag(true);
+}
+
+// ---------------------------------------------------------------- registration
+
+void RegisterTagEditor()
+{
+    RegisterEditorFactory(TEditorKind::Tags, [](TMDIClientWin& client, const TEditorRequest&) {
+        auto* editor = new TagEdit(&client);
+        if (!editor->Create()) {
+            delete editor;
+            return TEditorWindows{};
+        }
+        return TEditorWindows{editor, editor->GetHost()};
+    });
+    for (UINT id : {CM_NEWRECORD, CM_SAVERECORD, CM_DELETERECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD, CM_UNDO, CM_CUT,
+                    CM_COPY, CM_PASTE})
+        RegisterWindowCommand(id);
+    if (!HasIconResource(TResId(kTagEditorIcon))) {
+        if (const EmbeddedFile* icon = FindEmbeddedFile(TagEditorPictureFiles(), "tag_editor.xpm"))
+            RegisterIconResource(TResId(kTagEditorIcon), icon->data, icon->size);
+    }
+}

@@ -1,0 +1,332 @@
+// The tag editor's Input page and its address grid: the data type list and
+// the recipe flag, the text length, names, channels and the inputs stored for
+// each, the grid's rows and columns, a protocol change under an open editor,
+// formats larger than usual, and the keyboard.
+
+#include "tag_editor_fixture.h"
+
+#include "platform/gdi/dc.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/base/clipboard.h"
+#include "platform/ui/desktop_clipboard.h"
+
+namespace {
+
+constexpr int kDecimalRow = kFirstFieldRowId + 2;
+
+std::vector<std::string> TypeEntries(tgintab& page)
+{
+    auto* list = dynamic_cast<TComboBox*>(page.ChildWithId(IDC_TAG_DATATYPE));
+    std::vector<std::string> entries;
+    for (int i = 0; i < list->GetCount(); ++i)
+        entries.push_back(list->GetString(i));
+    return entries;
+}
+
+std::vector<std::string> ChannelEntries(tgintab& page)
+{
+    auto* list = dynamic_cast<TComboBox*>(page.ChildWithId(IDC_TAG_CHANNEL));
+    std::vector<std::string> entries;
+    for (int i = 0; i < list->GetCount(); ++i)
+        entries.push_back(list->GetString(i));
+    return entries;
+}
+
+TEST_F(TagEditorTest, RecipeTagsTextLengthsAndNames)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    const std::vector<std::string> full = {"Unsigned Word", "Signed Word", "Unsigned Dword", "Signed Dword",
+                                           "Floating Point", "Text", "Single Bit", "Double Bit"};
+    EXPECT_EQ(TypeEntries(Input()), full);
+    driver.Click(Input(), IDC_TAG_RECIPE);
+    EXPECT_EQ(TypeEntries(Input()), (std::vector<std::string>{"Unsigned Word", "Signed Word", "Unsigned Dword",
+                                                               "Signed Dword", "Text", "Single Bit"}));
+    EXPECT_FALSE(driver.Control(Input(), IDC_TAG_CHANNEL)->IsWindowVisible());
+    EXPECT_FALSE(Grid().IsWindowVisible());
+    ChooseType("Text");
+    EXPECT_EQ(Input().GetDataType(), kTypeText);
+    ChooseType("Single Bit");
+    EXPECT_EQ(Input().GetDataType(), kTypeSingleBit);
+    // A recipe tag's input is a protocol address without bytes.
+    // Blanks and tabs pasted around the name.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::string pasted = " \tRCP\t ";
+    SetClipboardData(CF_TEXT, ClipboardData(pasted.begin(), pasted.end()));
+    CloseClipboard();
+    driver.Focus(Input(), IDC_TAG_NAME);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PASTE));
+    EXPECT_EQ(NameText(), pasted);
+    Save();
+    dtag recipe;
+    ASSERT_TRUE(recipe.Read(1));
+    EXPECT_EQ(recipe.GetName(), "RCP") << "blanks and tabs trimmed";
+    EXPECT_TRUE(recipe.IsRecipeTag());
+    EXPECT_EQ(recipe.Address(0).GetKind(), kAddressPlc);
+    EXPECT_EQ(recipe.Address(0).GetLength(), 0u);
+    driver.Click(Input(), IDC_TAG_RECIPE);
+    EXPECT_EQ(TypeEntries(Input()), full);
+    // That edit is dropped when New asks.
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Do you want to save?"}));
+
+    // Text lengths 0 and 32 store sizes 1 and 32.
+    for (const auto& [length, size] : {std::pair<const char*, int>{"0", 1}, {"32", 32}}) {
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        TypeName(std::string("TEXT") + length);
+        ChooseType("Text");
+        ChooseChannel("Internal");
+        TypeTextLength(length);
+        Save();
+        atag stored;
+        ASSERT_TRUE(stored.Read(static_cast<std::int32_t>(Db().GetAnalogRegistry()->Find("TEXT" + std::string(length)))));
+        std::uint32_t start = 0;
+        std::uint8_t stored_size = 0;
+        stored.GetInternalAddress(start, stored_size);
+        EXPECT_EQ(stored_size, size);
+    }
+
+    // A name of blanks only is refused, the focus in the name box.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    TypeName("  \t ");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], "Required tag name missing or incorrect");
+    EXPECT_EQ(driver.MessageBoxes()[1].caption, "Mandatory Field Must Be Corrected");
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == Input().GetNameBox()->GetHandle() || GetWindowPtr(focus)->IsChildOf(Input().GetNameBox()));
+    // A pasted name is cut at 32 characters by the box.
+    TypeName(std::string(40, 'N'));
+    EXPECT_EQ(NameText().size(), 32u);
+}
+
+TEST_F(TagEditorTest, InputsStoredForEachChannel)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    // "Internal": a register in four bytes.
+    TypeName("REG");
+    ChooseChannel("Internal");
+    TypeCell(kRegisterRowId, "1234");
+    Save();
+    atag reg;
+    ASSERT_TRUE(reg.Read(1));
+    EXPECT_EQ(reg.Address(0).GetKind(), kAddressRegister);
+    ASSERT_EQ(reg.Address(0).GetLength(), 4u);
+    EXPECT_EQ(reg.Address(0).ByteAt(0), 0xD2);
+    EXPECT_EQ(reg.Address(0).ByteAt(1), 0x04);
+
+    // Double Bit on channel B: both inputs, flag 0x01, words 2n - 1.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    TypeName("DB");
+    ChooseType("Double Bit");
+    ChooseChannel("B");
+    EXPECT_TRUE(Grid().GetColumnWidth(0) > 0);
+    const int wordRow = kFirstFieldRowId + 5;
+    TypeCell(wordRow, "300", 1);
+    TypeCell(wordRow, "301", 0);
+    Save();
+    dtag db;
+    ASSERT_TRUE(db.Read(1));
+    EXPECT_EQ(db.GetFlags() & kDtagSecondInput, kDtagSecondInput);
+    EXPECT_EQ(db.GetFlags() & kTagFlagChannels, kTagFlagChannels);
+    EXPECT_EQ(db.GetAddressChannel(0), kChannelB);
+    EXPECT_EQ(db.GetAddressChannel(1), kChannelB);
+    EXPECT_EQ(Bytes(db.Address(0).GetData(), db.Address(0).GetData() + 2), (Bytes{0x2C, 0x01}));
+    EXPECT_EQ(Bytes(db.Address(1).GetData(), db.Address(1).GetData() + 2), (Bytes{0x2D, 0x01}));
+    EXPECT_EQ(db.GetInternalAddressA(), 1u);
+    // Column 0 holds input 2: the grid's titles say so.
+    EXPECT_EQ(std::string(Grid().GetCellText(0, 0).Text()), "Input 2");
+    EXPECT_EQ(std::string(Grid().GetCellText(1, 0).Text()), "Input 1");
+
+    // A Double Bit tag loaded right after a recipe tag.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    TypeName("R");
+    driver.Click(Input(), IDC_TAG_RECIPE);
+    Save();
+    Editor().OpenTagByName("DB");
+    EXPECT_EQ(Input().GetDataType(), kTypeDoubleBit);
+    EXPECT_EQ(dynamic_cast<TCheckBox*>(Input().ChildWithId(IDC_TAG_RECIPE))->GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(TypeEntries(Input()).size(), 8u);
+    EXPECT_EQ(Input().GetChannelText(), "B");
+
+    // A single input shows one column titled "Input"; the register row is "Bit" for digital tags.
+    ChooseType("Single Bit");
+    EXPECT_EQ(Grid().GetColumnWidth(0), 0);
+    EXPECT_EQ(std::string(Grid().GetCellText(1, 0).Text()), "Input");
+    ChooseChannel("Internal");
+    EXPECT_EQ(Grid().FindRow(kRegisterRowId)->GetTitle(), "Bit");
+    EXPECT_TRUE(Grid().FindRow(kFirstFieldRowId)->IsHidden());
+}
+
+TEST_F(TagEditorTest, WithoutTheChannelTableNoChannelIsStored)
+{
+    MakeProject(14, 30, -1, false);
+    Open();
+    EXPECT_EQ(ChannelEntries(Input()), (std::vector<std::string>{"A", "Internal"}));
+    TypeName("P");
+    ChooseChannel("A");
+    Save();
+    atag stored;
+    ASSERT_TRUE(stored.Read(1));
+    EXPECT_EQ(stored.GetFlags() & kTagFlagChannels, 0);
+}
+
+TEST_F(TagEditorTest, TextPanelHasNoInternalChannel)
+{
+    MakeProject(15, 30, 31);
+    Open();
+    EXPECT_EQ(ChannelEntries(Input()), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(TagEditorTest, TextPanelWithoutAddressFieldsRefusesAnInput)
+{
+    MakeProject(15, 80, -1);
+    Open();
+    EXPECT_TRUE(ChannelEntries(Input()).empty());
+    EXPECT_FALSE(Grid().IsWindowVisible());
+    TypeName("X");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "Input Address missing or has Invalid Format");
+    EXPECT_TRUE(Stored(kTableAnalogTags, 1).empty());
+}
+
+TEST_F(TagEditorTest, ProtocolChangedUnderTheOpenEditor)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("W");
+    ChooseChannel("B");
+    TypeCell(kFirstFieldRowId + 5, "77");
+    Save();
+    const Bytes stored = Stored(kTableAnalogTags, 1);
+    // Channel B now runs protocol 30 as well; the record stays as it was.
+    TypeCell(kFirstFieldRowId + 5, "78");
+    PutChannels(Db(), 30, 30);
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "The channel protocols changed while this tag was open. The tag is shown as it is now stored.");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Tag Not Saved");
+    EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), stored);
+    // Rows for the new protocols, the stored tag shown, nothing modified.
+    EXPECT_EQ(Input().GetChannelSetup().protocolB, 30);
+    EXPECT_EQ(Grid().FindRow(kFirstFieldRowId + 9)->GetTitle(), "Name");
+    EXPECT_EQ(Caption(), "Tag: W");
+    EXPECT_FALSE(Editor().AnyPageModified());
+
+    // The notice alone brings an untouched editor up to date.
+    PutChannels(Db(), 30, 31);
+    Editor().SendMessage(kChannelsChangedNotice);
+    EXPECT_EQ(Input().GetChannelSetup().protocolB, 31);
+    EXPECT_EQ(Grid().FindRow(kFirstFieldRowId + 5)->GetTitle(), "Word");
+    EXPECT_EQ(Input().GetAddressFields().Value(1, 5), 77);
+}
+
+TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
+{
+    MakeProject(14, 32, 33);
+    Open();
+    // Twenty-five fields of channel A, and a text of 60 on channel B.
+    ASSERT_NE(Grid().FindRow(kFirstFieldRowId + 25), nullptr);
+    TypeName("MANY");
+    ChooseChannel("A");
+    TypeCell(kFirstFieldRowId + 24, "25");
+    Save();
+    atag many;
+    ASSERT_TRUE(many.Read(1));
+    ASSERT_EQ(many.Address(0).GetLength(), 25u);
+    EXPECT_EQ(many.Address(0).ByteAt(24), 25);
+
+    // The text's editor is ten average characters wide and takes all 60.
+    auto* text = dynamic_cast<TGEdit*>(Grid().FindRow(kFirstFieldRowId + 25)->GetControl());
+    ASSERT_NE(text, nullptr);
+    TScreenDC dc;
+    dc.SelectStockObject(DEFAULT_GUI_FONT);
+    TEXTMETRIC metrics;
+    dc.GetTextMetrics(metrics);
+    EXPECT_EQ(dynamic_cast<TGridCell*>(text)->GetDesiredWidth(), 10 * metrics.tmAveCharWidth);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    TypeName("LONG");
+    ChooseChannel("B");
+    TypeCell(kFirstFieldRowId + 25, std::string(60, 'Q'));
+    EXPECT_EQ(Input().GetAddressFields().Text(1, 25), std::string(60, 'Q'));
+    // Sixty characters and a NUL do not fit a stored address.
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], "Input Address missing or has Invalid Format");
+    EXPECT_EQ(Db().GetAnalogRegistry()->Find("LONG"), 0u);
+}
+
+TEST_F(TagEditorTest, KeyboardAltLettersTabEnterAndEscape)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    driver.Focus(Input(), IDC_TAG_NAME);
+    driver.TypeKeys("KEYS");
+    // Alt+D goes to the data type list, whose arrow keys choose.
+    driver.PressKey('D', MK_ALT);
+    EXPECT_EQ(GetFocus(), Input().GetDlgItem(IDC_TAG_DATATYPE));
+    driver.PressKey(VK_DOWN);
+    EXPECT_EQ(Input().GetDataType(), kTypeSignedWord);
+    // Tab goes on to the recipe box, then the channel.
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Input().GetDlgItem(IDC_TAG_RECIPE));
+    driver.PressKey('C', MK_ALT);
+    EXPECT_EQ(GetFocus(), Input().GetDlgItem(IDC_TAG_CHANNEL));
+    // Enter is OK: the tag is saved and the editor closes.
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+    atag stored;
+    ASSERT_TRUE(stored.Read(1));
+    EXPECT_EQ(stored.GetName(), "KEYS");
+    EXPECT_EQ(stored.GetDataType(), kTypeSignedWord);
+
+    // Escape cancels without a question.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
+    driver.Focus(Input(), IDC_TAG_NAME);
+    driver.TypeKeys("DROPPED");
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+    EXPECT_EQ(Db().GetAnalogRegistry()->Find("DROPPED"), 0u);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+TEST_F(TagEditorTest, PreviousAndNextAskThenStep)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    for (const char* name : {"A1", "B1", "C1"}) {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        TypeName(name);
+        ChooseChannel("Internal");
+        Save();
+    }
+    EXPECT_EQ(Caption(), "Tag: C1");
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
+    EXPECT_EQ(Caption(), "Tag: B1");
+    // An edit first brings the question; Cancel stays.
+    ChooseType("Signed Word");
+    driver.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD));
+    EXPECT_EQ(Caption(), "Tag: B1");
+    EXPECT_EQ(Texts().back(), "Do you want to save?");
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD));
+    EXPECT_EQ(Caption(), "Tag: C1");
+    atag b1;
+    ASSERT_TRUE(b1.Read(2));
+    EXPECT_EQ(b1.GetDataType(), kTypeUnsignedWord);
+}
+
+}  // namespace
