@@ -15,6 +15,7 @@
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -43,5 +44,7 @@ int main(int argc, char* argv[])
     RegisterDatabaseImport();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);
 }
