@@ -15,6 +15,7 @@
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 
 int main(int argc, char* argv[])
@@ -44,6 +45,8 @@ int main(int argc, char* argv[])
     RegisterDatabaseImport();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     // The tag editor: "&Tags" and its record commands.
     RegisterTagEditor();
     return OwlMain(argc, argv);
