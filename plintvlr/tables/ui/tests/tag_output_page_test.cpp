@@ -223,6 +223,48 @@ TEST_F(TagEditorTest, OutputKeptWhereNoneIsOffered)
     EXPECT_FALSE(Enabled(Output(), IDC_OUT_CHANNEL));
 }
 
+// An invalid output address shows "Internal" with a new tag's register; a
+// format of more than 19 fields in all gets rows for every field.
+TEST_F(TagEditorTest, InvalidOutputsAndLargeFormats)
+{
+    MakeProject(14, 32, 31, true, [](adatabase& db) {
+        atag tag;
+        tag.SetNumber(1);
+        tag.SetName("BAD_OUT");
+        const std::uint8_t reg[] = {7, 0, 0, 0};
+        tag.SetAddress(0, reg, 4, kAddressRegister);
+        tag.SetAddress(kOutputAddress, reg, 4, kAddressRegister);
+        tag.SetFlag(kTagFlagOutput);
+        tag.SetInternalAddress(1, 1);
+        Bytes record(400);
+        record.resize(tag.PackRecord(record));
+        // The output group ends the record: read-after-write, kind, length, bytes. An
+        // older project's invalid address: kind 100 without bytes.
+        ASSERT_EQ(Bytes(record.end() - 6, record.end()), (Bytes{1, 4, 7, 0, 0, 0}));
+        record.resize(record.size() - 4);
+        record[record.size() - 2] = kAddressInvalid;
+        record[record.size() - 1] = 0;
+        ASSERT_EQ(db.PutRecord(kTableAnalogTags, 1, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+    });
+    Open();
+    Editor().OpenTagByName("BAD_OUT");
+    ShowPage(Output());
+    EXPECT_EQ(Selected(Output(), IDC_OUT_CHANNEL), "Internal");
+    EXPECT_EQ(OutGrid().GetCellText(0, kRegisterRowId).Number(), 1);
+    // Protocol 32's twenty-five fields and protocol 31's one.
+    EXPECT_EQ(Output().GetAddressFields().FieldCount(), 26);
+    driver.SelectComboItem(Output(), IDC_OUT_CHANNEL, "A");
+    EXPECT_NE(OutGrid().FindRow(kFirstFieldRowId + 24), nullptr);
+    EXPECT_FALSE(OutGrid().FindRow(kFirstFieldRowId + 24)->IsHidden());
+    TypeOutCell(kFirstFieldRowId + 24, "42");
+    Save();
+    ASSERT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+    atag stored;
+    ASSERT_TRUE(stored.Read(1));
+    ASSERT_EQ(stored.Address(kOutputAddress).GetKind(), kAddressPlc);
+    EXPECT_EQ(stored.Address(kOutputAddress).ByteAt(24), 42);
+}
+
 TEST_F(TagEditorTest, ProtocolChangeRebuildsTheOutputRows)
 {
     MakeProject(14, 30, 31);
