@@ -31,6 +31,9 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
+#include "plintvlr/tables/ui/tag_edit.h"
 
 namespace {
 
@@ -53,8 +56,13 @@ constexpr TProgramRegistration kRegistrations[] = {
     // "&Graphic Pages" with its canvas, clipboard and browser commands.
     {"page editor core services", &RegisterPageEditCoreServices},
     {"page editor", &RegisterPageEditor},
-    // The tables: the database report, "&Export...".
+    // The tables: the database report ("&Export...") and import
+    // ("&Import..."), the overview group editor with its browser and the tag
+    // editor with its record commands.
     {"database report", &RegisterDatabaseReport},
+    {"database import", &RegisterDatabaseImport},
+    {"overview group editor", &RegisterOverviewGroupEditor},
+    {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
     // and the panel port pages of the protocol and port settings sheet.
     {"comms core services", &RegisterCommsCoreServices},
