@@ -1,7 +1,7 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
-#include "plintvlr/comms/ui/port_page.h"
+#include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
@@ -38,7 +38,8 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
-    // The panel port pages of the protocol and port settings sheet.
-    RegisterPortPageTemplates();
+    // The protocol and port settings sheet: "&Protocol Type", "Comm Port &1"
+    // and "Comm Port &2", its pages and the advanced protocol dialogs.
+    RegisterProtocolSheet();
     return OwlMain(argc, argv);
 }
