@@ -4,7 +4,8 @@
 From the bottom: platform/; the program's base plintvlr/base; the database
 plintvlr/db; the window-free cores (the top of each subsystem folder, with its
 tests and fuzz targets); the shell plintvlr/shell; the windows (each subsystem
-folder's ui/); and on top the composition files directly in plintvlr/. Each
+folder's ui/); and on top the composition files directly in plintvlr/, with
+the whole program's tests in plintvlr/tests. Each
 `#include "..."` line is checked:
 
 - plintvlr/base includes only platform/ and itself;
@@ -63,6 +64,10 @@ def layer_of(path):
     if len(parts) == 2:
         return "composition"
     folder = parts[1]
+    # Tests of the whole program (every dialog template...) sit on top with
+    # the composition files.
+    if folder == "tests":
+        return "composition"
     if folder in ("base", "db", "shell"):
         return folder
     if folder in CORE_FOLDERS:

@@ -15,6 +15,13 @@ std::map<std::string, TDialogTemplate>& Templates()
     return table;
 }
 
+// The id each template was registered under, by its key.
+std::map<std::string, TResId>& TemplateIds()
+{
+    static std::map<std::string, TResId> table;
+    return table;
+}
+
 TDialogItem Item(const char* className, const char* text, int id, int x, int y, int cx, int cy, DWORD style)
 {
     TDialogItem item;
@@ -34,6 +41,15 @@ TDialogItem Item(const char* className, const char* text, int id, int x, int y, 
 void RegisterDialogTemplate(TResId id, TDialogTemplate dialog)
 {
     Templates()[id.Key()] = std::move(dialog);
+    TemplateIds()[id.Key()] = id;
+}
+
+std::vector<TResId> RegisteredDialogTemplates()
+{
+    std::vector<TResId> ids;
+    for (const auto& [key, id] : TemplateIds())
+        ids.push_back(id);
+    return ids;
 }
 
 const TDialogTemplate* FindDialogTemplate(TResId id)

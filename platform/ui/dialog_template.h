@@ -51,6 +51,8 @@ struct TDialogTemplate {
 
 void RegisterDialogTemplate(TResId id, TDialogTemplate dialog);
 const TDialogTemplate* FindDialogTemplate(TResId id);
+// The ids of every template registered so far.
+std::vector<TResId> RegisteredDialogTemplates();
 // The menu resource (menu.h) that a dialog resource names, for a dialog with
 // a menu bar (as a resource script's MENU statement). The bar lies above the
 // dialog's client area, which keeps the template's size.

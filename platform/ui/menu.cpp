@@ -367,11 +367,16 @@ void TMenuItemEnabler::SetText(const char* text)
 
 void FillMenuBar(QMenuBar* bar, TMenu* menu)
 {
-    bar->clear();
-    if (!menu)
-        return;
-    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+    QList<QAction*> actions;
+    for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
         if (QAction* action = menu->GetAction(i))
-            bar->addAction(action);
+            actions.push_back(action);
     }
+    // A bar redrawn from a pop-up's WM_INITMENUPOPUP is the one opening that
+    // pop-up: rebuilt, it would lose the pop-up on its way (Alt and a letter
+    // then opened nothing). Changed texts and states show by themselves.
+    if (bar->actions() == actions)
+        return;
+    bar->clear();
+    bar->addActions(actions);
 }

@@ -390,7 +390,9 @@ void TPropertySheet::LayoutControls()
     // its pages are.
     const int count = static_cast<int>(buttons.size());
     const int rowW = count * buttonW + std::max(count - 1, 0) * gap;
-    const int tabW = std::max(pageW + 2 * pad, rowW);
+    // ...and as wide as its tabs: every tab stays in sight, none behind
+    // scroll arrows (the system would stack them in rows).
+    const int tabW = std::max({pageW + 2 * pad, rowW, tabs_->GetTabRowWidth() + 2 * pad});
     const int tabH = tabs_->GetTabHeight() + pageH + 2 * pad;
     tabs_->MoveWindow(margin, margin, tabW, tabH);
 
@@ -411,6 +413,7 @@ void TPropertySheet::LayoutControls()
         if (page->IsWindow())
             page->MoveWindow(area.left, area.top, area.Width(), area.Height());
     }
+    ControlsLaidOut();
 }
 
 LRESULT TPropertySheet::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

@@ -90,6 +90,9 @@ protected:
     // The sheet's own controls; a derived sheet may make its own kinds.
     virtual TTabControl* CreateTabControl(int id);
     virtual TButton* CreateButton(int id, const char* text, bool isDefault);
+    // After the sheet has laid out its tab control, buttons and pages (at
+    // set-up and when a page is added): a derived sheet may place them anew.
+    virtual void ControlsLaidOut() {}
 
     void CmApply();
     void CmHelp();

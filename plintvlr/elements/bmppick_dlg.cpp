@@ -30,6 +30,7 @@
 #include "plintvlr/shell/win_positioner.h"
 
 #include <algorithm>
+#include <cstdio>
 
 std::span<const EmbeddedFile> BitmapElementPictureFiles();
 
@@ -39,8 +40,6 @@ namespace {
 constexpr int kColumnWidth = 62;
 // The frame round each entry, and its colours.
 constexpr int kFrameWidth = 3;
-// Inset of the picture within its entry on each side.
-constexpr int kEntryInset = 3;
 constexpr std::size_t kFolderTextLimit = 100;
 
 void RegisterPickerTemplate()
@@ -66,7 +65,8 @@ void RegisterPickerTemplate()
         LText(Str(kStrPickerBytes), -1, 13, 157, 24, 9),
         EditText(IDC_PICK_BYTES, 40, 155, 60, 12, field),
         GroupBox(Str(kStrPickerFolderGroup), -1, 125, 118, 130, 54),
-        LText("", IDC_PICK_FOLDER, 131, 130, 118, 38, SS_NOPREFIX),
+        LText("", IDC_PICK_FOLDER, 131, 129, 118, 25, SS_NOPREFIX),
+        LText("", IDC_PICK_LEFT_OUT, 131, 154, 118, 16, SS_NOPREFIX),
     }});
 }
 
@@ -129,6 +129,7 @@ bmppickDlg::bmppickDlg(TWindow* parent, TResId resId, TQSBitmaps& library, bool 
       height_(new TEdit(this, IDC_PICK_Y, 5)),
       bytes_(new TEdit(this, IDC_PICK_BYTES, 10)),
       folder_(new TStatic(this, IDC_PICK_FOLDER, kFolderTextLimit)),
+      leftOut_(new TStatic(this, IDC_PICK_LEFT_OUT)),
       remove_(new TButton(this, IDC_PICK_REMOVE)),
       browse_(new TGlyphButton(this, IDC_PICK_BROWSE, IDB_FOLDER_GLYPH))
 {
@@ -219,35 +220,77 @@ void bmppickDlg::FillList()
     AddEntry(std::move(none), 0);
     if (allowFiles_)
         list_->SetSelIndex(AddFolderFiles(BitmapPickerFolder()));
-    folder_->SetText(FolderPart(BitmapPickerFolder()).c_str());
+    ShowFolder(FolderPart(BitmapPickerFolder()));
+}
+
+void bmppickDlg::ShowFolder(const std::string& folder)
+{
+    shownFolder_ = folder;
+    folder_->SetText(ToPosixPath(folder).c_str());
 }
 
 int bmppickDlg::AddFolderFiles(const std::string& path)
 {
+    notTwoColour_ = 0;
+    unreadable_ = 0;
+    ShowLeftOut();
     if (path.empty())
         return 0;
     std::string folder = FolderPart(path);
     std::string selectName = path.substr(folder.size());
     if (folder.empty())
-        folder = folder_->GetText();
-    folder_->SetText(folder.c_str());
+        folder = shownFolder_;
+    ShowFolder(folder);
 
     int position = list_->GetCount() - 1;
     const std::string posixFolder = ToPosixPath(folder);
     for (const std::string& name : ListDir(posixFolder, "*.bmp")) {
         const std::string file = JoinPath(posixFolder, name);
-        if (DirExists(file) || FileSizeOf(file) <= 15)
+        if (DirExists(file))
             continue;
+        if (FileSizeOf(file) <= 15) {
+            ++unreadable_;
+            continue;
+        }
         auto entry = std::make_unique<lbDraw>(file.c_str(), nullptr);
-        // Panels show two-colour pictures only.
-        if (!entry->HasPicture() || entry->GetDib()->NumColors() != 2)
+        if (!entry->HasPicture()) {
+            ++unreadable_;
             continue;
+        }
+        // Panels show two-colour pictures only.
+        if (entry->GetDib()->NumColors() != 2) {
+            ++notTwoColour_;
+            continue;
+        }
         entry->SetBitmapIndex(kFileIndex);
         const int index = AddEntry(std::move(entry), -1);
         if (name == selectName)
             position = index;
     }
+    ShowLeftOut();
     return position;
+}
+
+void bmppickDlg::ShowLeftOut()
+{
+    const int total = notTwoColour_ + unreadable_;
+    if (total == 0) {
+        leftOut_->SetText("");
+        return;
+    }
+    char part[64];
+    std::string text;
+    std::snprintf(part, sizeof part, Str(total == 1 ? kStrPickerLeftOutOne : kStrPickerLeftOutMany), total);
+    text = part;
+    if (notTwoColour_) {
+        std::snprintf(part, sizeof part, Str(kStrPickerNotTwoColour), notTwoColour_);
+        text += part;
+    }
+    if (unreadable_) {
+        std::snprintf(part, sizeof part, Str(kStrPickerUnreadable), unreadable_);
+        text += std::string(notTwoColour_ ? ", " : "") + part;
+    }
+    leftOut_->SetText(text.c_str());
 }
 
 void bmppickDlg::ShowPictureData()
@@ -294,11 +337,17 @@ void bmppickDlg::EvDrawItem(UINT id, DRAWITEMSTRUCT& item)
         DefaultProcessing();
         return;
     }
-    entry->DrawItem(*list_, item, 0, kEntryInset, kEntryInset);
+    const int scrollBar = GetSystemMetrics(SM_CYHSCROLL);
+    TRect frame = item.rcItem;
+    frame.bottom -= scrollBar + 1;
+    // The picture and its name go inside the frame, which would cover
+    // their edges; the entry keeps its scroll bar's height free below.
+    DRAWITEMSTRUCT inside = item;
+    inside.rcItem = TRect(frame.left + kFrameWidth, frame.top + kFrameWidth, frame.right - kFrameWidth,
+                          frame.bottom - kFrameWidth + scrollBar);
+    entry->DrawItem(*list_, inside, 0, 0, 0);
     const bool selected = item.itemState & ODS_SELECTED;
     TDC& dc = *item.hDC;
-    TRect frame = item.rcItem;
-    frame.bottom -= GetSystemMetrics(SM_CYHSCROLL) + 1;
     dc.SaveDC();
     dc.SelectObject(TPen(selected ? TColor::Black : TColor(GetSysColor(COLOR_MENU)), kFrameWidth, PS_INSIDEFRAME));
     dc.SelectObject(TBrush::Hollow());

@@ -36,6 +36,8 @@ inline constexpr int IDC_PICK_REMOVE = 125;
 inline constexpr int IDC_PICK_BROWSE = 127;
 inline constexpr int IDC_PICK_OK = 8;
 inline constexpr int IDC_PICK_HELP = 9;
+// How many files of the folder are not listed, and why.
+inline constexpr int IDC_PICK_LEFT_OUT = 212;
 // The folder button's picture and the dialog icon of the bitmap editors.
 inline constexpr int IDB_FOLDER_GLYPH = 11201;
 inline constexpr int IDI_BITMAP_DISPLAY = 11340;
@@ -77,6 +79,9 @@ private:
     // it to select); the list position to select.
     int AddFolderFiles(const std::string& path);
     void ShowPictureData();
+    // The folder as the static shows it ('/' separators), kept as given.
+    void ShowFolder(const std::string& folder);
+    void ShowLeftOut();
     // Imports a file entry into the first free slot: the slot, or -1.
     int ImportEntry(const lbDraw& entry);
     lbDraw* EntryAt(int index) const;
@@ -93,6 +98,13 @@ private:
     TEdit* height_;
     TEdit* bytes_;
     TStatic* folder_;
+    TStatic* leftOut_;
+    // The folder the listed files come from, as the programs write paths.
+    std::string shownFolder_;
+    // Files of that folder not listed: readable but not two-colour, and
+    // too short or unreadable.
+    int notTwoColour_ = 0;
+    int unreadable_ = 0;
     TButton* remove_;
     TGlyphButton* browse_;
     std::vector<std::unique_ptr<lbDraw>> entries_;

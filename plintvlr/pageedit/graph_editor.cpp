@@ -136,8 +136,15 @@ TGraphEditor::~TGraphEditor()
         SetActivePageEditor(nullptr);
     if (GetPageBrowserEditor() == this)
         SetPageBrowserEditor(nullptr);
+    if (!zoomWritten_)
+        WriteZoomLevel();
+}
+
+void TGraphEditor::WriteZoomLevel()
+{
     WritePrivateProfileString(Str(kStrSectionApp), Str(kStrKeyNewScaleFactor), std::to_string(zoom_).c_str(),
                               Str(kStrProfileFileName));
+    zoomWritten_ = true;
 }
 
 int TGraphEditor::ReadZoomLevel()
@@ -184,6 +191,10 @@ void TGraphEditor::CleanupWindow()
         SetActivePageEditor(nullptr);
     if (GetPageBrowserEditor() == this)
         SetPageBrowserEditor(nullptr);
+    // A closed editor's object lives on until its client goes, at the end of
+    // the program: the level is written now, so that the next editor opens
+    // with it and this one does not write an old level over a newer one then.
+    WriteZoomLevel();
     TDecoratedMDIChild::CleanupWindow();
 }
 

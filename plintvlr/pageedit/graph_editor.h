@@ -112,6 +112,7 @@ protected:
 
 private:
     SizeRectManager& Model() const;
+    void WriteZoomLevel();
     void CmZoomIn();
     void CmZoomOut();
     void CeZoomIn(TCommandEnabler& enabler);
@@ -170,6 +171,8 @@ private:
     // The page shown could not be read: its stored record is still there,
     // and saving over it asks first.
     bool unreadable_ = false;
+    // The zoom level went to the profile when the window closed.
+    bool zoomWritten_ = false;
 };
 
 // The page editor's half of the program: its factory for the MDI client's

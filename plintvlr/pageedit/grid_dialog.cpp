@@ -11,6 +11,15 @@ namespace {
 
 GridDialog* openDialog = nullptr;
 
+TResId GridTemplate()
+{
+    if (!FindDialogTemplate(IDD_GRAPHGRID))
+        RegisterGridDialogTemplate();
+    return IDD_GRAPHGRID;
+}
+
+}  // namespace
+
 void RegisterGridDialogTemplate()
 {
     constexpr DWORD kNumber = ES_NUMBER | WS_BORDER | WS_TABSTOP;
@@ -30,15 +39,6 @@ void RegisterGridDialogTemplate()
         PushButton("&Help", IDHELP, 136, 66, 56, 14, WS_TABSTOP),
     }});
 }
-
-TResId GridTemplate()
-{
-    if (!FindDialogTemplate(IDD_GRAPHGRID))
-        RegisterGridDialogTemplate();
-    return IDD_GRAPHGRID;
-}
-
-}  // namespace
 
 const TResponseTable GridDialog::Responses{&TMDIDialog::Responses, {
     OnNotify<&GridDialog::EvUnitsChanged>(IDC_GRID_UNITX, EN_UPDATE),

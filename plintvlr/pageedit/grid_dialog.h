@@ -61,3 +61,6 @@ private:
 
 // Opens the grid dialog of a canvas, or brings the open one forward.
 GridDialog* OpenGridDialog(TMDIClient* client, GraphGridState& grid, TWindow* canvas);
+
+// The dialog template of "Set Graphics Grid"; the first dialog registers it.
+void RegisterGridDialogTemplate();

@@ -40,18 +40,6 @@ constexpr int kCopyReadRoom = 511;
 // Cut and Copy take pages of at least this many bytes (a page number and more).
 constexpr int kSmallestCopiedPage = 4;
 
-void RegisterBrowserTemplate()
-{
-    RegisterDialogTemplate(IDD_PAGE_BROWSER, {Str(kStrGraphicsBrowser), 0, 0, 150, 150, WS_CHILD | WS_CAPTION,
-        "MS Sans Serif", 8, {
-        LText(Str(kStrBrowserPage), IDC_BROWSER_PAGE_LABEL, 9, 5, 30, 8),
-        LText(Str(kStrBrowserBytes), IDC_BROWSER_BYTES_LABEL, 41, 5, 40, 8),
-        ListBox(IDC_BROWSER_LIST, 7, 15, 84, 128, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
-        PushButton("", IDC_BROWSER_TOGGLE, 98, 15, 45, 14, WS_TABSTOP),
-        PushButton(Str(kStrBrowserClose), IDCANCEL, 98, 33, 45, 14, WS_TABSTOP),
-        PushButton(Str(kStrBrowserHelp), IDHELP, 98, 51, 45, 14, WS_TABSTOP),
-    }});
-}
 
 tpsummary* Summary()
 {
@@ -115,6 +103,19 @@ void Close(tppickDlg* open)
 }
 
 }  // namespace
+
+void RegisterBrowserTemplate()
+{
+    RegisterDialogTemplate(IDD_PAGE_BROWSER, {Str(kStrGraphicsBrowser), 0, 0, 150, 150, WS_CHILD | WS_CAPTION,
+        "MS Sans Serif", 8, {
+        LText(Str(kStrBrowserPage), IDC_BROWSER_PAGE_LABEL, 9, 5, 30, 8),
+        LText(Str(kStrBrowserBytes), IDC_BROWSER_BYTES_LABEL, 41, 5, 40, 8),
+        ListBox(IDC_BROWSER_LIST, 7, 15, 84, 128, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
+        PushButton("", IDC_BROWSER_TOGGLE, 98, 15, 45, 14, WS_TABSTOP),
+        PushButton(Str(kStrBrowserClose), IDCANCEL, 98, 33, 45, 14, WS_TABSTOP),
+        PushButton(Str(kStrBrowserHelp), IDHELP, 98, 51, 45, 14, WS_TABSTOP),
+    }});
+}
 
 PageBrowserEditor* GetPageBrowserEditor()
 {

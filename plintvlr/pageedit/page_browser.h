@@ -135,3 +135,7 @@ void CloseTemplatePicker();
 // Lets the frame's Edit menu show Cut, Copy and Paste, which the browser
 // carries out for whole pages (at start-up, with the page editor's commands).
 void RegisterPageBrowserCommands();
+
+// The dialog template of the page browser and template picker; the first
+// browser registers it.
+void RegisterBrowserTemplate();

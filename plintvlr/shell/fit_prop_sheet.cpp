@@ -6,6 +6,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -76,6 +77,12 @@ void TFitPropSheet::CleanupWindow()
     TPropertySheet::CleanupWindow();
 }
 
+void TFitPropSheet::ControlsLaidOut()
+{
+    // A page added while the sheet runs gives it its size back: fit again.
+    Fit();
+}
+
 void TFitPropSheet::Fit()
 {
     TTabControl* tabs = GetTabControl();
@@ -88,7 +95,9 @@ void TFitPropSheet::Fit()
     const int a = tab.left - sheet.left;
     const int b = pageRect.left - sheet.left;
     const int c = GetSystemMetrics(SM_CXBORDER);
-    const int needed = pageRect.Width() + 2 * (a + b + c);
+    // Never so narrow that a tab hides behind the tab row's scroll arrows.
+    const int needed = std::max(pageRect.Width() + 2 * (a + b + c),
+                                tabs->GetTabRowWidth() + 2 * (a + TTabControl::DisplayMargin()));
     // A sheet is only ever narrowed.
     if (sheet.Width() <= needed)
         return;

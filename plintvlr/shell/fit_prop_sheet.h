@@ -37,6 +37,7 @@ protected:
     void CleanupWindow() override;
     TTabControl* CreateTabControl(int id) override;
     TButton* CreateButton(int id, const char* text, bool isDefault) override;
+    void ControlsLaidOut() override;
 
     LRESULT EvTabFocus(WPARAM controlId, LPARAM);
 

@@ -83,7 +83,7 @@ std::vector<TMenuTemplateItem> MakeTemplate()
             MenuSeparator(),
             MenuItem("&Message Tables", CM_MESSAGETABLES),
             MenuItem("&Recipe Groups", CM_RECIPEGROUPS),
-            MenuItem("&Overview Groups", CM_OVERVIEWGROUPS),
+            MenuItem("O&verview Groups", CM_OVERVIEWGROUPS),
         }),
         Popup("&Quellstor", {
             MenuItem("&Clock Communications", CM_CLOCKCOMMS),
@@ -117,7 +117,7 @@ std::vector<TMenuTemplateItem> MakeTemplate()
                 Grey("Send to &Back", CM_SENDTOBACK),
             }),
             MenuSeparator(),
-            Popup("T&emplate", {
+            Popup("Te&mplate", {
                 MenuItem("&Add Template", CM_ADDTEMPLATE),
                 Grey("&Delete Template", CM_DELETETEMPLATE),
                 Grey("&Go to Template", CM_GOTOTEMPLATE),
@@ -130,7 +130,7 @@ std::vector<TMenuTemplateItem> MakeTemplate()
                 MenuItem("&Grid On", CM_GRIDON),
                 MenuItem("Hide Grid &Lines", CM_HIDEGRIDLINES),
             }),
-            Grey("To&uch Grid On", CM_TOUCHGRID),
+            Grey("Tou&ch Grid On", CM_TOUCHGRID),
             Grey("A&nimation Off", CM_ANIMATION),
             MenuSeparator(),
             Grey("Zoom &In", CM_ZOOMIN),
@@ -149,7 +149,7 @@ std::vector<TMenuTemplateItem> MakeTemplate()
             MenuSeparator(),
             Grey("&Bitmap", CM_ADDBITMAP),
             Grey("Tr&end", CM_ADDTREND),
-            Grey("Trend Re&corder", CM_ADDTRENDRECORDER),
+            Grey("Tre&nd Recorder", CM_ADDTRENDRECORDER),
             Grey("&Meter", CM_ADDMETER),
             MenuSeparator(),
             Grey("To&uch Region", CM_ADDTOUCHREGION),

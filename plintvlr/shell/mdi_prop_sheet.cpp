@@ -39,6 +39,21 @@ void TMDIPropSheet::SetupWindow()
     MoveCursorToDefaultButton(GetHandle());
 }
 
+void TMDIPropSheet::ControlsLaidOut()
+{
+    TFitPropSheet::ControlsLaidOut();
+    // A sheet that grew for a page added while it runs takes its host along.
+    if (!host_ || !host_->IsWindow())
+        return;
+    const TRect sheet = GetWindowRect();
+    const TRect outer = host_->GetWindowRect();
+    const TRect inner = host_->GetClientRect();
+    const int width = sheet.Width() + outer.Width() - inner.Width();
+    const int height = sheet.Height() + outer.Height() - inner.Height();
+    if (width != outer.Width() || height != outer.Height())
+        host_->SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void TMDIPropSheet::CleanupWindow()
 {
     if (client_)

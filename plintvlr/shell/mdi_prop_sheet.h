@@ -37,6 +37,7 @@ public:
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
+    void ControlsLaidOut() override;
     void EvSysCommand(UINT command, const TPoint& point);
 
     // Called when the sheet's window has gone, before its host goes.

@@ -60,6 +60,10 @@ void TStatic::ApplyStaticStyle()
         break;
     }
     label->setFrameStyle(frame);
+    // The system writes a static's text right inside its rectangle (and its
+    // border); QLabel's own indent for framed labels pushed a one-line text
+    // out at the bottom.
+    label->setIndent(0);
     if (type == SS_BLACKRECT || type == SS_GRAYRECT || type == SS_WHITERECT) {
         label->setAutoFillBackground(true);
         QPalette palette = label->palette();

@@ -215,6 +215,12 @@ int TTabControl::GetTabHeight() const
     return probe.sizeHint().height();
 }
 
+int TTabControl::GetTabRowWidth() const
+{
+    // The size hint is the row laid out without any limit.
+    return bar_ && bar_->count() > 0 ? bar_->sizeHint().width() : 0;
+}
+
 int TTabControl::DisplayMargin()
 {
     return kDisplayMargin;

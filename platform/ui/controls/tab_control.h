@@ -44,6 +44,8 @@ public:
     TRect GetDisplayRect() const;
     // The height of the row of tabs, and the room the frame takes around the display area.
     int GetTabHeight() const;
+    // The width the row of tabs takes with every tab whole (no scroll arrows).
+    int GetTabRowWidth() const;
     static int DisplayMargin();
 
 protected:

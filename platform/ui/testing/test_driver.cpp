@@ -1,9 +1,12 @@
 #include "platform/ui/testing/test_driver.h"
 
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/timer.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_bridge.h"
@@ -12,13 +15,23 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <strings.h>
+
+#include <cctype>
+#include <map>
 
 namespace {
 
@@ -143,6 +156,9 @@ void TTestDriver::Focus(TWindow& parent, int id)
 
 QWidget* TTestDriver::KeyTarget()
 {
+    // An open pop-up menu has the keyboard, as it grabs it on a desktop.
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && qobject_cast<QMenu*>(popup))
+        return popup;
     if (QWidget* focus = QApplication::focusWidget())
         return focus;
     return QApplication::activeWindow();
@@ -383,6 +399,190 @@ TMenu* TTestDriver::MenuOf(TWindow& window)
     if (auto* dialog = dynamic_cast<TDialog*>(&window))
         return dialog->GetMenu();
     return nullptr;
+}
+
+namespace {
+
+// The marked letter of a menu text, upper case; 0 for none ("&&" is an ampersand).
+char MarkedLetter(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size() && text[i] != '\t'; ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+void CollectClashes(const TMenu& menu, const std::string& title, std::vector<std::string>& clashes)
+{
+    std::map<char, std::string> taken;
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        const std::string text = menu.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+        if (const char letter = MarkedLetter(text)) {
+            const auto [it, added] = taken.emplace(letter, text);
+            if (!added)
+                clashes.push_back(title + ": " + letter + " in " + it->second + ", " + text);
+        }
+        if (const TMenu* popup = menu.GetSubMenu(i))
+            CollectClashes(*popup, text, clashes);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::MnemonicClashes(TWindow& window)
+{
+    const TMenu* bar = MenuOf(window);
+    return bar ? MnemonicClashes(*bar) : std::vector<std::string>{};
+}
+
+std::vector<std::string> TTestDriver::MnemonicClashes(const TMenu& bar)
+{
+    std::vector<std::string> clashes;
+    CollectClashes(bar, "menu bar", clashes);
+    return clashes;
+}
+
+namespace {
+
+bool IsStandardClass(const std::string& name)
+{
+    for (const char* standard : {"BUTTON", "EDIT", "STATIC", "LISTBOX", "COMBOBOX", "SCROLLBAR"}) {
+        if (::strcasecmp(name.c_str(), standard) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Where the text of one control does not fit; empty when it does.
+std::string TextFault(QWidget* widget, const QString& text)
+{
+    const QFontMetrics fm(widget->font());
+    const QString shown = StripMnemonic(text);
+    const int width = fm.horizontalAdvance(shown);
+    auto fault = [&](const QRect& room) {
+        if (width <= room.width() && fm.height() <= room.height())
+            return std::string();
+        return "needs " + std::to_string(width) + "x" + std::to_string(fm.height()) + ", has " +
+               std::to_string(room.width()) + "x" + std::to_string(room.height());
+    };
+    if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        const QRect title(fm.averageCharWidth(), 0, width, fm.height());
+        return title.right() < box->width() - 1 ? std::string() : fault(QRect(0, 0, box->width() - title.left() - 1, box->height()));
+    }
+    if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(check);
+        option.text = text;
+        return fault(check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check));
+    }
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = text;
+        return fault(radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio));
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        return fault(button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button));
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // Where QLabel writes: inside its frame and margin, and a framed
+        // label with no indent of its own indents the edges it aligns to.
+        QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        int indent = label->indent();
+        if (indent < 0)
+            indent = label->frameWidth() > 0 ? fm.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+        const Qt::Alignment align = label->alignment();
+        room.adjust(align & Qt::AlignLeft ? indent : 0, align & Qt::AlignTop ? indent : 0,
+                    align & Qt::AlignRight ? -indent : 0, align & Qt::AlignBottom ? -indent : 0);
+        if (!label->wordWrap())
+            return fault(room);
+        const QRect needed = fm.boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, shown);
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return std::string();
+        return "needs " + std::to_string(needed.width()) + "x" + std::to_string(needed.height()) + " wrapped, has " +
+               std::to_string(room.width()) + "x" + std::to_string(room.height());
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
+{
+    std::vector<std::string> faults;
+    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
+    if (!registered)
+        return {"no template " + dialogId.ToString()};
+    // A window of its own, with the standard controls only: the program's
+    // own classes draw themselves and carry no template text.
+    TDialogTemplate shown = *registered;
+    shown.style = (shown.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_CAPTION;
+    for (TDialogItem& item : shown.items) {
+        if (!IsStandardClass(item.className)) {
+            item.className = "STATIC";
+            item.text.clear();
+            item.style = SS_LEFT;
+        }
+    }
+    TDialog dialog(nullptr, shown);
+    if (!dialog.Create())
+        return {"template " + dialogId.ToString() + " makes no dialog"};
+    const std::string where = "dialog " + dialogId.ToString() + " \"" + shown.caption + "\": ";
+    auto name = [](TWindow& control) {
+        return "control " + std::to_string(control.GetId()) + " \"" + control.GetWindowText() + "\"";
+    };
+    const std::vector<TWindow*>& children = dialog.GetChildren();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        QWidget* widget = children[i]->GetWidget();
+        if (!widget)
+            continue;
+        const std::string text = children[i]->GetWindowText();
+        if (text.empty() || (children[i]->GetStyle() & SS_TYPEMASK) == SS_ICON)
+            continue;
+        const std::string fault = TextFault(widget, ToQString(text));
+        if (!fault.empty())
+            faults.push_back(where + name(*children[i]) + ": " + fault);
+    }
+    // The controls of a group follow its box in the template and lie within
+    // it (a template may stack the controls of several modes in one place);
+    // each keeps clear of the box's lines and its title.
+    for (std::size_t g = 0; g < children.size(); ++g) {
+        auto* group = dynamic_cast<TGroupBox*>(children[g]);
+        if (!group || !group->GetWidget())
+            continue;
+        const QRect box = group->GetWidget()->geometry();
+        const TRect frame = group->GetFrameRect();
+        const TRect title = group->GetTitleRect();
+        const QRect lines(box.left() + frame.left, box.top() + frame.top, frame.Width(), frame.Height());
+        const QRect titleRect(box.left() + title.left, box.top() + title.top, title.Width(), title.Height());
+        for (std::size_t i = g + 1; i < children.size(); ++i) {
+            QWidget* widget = children[i]->GetWidget();
+            if (!widget || dynamic_cast<TGroupBox*>(children[i]) || !box.contains(widget->geometry()))
+                break;
+            const QRect r = widget->geometry();
+            const bool inside = r.left() > lines.left() + 1 && r.right() < lines.right() - 1 &&
+                                r.top() > lines.top() + 1 && r.bottom() < lines.bottom() - 1;
+            const bool underTitle = !titleRect.isEmpty() && r.intersects(titleRect);
+            if (!inside || underTitle)
+                faults.push_back(where + name(*children[i]) + " touches the frame of group " +
+                                 std::to_string(group->GetId()) + " \"" + group->GetWindowText() + "\"");
+        }
+    }
+    dialog.Destroy(IDCANCEL);
+    return faults;
+}
+
+std::string TTestDriver::OpenPopupText()
+{
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return menu && menu->isVisible() ? FromQString(menu->title()) : std::string();
 }
 
 TMenu* TTestDriver::OpenMenuPopup(TWindow& window, int position)

@@ -97,6 +97,22 @@ public:
     std::string MenuItemText(TWindow& frame, UINT id);
     // Opens the pop-up and chooses the item; false when it is greyed.
     bool ChooseMenuItem(TWindow& frame, UINT id);
+    // Marked letters ("&x") that two items of one menu share, in the menu bar
+    // and in every pop-up as they stand now; one line each ("&View: N in
+    // &New Page, &Next Page"). Empty when Alt and a letter reach one item.
+    static std::vector<std::string> MnemonicClashes(TWindow& window);
+    static std::vector<std::string> MnemonicClashes(const TMenu& bar);
+    // ------------------------------------------------------------ layout
+    // Makes the dialog of template `dialogId` offscreen and answers, one line
+    // each, where a control's text does not fit its rectangle in the
+    // dialog's font (buttons, check boxes and radio buttons after their
+    // margins and box, statics after their frame, group titles), and where a
+    // control touches the frame or the title of a group box it lies in.
+    static std::vector<std::string> TemplateLayoutFaults(TResId dialogId);
+
+    // The text of the menu bar item (or item) whose pop-up is open now, as
+    // the keyboard left it; empty when no pop-up menu is open.
+    static std::string OpenPopupText();
 
     // ------------------------------------------------------------ modal windows
     // The next modal dialog (not a message box) is handed to `script`, which

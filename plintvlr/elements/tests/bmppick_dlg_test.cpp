@@ -9,6 +9,7 @@
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/help.h"
+#include "platform/ui/window_api.h"
 #include "platform/ui/testing/test_driver.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -18,6 +19,10 @@
 #include "plintvlr/shell/controls/control_pictures.h"
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -44,6 +49,7 @@ protected:
         ASSERT_TRUE(WriteWholeFile(bitmaps_ + "/tiny.bmp", "BM0123456789"));
         ASSERT_TRUE(WriteWholeFile(bitmaps_ + "/broken.bmp", "BM this is not a bitmap at all"));
         ASSERT_EQ(Picture(24, 12).WriteFile(bitmaps_ + "/valve.BMP"), DibError::None);
+        ASSERT_EQ(Picture(8, 8, 24).WriteFile(bitmaps_ + "/photo.bmp"), DibError::None);
     }
     void TearDown() override
     {
@@ -83,9 +89,12 @@ protected:
 TEST_F(BitmapPickerTest, AnEmptyLibraryShowsNullBmpAndTheFoldersTwoColourFiles)
 {
     const int slot = Pick(5, [&](TDialog& d) {
-        // 16- and 256-colour pictures, tiny and unreadable files are left out.
+        // 16-, 256-colour and 24-bit pictures, tiny and unreadable files are
+        // left out, and the dialog says so.
         EXPECT_EQ(Texts(d), std::vector<std::string>({"Null BMP", "pump", "valve"}));
-        EXPECT_EQ(Field(d, IDC_PICK_FOLDER), program_ + "\\bitmaps\\");
+        EXPECT_EQ(Field(d, IDC_PICK_LEFT_OUT), "5 files left out: 3 not two-colour, 2 unreadable");
+        // The folder is shown as this system writes paths.
+        EXPECT_EQ(Field(d, IDC_PICK_FOLDER), program_ + "/bitmaps/");
         driver.ClickListItem(d, IDC_PICK_LIST, 2);
         EXPECT_EQ(Field(d, IDC_PICK_X), "24");
         EXPECT_EQ(Field(d, IDC_PICK_Y), "12");
@@ -170,7 +179,8 @@ TEST_F(BitmapPickerTest, BrowsingReplacesTheFilesAndKeepsTheLibrary)
         driver.AnswerFileDialog(other);
         driver.Click(d, IDC_PICK_BROWSE);
         EXPECT_EQ(Texts(d), std::vector<std::string>({"Null BMP", "ALPHA", "gauge"}));
-        EXPECT_EQ(Field(d, IDC_PICK_FOLDER), other + "\\");
+        EXPECT_EQ(Field(d, IDC_PICK_FOLDER), other + "/");
+        EXPECT_EQ(Field(d, IDC_PICK_LEFT_OUT), "");
         driver.Click(d, IDCANCEL);
     });
     ASSERT_EQ(driver.FileDialogs().size(), 1u);
@@ -210,6 +220,68 @@ TEST_F(BitmapPickerTest, TheDefaultFolderIsBitmapsInTheProgramFolder)
     RegisterBitmapPicker();
     RunFrameSetupSteps();
     EXPECT_EQ(BitmapPickerFolder(), "");
+}
+
+TEST_F(BitmapPickerTest, TheShippedBitmapFolderOffersEveryFileItHolds)
+{
+    const char* source = std::getenv("PLV_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    _QSglobals.SetProgramDirectory(std::string(source) + "/data");
+    Pick(-1, [&](TDialog& d) {
+        EXPECT_EQ(Texts(d), std::vector<std::string>({"Null BMP", "lamp", "pump", "tank", "valve"}));
+        EXPECT_EQ(Field(d, IDC_PICK_LEFT_OUT), "");
+        driver.ClickListItem(d, IDC_PICK_LIST, 2);
+        QDir().mkpath(PLV_SCREENSHOT_DIR);
+        driver.Grab(d).save(PLV_SCREENSHOT_DIR "/bitmap_picker_shipped.png");
+        driver.Click(d, IDCANCEL);
+    });
+}
+
+// The name under each picture is whole: inside the frame drawn round the
+// entry, as wide as its text, and cut with "..." where the column is too narrow.
+TEST_F(BitmapPickerTest, EntryNamesAreWholeInsideTheirFrames)
+{
+    // Red pictures, so that the only black in an entry is its name.
+    TDib red = Picture(16, 8);
+    red.SetColor(0, DibColor{255, 0, 0});
+    red.SetColor(1, DibColor{255, 0, 0});
+    ASSERT_EQ(GetBitmapLibrary().SetSlot(0, red, "ALPHA"), 1);
+    ASSERT_EQ(GetBitmapLibrary().SetSlot(1, red, "MMMMMMMMMMMM"), 1);
+    Pick(-1, [&](TDialog& d) {
+        TListBox& list = List(d);
+        ASSERT_EQ(list.GetString(1), "ALPHA");
+        list.SetSelIndex(0);
+        const QImage shot = driver.Grab(list);
+        const QFontMetrics metrics(list.GetWidget()->font());
+        const int bar = GetSystemMetrics(SM_CYHSCROLL);
+        for (int index : {1, 2}) {
+            SCOPED_TRACE(list.GetString(index));
+            TRect item;
+            ASSERT_NE(list.GetItemRect(index, item), LB_ERR);
+            // Inside the 3-pixel frame, whose bottom lies a scroll bar's height up.
+            const TRect inner(item.left + 3, item.top + 3, item.right - 3, item.bottom - bar - 1 - 3);
+            int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+            for (int y = item.top; y < item.bottom; ++y) {
+                for (int x = item.left; x < item.right; ++x) {
+                    if (qGray(shot.pixel(x, y)) > 60)
+                        continue;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+            ASSERT_GE(right, left) << "no name drawn";
+            EXPECT_GE(left, inner.left);
+            EXPECT_LT(right, inner.right);
+            EXPECT_LT(bottom, inner.bottom);
+            const std::string name = list.GetString(index);
+            if (metrics.horizontalAdvance(QString::fromStdString(name)) <= inner.Width()) {
+                EXPECT_GE(right - left + 3, metrics.horizontalAdvance(QString::fromStdString(name)));
+            }
+        }
+        driver.Click(d, IDCANCEL);
+    });
 }
 
 TEST_F(BitmapPickerTest, TheBitmapButtonOpensThePicker)

@@ -13,6 +13,7 @@
 #include "plintvlr/elements/tag_mask_page.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/controls/num_edit.h"
+#include "platform/ui/controls/tab_control.h"
 
 #include <array>
 #include <vector>
@@ -106,8 +107,17 @@ TEST_F(ShapeSheets, TheFilledStyleGreysTheWidthAndBringsTheFillPage)
         ASSERT_EQ(sheet.GetPageCount(), pages + 1);
         EXPECT_EQ(sheet.GetPage(pages), sheet.GetFillPage());
         EXPECT_EQ(PageTitles(sheet).back(), "Fill");
+        // Every tab is in sight, the new one too, and a click on "Fill" shows its page.
+        TTabControl& tabs = *sheet.GetTabControl();
+        const TRect fillTab = tabs.GetItemRect(tabs.GetCount() - 1);
+        EXPECT_LE(fillTab.right, tabs.GetClientRect().right);
+        EXPECT_LE(sheet.GetWindowRect().right, sheet.GetHost()->GetWindowRect().right) << "the host shows the sheet";
         if (c.element == &rectangle) {
+            driver.ClickAt(tabs, {(fillTab.left + fillTab.right) / 2, (fillTab.top + fillTab.bottom) / 2});
+            EXPECT_EQ(sheet.GetCurrentPage(), sheet.GetFillPage());
             EXPECT_TRUE(Screenshot(sheet, "rectangle_sheet_filled"));
+            driver.ClickAt(tabs, {tabs.GetItemRect(0).left + 5, tabs.GetItemRect(0).top + 5});
+            ASSERT_EQ(sheet.GetCurrentPage(), &page);
         }
 
         driver.Click(page, IDC_STYLE_OPEN);

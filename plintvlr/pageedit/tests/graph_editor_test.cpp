@@ -347,6 +347,46 @@ TEST_F(GraphEditorTest, OpensOnTheFirstStoredPageAtTheZoomOfTheProfile)
     EXPECT_EQ(GetActivePageEditor(), nullptr);
 }
 
+TEST_F(GraphEditorTest, TheZoomLevelInUseWhenTheEditorClosesIsTheOneItReopensWith)
+{
+    MakeProject(9, {{1, kLine}});
+    SetProfile("APP", "NewScaleFactor", "2");
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMOUT));
+    ASSERT_EQ(Editor().GetZoomLevel(), 1);
+    // Ctrl+F4 closes the editor; Graphic Pages opens a new one.
+    driver.PressKey(VK_F1 + 3, MK_CONTROL);  // F4
+    ASSERT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "1") << "written when the editor closes";
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    EXPECT_EQ(Editor().GetZoomLevel(), 1);
+    EXPECT_EQ(Editor().GetDrawWindow()->GetWindowRect().Size(), TSize(480, 96));
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMIN));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ZOOMIN));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "3");
+    // Ending the program leaves the last value, not one of an editor closed before.
+    End();
+    EXPECT_EQ(Profile("APP", "NewScaleFactor"), "3");
+}
+
+TEST_F(GraphEditorTest, AltVThenNOpensANewPage)
+{
+    MakeProject(9, {{1, kLine}});
+    Start();
+    Editor().GetDrawWindow()->SetFocus();
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MenuItemText(Frame(), CM_NEWRECORD), "&New Page");
+    EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&View");
+    driver.PressKey('N');
+    EXPECT_EQ(driver.OpenPopupText(), "") << "N chose an item";
+    EXPECT_EQ(Editor().GetCurrentPage(), 2) << "New Page opened the first free page";
+    EXPECT_EQ(ShownPage(), "2");
+}
+
 TEST_F(GraphEditorTest, ZoomLevelFromTheProfileIsForcedIntoRange)
 {
     struct Case {

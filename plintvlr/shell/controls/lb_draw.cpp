@@ -51,8 +51,12 @@ void lbDraw::DrawItem(TListBox& listBox, const DRAWITEMSTRUCT& item, int column,
     dc.SetBkColor(TColor(GetSysColor(COLOR_MENU)));
     if (showText_ == 1) {
         const std::string text = listBox.GetString(static_cast<int>(item.itemID));
-        reserve += dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cy;
-        dc.TextOut(r.left, r.bottom - reserve, text.c_str(), static_cast<int>(text.size()));
+        const int textHeight = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cy;
+        TRect line(r.left + leftInset, r.bottom - reserve - textHeight, r.right - rightInset, r.bottom - reserve);
+        reserve += textHeight;
+        const std::string shown = FitText(dc, text, line.Width());
+        dc.DrawText(shown.c_str(), static_cast<int>(shown.size()), line,
+                    DT_CENTER | DT_SINGLELINE | DT_BOTTOM | DT_NOPREFIX);
     }
     if (!bitmap_ || columns_ <= 0)
         return;
@@ -62,6 +66,20 @@ void lbDraw::DrawItem(TListBox& listBox, const DRAWITEMSTRUCT& item, int column,
     if (dest.Width() <= 0 || dest.Height() <= 0)
         return;
     dc.StretchDIBits(dest, TRect(0, 0, bitmap_->Width(), bitmap_->Height()), *bitmap_);
+}
+
+std::string lbDraw::FitText(TDC& dc, const std::string& text, int width)
+{
+    auto fits = [&](const std::string& t) { return dc.GetTextExtent(t.c_str(), static_cast<int>(t.size())).cx <= width; };
+    if (fits(text))
+        return text;
+    // A name too long for its column is cut at its end, and says so.
+    for (std::size_t keep = text.size(); keep > 0; --keep) {
+        const std::string cut = text.substr(0, keep - 1) + "...";
+        if (fits(cut))
+            return cut;
+    }
+    return std::string();
 }
 
 void lbDraw::SetDib(const TDib& bitmap)

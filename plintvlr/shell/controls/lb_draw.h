@@ -32,7 +32,8 @@ public:
     // Draws the bitmap into column `column` of the item's `columns` equal
     // parts, `leftInset` and `rightInset` pixels in and a pixel more on each
     // side, above a horizontal scroll bar's height at the bottom (and, with
-    // show text, above the item's text, which is written there). The item's
+    // show text, above the item's text, which is written there, centred
+    // between the insets and cut with "..." where it is wider). The item's
     // background, selection and focus are the owner's to draw.
     void DrawItem(TListBox& listBox, const DRAWITEMSTRUCT& item, int column, int leftInset, int rightInset);
 
@@ -69,6 +70,9 @@ public:
     static std::string NameFromFile(const std::string& fileName);
 
 private:
+    // The text, cut at its end with "..." until it is at most `width` wide.
+    static std::string FitText(TDC& dc, const std::string& text, int width);
+
     char name_[kMaxName + 1] = {};
     int showText_ = 0;
     int columns_ = 1;

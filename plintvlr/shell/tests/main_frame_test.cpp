@@ -130,10 +130,12 @@ TEST_F(MainFrameTest, TheWholeMenuInTheOrderOfTheTemplate)
                       "&Delete Record | - | &Export... | &Import... | - | &Print{&Graphics | &Text} | "
                       "P&rinter Setup... | - | Pre&ferences... | - | E&xit");
     EXPECT_EQ(bar[3], "&Project: &Open Project\tCtrl+O | &Close Project | - | &Graphic Pages | - | &Protocol Type | "
-                      "Communications &Blocks | &Tags | - | &Message Tables | &Recipe Groups | &Overview Groups");
+                      "Communications &Blocks | &Tags | - | &Message Tables | &Recipe Groups | O&verview Groups");
     EXPECT_EQ(bar[4], "&Quellstor: &Clock Communications | &Page Change | - | &System Settings | System &Keys | "
                       "Pass&words | - | Comm Port &1 | Comm Port &2 | - | &Transfer");
     EXPECT_EQ(bar[8], "&Help: &Contents | &Search for Help On | &How to Use Help | - | C&urrent Topic | - | &About");
+    // Alt and a marked letter reach one item in each menu.
+    EXPECT_EQ(driver.MnemonicClashes(frame), std::vector<std::string>{});
     for (UINT id : {CM_OPENPROJECT, CM_PRINTGRAPHICS, CM_EDITZORDER, CM_ADDTEMPLATE, CM_SETGRID}) {
         int position = -1;
         TMenu* cascade = frame.GetMenu()->FindCommand(id, &position);

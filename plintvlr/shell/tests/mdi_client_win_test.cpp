@@ -94,14 +94,14 @@ TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
         UINT open;  // the menu command that opens the editor; 0 for the page editor, open from the start
         const char* texts[std::size(items)];
     } cases[] = {
-        {TEditorKind::Tags, CM_TAGS, {"&Save Tag", "&Delete Tag", "&New Tag", "&Previous Tag", "&Next Tag"}},
+        {TEditorKind::Tags, CM_TAGS, {"&Save Tag", "&Delete Tag", "&New Tag", "&Previous Tag", "N&ext Tag"}},
         {TEditorKind::MessageTables,
          CM_MESSAGETABLES,
          {"&Save Message Table\tCtrl+S", "&Delete Message Table", "&New Message Table", "&Previous Message Table",
-          "&Next Message Table"}},
+          "N&ext Message Table"}},
         {TEditorKind::GraphicPages,
          0,
-         {"&Save Page\tCtrl+S", "&Delete Page", "&New Page", "&Previous Page\tPgUp", "&Next Page\tPgDn"}},
+         {"&Save Page\tCtrl+S", "&Delete Page", "&New Page", "&Previous Page\tPgUp", "N&ext Page\tPgDn"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(StandIns::Caption(c.kind));
@@ -116,6 +116,8 @@ TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
         driver.ProcessEvents();
         for (std::size_t i = 0; i < std::size(items); ++i)
             EXPECT_EQ(driver.MenuItemText(Frame(), items[i]), c.texts[i]) << items[i];
+        // Alt and a marked letter reach one item of each menu.
+        EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
     }
 }
 

@@ -309,6 +309,22 @@ TEST_F(MainDialogTest, FieldbusItemsFollowTheProtocolAndTheModeChangesWhatCanBeC
     EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
 }
 
+TEST_F(MainDialogTest, AltWithAMarkedLetterOpensItsMenuAndTheNextLetterChoosesTheItem)
+{
+    RouteLog log;
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    TransferSettings().WriteInt("", "Port", 1);
+    EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
+    driver.PressKey('P', MK_ALT);  // S&pecial
+    EXPECT_EQ(driver.OpenPopupText(), "S&pecial");
+    driver.PressKey('E');          // &Erase Flash
+    EXPECT_EQ(log.calls, std::vector<std::string>{"erase flash"});
+    EXPECT_EQ(driver.OpenPopupText(), "");
+}
+
 TEST_F(MainDialogTest, AboutAndHelp)
 {
     CQuellstorTransDlg& dialog = Open();

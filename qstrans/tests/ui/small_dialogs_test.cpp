@@ -5,6 +5,8 @@
 #include "qstrans/port_dlg.h"
 #include "qstrans/transfer_settings.h"
 
+#include "platform/ui/dialog_template.h"
+
 namespace {
 
 using SmallDialogsTest = TransferFixture;
@@ -33,12 +35,22 @@ TEST_F(SmallDialogsTest, PortDialogShowsAndStoresTheChosenPort)
     }
     driver.OnNextDialog([&](TDialog& d) {
         EXPECT_EQ(d.GetCaption(), "Comm Port Selection");
+        SaveScreenshot(driver.Grab(d), "comm_port_dialog.png");
         driver.Click(d, IDC_COM1 + 3);
         driver.Click(d, IDOK);
     });
     EXPECT_EQ(CPortDlg(nullptr).Execute(), IDOK);
     EXPECT_EQ(ReadPortSetting(), 3);
     EXPECT_EQ(TUserSettings("Brellcor", "QSTRANS").GetInt("", "Port", -1), 3);
+}
+
+TEST_F(SmallDialogsTest, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+{
+    RegisterTransferResources();
+    const std::vector<TResId> templates = RegisteredDialogTemplates();
+    ASSERT_GE(templates.size(), 3u);
+    for (const TResId& id : templates)
+        EXPECT_EQ(TTestDriver::TemplateLayoutFaults(id), std::vector<std::string>{}) << id.ToString();
 }
 
 TEST_F(SmallDialogsTest, NodeDialogTakesOnlyNodesTwoTo127)

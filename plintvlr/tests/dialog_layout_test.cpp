@@ -1,0 +1,50 @@
+// Every dialog template of the configuration program laid out offscreen in
+// its own font: each control's text fits its rectangle, and nothing touches
+// the lines or the title of the group box it lies in.
+
+#include "plintvlr/elements/bmppick_dlg.h"
+#include "plintvlr/elements/edit_bmp_sheet.h"
+#include "plintvlr/elements/element_page_templates.h"
+#include "plintvlr/elements/font_dialog.h"
+#include "plintvlr/elements/text_sheets.h"
+#include "plintvlr/pageedit/convert_dlg.h"
+#include "plintvlr/pageedit/grid_dialog.h"
+#include "plintvlr/pageedit/page_browser.h"
+#include "plintvlr/pageedit/zorder_dlg.h"
+#include "plintvlr/shell/about_box.h"
+#include "plintvlr/shell/dangling_elements_dlg.h"
+#include "plintvlr/shell/preferences_dlg.h"
+#include "plintvlr/shell/project_dialogs.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/testing/test_driver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+{
+    RegisterProjectDialogTemplates();
+    RegisterAboutBoxTemplate();
+    RegisterDanglingTemplate();
+    RegisterPreferencesTemplate();
+    RegisterElementPageTemplates();
+    RegisterTextPageTemplates();
+    RegisterBitmapSheetTemplates();
+    RegisterBitmapPickerResources();
+    RegisterFontDialogTemplate();
+    RegisterGridDialogTemplate();
+    RegisterBrowserTemplate();
+    RegisterZOrderResources();
+    RegisterConvertTagsTemplate();
+    const std::vector<TResId> templates = RegisteredDialogTemplates();
+    EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
+    std::vector<std::string> faults;
+    for (const TResId& id : templates) {
+        for (std::string& fault : TTestDriver::TemplateLayoutFaults(id))
+            faults.push_back(std::move(fault));
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+}  // namespace
