@@ -2,6 +2,7 @@
 // its own font: each control's text fits its rectangle, and nothing touches
 // the lines or the title of the group box it lies in.
 
+#include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/edit_bmp_sheet.h"
 #include "plintvlr/elements/element_page_templates.h"
@@ -37,6 +38,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterBrowserTemplate();
     RegisterZOrderResources();
     RegisterConvertTagsTemplate();
+    RegisterProtocolSheetTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

@@ -38,13 +38,18 @@ void TProtocolSheet::ReloadPortPage(bool first)
         page->Load();
 }
 
-void RegisterProtocolSheet()
+void RegisterProtocolSheetTemplates()
 {
     RegisterProtocolPageTemplate();
     RegisterPortPageTemplates();
     RegisterP68AdvancedTemplate();
     RegisterDorvAdvancedTemplate();
     RegisterHostCommsAdvancedTemplate();
+}
+
+void RegisterProtocolSheet()
+{
+    RegisterProtocolSheetTemplates();
     const auto open = [](int page) {
         return TFrameCommand{[page](MDIFrame& frame) { TProtocolSheet(&frame, page).Execute(); }, nullptr};
     };

@@ -29,6 +29,8 @@ private:
     TPortPage* secondPort_ = nullptr;
 };
 
+// The dialogs of the sheet: its pages and the advanced dialogs.
+void RegisterProtocolSheetTemplates();
 // The frame's "&Protocol Type", "Comm Port &1" and "Comm Port &2", and the
 // dialogs of the sheet (at start-up).
 void RegisterProtocolSheet();

@@ -177,6 +177,16 @@ TEST_F(ProtocolSheetTest, NameOrderIsKeptInTheProfileAtOnce)
     });
 }
 
+TEST_F(ProtocolSheetTest, AProtocolTheLibraryDoesNotKnowSelectsNothing)
+{
+    Open(14, 77);
+    RunSheet([&](TProtocolSheet&, PVpclDlg& page) {
+        EXPECT_EQ(Shown(page, IDC_PROTOCOL_A), "");
+        EXPECT_EQ(page.SendMessage(WM_QUERYEDITEDPROTOCOL, 3), -1);
+        EXPECT_FALSE(Enabled(page, IDC_ADVANCED_A));
+    });
+}
+
 TEST_F(ProtocolSheetTest, PortsFollowTheProtocolsAndTheOtherChannel)
 {
     Open(14);
