@@ -11,8 +11,6 @@
 // texts are drawn in the panel fonts of the program's font file, as the
 // program draws them.
 
-#include "bench/headless_ui.h"
-#include "bench/program_font.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
@@ -21,9 +19,11 @@
 #include "plintvlr/elements/lines_elem.h"
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/reg_fig_elem.h"
-#include "plintvlr/pageedit/draw_window.h"
-#include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/page_summary.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/pageedit/ui/draw_window.h"
+#include "bench/headless_ui.h"
+#include "bench/program_font.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_registry.h"
 #include "platform/gdi/window_dc.h"

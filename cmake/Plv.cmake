@@ -83,29 +83,49 @@ if(PLV_FUZZ)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plv_write_fuzz_target_list)
 endif()
 
-# plv_add_test_dir(<prefix> <dir> [LIBS <targets...>] [UI])
+# plv_add_test_dir(<prefix> <dir> [LIBS <targets...>] [UI] [SCREENSHOTS] [PANEL_FONTS])
 # Every <dir>/<stem>_test.cpp becomes the test program <prefix>_<stem>_test.
+# SCREENSHOTS: the tests may save pictures of what they draw into
+# <build>/screenshots (PLV_SCREENSHOT_DIR). PANEL_FONTS: the tests lay text
+# out in the program's panel fonts (see plv_use_panel_fonts).
 function(plv_add_test_dir prefix dir)
-  cmake_parse_arguments(ARG "UI" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;SCREENSHOTS;PANEL_FONTS" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
   set(ui)
   if(ARG_UI)
     set(ui UI)
   endif()
+  set(targets)
   foreach(test IN LISTS tests)
     get_filename_component(stem ${test} NAME_WE)
-    plv_add_test(${prefix}_${stem} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
+    set(target ${prefix}_${stem})
+    plv_add_test(${target} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
+    if(ARG_SCREENSHOTS)
+      target_compile_definitions(${target} PRIVATE PLV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+    endif()
+    list(APPEND targets ${target})
   endforeach()
+  if(ARG_PANEL_FONTS AND targets)
+    plv_use_panel_fonts(${targets})
+  endif()
 endfunction()
 
-# plv_add_window_library(<subsystem> [LIBS <targets...>])
+# plv_add_window_library(<subsystem> [LIBS <targets...>] [SCREENSHOTS] [PANEL_FONTS])
 # Called from plintvlr/<subsystem>/ui/: the subsystem's window library
 # plv::<subsystem>, every .cpp of the folder, on the subsystem's core
-# plv::<subsystem>_core and the shell, with its UI tests in tests/. A folder
-# without a .cpp makes no library yet (a library needs a source), so the
-# first window of a new editor drops in with no CMake edit.
+# plv::<subsystem>_core and the shell, with its UI tests in tests/ (the
+# programs <subsystem>_ui_<stem>_test; SCREENSHOTS and PANEL_FONTS as for
+# plv_add_test_dir). A folder without a .cpp makes no library yet (a library
+# needs a source), so the first window of a new editor drops in with no CMake
+# edit.
 function(plv_add_window_library subsystem)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SCREENSHOTS;PANEL_FONTS" "" "LIBS" ${ARGN})
+  set(test_options)
+  foreach(option IN ITEMS SCREENSHOTS PANEL_FONTS)
+    if(ARG_${option})
+      list(APPEND test_options ${option})
+    endif()
+  endforeach()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -116,7 +136,7 @@ function(plv_add_window_library subsystem)
   target_link_libraries(${lib} PUBLIC plv::${subsystem}_core plv::shell plv::shell_controls
     plv::platform_ui plv::platform_gdi ${ARG_LIBS})
   add_library(plv::${subsystem} ALIAS ${lib})
-  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI)
+  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI ${test_options})
 endfunction()
 
 # plv_add_fuzz_dir(<prefix> <dir> [LIBS <targets...>])

@@ -6,7 +6,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/pageedit/graph_editor.h"
+#include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/program_objects.h"
@@ -14,6 +14,8 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -38,8 +40,12 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The database import: "&Import...".
+    RegisterDatabaseImport();
     // The protocol and port settings sheet: "&Protocol Type", "Comm Port &1"
     // and "Comm Port &2", its pages and the advanced protocol dialogs.
     RegisterProtocolSheet();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);
 }

@@ -40,7 +40,6 @@ CORE_FOLDERS = ("elements", "dataelements", "pageedit", "tables", "comms")
 # (dataelements is not here: its top holds no window, so it is checked now.)
 NOT_YET_SPLIT = {
     "elements",  # the element sheets and dialogs sit beside the records
-    "pageedit",  # the editor window, its bars, the canvas and the dialogs
 }
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")

@@ -39,6 +39,9 @@ public:
     // Where element editors open, and the window that owns their message boxes.
     virtual TMDIClient* GetMDIClient() const = 0;
     virtual TWindow* GetMessageOwner() const = 0;
+    // The MDI client as the window an element's editor opens in, for code
+    // that knows windows only as TWindow.
+    TWindow* GetEditorParent() const;
 
     // What the page's editing model asks of the canvas and the key bar.
     virtual void InvalidateAll() {}

@@ -5,22 +5,8 @@
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
-#include "plintvlr/shell/main_frame.h"
 
 #include <algorithm>
-#include <optional>
-
-namespace {
-
-std::optional<ElementClipboard> FrameClipboard()
-{
-    MDIFrame* frame = MDIFrame::GetMainFrame();
-    if (!frame)
-        return std::nullopt;
-    return ElementClipboard{frame->GetElementClipboard(), frame->GetBitmapPaster()};
-}
-
-}  // namespace
 
 void EditCopy(SizeRectManager& model, ElementClipboard clipboard)
 {
@@ -67,28 +53,4 @@ bool CanEditPaste(const ElementClipboard& clipboard, bool pickupMode)
 {
     return !pickupMode && std::any_of(clipboard.elements.begin(), clipboard.elements.end(),
                                       [](const auto& element) { return element->IsAllowedOnPanel(); });
-}
-
-void EditCopy(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditCopy(model, *clipboard);
-}
-
-void EditCut(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditCut(model, *clipboard);
-}
-
-void EditPaste(SizeRectManager& model)
-{
-    if (const auto clipboard = FrameClipboard())
-        EditPaste(model, *clipboard);
-}
-
-bool CanEditPaste(bool pickupMode)
-{
-    const auto clipboard = FrameClipboard();
-    return clipboard && CanEditPaste(*clipboard, pickupMode);
 }

@@ -1,9 +1,8 @@
 #pragma once
 // The page canvas's Copy, Cut and Paste commands over the element clipboard
-// that every page editor shares: the main frame's element array and its
-// bitmap paster. Nothing goes onto the desktop clipboard. The canvas binds
-// them to its commands; the forms without a clipboard use the main frame's
-// and do nothing when the main window is not the shell's main frame.
+// that every page editor shares: an element array and its bitmap paster
+// (the canvas passes the main frame's). Nothing goes onto the desktop
+// clipboard.
 
 class BitmapPaster;
 class SizeRectArray;
@@ -25,8 +24,3 @@ void EditPaste(SizeRectManager& model, ElementClipboard clipboard);
 // is allowed on the panel.
 bool CanEditPaste(const ElementClipboard& clipboard, bool pickupMode);
 
-// The same over the main frame's clipboard.
-void EditCopy(SizeRectManager& model);
-void EditCut(SizeRectManager& model);
-void EditPaste(SizeRectManager& model);
-bool CanEditPaste(bool pickupMode);

@@ -15,7 +15,6 @@
 #include "plintvlr/pageedit/pageedit_string_ids.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/gdi/dc.h"
-#include "platform/ui/mdi_client.h"
 
 #include <algorithm>
 #include <array>
@@ -67,11 +66,6 @@ bool IsPlaceable(const SizeRect& element)
     }
     const auto* kept = dynamic_cast<const KeptRecordElem*>(&element);
     return !kept || !kept->HasKeptRecord();
-}
-
-TWindow* EditorParent(const ActivePageEditor* editor)
-{
-    return editor->GetMDIClient();
 }
 
 bool ReadGroupMembers(SizeRectArray& members, RecordReader& in, int count)
@@ -316,7 +310,7 @@ void SizeRectManager::ConfigureSelection()
 {
     if (SizeRect* element = FirstSelected()) {
         const ActivePageEditor* editor = GetActivePageEditor();
-        element->Edit(editor ? EditorParent(editor) : owner_);
+        element->Edit(editor ? editor->GetEditorParent() : owner_);
     } else if (currentKey_ != 0) {
         EditFunctionKey(currentKey_, false);
     }
@@ -390,7 +384,7 @@ void SizeRectManager::EditFunctionKey(int key, bool keySet)
     if (!fkey)
         fkey = static_cast<EFKeyElem*>(elements_.Add(std::make_unique<EFKeyElem>(key, keySet)));
     const ActivePageEditor* editor = GetActivePageEditor();
-    fkey->Edit(editor ? EditorParent(editor) : owner_);
+    fkey->Edit(editor ? editor->GetEditorParent() : owner_);
 }
 
 std::string SizeRectManager::GetFunctionKeyLegend(int key) const

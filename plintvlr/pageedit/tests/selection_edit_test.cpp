@@ -583,8 +583,6 @@ TEST_F(SelectionEditTest, PasteIsOfferedOutsidePickUpForElementsThePanelAllows)
     clipboard_.Add(std::make_unique<SizeRect>(TPoint(0, 0), TPoint(400, 400)));
     EXPECT_TRUE(CanEditPaste(Clipboard(), false));
     EXPECT_FALSE(CanEditPaste(Clipboard(), true));
-    // Without the shell's main frame there is no clipboard at all.
-    EXPECT_FALSE(CanEditPaste(false));
 }
 
 // --- Font -------------------------------------------------------------------
