@@ -10,7 +10,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/elements/format_text.h"
-#include "plintvlr/elements/pt_pickup_dlg.h"
+#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
