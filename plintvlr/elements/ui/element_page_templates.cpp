@@ -1,8 +1,8 @@
 #include "plintvlr/elements/ui/element_page_templates.h"
 
 #include "plintvlr/base/str.h"
-#include "plintvlr/elements/ui/blink_page.h"
 #include "plintvlr/elements/dyn_attributes.h"
+#include "plintvlr/elements/ui/blink_page.h"
 #include "plintvlr/elements/ui/element_pages_string_ids.h"
 #include "plintvlr/elements/ui/fill_page.h"
 #include "plintvlr/elements/ui/font_dialog.h"

@@ -14,10 +14,10 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
-#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/font_tree.h"
 #include "plintvlr/elements/text_string_ids.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/shell/command_registry.h"
 
 #include <algorithm>

@@ -2,10 +2,10 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/tag_reference.h"
-#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/element_string_ids.h"
-#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/elements/tag_mask.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
+#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"

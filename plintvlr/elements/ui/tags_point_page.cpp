@@ -1,8 +1,8 @@
 #include "plintvlr/elements/ui/tags_point_page.h"
 
 #include "plintvlr/elements/dyn_attributes.h"
-#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/elements/ui/tag_mask_page.h"

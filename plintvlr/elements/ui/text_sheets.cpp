@@ -16,12 +16,12 @@
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_sheets.h"
-#include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
-#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
+#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/shell/controls/num_edit.h"
 
 #include <algorithm>

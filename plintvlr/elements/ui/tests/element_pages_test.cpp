@@ -6,8 +6,8 @@
 #include "page_test_util.h"
 
 #include "plintvlr/db/tag_reference.h"
-#include "plintvlr/elements/ui/blink_page.h"
 #include "plintvlr/elements/dyn_attributes.h"
+#include "plintvlr/elements/ui/blink_page.h"
 #include "plintvlr/elements/ui/element_page_templates.h"
 #include "plintvlr/elements/ui/fill_page.h"
 #include "plintvlr/elements/ui/font_dialog.h"

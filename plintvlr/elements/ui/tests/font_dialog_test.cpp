@@ -8,9 +8,9 @@
 #include "platform/base/fnt_file.h"
 #include "platform/ui/controls/list_box.h"
 #include "plintvlr/db/adatabase.h"
-#include "plintvlr/elements/ui/font_dialog.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/font_tree.h"
+#include "plintvlr/elements/ui/font_dialog.h"
 
 #include <fstream>
 

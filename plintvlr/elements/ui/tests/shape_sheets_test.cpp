@@ -5,14 +5,14 @@
 
 #include "page_test_util.h"
 
+#include "plintvlr/elements/lines_elem.h"
+#include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/elements/ui/dyn_fill_sheet.h"
 #include "plintvlr/elements/ui/fill_page.h"
 #include "plintvlr/elements/ui/line_style_page.h"
-#include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/elements/ui/tag_mask_page.h"
-#include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/controls/num_edit.h"
+#include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/tab_control.h"
 
 #include <array>

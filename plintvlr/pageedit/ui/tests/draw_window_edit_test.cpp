@@ -7,8 +7,8 @@
 
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/elements/reg_fig_elem.h"
+#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/backing_image.h"
 #include "platform/ui/command_enabler.h"
