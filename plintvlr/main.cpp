@@ -4,8 +4,9 @@
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/elements/font_dialog.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/register_element_sheets.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
@@ -37,6 +38,8 @@ int main(int argc, char* argv[])
     RegisterBitmapPicker();
     // The installed panel fonts are looked up afresh for each main frame.
     RegisterPanelFontServices();
+    // The elements' property sheets, opened by each element's Edit.
+    RegisterElementSheets();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
     // The database report: "&Export...".

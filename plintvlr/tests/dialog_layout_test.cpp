@@ -3,11 +3,11 @@
 // the lines or the title of the group box it lies in.
 
 #include "plintvlr/comms/ui/protocol_sheet.h"
-#include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/elements/edit_bmp_sheet.h"
-#include "plintvlr/elements/element_page_templates.h"
-#include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/elements/text_sheets.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/edit_bmp_sheet.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/text_sheets.h"
 #include "plintvlr/pageedit/ui/convert_dlg.h"
 #include "plintvlr/pageedit/ui/grid_dialog.h"
 #include "plintvlr/pageedit/ui/page_browser.h"
