@@ -19,10 +19,11 @@
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
-#include "plintvlr/comms/ui/port_page.h"
-#include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/elements/font_dialog.h"
+#include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/elements/font_manager.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/register_element_sheets.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
@@ -47,11 +48,13 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"editor bases", &RegisterEditorBases},
     {"tool bar commands", &RegisterToolBarCommands},
     // Graphic elements: the project's panel fonts (made when a project
-    // opens), the installed fonts looked up afresh for each main frame, and
-    // the bitmap buttons' picker with its folder emptied with each frame.
+    // opens), the installed fonts looked up afresh for each main frame, the
+    // bitmap buttons' picker with its folder emptied with each frame, and the
+    // property sheets that each element's Edit opens.
     {"element core services", &RegisterElementsCoreServices},
     {"panel font services", &RegisterPanelFontServices},
     {"bitmap picker", &RegisterBitmapPicker},
+    {"element sheets", &RegisterElementSheets},
     // The page editor: the page-size summary of an open project, and
     // "&Graphic Pages" with its canvas, clipboard and browser commands.
     {"page editor core services", &RegisterPageEditCoreServices},
@@ -64,9 +67,10 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"overview group editor", &RegisterOverviewGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
-    // and the panel port pages of the protocol and port settings sheet.
+    // and the protocol and port settings sheet ("&Protocol Type", "Comm Port
+    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs).
     {"comms core services", &RegisterCommsCoreServices},
-    {"port page templates", &RegisterPortPageTemplates},
+    {"protocol sheet", &RegisterProtocolSheet},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "plintvlr/registrations.h"
 
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/elements/size_rect.h"
 #include "plintvlr/elements/size_rect_array.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/menu.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
@@ -88,7 +90,7 @@ protected:
         Forget();
         for (const TProgramRegistration& registration : order)
             registration.run();
-        MakeLastProject("ORDER", 14);
+        MakeProject("ORDER");
         MDIFrame& frame = Start();
 
         Composed composed;
@@ -112,6 +114,22 @@ protected:
     {
         ShellTest::TearDown();
         ClearToolElements();
+    }
+
+    // A type 14 project, left closed as the last one, whose two ports have
+    // a protocol, so that the page editor opens without asking for one.
+    void MakeProject(const std::string& name)
+    {
+        MakeLastProject(name, 14);
+        adatabase db;
+        ASSERT_EQ(db.OpenProject(name), 1);
+        // Two channel rows of 36 bytes after the record's key, each starting
+        // with its protocol number (3).
+        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
+        channels[0] = 122;
+        channels[2] = channels[2 + 36] = 3;
+        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+        db.Close();
     }
 
     void Forget()
@@ -189,7 +207,7 @@ TEST_F(RegistrationsTest, TheElementClipboardLivesAndGoesWithTheFrame)
     };
     int gone = 0;
     RegisterProgram();
-    MakeLastProject("CLIPS", 14);
+    MakeProject("CLIPS");
     Start();
     ASSERT_NE(FrameElementClipboard(), nullptr);
     EXPECT_TRUE(FrameElementClipboard()->IsEmpty());
