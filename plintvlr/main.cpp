@@ -14,6 +14,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 
 int main(int argc, char* argv[])
@@ -41,6 +42,8 @@ int main(int argc, char* argv[])
     RegisterDatabaseReport();
     // The database import: "&Import...".
     RegisterDatabaseImport();
+    // The message table editor: "&Message Tables", and its browser.
+    RegisterMessageTableEditor();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
     return OwlMain(argc, argv);

@@ -1,0 +1,324 @@
+// The message table editor, its rows and the browser in the started program,
+// used as an engineer uses them: "&Message Tables", typing into the rows,
+// Tab, the record commands, message boxes answered, then the records on disk.
+
+#include "plintvlr/tables/ui/editmsg_dlg.h"
+
+#include "plintvlr/db/menv.h"
+#include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/text_pool.h"
+#include "plintvlr/shell/controls/value_edit.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/shell/program_objects.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tables/ui/dualwin.h"
+#include "plintvlr/tables/ui/msgbrw.h"
+#include "platform/base/clipboard.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/window_api.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Counts what the Message page of a message display sheet would hear.
+class MessagePageStub : public TWindow {
+public:
+    MessagePageStub() : TWindow(nullptr) {}
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+    LRESULT EvTablesChanged(WPARAM, LPARAM)
+    {
+        ++heard;
+        return 0;
+    }
+    int heard = 0;
+};
+
+const TResponseTable MessagePageStub::Responses{&TWindow::Responses, {
+    OnMessage<&MessagePageStub::EvTablesChanged>(kMessageTablesChangedMessage),
+}};
+
+struct TableSpec {
+    std::string name;
+    std::int32_t type;
+    int decimals;
+    std::vector<std::pair<long double, std::string>> rows;
+};
+
+class MessageTableTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        MessagePageSlot() = nullptr;
+        if (page_.IsWindow())
+            page_.Destroy();
+        ShellTest::TearDown();
+    }
+
+    // A type-14 project, tables stored before the program starts.
+    void StartWith(const std::vector<TableSpec>& tables = {}, const std::vector<std::string>& poolTexts = {})
+    {
+        RegisterMessageTableEditor();
+        MakeLastProject("MSG", 14);
+        Start();
+        if (!tables.empty() || !poolTexts.empty()) {
+            pile pool;
+            pool.Load();
+            std::uint32_t id = 0;
+            for (const std::string& text : poolTexts)
+                pool.Add(text, id);
+            std::int32_t number = 0;
+            for (const TableSpec& spec : tables) {
+                menv table(&pool, ++number);
+                table.SetName(spec.name);
+                table.SetDataType(spec.type);
+                table.SetDecimals(static_cast<std::uint8_t>(spec.decimals));
+                for (const auto& [value, text] : spec.rows) {
+                    const int at = table.GetEntryCount();
+                    table.AddEntry();
+                    table.SetEntryValue(at, value);
+                    pool.Add(text, id);
+                    table.SetEntryTextNumber(at, static_cast<std::int32_t>(pool.Find(text)));
+                }
+                EXPECT_TRUE(table.Save());
+            }
+            EXPECT_EQ(pool.Store(), 0);
+        }
+        page_.Create();
+        MessagePageSlot() = page_.GetHandle();
+    }
+
+    editmsg_Dlg& Open()
+    {
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
+        driver.ProcessEvents();
+        auto* editor = dynamic_cast<editmsg_Dlg*>(Client().GetEditor(TEditorKind::MessageTables));
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+    msgbrw& Browser(editmsg_Dlg& editor)
+    {
+        editor.SendMessage(WM_COMMAND, CM_BROWSER, 0);
+        driver.ProcessEvents();
+        auto* browser = dynamic_cast<msgbrw*>(GetWindowPtr(MessageTableBrowserWindow()));
+        EXPECT_NE(browser, nullptr);
+        return *browser;
+    }
+
+    static TDualwin& Rows(editmsg_Dlg& e) { return *e.GetRowWindow(); }
+    static std::vector<std::string> Values(editmsg_Dlg& e) { return Strings(*Rows(e).GetValueList()); }
+    static std::vector<std::string> Texts(editmsg_Dlg& e) { return Strings(*Rows(e).GetTextList()); }
+    static std::vector<std::string> Strings(TListBox& list)
+    {
+        std::vector<std::string> strings;
+        for (int i = 0; i < list.GetCount(); ++i)
+            strings.push_back(list.GetString(i));
+        return strings;
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : driver.MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    bool Enabled(TWindow& parent, int id) { return driver.Control(parent, id)->IsWindowEnabled(); }
+    bool MenuEnabled(UINT id) { return (driver.OpenMenuItem(Frame(), id) & MF_GRAYED) == 0; }
+
+    void SetName(editmsg_Dlg& e, const std::string& name)
+    {
+        driver.Focus(e, IDC_MSG_NAME);
+        e.SetDlgItemText(IDC_MSG_NAME, "");
+        driver.TypeKeys(name);
+    }
+    void SetDecimals(editmsg_Dlg& e, int decimals)
+    {
+        driver.Focus(e, IDC_MSG_DECIMALS);
+        e.SetDlgItemText(IDC_MSG_DECIMALS, "");
+        driver.TypeKeys(std::to_string(decimals));
+    }
+    // New Entry, then the value and (after Tab) the text typed.
+    void AddRow(editmsg_Dlg& e, const std::string& value, const std::string& text)
+    {
+        driver.Click(e, IDC_MSG_NEW_ENTRY);
+        driver.TypeKeys(value);
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys(text);
+        driver.PressKey(VK_TAB);
+        // Tab from the last text opened a new empty row: leave it empty.
+    }
+    void Save() { driver.PressKey('S', MK_CONTROL); }
+
+    static adatabase& Db() { return _QSglobals.GetDatabase(); }
+    static Bytes Stored(int table, std::uint32_t key)
+    {
+        Bytes record(65536);
+        std::uint16_t n = 65535;
+        if (Db().GetRecord(table, key, record.data(), n) != 0)
+            return {};
+        record.resize(n);
+        return record;
+    }
+    static Bytes StoredTable(std::uint32_t number) { return Stored(5, number); }
+    static Bytes StoredPool() { return Stored(8, kTextPoolRecord); }
+    static std::vector<std::string> PoolTexts()
+    {
+        pile pool;
+        pool.Load();
+        std::vector<std::string> texts;
+        std::string text;
+        for (std::uint32_t n = 1; pool.GetName(n, text); ++n)
+            texts.push_back(text);
+        return texts;
+    }
+    // The table as stored, its texts looked up in the stored pool.
+    static std::vector<std::pair<long double, std::string>> StoredRows(std::int32_t number)
+    {
+        pile pool;
+        pool.Load();
+        menv table(&pool, number);
+        std::vector<std::pair<long double, std::string>> rows;
+        if (!table.Read(number))
+            return rows;
+        for (int i = 0; i < table.GetEntryCount(); ++i) {
+            std::string text;
+            pool.GetName(static_cast<std::uint32_t>(table.GetEntryTextNumber(i)), text);
+            rows.emplace_back(table.GetEntryValue(i), text);
+        }
+        return rows;
+    }
+    std::map<std::string, std::string> ProjectFiles()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(_QSglobals.GetProjectDirectory())) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().filename().string()] = bytes.str();
+        }
+        return files;
+    }
+    static bool LargeMemory() { return Quellstor(Db().GetPanelType()).largeMemory != 0; }
+
+    MessagePageStub page_;
+};
+
+TEST_F(MessageTableTest, MenuItemOnlyOnceRegistered)
+{
+    MakeLastProject("MSG", 14);
+    Start();
+    EXPECT_EQ(TTestDriver::MenuOf(Frame())->GetMenuState(CM_MESSAGETABLES, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(MessageTableTest, TypedTableStoredAsTheRecordsSay)
+{
+    StartWith();
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_MESSAGETABLES).rfind("&Message Tables", 0), 0u);
+    EXPECT_TRUE(driver.MnemonicClashes(Frame()).empty());
+    editmsg_Dlg& e = Open();
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TYPE), "Unsigned Word");
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_DECIMALS), "0");
+    EXPECT_FALSE(MenuEnabled(CM_SAVERECORD));
+    EXPECT_FALSE(MenuEnabled(CM_DELETERECORD));
+    EXPECT_TRUE(Values(e).empty());
+
+    SetName(e, "Alarms");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Signed Word");
+    SetDecimals(e, 1);
+    // Alt+N: the button's mnemonic. Qt's own shortcut of the button takes
+    // the key and clicks a moment later, after the driver has moved on, so
+    // the test clicks the button itself.
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    ASSERT_EQ(Values(e).size(), 1u);
+    driver.TypeKeys("-2.5");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Low");
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 2u) << "Tab from the last text opens a new row";
+    driver.TypeKeys("10");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("High");
+    driver.PressKey(VK_RETURN);
+    driver.TypeKeys("limit");
+    EXPECT_TRUE(Screenshot(*e.GetHost(), "message_table_editor_text_edit"));
+    Save();
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+
+    pile pool;
+    std::uint32_t id = 0;
+    pool.Add("Low", id);
+    pool.Add("High\r\nlimit", id);
+    menv expected(&pool, 1);
+    expected.SetName("Alarms");
+    expected.SetDataType(kMsgTypeSignedWord);
+    expected.SetDecimals(1);
+    for (auto [value, text] : {std::pair{-25, 1}, std::pair{100, 2}}) {
+        const int at = expected.GetEntryCount();
+        expected.AddEntry();
+        expected.SetEntryValue(at, value);
+        expected.SetEntryTextNumber(at, text);
+        expected.SetEntryFlag(at, 0);
+    }
+    EXPECT_EQ(StoredTable(1), *expected.EncodeRecord(LargeMemory()));
+    EXPECT_EQ(PoolTexts(), (std::vector<std::string>{"Low", "High\r\nlimit"}));
+    EXPECT_EQ(page_.heard, 1);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"-2.5", "10.0"}));
+    EXPECT_EQ(e.GetTableNumber(), 1);
+    EXPECT_TRUE(MenuEnabled(CM_DELETERECORD));
+    EXPECT_FALSE(MenuEnabled(CM_SAVERECORD));
+
+    msgbrw& browser = Browser(e);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alarms"}));
+
+    // Closed, opened again on "Alarms" from the browser and saved unchanged.
+    const Bytes table = StoredTable(1);
+    const Bytes texts = StoredPool();
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(MessageTableBrowserWindow(), nullptr) << "the browser closes with the editor";
+    editmsg_Dlg& again = Open();
+    msgbrw& browser2 = Browser(again);
+    driver.ClickListItem(browser2, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    EXPECT_EQ(again.GetDlgItemText(IDC_MSG_NAME), "Alarms");
+    EXPECT_EQ(Values(again), (std::vector<std::string>{"-2.5", "10.0"}));
+    EXPECT_EQ(Texts(again), (std::vector<std::string>{"Low", "High\r\nlimit"}));
+    EXPECT_TRUE(Screenshot(*browser2.GetHost(), "message_table_browser"));
+    driver.Click(again, IDOK);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredTable(1), table);
+    EXPECT_EQ(StoredPool(), texts);
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+}
+
+TEST_F(MessageTableTest, ScreenshotWithRowsAndAnOpenValueEdit)
+{
+    StartWith({{"Pumps", kMsgTypeUnsignedWord, 0, {{1, "Pump running"}, {2, "Pump stopped"}, {5, "Fault"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
+    ASSERT_NE(Rows(e).GetValueEdit(), nullptr);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(Rows(e).GetValueEdit()->GetWindowText(), "2");
+    EXPECT_TRUE(Screenshot(*e.GetHost(), "message_table_editor"));
+    EXPECT_TRUE(driver.TemplateLayoutFaults(IDD_EDIT_MESSAGE_TABLE).empty())
+        << driver.TemplateLayoutFaults(IDD_EDIT_MESSAGE_TABLE)[0];
+    EXPECT_TRUE(driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER).empty())
+        << driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER)[0];
+}
+
+}  // namespace
