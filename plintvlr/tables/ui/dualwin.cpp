@@ -217,7 +217,8 @@ void TDualwin::PlaceTextEdit(int row)
     const int h = GetItemHeight();
     const std::string text = textEdit_->GetWindowText();
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    const int height = lines * h + 4;
+    // The edit's own margins take a little more than the list's rows.
+    const int height = lines * (h + 2) + 6;
     const int windowHeight = GetClientRect().Height();
     int top = RowTop(row);
     if (top + height > windowHeight) {

@@ -149,17 +149,24 @@ protected:
         e.SetDlgItemText(IDC_MSG_DECIMALS, "");
         driver.TypeKeys(std::to_string(decimals));
     }
-    // New Entry, then the value and (after Tab) the text typed.
+    // New Entry, then the value and (after Tab) the text typed; the text
+    // edit stays open.
     void AddRow(editmsg_Dlg& e, const std::string& value, const std::string& text)
     {
         driver.Click(e, IDC_MSG_NEW_ENTRY);
         driver.TypeKeys(value);
         driver.PressKey(VK_TAB);
         driver.TypeKeys(text);
-        driver.PressKey(VK_TAB);
-        // Tab from the last text opened a new empty row: leave it empty.
     }
-    void Save() { driver.PressKey('S', MK_CONTROL); }
+    // Ctrl+S in the editor.
+    void Save()
+    {
+        auto* editor = dynamic_cast<editmsg_Dlg*>(Client().GetEditor(TEditorKind::MessageTables));
+        TWindow* focus = GetWindowPtr(GetFocus());
+        if (editor && (!focus || !focus->IsChildOf(editor)))
+            driver.Focus(*editor, IDC_MSG_NAME);
+        driver.PressKey('S', MK_CONTROL);
+    }
 
     static adatabase& Db() { return _QSglobals.GetDatabase(); }
     static Bytes Stored(int table, std::uint32_t key)
@@ -319,6 +326,239 @@ TEST_F(MessageTableTest, ScreenshotWithRowsAndAnOpenValueEdit)
         << driver.TemplateLayoutFaults(IDD_EDIT_MESSAGE_TABLE)[0];
     EXPECT_TRUE(driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER).empty())
         << driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER)[0];
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<long double, std::string>> StoredAs(std::initializer_list<std::pair<long double, std::string>> rows)
+{
+    return rows;
+}
+
+// A table stored by another writer (the browser's Paste, an import) while
+// the editor is open keeps its texts when the editor saves.
+TEST_F(MessageTableTest, TextsOthersStoredSurviveTheEditorsSave)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "Low"}}}});
+    editmsg_Dlg& e = Open();
+    {
+        pile pool;
+        pool.Load();
+        std::uint32_t id = 0;
+        pool.Add("Pasted text", id);
+        menv other(&pool, 2);
+        other.SetName("Other");
+        other.AddEntry();
+        other.SetEntryValue(0, 7);
+        other.SetEntryTextNumber(0, static_cast<std::int32_t>(id));
+        ASSERT_EQ(pool.Store(), 0);
+        ASSERT_TRUE(other.Save());
+        MessageTableRegistry()->SetNameAt("Other", 2);
+    }
+    SetName(e, "Mine");
+    AddRow(e, "3", "Typed here");
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(2), StoredAs({{7, "Pasted text"}}));
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}}));
+    EXPECT_EQ(StoredRows(3), StoredAs({{3, "Typed here"}}));
+}
+
+TEST_F(MessageTableTest, FullPoolRefusesTheSaveAndWritesNothing)
+{
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 1999; ++i)
+        texts.push_back("text " + std::to_string(i));
+    StartWith({}, texts);
+    editmsg_Dlg& e = Open();
+    SetName(e, "Full");
+    AddRow(e, "1", "text 5");
+    AddRow(e, "2", "one too many");
+    const auto files = ProjectFiles();
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "The message text pool is full: no more than 1999 different texts can be stored.");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Message Text Not Saved");
+    EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"text 5", "one too many"}));
+}
+
+TEST_F(MessageTableTest, DuplicatesRefusedAsTheyWouldBeStored)
+{
+    StartWith({{"Floats", kMsgTypeFloat, 0, {{5, "five"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{" 5.000000"}));
+    AddRow(e, "5", "again");
+    const Bytes before = StoredTable(1);
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Duplicate values not permitted.\nYou must change one of the duplicates");
+    EXPECT_EQ(StoredTable(1), before);
+    EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), 0) << "the first of the two is selected";
+}
+
+TEST_F(MessageTableTest, DecimalPlacesByType)
+{
+    struct Case {
+        std::int32_t type;
+        long double stored;
+        int decimals;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {kMsgTypeFloat, 12, 2, "12.00"},           // a float is its value
+        {kMsgTypeUnsignedWord, 1234, 2, "12.34"},  // integers keep their units
+        {kMsgTypeUnsignedWord, 65535, 2, "655.35"},
+    };
+    std::vector<TableSpec> tables;
+    for (const Case& c : cases)
+        tables.push_back({"T" + std::to_string(tables.size()), c.type, 0, {{c.stored, "x"}}});
+    StartWith(tables);
+    editmsg_Dlg& e = Open();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        e.SendMessage(kOpenMessageTableMessage, i + 1, 0);
+        driver.ProcessEvents();
+        SetDecimals(e, cases[i].decimals);
+        EXPECT_EQ(Values(e), std::vector<std::string>{cases[i].shown}) << i;
+        Save();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(StoredRows(static_cast<std::int32_t>(i + 1)), StoredAs({{cases[i].stored, "x"}})) << i;
+    }
+}
+
+TEST_F(MessageTableTest, OpeningFromTheBrowserAsksAndCancelKeepsTheTable)
+{
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Beta", kMsgTypeUnsignedWord, 0, {{2, "b"}}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha", "Beta"}));
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    SetName(e, "Alpha2");
+    driver.AnswerMessageBox(IDCANCEL);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 1);
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Do you want to save?");
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Alpha2");
+    EXPECT_EQ(browser.GetList()->GetSelIndex(), 0) << "the shown table's name is selected again";
+
+    driver.AnswerMessageBox(IDYES);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 1);
+    driver.ProcessEvents();
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Beta");
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha2", "Beta"}));
+}
+
+TEST_F(MessageTableTest, DeleteAsksNothingAndLeavesNoRecord)
+{
+    StartWith({{"Gone", kMsgTypeUnsignedWord, 0, {{1, "a"}}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    SetName(e, "Edited");
+    EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(StoredTable(1).empty());
+    EXPECT_TRUE(Strings(*browser.GetList()).empty());
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_EQ(MessageTableRegistry()->Find("Gone"), 0u);
+    EXPECT_EQ(page_.heard, 1);
+}
+
+TEST_F(MessageTableTest, BrowserClipboard)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "Low"}, {2, "High"}}},
+               {"B", kMsgTypeUnsignedWord, 0, {}}, {"C", kMsgTypeUnsignedWord, 0, {}},
+               {"D", kMsgTypeUnsignedWord, 0, {}}, {"E", kMsgTypeUnsignedWord, 0, {}},
+               {"F", kMsgTypeUnsignedWord, 0, {}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_FALSE(MenuEnabled(CM_COPY)) << "nothing selected";
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    EXPECT_TRUE(MenuEnabled(CM_COPY));
+    EXPECT_TRUE(MenuEnabled(CM_CUT));
+    driver.PressKey('C', MK_CONTROL);
+    EXPECT_TRUE(MenuEnabled(CM_PASTE));
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(Strings(*browser.GetList()),
+              (std::vector<std::string>{"*DUPL*7*Alarms", "Alarms", "B", "C", "D", "E", "F"}));
+    Bytes copied = StoredTable(1);
+    Bytes pasted = StoredTable(7);
+    ASSERT_FALSE(pasted.empty());
+    EXPECT_EQ(StoredRows(7), StoredRows(1));
+    EXPECT_EQ(menv::RecordName(pasted), "*DUPL*7*Alarms");
+    EXPECT_EQ(page_.heard, 1);
+
+    // The shown table cut: the editor keeps it as a new table.
+    EXPECT_EQ(e.GetTableNumber(), 1);
+    const int alarms = browser.GetList()->FindExactString("Alarms", -1);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, alarms);
+    driver.ProcessEvents();
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('X', MK_CONTROL);
+    EXPECT_TRUE(StoredTable(1).empty());
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_TRUE(e.IsModified());
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(e.GetTableNumber(), 1) << "stored anew under the lowest free number";
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}, {2, "High"}}));
+
+    // With every number in use Paste refuses and changes nothing.
+    for (std::uint32_t id = 8; id < Menv_registry::kCapacity; ++id)
+        MessageTableRegistry()->SetNameAt("N" + std::to_string(id), id);
+    const auto files = ProjectFiles();
+    driver.AnswerMessageBox(IDOK);
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('V', MK_CONTROL);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "No more message tables can be added.");
+    EXPECT_EQ(ProjectFiles(), files);
+}
+
+TEST_F(MessageTableTest, CutWithoutATextPoolKeepsTheTable)
+{
+    StartWith();
+    menv table(nullptr, 1);
+    table.SetName("NoTexts");
+    table.AddEntry();
+    ASSERT_TRUE(table.Save());
+    Db().DeleteRecord(8, kTextPoolRecord);
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    const Bytes before = StoredTable(1);
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('X', MK_CONTROL);
+    EXPECT_EQ(StoredTable(1), before);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"NoTexts"}));
+}
+
+TEST_F(MessageTableTest, CancelLeavesTheProjectAsItWas)
+{
+    StartWith({{"Kept", kMsgTypeSignedWord, 1, {{-25, "Low"}}}});
+    const auto files = ProjectFiles();
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    SetName(e, "Changed");
+    AddRow(e, "4", "new text");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(ProjectFiles(), files);
 }
 
 }  // namespace
