@@ -562,3 +562,192 @@ TEST_F(MessageTableTest, CancelLeavesTheProjectAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MessageTableTest, NamesAtSave)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Other", kMsgTypeUnsignedWord, 0, {{1, "b"}}}});
+    editmsg_Dlg& e = Open();
+    // OK on the untouched editor: the name is missing and the editor stays.
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(e, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Required table name missing or incorrect");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Mandatory Field Must Be Corrected");
+    ASSERT_NE(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+
+    struct Case {
+        std::string typed;
+        std::string box;  // empty: saved
+        std::string nameAfter;
+    };
+    const Case cases[] = {
+        {" \t  ", "Required table name missing or incorrect", ""},
+        {"Alarms", "Name already defined in the database", "Alarms"},
+        {"  alarms\t", "", "alarms"},  // letter case counts; blanks trimmed
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = Boxes().size();
+        // Put in whole, as pasted: typing a tab would move the focus on.
+        driver.Focus(e, IDC_MSG_NAME);
+        e.SetDlgItemText(IDC_MSG_NAME, c.typed.c_str());
+        if (!c.box.empty())
+            driver.AnswerMessageBox(IDOK);
+        Save();
+        ASSERT_EQ(Boxes().size(), before + (c.box.empty() ? 0 : 1)) << c.typed;
+        if (!c.box.empty()) {
+            EXPECT_EQ(Boxes().back(), c.box) << c.typed;
+        }
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), c.nameAfter) << c.typed;
+    }
+    EXPECT_EQ(e.GetTableNumber(), 3);
+
+    // Renamed onto another table's name: refused, the browser as it was.
+    msgbrw& browser = Browser(e);
+    const auto listed = Strings(*browser.GetList());
+    SetName(e, "Other");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    EXPECT_EQ(Boxes().back(), "Name already defined in the database");
+    EXPECT_EQ(Strings(*browser.GetList()), listed);
+    EXPECT_EQ(menv::RecordName(StoredTable(3)), "alarms");
+
+    // The 1500th table.
+    for (std::uint32_t id = 4; id < Menv_registry::kCapacity; ++id)
+        MessageTableRegistry()->SetNameAt("N" + std::to_string(id), id);
+    driver.AnswerMessageBox(IDNO);
+    EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    SetName(e, "Too many");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    EXPECT_EQ(Boxes().back(), "Name already defined in the database");
+    EXPECT_EQ(e.GetTableNumber(), -1);
+
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+}
+
+TEST_F(MessageTableTest, RowsCommitTabAndTypes)
+{
+    StartWith({{"Ten", kMsgTypeUnsignedWord, 0, {{10, "ten"}, {20, "twenty"}, {30, "thirty"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    // 15 lands between 10 and 20, 20 before the existing 20.
+    AddRow(e, "15", "fifteen");
+    AddRow(e, "20", "again");
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"10", "15", "20", "20", "30"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"ten", "fifteen", "again", "twenty", "thirty"}));
+
+    // Tab from the last text opens a new row; Shift+Tab goes back to its value.
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 4);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 6u);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.TypeKeys("40");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("ten");  // a text typed twice is one pool text
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(Texts(e).back(), "ten");
+
+    // Six rows to Digital and back.
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"ten", "fifteen", "again", "twenty"}));
+    EXPECT_FALSE(Enabled(e, IDC_MSG_DECIMALS));
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 3);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 4u) << "no new row in a Digital table";
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Unsigned Word");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_TRUE(Enabled(e, IDC_MSG_DECIMALS));
+
+    AddRow(e, "9", "ten");
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(1), StoredAs({{0, "ten"}, {1, "fifteen"}, {2, "again"}, {3, "twenty"}, {9, "ten"}}));
+    EXPECT_EQ(PoolTexts(), (std::vector<std::string>{"ten", "twenty", "thirty", "fifteen", "again"}));
+}
+
+TEST_F(MessageTableTest, ScrollingByWholeRows)
+{
+    TableSpec eleven{"Eleven", kMsgTypeUnsignedWord, 0, {}};
+    TableSpec fourteen{"Fourteen", kMsgTypeUnsignedWord, 0, {}};
+    for (int i = 0; i < 14; ++i) {
+        if (i < 11)
+            eleven.rows.push_back({i, "r" + std::to_string(i)});
+        fourteen.rows.push_back({i, "r" + std::to_string(i)});
+    }
+    StartWith({eleven, fourteen});
+    editmsg_Dlg& e = Open();
+    int min = 0;
+    int max = 0;
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    Rows(e).GetScrollRange(min, max);
+    EXPECT_EQ(std::pair(min, max), std::pair(1, 2)) << "nothing to scroll";
+    Rows(e).SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 0);
+
+    e.SendMessage(kOpenMessageTableMessage, 2, 0);
+    Rows(e).GetScrollRange(min, max);
+    EXPECT_EQ(std::pair(min, max), std::pair(0, 3));
+    const int h = Rows(e).GetItemHeight();
+    const int top = Rows(e).ScreenToClient(Rows(e).GetTextList()->GetWindowRect().TopLeft()).y;
+    for (int i = 1; i <= 4; ++i)
+        Rows(e).SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 3);
+    EXPECT_EQ(Rows(e).ScreenToClient(Rows(e).GetTextList()->GetWindowRect().TopLeft()).y, top - 3 * h);
+    Rows(e).SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 2);
+}
+
+// Records from other programs: what the editor cannot show as typed values
+// or texts is kept when the table is saved without edits.
+TEST_F(MessageTableTest, OddRecordsSavedUnchangedKeepTheirBytes)
+{
+    StartWith({}, {"only"});
+    struct Case {
+        std::int32_t type;
+        int decimals;
+        std::int32_t textNumber;
+    };
+    const Case cases[] = {
+        {kMsgTypeUnsignedWord, 0, 1},
+        {kMsgTypeSignedDword, 7, 1},  // more decimals than the spin edit offers
+        {9, 0, 1},                    // a type code none of the six
+        {kMsgTypeUnsignedWord, 0, 0}, // no text
+    };
+    pile pool;
+    pool.Load();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        menv table(&pool, static_cast<std::int32_t>(i + 1));
+        table.SetName("Odd" + std::to_string(i));
+        table.SetDataType(cases[i].type);
+        table.SetDecimals(static_cast<std::uint8_t>(cases[i].decimals));
+        table.AddEntry();
+        table.SetEntryValue(0, 123);
+        table.SetEntryTextNumber(0, cases[i].textNumber);
+        ASSERT_TRUE(table.Save());
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        const Bytes before = StoredTable(static_cast<std::uint32_t>(number));
+        const Bytes texts = StoredPool();
+        editmsg_Dlg& e = Open();
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(number), 0);
+        driver.Click(e, IDOK);
+        driver.ProcessEvents();
+        EXPECT_TRUE(Boxes().empty()) << i << ": " << Boxes()[0];
+        EXPECT_EQ(StoredTable(static_cast<std::uint32_t>(number)), before) << i;
+        EXPECT_EQ(StoredPool(), texts) << i;
+        if (Client().GetEditor(TEditorKind::MessageTables))
+            driver.Click(e, IDCANCEL);
+        driver.ProcessEvents();
+    }
+}
+
+}  // namespace
