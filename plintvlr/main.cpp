@@ -16,6 +16,7 @@
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -46,5 +47,7 @@ int main(int argc, char* argv[])
     RegisterMessageTableEditor();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);
 }
