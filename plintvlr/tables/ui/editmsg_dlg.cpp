@@ -511,8 +511,11 @@ bool editmsg_Dlg::Save()
     for (std::size_t i = 0; i < stored.size(); ++i) {
         const int at = static_cast<int>(i);
         table.AddEntry();
-        table.SetEntryValue(at, type == kMsgTypeDigital ? static_cast<long double>(i)
-                                                        : StoredValueOf(stored[i]->value, type, decimals));
+        // A stored Digital table may hold more than four entries: those
+        // after the fourth keep the values they show.
+        const bool fixedDigital = type == kMsgTypeDigital && i < static_cast<std::size_t>(kDigitalRows);
+        table.SetEntryValue(at, fixedDigital ? static_cast<long double>(i)
+                                             : StoredValueOf(stored[i]->value, type, decimals));
         table.SetEntryFlag(at, RowFlag(stored[i]->data));
         table.SetEntryTextNumber(at, texts[i].number);
     }
