@@ -32,6 +32,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/ov_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
@@ -60,10 +61,11 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"page editor core services", &RegisterPageEditCoreServices},
     {"page editor", &RegisterPageEditor},
     // The tables: the database report ("&Export...") and import
-    // ("&Import..."), the overview group editor with its browser and the tag
-    // editor with its record commands.
+    // ("&Import..."), the message table editor, the overview group editor
+    // with its browser and the tag editor with its record commands.
     {"database report", &RegisterDatabaseReport},
     {"database import", &RegisterDatabaseImport},
+    {"message table editor", &RegisterMessageTableEditor},
     {"overview group editor", &RegisterOverviewGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
