@@ -1,10 +1,12 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bmppick_dlg.h"
+#include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/elements/font_dialog.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
@@ -34,6 +36,9 @@ int main(int argc, char* argv[])
     RegisterBitmapPicker();
     // The installed panel fonts are looked up afresh for each main frame.
     RegisterPanelFontServices();
+    // The element kinds: how the page editor reads, places and shows each.
+    RegisterDrawnElementKinds();
+    RegisterDataElementKinds();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
     // The database report: "&Export...".

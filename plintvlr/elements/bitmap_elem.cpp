@@ -19,6 +19,7 @@
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/shell/controls/control_pictures.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <bit>
@@ -803,4 +804,18 @@ void BitmapElem::PasteBitmapsFrom(const BitmapPaster& paster)
         }
         *number = added > 0 ? static_cast<std::uint16_t>(added) : kNoBitmap;
     }
+}
+
+void RegisterBitmapElemKind()
+{
+    ElementKind kind;
+    kind.name = "bitmap";
+    kind.type = typeid(BitmapElem);
+    kind.codes = {kBitmapCode};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<BitmapElem>(); };
+    kind.tools = {{BitmapElem::kTool, "bitmap", ToolPanels::Bitmap, [](const ElementPlacement& p) {
+                       return p.a == p.b ? std::make_unique<BitmapElem>(p.a) : std::make_unique<BitmapElem>(p.a, p.b);
+                   }}};
+    kind.typeNames = {"obj_bmp"};
+    RegisterElementKind(std::move(kind));
 }

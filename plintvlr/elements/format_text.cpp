@@ -16,6 +16,7 @@
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_support.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <climits>
@@ -546,4 +547,17 @@ void TFormatText::Edit(TWindow* parent)
     ActivePageEditor* editor = GetActivePageEditor();
     if (TMDIClient* client = SheetClient(parent, editor))
         (new TFormatTextDlg(client, *this, editor))->Create();
+}
+
+void RegisterFormatTextKind()
+{
+    ElementKind kind;
+    kind.name = "formatted text";
+    kind.type = typeid(TFormatText);
+    kind.codes = {TFormatText::kCode};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<TFormatText>(); };
+    kind.tools = {{TFormatText::kTool, "text", ToolPanels::All,
+                   [](const ElementPlacement& p) { return std::make_unique<TFormatText>(p.a, p.b); }}};
+    kind.typeNames = {"obj_txt"};
+    RegisterElementKind(std::move(kind));
 }

@@ -10,6 +10,7 @@
 #include "platform/gdi/region.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,4 +446,16 @@ void LinesElem::Edit(TWindow* parent)
 {
     ActivePageEditor* editor = GetActivePageEditor();
     (new TEditLinesDlg(SheetClient(parent, editor), *this, editor))->Create();
+}
+
+void RegisterLinesElemKind()
+{
+    ElementKind kind;
+    kind.name = "lines and shape";
+    kind.type = typeid(LinesElem);
+    kind.codes = {0x08, 0x0C};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<LinesElem>(); };
+    kind.tools = {{LinesElem::kTool, "lines", ToolPanels::Graphic, nullptr}};
+    kind.typeNames = {"tllines"};
+    RegisterElementKind(std::move(kind));
 }

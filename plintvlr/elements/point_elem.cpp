@@ -11,6 +11,7 @@
 #include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -516,4 +517,21 @@ void PointElem::Edit(TWindow* parent)
     ActivePageEditor* editor = GetActivePageEditor();
     if (TMDIClient* client = SheetClient(parent, editor))
         (new TTagDisplayDlg(client, *this, editor))->Create();
+}
+
+void RegisterPointElemKind()
+{
+    ElementKind kind;
+    kind.name = "tag display";
+    kind.type = typeid(PointElem);
+    kind.readsOtherCodes = true;
+    kind.read = [](const ElementReadContext&) { return std::make_unique<PointElem>(TRect(0, 0, 80, 80), "", true); };
+    kind.tools = {
+        {PointElem::kAnalogTool, "point", ToolPanels::All,
+         [](const ElementPlacement& p) { return NewPointElem(p.a, p.b, false); }},
+        {PointElem::kDigitalTool, "digpoint", ToolPanels::All,
+         [](const ElementPlacement& p) { return NewPointElem(p.a, p.b, true); }},
+    };
+    kind.typeNames = {"analog"};
+    RegisterElementKind(std::move(kind));
 }
