@@ -1,12 +1,20 @@
 // The database report of the largest project against reading the same
 // records through their browse items without formatting or writing: the
 // report should cost at most three times the reading.
+//
+// The import of that report, timed three ways in one run: (a) reading and
+// parsing only (lines split, fields converted, records built, nothing
+// stored), (b) storing the same records straight through the record classes
+// and registries (what the database costs), (c) the whole import into an
+// empty project of the same type. Goals: (c) at most 1.3 x (a + b), and the
+// import's own work, (c) - (b), at most 3 x (a).
 
 #include "bench/largest_project.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/browseable.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/tables/database_report.h"
+#include "plintvlr/tables/report_reader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,5 +120,163 @@ void BM_ReadSameRecords(benchmark::State& state)
         ReadRecords();
 }
 BENCHMARK(BM_ReadSameRecords)->Unit(benchmark::kMillisecond);
+
+class QuietOwner : public TImportOwner {
+public:
+    void ShowProgress(std::string_view) override {}
+    void EnableQuestion(bool) override {}
+};
+
+// The records of the open project as objects, ready to be stored elsewhere.
+struct HeldRecords {
+    std::vector<atag> analog;
+    std::vector<dtag> digital;
+    std::vector<cbClass> blocks;
+    std::vector<ovClass> groups;
+    std::vector<std::pair<menv, std::vector<std::string>>> tables;  // each table with its rows' texts
+};
+
+HeldRecords HoldRecords(int panelType)
+{
+    HeldRecords held;
+    adatabase& db = _QSglobals.GetDatabase();
+    std::string name;
+    std::uint32_t id = 0;
+    db.GetAnalogRegistry()->SetIteration(1, 0);
+    while (db.GetAnalogRegistry()->Next(name, id, kWalkForward)) {
+        held.analog.emplace_back();
+        held.analog.back().Read(static_cast<std::int32_t>(id));
+    }
+    db.GetDigitalRegistry()->SetIteration(1, 0);
+    while (db.GetDigitalRegistry()->Next(name, id, kWalkForward)) {
+        held.digital.emplace_back();
+        held.digital.back().Read(static_cast<std::int32_t>(id));
+    }
+    // The numbers the import takes: those within the panel's limits.
+    for (const cbClass& block : GetCbList()) {
+        if (block.GetNumber() <= qsGlobals::GetPanelLimit(panelType, 0))
+            held.blocks.push_back(block);
+    }
+    for (const ovClass& group : GetOvList()) {
+        if (group.GetNumber() <= qsGlobals::GetPanelLimit(panelType, 4))
+            held.groups.push_back(group);
+    }
+    pile pool;
+    pool.Load();
+    Menv_registry tables;
+    tables.Load();
+    tables.SetIteration(1, 0);
+    while (tables.Next(name, id, kWalkForward)) {
+        menv table(&pool, 0);
+        table.Read(static_cast<std::int32_t>(id));
+        std::vector<std::string> texts;
+        for (int i = 0; i < table.GetEntryCount(); ++i) {
+            texts.emplace_back();
+            pool.GetName(static_cast<std::uint32_t>(table.GetEntryTextNumber(i)), texts.back());
+        }
+        held.tables.emplace_back(std::move(table), std::move(texts));
+    }
+    return held;
+}
+
+// (b): the records stored into the open project as the import stores them,
+// without reading a report.
+void StoreRecords(HeldRecords& held)
+{
+    adatabase& db = _QSglobals.GetDatabase();
+    std::uint32_t id = 0;
+    Atag_registry& analog = *db.GetAnalogRegistry();
+    for (atag& tag : held.analog) {
+        // As the import: a run first (a tag without one is not stored), the
+        // record, then the name.
+        const auto number = static_cast<std::uint32_t>(analog.FirstFreeId());
+        const bool text = tag.GetDataType() == kTypeText;
+        const int size = atag::RegistersForType(tag.GetDataType(), 0);
+        const std::int32_t at = analog.AllocateInternal(number, static_cast<std::uint32_t>(size), !text);
+        if (at < 0)
+            continue;
+        tag.SetInternalAddress(static_cast<std::uint32_t>(at), static_cast<std::uint8_t>(size));
+        tag.Write(number);
+        analog.Add(tag.GetName(), id);
+    }
+    for (dtag& tag : held.digital) {
+        const auto number = static_cast<std::uint32_t>(db.GetDigitalRegistry()->FirstFreeId());
+        tag.AssignInternalAddress(number);
+        tag.Write(number);
+        db.GetDigitalRegistry()->Add(tag.GetName(), id);
+    }
+    for (const cbClass& block : held.blocks)
+        GetCbList().Update(db, block);
+    for (const ovClass& group : held.groups) {
+        group.Save(db);
+        GetOvList().Add(group);
+    }
+    pile pool;
+    Menv_registry tables;
+    for (auto& [table, texts] : held.tables) {
+        table.SetPile(&pool);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            std::uint32_t text = 0;
+            pool.Add(texts[i], text);
+            table.SetEntryTextNumber(static_cast<int>(i), static_cast<std::int32_t>(text));
+        }
+        pool.Store();
+        tables.Add(table.GetName(), id);
+        table.SaveAs(static_cast<std::int32_t>(id));
+    }
+}
+
+// An empty project of the type, open, lists loaded.
+void OpenEmptyProject()
+{
+    const std::string name = NextName();
+    adatabase& db = _QSglobals.NewDatabase();
+    db.Create(name);
+    db.OpenProject(name);
+    GetCbList().Load(db);
+    GetOvList().Load(db);
+}
+
+double ImportSeconds(const std::string& report, bool storing)
+{
+    QuietOwner owner;
+    TReportReader reader(owner, nullptr);
+    reader.SetStoring(storing);
+    return SecondsOf([&] {
+        reader.Begin(report, kAllSections);
+        while (reader.Read() == TReportReader::TState::Question)
+            reader.Answer(kAnswerYes);
+    });
+}
+
+void BM_ImportLargestReport(benchmark::State& state)
+{
+    BenchFolder folder;
+    OpenFilledProject();
+    const int panelType = _QSglobals.GetDatabase().GetPanelType();
+    const std::string report = BuildDatabaseReport(kAllSections);
+    const HeldRecords source = HoldRecords(panelType);
+    double parsing = 1e9;
+    double storing = 1e9;
+    double importing = 1e9;
+    for (auto _ : state) {
+        OpenEmptyProject();
+        parsing = std::min(parsing, ImportSeconds(report, false));
+        OpenEmptyProject();
+        HeldRecords held = source;
+        storing = std::min(storing, SecondsOf([&] { StoreRecords(held); }));
+        OpenEmptyProject();
+        importing = std::min(importing, ImportSeconds(report, true));
+    }
+    state.counters["bytes"] = static_cast<double>(report.size());
+    state.counters["a_parse_ms"] = parsing * 1e3;
+    state.counters["b_store_ms"] = storing * 1e3;
+    state.counters["c_import_ms"] = importing * 1e3;
+    state.counters["c_per_a_plus_b"] = importing / (parsing + storing);
+    state.counters["goal_c_per_a_plus_b"] = 1.3;
+    state.counters["own_per_a"] = (importing - storing) / parsing;
+    state.counters["goal_own_per_a"] = 3;
+}
+BENCHMARK(BM_ImportLargestReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/import_dlg.h"
+#include "plintvlr/tables/ui/ov_group_dlg.h"
 
 int main(int argc, char* argv[])
 {
@@ -43,7 +45,11 @@ int main(int argc, char* argv[])
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
+    // The database import: "&Import...".
+    RegisterDatabaseImport();
     // The panel port pages of the protocol and port settings sheet.
     RegisterPortPageTemplates();
+    // The overview group editor and its browser: "&Overview Groups".
+    RegisterOverviewGroupEditor();
     return OwlMain(argc, argv);
 }

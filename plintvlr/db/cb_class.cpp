@@ -236,6 +236,18 @@ bool CbList::Detach(std::uint16_t number)
     return true;
 }
 
+int CbList::Update(adatabase& db, const cbClass& block)
+{
+    const int code = block.Write(db);
+    if (code != DF_OK)
+        return code;
+    if (cbClass* held = Find(block.GetNumber()))
+        *held = block;
+    else
+        Add(block);
+    return code;
+}
+
 CbList& GetCbList()
 {
     static CbList list;

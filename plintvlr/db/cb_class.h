@@ -143,6 +143,10 @@ public:
 
     // Takes the first block with the number out of the list; false when none.
     bool Detach(std::uint16_t number);
+    // Stores the block's record, then copies it over the list's block of its
+    // number in place (an editor may hold that one) or adds a copy; the record
+    // code. A block that is not stored leaves the list as it was.
+    int Update(adatabase& db, const cbClass& block);
 };
 
 // The program's one list of the open project's blocks.

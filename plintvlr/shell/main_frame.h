@@ -94,8 +94,9 @@ private:
     TZKHarbor* harbor_ = nullptr;  // a child window: goes with the frame's windows
 };
 
-// The shared message-table registry: made by the message table editor or the
-// import on first need, shared by them, deleted by the frame before another
-// project opens and after an import.
+// The shared message-table registry: made by the message table editor or
+// browser on first need and shared by them; the import updates it in place
+// (an open editor keeps using it). Deleted by the frame before another
+// project opens.
 Menv_registry*& MessageTableRegistry();
 void DeleteMessageTableRegistry();

@@ -1,0 +1,187 @@
+#include "plintvlr/tables/report_reader.h"
+
+#include "platform/base/files.h"
+#include "plintvlr/tables/database_report.h"
+#include "plintvlr/tables/import_string_ids.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr char kSectionMark = '\\';
+
+}  // namespace
+
+TReportReader::TReportReader(TImportOwner& owner, Menv_registry* registry)
+    : owner_(owner),
+      project_(TImportProject::Read()),
+      none_(owner, kStrImportKindNone),
+      analog_(owner, project_),
+      digital_(owner, project_),
+      comms_(owner, project_),
+      messages_(owner, registry),
+      overview_(owner, project_)
+{
+}
+
+TReportReader::~TReportReader() = default;
+
+bool TReportReader::ReadFile(const std::string& path, std::string& text, int& reasonId)
+{
+    text.clear();
+    const std::int64_t size = FileSizeOf(path);
+    if (size > kMaxReportFile) {
+        reasonId = kStrImportTooLarge;
+        return false;
+    }
+    if (size < 0 || !ReadWholeFile(path, text)) {
+        text.clear();
+        reasonId = kStrImportCannotOpen;
+        return false;
+    }
+    // The file may have grown since its size was asked.
+    if (static_cast<std::int64_t>(text.size()) > kMaxReportFile) {
+        text.clear();
+        reasonId = kStrImportTooLarge;
+        return false;
+    }
+    return true;
+}
+
+TParser& TReportReader::Parser(unsigned section)
+{
+    switch (section) {
+    case kReportAnalog: return analog_;
+    case kReportDigital: return digital_;
+    case kReportComms: return comms_;
+    case kReportMessages: return messages_;
+    case kReportOverview: return overview_;
+    default: return none_;
+    }
+}
+
+void TReportReader::Begin(std::string text, unsigned sections)
+{
+    text_ = std::move(text);
+    lines_.clear();
+    std::size_t at = 0;
+    while (at < text_.size()) {
+        const std::size_t lf = text_.find('\n', at);
+        std::size_t end = lf == std::string::npos ? text_.size() : lf;
+        const std::size_t next = lf == std::string::npos ? text_.size() : lf + 1;
+        if (lf != std::string::npos && end > at && text_[end - 1] == '\r')
+            --end;
+        lines_.emplace_back(at, end - at);
+        at = next;
+    }
+    next_ = 0;
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview}) {
+        TParser& parser = Parser(section);
+        parser.Reset();
+        parser.SetSwitchedOff((sections & section) == 0);
+    }
+    none_.Reset();
+    none_.SetSwitchedOff(true);
+    state_ = TState::Reading;
+    StartSection(none_);
+}
+
+TReportReader::TState TReportReader::Read(std::size_t lines)
+{
+    for (; state_ == TState::Reading && lines > 0; --lines) {
+        if (next_ >= lines_.size()) {
+            current_->EndSection();
+            state_ = TState::Idle;
+            break;
+        }
+        const std::string_view line = Line(next_);
+        const int number = static_cast<int>(++next_);
+        if (line.empty())
+            continue;
+        if (line.size() > kMaxReportLine) {
+            current_->RefuseLine(line, number, kStrImportLineTooLong);
+            continue;
+        }
+        if (line.find('\0') != std::string_view::npos) {
+            current_->RefuseLine(line, number, kStrImportLineNul);
+            continue;
+        }
+        if (line.front() == kReportColumnMark)
+            continue;
+        if (line.front() == kSectionMark) {
+            CheckSection(line);
+            continue;
+        }
+        if (!current_->ParseLine(line, number))
+            state_ = TState::Question;
+    }
+    // The end comes with the last line, not with the next slice.
+    if (state_ == TState::Reading && next_ >= lines_.size()) {
+        current_->EndSection();
+        state_ = TState::Idle;
+    }
+    return state_;
+}
+
+void TReportReader::SetStoring(bool on)
+{
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview})
+        Parser(section).SetStoring(on);
+}
+
+void TReportReader::Answer(int button)
+{
+    if (state_ != TState::Question)
+        return;
+    state_ = TState::Reading;
+    current_->Answer(button);
+}
+
+void TReportReader::Stop()
+{
+    if (state_ == TState::Idle)
+        return;
+    if (state_ == TState::Question)
+        owner_.EnableQuestion(false);
+    state_ = TState::Idle;
+    current_->Abandon();
+    owner_.ShowProgress(FormatText(kStrImportStopped, static_cast<int>(next_), LineCount()));
+}
+
+std::string TReportReader::RunningCount() const
+{
+    if (!current_ || current_ == &none_ || state_ == TState::Idle)
+        return {};
+    return FormatText(kStrImportRunning, current_->KindName(), current_->Imported() + current_->Skipped());
+}
+
+void TReportReader::CheckSection(std::string_view line)
+{
+    const std::string_view word = line.substr(0, line.find('\t'));
+    current_->EndSection();
+    static constexpr std::array<std::pair<std::string_view, unsigned>, 5> kSections = {{
+        {"Analog", kReportAnalog},
+        {"Digital", kReportDigital},
+        {"Comm", kReportComms},
+        {"Message", kReportMessages},
+        {"Overview", kReportOverview},
+    }};
+    for (const auto& [name, section] : kSections) {
+        if (ContainsIgnoringCase(word, name)) {
+            StartSection(Parser(section));
+            return;
+        }
+    }
+    StartSection(none_);
+}
+
+void TReportReader::StartSection(TParser& parser)
+{
+    current_ = &parser;
+    const bool off = parser.IsSwitchedOff();
+    parser.BeginSection();
+    parser.SetSwitchedOff(off);
+    if (&parser != &none_)
+        owner_.ShowProgress(FormatText(kStrImportSection, parser.KindName()));
+}

@@ -1,0 +1,403 @@
+// The report reader as a whole: a project exported and imported into an
+// empty one comes back byte for byte; sections, column lines and line ends;
+// questions and their answers; a file read whole and refused whole.
+
+#include "plintvlr/tables/report_reader.h"
+
+#include "import_fixture.h"
+#include "platform/base/files.h"
+#include "plintvlr/tables/import_string_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+void ImportFixture::MakeEditorProject(const std::string& name)
+{
+    CreateAndOpen(name, 14);
+    PutPortProtocols({kPortA, kPortB});
+    Reopen();
+
+    atag level;  // Unsigned Word on channel A, refresh and frequency, units
+    level.SetName("LEVEL");
+    SetPlcAddress(level, 0, "D0012", kPortA, kChannelA);
+    level.SetRefresh(kRefreshPageChange);
+    level.SetFrequency(150);
+    level.SetUnits("m");
+    PutAnalog(level);
+
+    atag temp;  // Signed Word, two decimals, linear on channel B, alarm High not printed, a register output
+    temp.SetName("TEMP");
+    temp.SetDataType(kTypeSignedWord);
+    temp.SetDecimals(2);
+    SetPlcAddress(temp, 0, "1-0040", kPortB, kChannelB);
+    Register(temp, kOutputAddress, 12);
+    temp.SetFlag(kAtagOutput | kAtagScaling | kAtagAlarm);
+    temp.SetReadAfterWrite(1);
+    temp.SetScaling(kScalingLinear);
+    temp.SetScaleRange(std::int32_t{1000}, -1000, 12345, -5);
+    temp.SetAlarmType('b');
+    temp.SetAlarmLimits(std::int32_t{5}, -12345);
+    PutAnalog(temp);
+
+    atag count;  // Unsigned Dword on an internal register, scaled, one decimal, internal frequency, alarm Low
+    count.SetName("COUNT");
+    count.SetDataType(kTypeUnsignedDword);
+    count.SetDecimals(1);
+    Register(count, 0, 12);
+    count.SetFlag(kAtagScaling | kAtagAlarm);
+    count.SetScaling('A');
+    count.SetScaleRange(std::uint32_t{4294967295u}, 0u, 4000000000u, 7u);
+    count.SetAlarmType('C');
+    count.SetAlarmLimits(std::uint32_t{4294967295u}, 1u);
+    count.SetFrequency(255);
+    PutAnalog(count);
+
+    atag flow;  // Signed Dword from a comms block, the whole range, alarm High Low printed
+    flow.SetName("FLOW");
+    flow.SetDataType(kTypeSignedDword);
+    flow.SetDecimals(3);
+    const std::uint8_t block[] = {5, 0, 0, 0};
+    flow.SetAddress(0, block, 4, kAddressCommsBlock);
+    flow.SetFlag(kAtagScaling | kAtagAlarm);
+    flow.SetScaling('A');
+    flow.SetScaleRange(std::int32_t{2147483647}, std::int32_t{-2147483647 - 1}, 2147483647, -2147483647 - 1);
+    flow.SetAlarmType('A');
+    flow.SetAlarmLimits(std::int32_t{100}, -100);
+    PutAnalog(flow);
+
+    atag ratio;  // Floating Point: limits that six decimals would lose, alarm High High
+    ratio.SetName("RATIO");
+    ratio.SetDataType(kTypeFloat);
+    ratio.SetDecimals(2);
+    SetPlcAddress(ratio, 0, "M0100", kPortA, kChannelA);
+    ratio.SetFlag(kAtagScaling | kAtagAlarm);
+    ratio.SetScaling('A');
+    ratio.SetScaleRange(12.5f, -1.0f, 0.1234567f, 1e-7f);
+    ratio.SetAlarmType('D');
+    ratio.SetAlarmLimits(3.0f, 1.0f / 3.0f);
+    PutAnalog(ratio);
+
+    atag batch;  // Text of 12 characters, a recipe tag: no input
+    batch.SetName("BATCH");
+    batch.SetDataType(kTypeText);
+    batch.SetInternalAddress(0, 12);
+    batch.SetRecipeTag(true);
+    batch.SetAddress(0, nullptr, 0, kAddressPlc);
+    PutAnalog(batch);
+
+    atag recipe;  // an Unsigned Word recipe tag
+    recipe.SetName("SPEED_SET");
+    recipe.SetRecipeTag(true);
+    recipe.SetAddress(0, nullptr, 0, kAddressPlc);
+    PutAnalog(recipe);
+
+    const std::pair<const char*, char> letters[] = {{"DEV", 'f'}, {"LOWLOW", 'E'}, {"QUIET", 'g'}};
+    for (const auto& [tagName, letter] : letters) {  // the other alarm letters
+        atag tag;
+        tag.SetName(tagName);
+        tag.SetDecimals(1);
+        Register(tag, 0, 20);
+        tag.SetFlag(kAtagAlarm);
+        tag.SetAlarmType(static_cast<std::uint8_t>(letter));
+        tag.SetAlarmLimits(std::uint32_t{900}, 100u);
+        PutAnalog(tag);
+    }
+
+    atag setpoint;  // input on B, output on A, both protocol addresses
+    setpoint.SetName("SETPOINT");
+    setpoint.SetDataType(kTypeSignedWord);
+    SetPlcAddress(setpoint, 0, "2-0001", kPortB, kChannelB);
+    SetPlcAddress(setpoint, kOutputAddress, "D0100", kPortA, kChannelA);
+    setpoint.SetFlag(kAtagOutput);
+    setpoint.SetRefresh(kRefreshContinuously);
+    PutAnalog(setpoint);
+
+    atag back;  // input on A, output on B
+    back.SetName("FEEDBACK");
+    SetPlcAddress(back, 0, "D0101", kPortA, kChannelA);
+    SetPlcAddress(back, kOutputAddress, "3-0007", kPortB, kChannelB);
+    back.SetFlag(kAtagOutput);
+    back.SetReadAfterWrite(1);
+    PutAnalog(back);
+
+    dtag pump;  // single bit, alarm on status 1 printed
+    pump.SetName("PUMP");
+    SetPlcAddress(pump, 0, "D0001", kPortA, kChannelA);
+    pump.SetStatusText0("Stopped");
+    pump.SetStatusText1("Running");
+    pump.SetAlarmFlags(false, false, true, false, false, true);
+    PutDigital(pump);
+
+    dtag valve;  // double bit on channel B, alarms on 0 and 3 printed, a register output
+    valve.SetName("VALVE");
+    SetPlcAddress(valve, 0, "2-0010", kPortB, kChannelB);
+    SetPlcAddress(valve, 1, "2-0011", kPortB, kChannelB);
+    Register(valve, kOutputAddress, 7);
+    valve.SetFlag(kDtagSecondInput | kDtagOutput);
+    for (int i = 0; i < 4; ++i)
+        valve.SetStatusText(i, std::string("S") + char('0' + i));
+    valve.SetAlarmFlags(false, true, false, false, true, true);
+    valve.SetRefresh(kRefreshContinuously);
+    PutDigital(valve);
+
+    dtag door;  // an event tag
+    door.SetName("DOOR");
+    Register(door, 0, 40);
+    door.SetAlarmFlags(true, false, false, false, false, true);
+    PutDigital(door);
+
+    dtag mode;  // a recipe tag with its state texts
+    mode.SetName("MODE");
+    mode.SetRecipeTag(true);
+    mode.SetAddress(0, nullptr, 0, kAddressPlc);
+    mode.SetStatusText0("Auto");
+    mode.SetStatusText1("Manual");
+    mode.SetAlarmFlags(false, false, false, false, false, false);
+    PutDigital(mode);
+
+    dtag fault;  // three alarms not printed, a protocol output on B
+    fault.SetName("FAULT");
+    SetPlcAddress(fault, 0, "M0002", kPortA, kChannelA);
+    SetPlcAddress(fault, kOutputAddress, "3-0005", kPortB, kChannelB);
+    fault.SetFlag(kDtagSecondInput);
+    SetPlcAddress(fault, 1, "M0003", kPortA, kChannelA);
+    fault.SetFlag(kDtagOutput);
+    fault.SetReadAfterWrite(1);
+    fault.SetStatusText(2, "Two");
+    fault.SetAlarmFlags(false, true, true, true, false, false);
+    fault.SetFrequency(30);
+    PutDigital(fault);
+
+    // Comms blocks: every type on both channels.
+    for (int type = 0; type < cbClass::kTypeCount; ++type) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const auto number = static_cast<std::uint16_t>(1 + type * 2 + channel);
+            cbClass block(number);
+            const int protocol = channel ? kPortB : kPortA;
+            block.SetProtocol(static_cast<std::uint8_t>(protocol));
+            ASSERT_TRUE(block.ParseRemoteAddress(channel ? "4-0" + std::to_string(100 + number) : "D0" + std::to_string(100 + number), protocol));
+            block.SetTypeIndex(type, channel);
+            block.SetPanelAddress(static_cast<std::uint16_t>(100 * number), number % 3 != 0);
+            block.SetPointCount(static_cast<std::uint16_t>(number * 3));
+            block.SetFrequencyIndex(number % 16);
+            ASSERT_EQ(block.Write(Db()), 0);
+        }
+    }
+    const std::uint16_t last = static_cast<std::uint16_t>(qsGlobals::GetPanelLimit(14, 0));
+    cbClass top(last);  // the highest number the panel has
+    ASSERT_TRUE(top.ParseRemoteAddress("M0001", kPortA));
+    top.SetTypeIndex(1, 0);
+    top.SetPanelAddress(32767, true);
+    top.SetPointCount(65535);
+    ASSERT_EQ(top.Write(Db()), 0);
+
+    ovClass tanks(1);  // analog and digital members, the tenth too
+    tanks.SetName("Tanks");
+    tanks.SetMember(0, 1);
+    tanks.SetMember(1, 0x8002);
+    tanks.SetMember(9, 5);
+    ASSERT_EQ(tanks.Save(Db()), 0);
+    ovClass spare(3);
+    spare.SetName("Spare");
+    ASSERT_EQ(spare.Save(Db()), 0);
+
+    PutTable(1, "States", kMsgTypeUnsignedWord, 0, {{0, "Off"}, {1, "On"}, {2, "Fault"}});
+    PutTable(2, "Levels", kMsgTypeSignedWord, 2, {{-5, "Low"}, {5, "Normal"}, {123, "High\r\nalarm"}});
+    PutTable(3, "Big", kMsgTypeUnsignedDword, 1, {{4000000000.0L, "Huge"}, {7, "On"}});
+    PutTable(4, "Signed", kMsgTypeSignedDword, 3, {{-70000, "Minus"}});
+    PutTable(5, "Ratios", kMsgTypeFloat, 2, {{0.5L, "Half"}, {12.345L, "Odd"}, {-0.1L, "Low"}});
+    PutTable(6, "Bits", kMsgTypeDigital, 0, {{0, "Off"}, {1, "On"}});
+    PutTable(7, "Empty", kMsgTypeUnsignedWord, 0, {});
+    PackMessageTextPool(Db());
+    Reopen();
+}
+
+namespace {
+
+class ReportReaderTest : public ImportFixture {};
+
+constexpr int kTables[] = {kTableAnalogTags, kTableDigitalTags, kTableCommsBlocks, kTableMessages,
+                           kTableOverviewGroups};
+
+TEST_F(ReportReaderTest, AnExportedProjectComesBackByteForByte)
+{
+    MakeEditorProject("SOURCE");
+    const std::string report = BuildDatabaseReport(kImportAll);
+    std::map<int, TableRecords> source;
+    for (int table : kTables)
+        source[table] = Records(table);
+    const std::vector<std::uint8_t> pool = TextPool();
+    ASSERT_FALSE(pool.empty());
+
+    MakeTarget("TARGET");
+    const std::vector<std::string> lines = Import(report);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("skipped"), std::string::npos) << line;
+    EXPECT_TRUE(HasLine(lines, "12 analog tags imported.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "15 comms blocks imported.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "5 digital tags imported.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "7 message tables imported.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "2 overview groups imported.")) << Joined(lines);
+    for (int table : kTables)
+        EXPECT_EQ(Records(table), source[table]) << "table " << table;
+    EXPECT_EQ(TextPool(), pool);
+    EXPECT_EQ(BuildDatabaseReport(kImportAll), report);
+
+    // Again, Yes All once a section: every record overwritten and unchanged.
+    const std::vector<std::string> again = Import(report, kImportAll,
+                                                  {kAnswerYesAll, kAnswerYesAll, kAnswerYesAll, kAnswerYesAll,
+                                                   kAnswerYesAll});
+    EXPECT_TRUE(HasLine(again, "Analog tag LEVEL exists. Do you want to overwrite it?")) << Joined(again);
+    EXPECT_TRUE(HasLine(again, "Analog tag FEEDBACK overwritten."));
+    EXPECT_TRUE(HasLine(again, "Comms block 100 overwritten."));
+    EXPECT_TRUE(HasLine(again, "Message table Empty overwritten."));
+    EXPECT_TRUE(HasLine(again, "Overview group 3 overwritten."));
+    EXPECT_TRUE(HasLine(again, "12 analog tags imported.")) << Joined(again);
+    std::size_t overwritten = 0;
+    for (const std::string& line : again)
+        overwritten += line.ends_with(" overwritten.");
+    EXPECT_EQ(overwritten, 12u + 15 + 5 + 7 + 2);
+    for (int table : kTables)
+        EXPECT_EQ(Records(table), source[table]) << "table " << table;
+    EXPECT_EQ(TextPool(), pool);
+}
+
+// Lines, sections and what each section counts.
+TEST_F(ReportReaderTest, SectionsAndLines)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        unsigned sections;
+        std::vector<std::string> lines;
+    };
+    const std::string analog = "NEW\tR0001\tA\t\tA\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\t"
+                               "None\tNo\t0\t0";
+    const Case cases[] = {
+        {"lines before the first section and \\Sysdata count as non-importable",
+         "stray\r\nlines\r\n\\Analog\r\n!Tag Name\r\n" + analog + "\r\n\\Sysdata\r\nDatabase Information\r\n"
+         "DatabaseName\tX\r\n",
+         kImportAll,
+         {"2 non-importable records skipped.", "Importing analog tags ...", "1 analog tag imported.",
+          "2 non-importable records skipped."}},
+        {"section words in any case, \\Comms is the comms blocks", "\\ANALOG\r\n\\Comms\r\n\\oVeRvIeW\r\n",
+         kImportAll,
+         {"Importing analog tags ...", "Importing comms blocks ...", "Importing overview groups ..."}},
+        {"a switched-off section shows only its skipped total", "\\Analog\r\n" + analog + "\r\n" + analog + "\r\n",
+         kReportDigital, {"Importing analog tags ...", "2 analog tags skipped."}},
+        {"a name alone has too few fields", "\\Digital\r\nLONELY\r\n", kImportAll,
+         {"Importing digital tags ...", "Line 2: Digital tag LONELY skipped: too few fields.",
+          "1 digital tag skipped."}},
+        {"column lines and empty lines never count", "\\Analog\r\n!x\r\n\r\n\n!y\r\n", kImportAll,
+         {"Importing analog tags ..."}},
+        {"a last line without its line end", "\\Analog\r\n" + analog, kImportAll,
+         {"Importing analog tags ...", "1 analog tag imported."}},
+        {"LF alone ends lines too", "\\Analog\n" + analog + "\n", kImportAll,
+         {"Importing analog tags ...", "1 analog tag imported."}},
+        {"CR alone ends no line: one line, no section", "\\Analog\r" + analog + "\r", kImportAll,
+         {"Importing analog tags ..."}},
+        {"an empty file", "", kImportAll, {}},
+        {"a line with a NUL byte", "\\Analog\r\nNUL\t" + std::string(1, '\0') + "\r\n", kImportAll,
+         {"Importing analog tags ...", "Line 2: Analog tag NUL skipped: the line holds a NUL byte.",
+          "1 analog tag skipped."}},
+        {"a line longer than 4096 bytes", "\\Digital\r\nLONG\t" + std::string(5000, 'x') + "\r\n", kImportAll,
+         {"Importing digital tags ...", "Line 2: Digital tag LONG skipped: the line is longer than 4096 bytes.",
+          "1 digital tag skipped."}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeTarget("T" + std::to_string(++n));
+        EXPECT_EQ(Import(c.text, c.sections), c.lines);
+    }
+}
+
+// Yes All holds to the end of its section; an answer resumes with the next
+// line; Never skips the rest of the section; the next section asks again.
+TEST_F(ReportReaderTest, AnswersAndTheirReach)
+{
+    auto tag = [](const std::string& name, int reg) {
+        return name + "\tR" + std::to_string(1000 + reg) +
+               "\tA\t\tA\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0\r\n";
+    };
+    MakeTarget("ANSWERS");
+    const std::string first = "\\Analog\r\n" + tag("A", 1) + tag("B", 2) + tag("C", 3) + "\\Digital\r\n";
+    Import(first);
+    const std::string changed = "\\Analog\r\n" + tag("A", 5) + tag("B", 6) + tag("C", 7) + tag("D", 8);
+
+    RecordingOwner owner;
+    TReportReader reader(owner, nullptr);
+    reader.Begin(changed, kImportAll);
+    ASSERT_EQ(reader.Read(), TReportReader::TState::Question);
+    EXPECT_EQ(reader.LinesRead(), 2) << "the question's record is line 2";
+    EXPECT_EQ(owner.lines.back(), "Analog tag A exists. Do you want to overwrite it?");
+    reader.Answer(kAnswerNo);
+    EXPECT_EQ(owner.lines.back(), "Analog tag A skipped.");
+    ASSERT_EQ(reader.Read(), TReportReader::TState::Question);
+    EXPECT_EQ(reader.LinesRead(), 3) << "No resumes with the next line";
+    reader.Answer(kAnswerYesAll);
+    EXPECT_EQ(reader.Read(), TReportReader::TState::Idle) << "Yes All asks no more in the section";
+    EXPECT_TRUE(HasLine(owner.lines, "Analog tag B overwritten."));
+    EXPECT_TRUE(HasLine(owner.lines, "Analog tag C overwritten."));
+    EXPECT_TRUE(HasLine(owner.lines, "1 analog tag skipped."));
+    EXPECT_TRUE(HasLine(owner.lines, "3 analog tags imported."));
+    atag a;
+    ASSERT_TRUE(a.Read(1));
+    EXPECT_EQ(a.Address(0).ByteAt(0), 1001 & 0xFF) << "No left A as it was";
+    atag c;
+    ASSERT_TRUE(c.Read(3));
+    EXPECT_EQ(c.Address(0).ByteAt(0), 1007 & 0xFF);
+
+    // Never: the rest of the section is skipped with a line each, unasked.
+    const std::vector<std::string> never = Import(changed, kImportAll, {kAnswerNever});
+    EXPECT_TRUE(HasLine(never, "Analog tag A skipped."));
+    EXPECT_TRUE(HasLine(never, "Analog tag C skipped."));
+    EXPECT_TRUE(HasLine(never, "4 analog tags skipped.")) << "D was imported by Yes All";
+}
+
+TEST_F(ReportReaderTest, StoppingKeepsWhatWasStoredAndSaysWhere)
+{
+    MakeTarget("STOP");
+    std::string text = "\\Analog\r\n";
+    for (int i = 1; i <= 10; ++i)
+        text += "T" + std::to_string(i) +
+                "\tR0001\tA\t\tA\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0\r\n";
+    RecordingOwner owner;
+    TReportReader reader(owner, nullptr);
+    reader.Begin(text, kImportAll);
+    EXPECT_EQ(reader.Read(5), TReportReader::TState::Reading);
+    EXPECT_EQ(reader.RunningCount(), "Importing analog tags ... 4");
+    reader.Stop();
+    EXPECT_EQ(reader.State(), TReportReader::TState::Idle);
+    EXPECT_EQ(owner.lines.back(), "Import stopped at line 5 of 11.");
+    EXPECT_TRUE(HasLine(owner.lines, "4 analog tags imported."));
+    EXPECT_EQ(Db().GetAnalogRegistry()->Find("T4"), 4u);
+    EXPECT_EQ(Db().GetAnalogRegistry()->Find("T5"), 0u);
+}
+
+TEST_F(ReportReaderTest, AFileIsReadWholeOrNotAtAll)
+{
+    MakeTarget("FILES");
+    std::string text;
+    int reason = 0;
+    EXPECT_FALSE(TReportReader::ReadFile(program_ + "/missing.rpt", text, reason));
+    EXPECT_EQ(reason, kStrImportCannotOpen);
+    const std::string large = program_ + "/large.rpt";
+    {
+        std::string big(static_cast<std::size_t>(kMaxReportFile) + 1, '\n');
+        ASSERT_TRUE(WriteWholeFile(large, big));
+    }
+    EXPECT_FALSE(TReportReader::ReadFile(large, text, reason));
+    EXPECT_EQ(reason, kStrImportTooLarge);
+    EXPECT_TRUE(text.empty());
+    std::filesystem::remove(large);
+    const std::string small = program_ + "/small.rpt";
+    ASSERT_TRUE(WriteWholeFile(small, "\\Analog\r\n"));
+    EXPECT_TRUE(TReportReader::ReadFile(small, text, reason));
+    EXPECT_EQ(text, "\\Analog\r\n");
+}
+
+}  // namespace
