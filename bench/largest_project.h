@@ -82,6 +82,43 @@ inline int Fill(adatabase& db)
     return records;
 }
 
+// Tag n of the benchmarks' projects: analog tags of every numeric type with
+// scaling and alarms, digital tags with status texts and alarms, all on a register.
+inline atag BenchAnalogTag(int n)
+{
+    const std::uint8_t reg[] = {1, 0, 0, 0};
+    atag tag;
+    tag.SetName("ANALOG_" + std::to_string(n));
+    tag.SetDataType(static_cast<std::uint8_t>(n % 5));
+    tag.SetDecimals(static_cast<std::uint8_t>(n % 3));
+    tag.SetAddress(0, reg, 4, kAddressRegister);
+    tag.SetFlag(kAtagScaling | kAtagAlarm);
+    tag.SetScaling(n % 2 ? 'L' : 'A');
+    tag.SetUnits("bar");
+    tag.SetFrequency(110);
+    tag.SetAlarmType('A');
+    if (n % 5 == kTypeFloat) {
+        tag.SetScaleRange(1000.5f, -10.25f, 99.75f, -0.125f);
+        tag.SetAlarmLimits(90.5f, 0.1234567f);
+    } else {
+        tag.SetScaleRange(std::int32_t{10000}, -10000, 5000 + n, -n);
+        tag.SetAlarmLimits(std::int32_t{4000}, -40);
+    }
+    return tag;
+}
+
+inline dtag BenchDigitalTag(int n)
+{
+    const std::uint8_t reg[] = {1, 0, 0, 0};
+    dtag tag;
+    tag.SetName("DIGITAL_" + std::to_string(n));
+    tag.SetAddress(0, reg, 4, kAddressRegister);
+    for (int i = 0; i < 4; ++i)
+        tag.SetStatusText(i, "State " + std::to_string(i));
+    tag.SetAlarmFlags(false, true, n % 2 == 0, false, false, true);
+    return tag;
+}
+
 // The same model made through the record classes and registries of the open
 // project (the global settings' database), so that every record decodes and
 // every column has real values: every tag number the registries give, analog
@@ -91,37 +128,11 @@ inline int Fill(adatabase& db)
 inline int FillWithRecords(adatabase& db)
 {
     int records = 0;
-    const std::uint8_t reg[] = {1, 0, 0, 0};
     std::uint32_t id = 0;
-    for (int n = 1; db.GetAnalogRegistry()->Add("ANALOG_" + std::to_string(n), id); ++n) {
-        atag tag;
-        tag.SetName("ANALOG_" + std::to_string(n));
-        tag.SetDataType(static_cast<std::uint8_t>(n % 5));
-        tag.SetDecimals(static_cast<std::uint8_t>(n % 3));
-        tag.SetAddress(0, reg, 4, kAddressRegister);
-        tag.SetFlag(kAtagScaling | kAtagAlarm);
-        tag.SetScaling(n % 2 ? 'L' : 'A');
-        tag.SetUnits("bar");
-        tag.SetFrequency(110);
-        tag.SetAlarmType('A');
-        if (n % 5 == kTypeFloat) {
-            tag.SetScaleRange(1000.5f, -10.25f, 99.75f, -0.125f);
-            tag.SetAlarmLimits(90.5f, 0.1234567f);
-        } else {
-            tag.SetScaleRange(std::int32_t{10000}, -10000, 5000 + n, -n);
-            tag.SetAlarmLimits(std::int32_t{4000}, -40);
-        }
-        records += tag.Write(id);
-    }
-    for (int n = 1; db.GetDigitalRegistry()->Add("DIGITAL_" + std::to_string(n), id); ++n) {
-        dtag tag;
-        tag.SetName("DIGITAL_" + std::to_string(n));
-        tag.SetAddress(0, reg, 4, kAddressRegister);
-        for (int i = 0; i < 4; ++i)
-            tag.SetStatusText(i, "State " + std::to_string(i));
-        tag.SetAlarmFlags(false, true, n % 2 == 0, false, false, true);
-        records += tag.Write(id & 0x3FFF);
-    }
+    for (int n = 1; db.GetAnalogRegistry()->Add("ANALOG_" + std::to_string(n), id); ++n)
+        records += BenchAnalogTag(n).Write(id);
+    for (int n = 1; db.GetDigitalRegistry()->Add("DIGITAL_" + std::to_string(n), id); ++n)
+        records += BenchDigitalTag(n).Write(id & 0x3FFF);
     const Quellstor model(kLargestPanelType);
     for (int n = 1; n <= model.GetMaxCommsBlocks(); ++n) {
         cbClass block(static_cast<std::uint16_t>(n));

@@ -18,6 +18,7 @@
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/ov_group_dlg.h"
+#include "plintvlr/tables/ui/tag_edit.h"
 
 int main(int argc, char* argv[])
 {
@@ -51,5 +52,7 @@ int main(int argc, char* argv[])
     RegisterPortPageTemplates();
     // The overview group editor and its browser: "&Overview Groups".
     RegisterOverviewGroupEditor();
+    // The tag editor: "&Tags" and its record commands.
+    RegisterTagEditor();
     return OwlMain(argc, argv);
 }

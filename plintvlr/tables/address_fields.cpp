@@ -258,7 +258,12 @@ void TAddressFields::Load(int column, int channel, std::span<const std::uint8_t>
     if (column < 0 || column >= columns_)
         return;
     ClearColumn(column, false);
-    if (channel < 0 || channel >= ChannelCount())
+    LoadChannel(column, channel, address);
+}
+
+void TAddressFields::LoadChannel(int column, int channel, std::span<const std::uint8_t> address)
+{
+    if (column < 0 || column >= columns_ || channel < 0 || channel >= ChannelCount())
         return;
     std::vector<std::uint16_t> values;
     std::vector<std::string> texts;

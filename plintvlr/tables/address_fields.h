@@ -113,6 +113,8 @@ public:
     // protocol; the other channels' fields of the column become 0. A field
     // the bytes do not reach reads 0, as unused address bytes do.
     void Load(int column, int channel, std::span<const std::uint8_t> address);
+    // The same for the channel's fields and texts alone; the other channels' stay as they were.
+    void LoadChannel(int column, int channel, std::span<const std::uint8_t> address);
     // The address bytes of a column's fields of the channel; false, with no
     // bytes, when the channel's protocol has no address format, the address
     // would not fit a stored address, or it would not load back to the

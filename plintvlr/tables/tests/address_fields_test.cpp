@@ -187,6 +187,27 @@ TEST_F(AddressFieldsTest, StoredBytesLoadIntoTheirChannelAndBuildAgain)
     EXPECT_EQ(built, (Bytes{0x34, 0x12}));
 }
 
+TEST_F(AddressFieldsTest, LoadingOneChannelKeepsTheOthers)
+{
+    TAddressFields model(&library, {31, 30}, 1);
+    model.SetValue(0, 0, 77);
+    model.SetText(0, 5, "OLD");
+    const Bytes stored = {0x02, 0x0F, 0x01, 0x02, 0xAB, 0x01, 'P', 'U', 'M', 'P', 0x00};
+    model.LoadChannel(0, 1, stored);
+    EXPECT_EQ(model.Value(0, 0), 77) << "channel A's field stays";
+    EXPECT_EQ(model.Value(0, 3), 513);
+    EXPECT_EQ(model.Text(0, 5), "PUMP");
+    // Channel A's bytes replace its field and leave channel B's.
+    model.LoadChannel(0, 0, Bytes{0x34, 0x12});
+    EXPECT_EQ(model.Value(0, 0), 0x1234);
+    EXPECT_EQ(model.Value(0, 3), 513);
+    EXPECT_EQ(model.Text(0, 5), "PUMP");
+    // Outside the model nothing changes.
+    model.LoadChannel(1, 0, Bytes{0x01, 0x00});
+    model.LoadChannel(0, 2, Bytes{0x01, 0x00});
+    EXPECT_EQ(model.Value(0, 0), 0x1234);
+}
+
 TEST_F(AddressFieldsTest, Protocol68KeepsItsTwoTextsApart)
 {
     TAddressFields model(&library, {68}, 1);

@@ -89,3 +89,10 @@ void StoreAddressCell(TAddressFields& fields, int column, int k, TCellValue valu
     else if (value.Text())
         fields.SetCell(column, k, TAddressCell::Text(value.Text()));
 }
+
+TRect GridPlaceInPage(const TWindow& page, const TrmtGrid& grid)
+{
+    const TRect place = grid.GetWindowRect();
+    const TPoint topLeft = page.ScreenToClient(TPoint(place.left, place.top));
+    return TRect(topLeft.x, topLeft.y, topLeft.x + place.Width(), topLeft.y + place.Height());
+}

@@ -7,6 +7,8 @@
 #include "plintvlr/shell/controls/cell_value.h"
 #include "plintvlr/tables/address_fields.h"
 
+#include "platform/base/geometry.h"
+
 class TrmtGrid;
 class TWindow;
 
@@ -22,3 +24,7 @@ void FillAddressChoices(TrmtGrid& grid, const TAddressFields& fields, int firstI
 TCellValue AddressCellValue(const TAddressFields& fields, int column, int k);
 // What the engineer left in the grid's cell, stored in the model.
 void StoreAddressCell(TAddressFields& fields, int column, int k, TCellValue value);
+
+// Where a grid stands in its page, in the page's client coordinates: the
+// place of a new grid that takes its place when the rows must change.
+TRect GridPlaceInPage(const TWindow& page, const TrmtGrid& grid);

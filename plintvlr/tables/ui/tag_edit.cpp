@@ -14,7 +14,10 @@
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/tables/ui/tag_editor_string_ids.h"
+#include "plintvlr/tables/ui/tag_alarm_page.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
+#include "plintvlr/tables/ui/tag_output_page.h"
+#include "plintvlr/tables/ui/tag_properties_page.h"
 #include "plintvlr/tables/ui/tag_page.h"
 #include "platform/base/embedded_file.h"
 #include "platform/ui/command_enabler.h"
@@ -70,9 +73,12 @@ TagEdit::TagEdit(TMDIClient* client)
     : TMDIPropSheet(client, Str(kStrTagEditor), TResId(kTagEditorIcon), kInputPage, kTagEditorPosition, false,
                     PSH_HASHELP | PSH_NOAPPLYNOW)
 {
-    // The Output, Properties and Alarm pages take their slots after the Input page.
+    // Creation order is tab order.
     input_ = new tgintab(this);
-    pages_[kInputPage] = input_;
+    output_ = new tgouttb(this);
+    properties_ = new tgproptb(this);
+    alarm_ = new tgalrmtb(this);
+    pages_ = {input_, output_, properties_, alarm_};
 }
 
 TagEdit::~TagEdit() = default;
@@ -193,6 +199,7 @@ bool TagEdit::FollowChannels(bool showStored)
     if (input_->GetChannelSetup() == CurrentChannelSetup())
         return false;
     input_->RebuildAddressRows();
+    output_->RebuildAddressRows();
     if (showStored)
         ShowStored();
     return true;

@@ -23,7 +23,10 @@ class TTagPage;
 class atag;
 class dtag;
 class tagbase;
+class tgalrmtb;
 class tgintab;
+class tgouttb;
+class tgproptb;
 
 inline constexpr int kTagEditorIcon = 23231;
 inline constexpr int kTagEditorPosition = 5501;
@@ -64,6 +67,9 @@ public:
     bool IsNewTag() const { return newTag_; }
     bool IsReadOnly() const;
     tgintab* GetInputPage() const { return input_; }
+    tgouttb* GetOutputPage() const { return output_; }
+    tgproptb* GetPropertiesPage() const { return properties_; }
+    tgalrmtb* GetAlarmPage() const { return alarm_; }
     bool AnyPageModified() const;
     void ClearModified();
 
@@ -102,6 +108,9 @@ private:
     bool newTag_ = true;
     std::array<TTagPage*, kPageCount> pages_{};
     tgintab* input_ = nullptr;
+    tgouttb* output_ = nullptr;
+    tgproptb* properties_ = nullptr;
+    tgalrmtb* alarm_ = nullptr;
     std::unique_ptr<atag> analog_;
     std::unique_ptr<dtag> digital_;
 };

@@ -23,6 +23,8 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -62,6 +64,19 @@ void RegisterInputTemplate()
 adatabase& Database()
 {
     return _QSglobals.GetDatabase();
+}
+
+// Compares two names as the sorted list orders them, without regard to case.
+int CompareFolded(std::string_view a, std::string_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 std::string Trimmed(std::string text)
@@ -230,7 +245,31 @@ LRESULT tgintab::OnRegistryNotice(UINT message, WPARAM wParam, LPARAM)
 
 int tgintab::FindName(std::string_view name) const
 {
+    if (name.empty())
+        return -1;
     const int count = name_->GetCount();
+    // The list keeps its names sorted without regard to case: the name stands
+    // among those equal to it but for case, found by halving, so that showing
+    // a tag costs no more in a project of thousands of names.
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (CompareFolded(name_->GetString(mid), name) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (int i = low; i < count; ++i) {
+        const std::string listed = name_->GetString(i);
+        if (listed == name)
+            return i;
+        if (CompareFolded(listed, name) != 0)
+            break;
+    }
+    // Letters beyond ASCII may fold otherwise in the list's order: look at every name.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return -1;
     for (int i = 0; i < count; ++i) {
         if (name_->GetString(i) == name)
             return i;
@@ -344,8 +383,10 @@ int tgintab::GetDataType() const
     const int index = dataType_->GetSelIndex();
     if (index < 0)
         return kTypeUnsignedWord;
-    // Without Floating Point and Double Bit the entries after Signed Dword stand one code on.
-    return recipe_->GetCheck() == BST_CHECKED && index > kTypeSignedDword ? index + 1 : index;
+    // Without Floating Point and Double Bit the entries after Signed Dword stand one code on. The
+    // list's own shape tells, not the recipe box: a click on the box comes before the list follows it.
+    const bool shortList = dataType_->GetCount() < static_cast<int>(std::size(kTypeTexts));
+    return shortList && index > kTypeSignedDword ? index + 1 : index;
 }
 
 bool tgintab::IsRecipeTag() const
@@ -724,9 +765,7 @@ void tgintab::RebuildAddressRows()
         return;
     }
     // Rows cannot be taken out of a grid: a new grid takes the old one's place.
-    const TRect place = grid_->GetWindowRect();
-    const TPoint topLeft = ScreenToClient(TPoint(place.left, place.top));
-    const TRect client(topLeft.x, topLeft.y, topLeft.x + place.Width(), topLeft.y + place.Height());
+    const TRect client = GridPlaceInPage(*this, *grid_);
     grid_->Destroy();
     delete grid_;
     grid_ = new InputGrid(this, IDC_TAG_GRID, client);

@@ -5,6 +5,7 @@
 
 #include "tag_editor_fixture.h"
 
+#include "plintvlr/db/frequency_codes.h"
 #include "plintvlr/shell/save_all.h"
 
 #include <type_traits>
@@ -19,6 +20,9 @@ atag AnalogTag(const char* name, int type, std::uint32_t start, std::uint8_t siz
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(reg & 0xFF), static_cast<std::uint8_t>(reg >> 8), 0, 0};
     tag.SetAddress(0, bytes, 4, kAddressRegister);
     tag.SetInternalAddress(start, size);
+    // What the editor stores for a tag on the panel's own memory.
+    tag.SetFrequency(kFrequencyInternal);
+    tag.SetRefresh(kRefreshContinuously);
     return tag;
 }
 
@@ -28,6 +32,8 @@ dtag DigitalTag(const char* name, std::uint16_t bit)
     tag.SetName(name);
     const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(bit & 0xFF), static_cast<std::uint8_t>(bit >> 8), 0, 0};
     tag.SetAddress(0, bytes, 4, kAddressRegister);
+    tag.SetFrequency(kFrequencyInternal);
+    tag.SetRefresh(kRefreshContinuously);
     return tag;
 }
 

@@ -17,9 +17,14 @@
 #include "plintvlr/tables/ui/edit_combo_box.h"
 #include "plintvlr/tables/ui/input_grid.h"
 #include "plintvlr/tables/ui/tag_edit.h"
+#include "plintvlr/tables/ui/output_grid.h"
+#include "plintvlr/tables/ui/tag_alarm_page.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
+#include "plintvlr/tables/ui/tag_output_page.h"
+#include "plintvlr/tables/ui/tag_properties_page.h"
 #include "platform/base/files.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window_api.h"
 
 #include <fstream>
@@ -141,6 +146,10 @@ protected:
     TagEdit& Editor() { return *dynamic_cast<TagEdit*>(Client().GetEditor(TEditorKind::Tags)); }
     tgintab& Input() { return *Editor().GetInputPage(); }
     InputGrid& Grid() { return *Input().GetGrid(); }
+    tgouttb& Output() { return *Editor().GetOutputPage(); }
+    OutputGrid& OutGrid() { return *Output().GetGrid(); }
+    tgproptb& Properties() { return *Editor().GetPropertiesPage(); }
+    tgalrmtb& Alarm() { return *Editor().GetAlarmPage(); }
     std::string Caption() { return Editor().GetHost()->GetWindowText(); }
     std::string NameText() { return Input().GetNameBox()->GetText(); }
     std::vector<std::string> ListedNames()
@@ -187,6 +196,73 @@ protected:
         driver.ProcessEvents();
     }
     void LeaveGrid() { driver.Focus(Input(), IDC_TAG_NAME); }
+    // Shows a page and chooses the output channel there.
+    void ShowPage(TPropertyPage& page) { Editor().SelectPage(page); driver.ProcessEvents(); }
+    void ChooseOutput(const char* text)
+    {
+        ShowPage(Output());
+        driver.SelectComboItem(Output(), IDC_OUT_CHANNEL, text);
+    }
+    // Types into a control of a page, replacing its text, and leaves it with Tab.
+    void TypeInto(TWindow& page, int id, const std::string& text)
+    {
+        driver.Focus(page, id);
+        driver.PressKey('A', MK_CONTROL);
+        if (text.empty())
+            driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+        driver.PressKey(VK_TAB);
+    }
+    // The output grid's cells.
+    void ActivateOutCell(int rowId)
+    {
+        OutGrid().SetCurrentColumn(0, false);
+        ASSERT_TRUE(OutGrid().FindRow(rowId)->Activate());
+        driver.ProcessEvents();
+    }
+    void TypeOutCell(int rowId, const std::string& text)
+    {
+        ActivateOutCell(rowId);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys(text);
+        driver.Focus(Output(), IDC_OUT_CHANNEL);
+    }
+    void ChooseOutCell(int rowId, const char* text)
+    {
+        ActivateOutCell(rowId);
+        driver.SelectComboItem(*OutGrid().GetClient(), rowId, text);
+        driver.Focus(Output(), IDC_OUT_CHANNEL);
+    }
+    std::string ControlText(TWindow& page, int id) { return driver.Control(page, id)->GetWindowText(); }
+    bool Visible(TWindow& page, int id) { return driver.Control(page, id)->IsWindowVisible(); }
+    bool Enabled(TWindow& page, int id) { return driver.Control(page, id)->IsWindowEnabled(); }
+    bool IsChecked(TWindow& page, int id)
+    {
+        return dynamic_cast<TCheckBox*>(driver.Control(page, id))->GetCheck() == BST_CHECKED;
+    }
+    std::string Selected(TWindow& page, int id)
+    {
+        auto* list = dynamic_cast<TComboBox*>(driver.Control(page, id));
+        return list->GetSelIndex() < 0 ? std::string() : list->GetString(list->GetSelIndex());
+    }
+    std::vector<std::string> Entries(TWindow& page, int id)
+    {
+        auto* list = dynamic_cast<TComboBox*>(driver.Control(page, id));
+        std::vector<std::string> entries;
+        for (int i = 0; i < list->GetCount(); ++i)
+            entries.push_back(list->GetString(i));
+        return entries;
+    }
+    // Stores a tag record as an older project or an import left it (in MakeProject's `more`).
+    template <class Tag>
+    static void StoreTag(adatabase& db, int table, std::uint32_t number, Tag tag)
+    {
+        tag.SetNumber(number);
+        Bytes record(400);
+        record.resize(tag.PackRecord(record));
+        ASSERT_FALSE(record.empty());
+        ASSERT_EQ(db.PutRecord(table, number, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+    }
     void Save() { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD)); }
 
     // The stored records, empty when absent.

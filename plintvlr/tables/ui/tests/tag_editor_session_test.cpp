@@ -44,6 +44,7 @@ TEST_F(TagEditorTest, NewAnalogTagTypedAndSavedFromTheMenu)
     expected.SetAddressChannel(0, kChannelA);
     expected.SetFlag(kTagFlagChannels);
     expected.SetInternalAddress(1, 1);
+    expected.SetFrequency(1);  // "1 second", the Properties page's default
     EXPECT_EQ(Stored(kTableAnalogTags, 1), Packed(expected));
     ASSERT_EQ(analogNotices.notices.size(), 1u);
     EXPECT_EQ(analogNotices.notices[0].first, kTagAddedNotice);
@@ -57,6 +58,110 @@ TEST_F(TagEditorTest, NewAnalogTagTypedAndSavedFromTheMenu)
     EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_SAVERECORD) & MF_GRAYED, MF_GRAYED);
     EXPECT_TRUE(editor.SaveTag(true));
     EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// An engineer's whole tag: every page filled in, saved from the menu.
+TEST_F(TagEditorTest, AnAnalogTagWithEveryPageFilledIn)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_TAGS), "&Tags");
+    TypeName("FLOW");
+    EXPECT_EQ(Input().GetChannelText(), "A");
+
+    // Output: channel A, which the input is on, so the input address comes first.
+    ChooseOutput("A");
+    EXPECT_EQ(OutGrid().GetCellText(0, kDecimalRow).Number(), 100);
+    ChooseOutCell(kAreaRow, "TIM");
+    TypeOutCell(kDecimalRow, "321");
+    driver.Click(Output(), IDC_OUT_READ_AFTER_WRITE);
+    Screenshot(Editor(), "tag_editor_output_page");
+
+    ShowPage(Properties());
+    driver.SelectComboItem(Properties(), IDC_PROP_FREQUENCY, "5 seconds");
+    driver.SelectComboItem(Properties(), IDC_PROP_REFRESH, "Page Change");
+    TypeInto(Properties(), IDC_PROP_DECIMALS, "2");
+    driver.Click(Properties(), IDC_PROP_SCALE);
+    TypeInto(Properties(), IDC_PROP_EXT_LOWER, "0");
+    TypeInto(Properties(), IDC_PROP_EXT_UPPER, "4095");
+    TypeInto(Properties(), IDC_PROP_INT_LOWER, "0");
+    TypeInto(Properties(), IDC_PROP_INT_UPPER, "655.35");
+    EXPECT_EQ(ControlText(Properties(), IDC_PROP_INT_UPPER), "655.35");
+    Screenshot(Editor(), "tag_editor_properties_page");
+
+    ShowPage(Alarm());
+    driver.SelectComboItem(Alarm(), IDC_ALARM_TYPE, "High");
+    driver.Click(Alarm(), IDC_ALARM_PRINT);
+    TypeInto(Alarm(), IDC_ALARM_UPPER, "12.50");
+    Screenshot(Editor(), "tag_editor_alarm_page");
+    Save();
+    ASSERT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+
+    const ProtLib& library = *Db().GetProtocolLibrary();
+    std::vector<std::uint8_t> input;
+    const std::uint16_t inputValues[] = {2, 7, 100, 0};
+    ASSERT_TRUE(library.FormatAddress(30, inputValues, input, ""));
+    std::vector<std::uint8_t> output;
+    const std::uint16_t outputValues[] = {2, 7, 321, 0};
+    ASSERT_TRUE(library.FormatAddress(30, outputValues, output, ""));
+    atag expected;
+    expected.SetNumber(1);
+    expected.SetName("FLOW");
+    expected.SetDataType(kTypeUnsignedWord);
+    expected.SetAddress(0, input.data(), input.size(), kAddressPlc);
+    expected.SetAddressChannel(0, kChannelA);
+    expected.SetAddress(kOutputAddress, output.data(), output.size(), kAddressPlc);
+    expected.SetAddressChannel(kOutputAddress, kChannelA);
+    expected.SetFlags(kTagFlagOutput | kAtagScaling | kAtagAlarm | kTagFlagChannels);
+    expected.SetReadAfterWrite(1);
+    expected.SetFrequency(5);
+    expected.SetRefresh(kRefreshPageChange);
+    expected.SetDecimals(2);
+    expected.SetScaling('A');
+    expected.SetScaleRange(std::uint32_t{4095}, std::uint32_t{0}, std::uint32_t{65535}, std::uint32_t{0});
+    expected.SetAlarmType('B');
+    expected.SetAlarmLimits(std::uint32_t{1250}, std::uint32_t{0});
+    expected.SetInternalAddress(1, 1);
+    const Bytes record = Stored(kTableAnalogTags, 1);
+    EXPECT_EQ(record, Packed(expected));
+
+    // Opened again and saved unchanged: nothing is written.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    const auto files = ProjectFiles();
+    Editor().OpenTagByName("FLOW");
+    EXPECT_EQ(ControlText(Alarm(), IDC_ALARM_UPPER), "12.50");
+    EXPECT_EQ(ControlText(Properties(), IDC_PROP_INT_UPPER), "655.35");
+    EXPECT_FALSE(Editor().AnyPageModified());
+    EXPECT_TRUE(Editor().SaveTag(true));
+    EXPECT_EQ(ProjectFiles(), files);
+    // Its units edited and put back: the record stays byte for byte.
+    ShowPage(Properties());
+    TypeInto(Properties(), IDC_PROP_UNITS, "l/s");
+    TypeInto(Properties(), IDC_PROP_UNITS, "");
+    EXPECT_TRUE(Editor().SaveTag(true));
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), record);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// Cancel on any page closes the editor and leaves every file as it was.
+TEST_F(TagEditorTest, CancelOnEveryPageClosesTheEditor)
+{
+    MakeProject(14, 30, 31);
+    for (int page = TagEdit::kInputPage; page < TagEdit::kPageCount; ++page) {
+        SCOPED_TRACE(page);
+        if (page == TagEdit::kInputPage)
+            Open();
+        else
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
+        const auto files = ProjectFiles();
+        TypeName("CANCELLED");
+        ShowPage(*Editor().GetPage(page));
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+        EXPECT_EQ(ProjectFiles(), files);
+    }
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 

@@ -58,6 +58,9 @@ TEST_F(TagEditorTest, RecipeTagsTextLengthsAndNames)
     driver.Focus(Input(), IDC_TAG_NAME);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PASTE));
     EXPECT_EQ(NameText(), pasted);
+    // A recipe tag must have an output.
+    ChooseOutput("Internal");
+    ShowPage(Input());
     Save();
     dtag recipe;
     ASSERT_TRUE(recipe.Read(1));
@@ -104,6 +107,22 @@ TEST_F(TagEditorTest, RecipeTagsTextLengthsAndNames)
     EXPECT_EQ(NameText().size(), 32u);
 }
 
+// The recipe box clicked after the type was chosen keeps the type, and so does taking it off.
+TEST_F(TagEditorTest, TheRecipeBoxKeepsTheChosenType)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    for (const auto& [text, code] : {std::pair<const char*, int>{"Signed Dword", kTypeSignedDword},
+                                     {"Text", kTypeText}, {"Single Bit", kTypeSingleBit}}) {
+        SCOPED_TRACE(text);
+        ChooseType(text);
+        driver.Click(Input(), IDC_TAG_RECIPE);
+        EXPECT_EQ(Input().GetDataType(), code);
+        driver.Click(Input(), IDC_TAG_RECIPE);
+        EXPECT_EQ(Input().GetDataType(), code);
+    }
+}
+
 TEST_F(TagEditorTest, InputsStoredForEachChannel)
 {
     MakeProject(14, 30, 31);
@@ -147,6 +166,8 @@ TEST_F(TagEditorTest, InputsStoredForEachChannel)
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
     TypeName("R");
     driver.Click(Input(), IDC_TAG_RECIPE);
+    ChooseOutput("A");
+    ShowPage(Input());
     Save();
     Editor().OpenTagByName("DB");
     EXPECT_EQ(Input().GetDataType(), kTypeDoubleBit);
