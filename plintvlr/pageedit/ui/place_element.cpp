@@ -7,7 +7,6 @@
 #include "plintvlr/pageedit/ui/draw_window.h"
 
 #include "plintvlr/base/app.h"
-#include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/elements/active_page_editor.h"
