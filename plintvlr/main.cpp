@@ -1,13 +1,14 @@
 // The configuration program.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/data_element_kinds.h"
-#include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/elements/bmppick_dlg.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
-#include "plintvlr/elements/font_dialog.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/register_element_sheets.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
@@ -42,14 +43,17 @@ int main(int argc, char* argv[])
     // The element kinds: how the page editor reads, places and shows each.
     RegisterDrawnElementKinds();
     RegisterDataElementKinds();
+    // The elements' property sheets, opened by each element's Edit.
+    RegisterElementSheets();
     // The graphic page editor: "&Graphic Pages" and its commands.
     RegisterPageEditor();
     // The database report: "&Export...".
     RegisterDatabaseReport();
     // The database import: "&Import...".
     RegisterDatabaseImport();
-    // The panel port pages of the protocol and port settings sheet.
-    RegisterPortPageTemplates();
+    // The protocol and port settings sheet: "&Protocol Type", "Comm Port &1"
+    // and "Comm Port &2", its pages and the advanced protocol dialogs.
+    RegisterProtocolSheet();
     // The overview group editor and its browser: "&Overview Groups".
     RegisterOverviewGroupEditor();
     // The tag editor: "&Tags" and its record commands.

@@ -38,9 +38,7 @@ CORE_FOLDERS = ("elements", "dataelements", "pageedit", "tables", "comms")
 # (their ui/ folder, if any, is checked as windows). Remove a folder here in
 # the change that moves its windows into ui/.
 # (dataelements is not here: its top holds no window, so it is checked now.)
-NOT_YET_SPLIT = {
-    "elements",  # the element sheets and dialogs sit beside the records
-}
+NOT_YET_SPLIT = set()
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

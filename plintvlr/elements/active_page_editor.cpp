@@ -1,7 +1,6 @@
 #include "plintvlr/elements/active_page_editor.h"
 
 #include "plintvlr/elements/panel_queries.h"
-#include "platform/ui/mdi_client.h"
 
 namespace {
 ActivePageEditor* g_editor = nullptr;
@@ -21,11 +20,6 @@ void InvalidatePageRect(const TRect& rect)
 {
     if (g_editor && !rect.IsEmpty())
         g_editor->InvalidateLogicalRect(rect);
-}
-
-TWindow* ActivePageEditor::GetEditorParent() const
-{
-    return GetMDIClient();
 }
 
 void ActivePageEditor::SnapToWholePixels(TPoint& point)

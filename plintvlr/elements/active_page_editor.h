@@ -40,8 +40,9 @@ public:
     virtual TMDIClient* GetMDIClient() const = 0;
     virtual TWindow* GetMessageOwner() const = 0;
     // The MDI client as the window an element's editor opens in, for code
-    // that knows windows only as TWindow.
-    TWindow* GetEditorParent() const;
+    // that knows windows only as TWindow (the upcast needs the window
+    // classes, which only an editor with windows knows); none by default.
+    virtual TWindow* GetEditorParent() const { return nullptr; }
 
     // What the page's editing model asks of the canvas and the key bar.
     virtual void InvalidateAll() {}

@@ -2,9 +2,7 @@
 
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/window.h"
-#include "plintvlr/base/app.h"
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
@@ -17,9 +15,10 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
-#include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/controls/control_pictures.h"
 #include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_sheets.h"
+#include "plintvlr/elements/no_bitmap_picture.h"
+#include "plintvlr/elements/palette.h"
 
 #include <algorithm>
 #include <bit>
@@ -101,8 +100,7 @@ Quellstor PanelOfPage()
 HWND MessageOwner()
 {
     const ActivePageEditor* editor = GetActivePageEditor();
-    TWindow* owner = editor ? editor->GetMessageOwner() : nullptr;
-    return owner ? owner->GetHandle() : nullptr;
+    return WindowHandleOf(editor ? editor->GetMessageOwner() : nullptr);
 }
 
 }  // namespace
@@ -141,7 +139,7 @@ TSize GetBitmapPictureSize(int number)
         const TDib* dib = library.GetDib(number - 1);
         return {dib->Width(), dib->Height()};
     }
-    const TDib nobmp = LoadDibResource(nullptr, kNoBitmapPicture);
+    const TDib nobmp = NoBitmapPicture();
     return nobmp.IsOK() ? TSize(nobmp.Width(), nobmp.Height()) : kNoBitmapPictureSize;
 }
 
@@ -440,7 +438,7 @@ bool BitmapElem::WriteRecord(RecordWriter& out) const
 {
     const TSize picture = GetMinSize();
     if (Width() < picture.cx || Height() < picture.cy)
-        TApp::MessageBox(nullptr, MessageOwner(), Str(kStrBitmapTooLargeForPanel), Str(kStrApplicationMessage), MB_OK);
+        AppMessageBox(MessageOwner(), Str(kStrBitmapTooLargeForPanel), Str(kStrApplicationMessage), MB_OK);
 
     const bool scaled = scaleX_ * scaleY_ > 1;
     const bool colour = IsColorPanel();
@@ -743,12 +741,12 @@ void BitmapElem::Edit(TWindow* parent)
     const int registers = Quellstor(_QSglobals.GetDatabase().GetPanelType()).GetInternalRegisterCount();
     if (mode_ != kStatic && (kindBits == 0x4000 || kindBits == kTagRefBit) &&
         (tag_ & kTagRefNumberMask) < registers) {
-        if (TApp::MessageBox(nullptr, parent ? parent->GetHandle() : nullptr, Str(kStrOldTagKindQuestion),
-                             Str(kStrOldTagKindCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (AppMessageBox(WindowHandleOf(parent), Str(kStrOldTagKindQuestion),
+                          Str(kStrOldTagKindCaption), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         tag_ = kindBits == kTagRefBit ? static_cast<std::uint16_t>(kTagRefDigital | 1) : 1;
     }
-    OpenSheet(parent);
+    OpenElementSheet(kSheetKind, *this, parent);
 }
 
 bool BitmapElem::IsAllowedOnPanel() const

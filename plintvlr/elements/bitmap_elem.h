@@ -67,7 +67,9 @@ public:
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
     bool WriteRecord(RecordWriter& out) const override;
+    // Opens the sheet registered under kSheetKind (element_sheets.h).
     void Edit(TWindow* parent) override;
+    static constexpr const char* kSheetKind = "bitmap";
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;
     std::uint16_t GetTag() const override;
@@ -122,8 +124,6 @@ private:
     // The width of a stored value: 4 bytes on a 32-bit tag, else 2.
     int ValueWidth() const;
     bool ReadBody(RecordReader& in, std::uint16_t length);
-    // Opens the element's sheet (the sheet's file defines it).
-    void OpenSheet(TWindow* parent);
 
     std::uint16_t mode_ = kStatic;
     std::uint16_t tag_ = 1;

@@ -4,7 +4,8 @@
 #include "platform/base/prompt.h"
 #include "platform/gdi/font_registry.h"
 #include "platform/gdi/memory_dc.h"
-#include "plintvlr/base/app.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/text_string_ids.h"
@@ -93,7 +94,7 @@ void fonttree::ReadFontFolder()
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         if (bytes.empty()) {
             const std::string text = std::string(Str(kStrFontFileReadFailed)) + path.string();
-            TApp::MessageBox(nullptr, GetMainWindowHandle(), text.c_str(), Str(kStrFileAccessError), MB_OK | MB_ICONSTOP);
+            AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrFileAccessError), MB_OK | MB_ICONSTOP);
             continue;
         }
         FntFile font;

@@ -3,18 +3,19 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/memory_dc.h"
-#include "platform/ui/ui_handle.h"
-#include "plintvlr/base/app.h"
+#include "platform/gdi/ui_handle.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/panel_text.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_string_ids.h"
-#include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_support.h"
 #include "plintvlr/elements/element_kind.h"
 
@@ -458,7 +459,7 @@ bool TFormatText::ReadRecord(RecordReader& in)
 void TFormatText::WarnIfLineTooLong() const
 {
     if (IsLineTooLong())
-        TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kStrTextLineTooLong), Str(kStrApplicationMessage), MB_OK);
+        AppMessageBox(GetMainWindowHandle(), Str(kStrTextLineTooLong), Str(kStrApplicationMessage), MB_OK);
 }
 
 bool TFormatText::WriteRecord(RecordWriter& out) const
@@ -544,9 +545,7 @@ void TFormatText::Edit(TWindow* parent)
 {
     if (!ConvertOldKinds(parent))
         return;
-    ActivePageEditor* editor = GetActivePageEditor();
-    if (TMDIClient* client = SheetClient(parent, editor))
-        (new TFormatTextDlg(client, *this, editor))->Create();
+    OpenElementSheet(kSheetKind, *this, parent);
 }
 
 void RegisterFormatTextKind()

@@ -44,7 +44,9 @@ public:
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
     bool WriteRecord(RecordWriter& out) const override;
+    // Opens the sheet registered under kSheetKind (element_sheets.h).
     void Edit(TWindow* parent) override;
+    static constexpr const char* kSheetKind = "formatted text";
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetShowHideTag() const override;
     // Only an active show/hide changes: an inactive one keeps no tag.

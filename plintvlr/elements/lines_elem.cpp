@@ -2,8 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
-#include "plintvlr/elements/dyn_fill_sheet.h"
-#include "plintvlr/elements/element_page_templates.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
@@ -444,8 +443,7 @@ void LinesElem::Describe(int number, ReportLines& lines, int subnumber) const
 
 void LinesElem::Edit(TWindow* parent)
 {
-    ActivePageEditor* editor = GetActivePageEditor();
-    (new TEditLinesDlg(SheetClient(parent, editor), *this, editor))->Create();
+    OpenElementSheet(kSheetKind, *this, parent);
 }
 
 void RegisterLinesElemKind()

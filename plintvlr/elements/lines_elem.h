@@ -55,7 +55,9 @@ public:
     bool WriteRecord(RecordWriter& out) const override;
     // Opens the element's sheet in the MDI client (the parent, or the page
     // editor's) over the active page editor.
+    // Opens the sheet registered under kSheetKind (element_sheets.h).
     void Edit(TWindow* parent) override;
+    static constexpr const char* kSheetKind = "lines";
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::unique_ptr<SizeRect> Duplicate() const override;
     std::uint16_t GetTag() const override;

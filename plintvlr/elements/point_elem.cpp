@@ -7,8 +7,8 @@
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/shape_drawing.h"
-#include "plintvlr/elements/text_sheets.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
 #include "plintvlr/elements/element_kind.h"
@@ -514,9 +514,7 @@ void PointElem::Edit(TWindow* parent)
             return;
         SetTagRef(kind == 'B' ? "D0001.PV" : "A0001.PV");
     }
-    ActivePageEditor* editor = GetActivePageEditor();
-    if (TMDIClient* client = SheetClient(parent, editor))
-        (new TTagDisplayDlg(client, *this, editor))->Create();
+    OpenElementSheet(kSheetKind, *this, parent);
 }
 
 void RegisterPointElemKind()

@@ -57,7 +57,9 @@ public:
     std::unique_ptr<SizeRect> Clone() const override;
     bool ReadRecord(RecordReader& in) override;
     bool WriteRecord(RecordWriter& out) const override;
+    // Opens the sheet registered under kSheetKind (element_sheets.h).
     void Edit(TWindow* parent) override;
+    static constexpr const char* kSheetKind = "tag display";
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetTag() const override;
     void SetTag(std::uint16_t tag) override;

@@ -2,8 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
-#include "plintvlr/elements/dyn_fill_sheet.h"
-#include "plintvlr/elements/element_page_templates.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
@@ -485,9 +484,7 @@ void TRegFigElem::Describe(int number, ReportLines& lines, int subnumber) const
 
 void TRegFigElem::Edit(TWindow* parent)
 {
-    ActivePageEditor* editor = GetActivePageEditor();
-    const int icon = kind_ == kRectangle ? kRectangleSheetIcon : kind_ == kCircle ? kCircleSheetIcon : kFrameSheetIcon;
-    (new TEditRegFigDlg(SheetClient(parent, editor), *this, editor, icon))->Create();
+    OpenElementSheet(kSheetKind, *this, parent);
 }
 
 void RegisterRegFigElemKind()

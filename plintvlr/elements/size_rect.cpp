@@ -3,12 +3,11 @@
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
-#include "platform/ui/resources.h"
-#include "platform/ui/ui_handle.h"
+#include "platform/gdi/ui_handle.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/element_string_ids.h"
-#include "plintvlr/shell/controls/control_pictures.h"
+#include "plintvlr/elements/no_bitmap_picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -594,7 +593,7 @@ void DrawLibraryBitmap(const TRect& rect, TDC& dc, int slot)
 {
     const TQSBitmaps& library = GetBitmapLibrary();
     const TDib* dib = library.HasBitmap(slot) ? library.GetDib(slot) : nullptr;
-    const TDib picture = dib ? *dib : LoadDibResource(nullptr, kNoBitmapPicture);
+    const TDib picture = dib ? *dib : NoBitmapPicture();
     if (picture.IsOK())
         dc.StretchDIBits(rect, TRect(0, 0, picture.Width(), picture.Height()), picture, SRCCOPY);
 }

@@ -1,10 +1,11 @@
 #include "plintvlr/elements/text_support.h"
 
-#include "platform/ui/window.h"
-#include "plintvlr/base/app.h"
+#include "plintvlr/base/main_window.h"
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/text_string_ids.h"
 
@@ -28,8 +29,8 @@ int GetDefaultFontNumber()
 
 bool AskConvertOldKind(TWindow* parent)
 {
-    const HWND owner = parent ? parent->GetHandle() : GetMainWindowHandle();
-    return TApp::MessageBox(nullptr, owner, Str(kStrOldKindQuestion), Str(kStrOldKindCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+    const HWND owner = parent ? WindowHandleOf(parent) : GetMainWindowHandle();
+    return AppMessageBox(owner, Str(kStrOldKindQuestion), Str(kStrOldKindCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool PackTextSize(std::uint8_t code, int sizeX, int sizeY, RecordWriter& out)

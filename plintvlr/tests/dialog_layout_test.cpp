@@ -2,11 +2,12 @@
 // its own font: each control's text fits its rectangle, and nothing touches
 // the lines or the title of the group box it lies in.
 
-#include "plintvlr/elements/bmppick_dlg.h"
-#include "plintvlr/elements/edit_bmp_sheet.h"
-#include "plintvlr/elements/element_page_templates.h"
-#include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/elements/text_sheets.h"
+#include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/edit_bmp_sheet.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/text_sheets.h"
 #include "plintvlr/pageedit/ui/convert_dlg.h"
 #include "plintvlr/pageedit/ui/grid_dialog.h"
 #include "plintvlr/pageedit/ui/page_browser.h"
@@ -37,6 +38,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterBrowserTemplate();
     RegisterZOrderResources();
     RegisterConvertTagsTemplate();
+    RegisterProtocolSheetTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

@@ -3,7 +3,8 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/ui_handle.h"
+#include "platform/gdi/ui_handle.h"
+#include "platform/ui/handle_cursor.h"
 
 #include <QImage>
 
@@ -31,9 +32,9 @@ TEST(UIHandle, EachPositionHasItsSizeCursor)
     const int expected[] = {IDC_SIZENWSE, IDC_SIZENS, IDC_SIZENESW, IDC_SIZEWE, IDC_SIZEALL,
                             IDC_SIZEWE,   IDC_SIZENESW, IDC_SIZENS, IDC_SIZENWSE};
     for (int where = 0; where < 9; ++where)
-        EXPECT_EQ(TUIHandle::GetCursorId(where, TUIHandle::MoveCursor), expected[where]) << where;
-    EXPECT_EQ(TUIHandle::GetCursorId(4, TUIHandle::Framed), IDC_ARROW);
-    EXPECT_EQ(TUIHandle::GetCursorId(-1, 0x59), IDC_ARROW);
+        EXPECT_EQ(GetHandleCursorId(where, TUIHandle::MoveCursor), expected[where]) << where;
+    EXPECT_EQ(GetHandleCursorId(4, TUIHandle::Framed), IDC_ARROW);
+    EXPECT_EQ(GetHandleCursorId(-1, 0x59), IDC_ARROW);
 }
 
 TEST(UIHandle, PaintInvertsTheEightSquares)

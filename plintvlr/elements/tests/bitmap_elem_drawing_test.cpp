@@ -7,11 +7,10 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/image_print_dc.h"
-#include "platform/ui/resources.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
+#include "plintvlr/elements/no_bitmap_picture.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/controls/control_pictures.h"
 
 #include <QDir>
 
@@ -62,7 +61,6 @@ class BitmapDrawing : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RegisterControlPictures();
         GetBitmapLibrary().ClearAll();
         ASSERT_EQ(GetBitmapLibrary().SetSlot(0, Pattern(), "PATTERN"), 1);
     }
@@ -117,7 +115,7 @@ TEST_F(BitmapDrawing, AnEmptySlotDrawsNoBitmap)
     BitmapElem e(TPoint(0, 22 * kUnitsPerPixel));
     e.SetInitialBitmap(kNoBitmap);
     ASSERT_EQ(e.GetRect(), TRect(0, 0, 24 * kUnitsPerPixel, 22 * kUnitsPerPixel));
-    const TDib nobmp = LoadDibResource(nullptr, kNoBitmapPicture);
+    const TDib nobmp = NoBitmapPicture();
     ASSERT_TRUE(nobmp.IsOK());
     for (int scale : {1, 2}) {
         QImage image = Canvas(24 * scale, 22 * scale, kBack);

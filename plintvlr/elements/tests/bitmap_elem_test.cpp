@@ -15,7 +15,6 @@
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
-#include "plintvlr/shell/controls/control_pictures.h"
 
 #include <bit>
 #include <functional>
@@ -38,7 +37,6 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
-        RegisterControlPictures();
         CreateAndOpen("BITMAPS", kMono);
         GetBitmapLibrary().ClearAll();
         signedWord_ = AddAnalog("LEVEL", kTypeSignedWord, 1);

@@ -9,13 +9,12 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font_registry.h"
 #include "platform/gdi/image_print_dc.h"
-#include "platform/ui/resources.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/frame_rect.h"
+#include "plintvlr/elements/no_bitmap_picture.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/panel_text.h"
 #include "plintvlr/elements/size_rect.h"
-#include "plintvlr/shell/controls/control_pictures.h"
 
 #include <QDir>
 
@@ -275,9 +274,8 @@ TEST(ElementDrawing, LibraryBitmapsAreStretchedIntoTheRectangle)
 
 TEST(ElementDrawing, AnEmptySlotShowsTheNoBitmapPicture)
 {
-    RegisterControlPictures();
     GetBitmapLibrary().ClearAll();
-    const TDib nobmp = LoadDibResource(nullptr, kNoBitmapPicture);
+    const TDib nobmp = NoBitmapPicture();
     ASSERT_EQ(TSize(nobmp.Width(), nobmp.Height()), TSize(24, 22));
     for (int slot : {0, 299, 300, -1}) {
         QImage image = Canvas(52, 48, kBack);

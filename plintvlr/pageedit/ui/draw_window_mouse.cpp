@@ -7,13 +7,14 @@
 
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/pt_pickup_dlg.h"
+#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/ui_handle.h"
+#include "platform/gdi/ui_handle.h"
+#include "platform/ui/handle_cursor.h"
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
@@ -167,7 +168,7 @@ void DrawWindow::Hover(UINT keys, const TPoint& page)
         return;
     }
     cursor_ = nullptr;
-    shownCursor_ = TResId(TUIHandle::GetCursorId(handle_, TUIHandle::MoveCursor));
+    shownCursor_ = TResId(GetHandleCursorId(handle_, TUIHandle::MoveCursor));
     ::SetCursor(LoadCursor(nullptr, shownCursor_));
 }
 

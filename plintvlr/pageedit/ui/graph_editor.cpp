@@ -6,8 +6,8 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/elements/font_dialog.h"
-#include "plintvlr/elements/pt_pickup_dlg.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
@@ -708,6 +708,11 @@ bool TGraphEditor::IsAnimating() const
 TMDIClient* TGraphEditor::GetMDIClient() const
 {
     return TDecoratedMDIChild::GetMDIClient();
+}
+
+TWindow* TGraphEditor::GetEditorParent() const
+{
+    return GetMDIClient();
 }
 
 TWindow* TGraphEditor::GetMessageOwner() const

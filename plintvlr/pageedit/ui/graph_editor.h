@@ -91,6 +91,7 @@ public:
     bool IsAnimating() const override;
     TMDIClient* GetMDIClient() const override;
     TWindow* GetMessageOwner() const override;
+    TWindow* GetEditorParent() const override;
     void InvalidateAll() override;
     int GetBackgroundColor() const override;
     void SetBackgroundColor(int index) override;

@@ -17,7 +17,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/elements/bmppick_dlg.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/main_frame.h"

@@ -15,7 +15,7 @@
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_names.h"
-#include "plintvlr/elements/tag_combo_box.h"
+#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/frame_commands.h"

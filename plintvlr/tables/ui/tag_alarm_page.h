@@ -8,7 +8,7 @@
 // The third and fourth status of a Double Bit tag are kept while the Input
 // page shows Single Bit, so that choosing Double Bit again brings them back.
 
-#include "plintvlr/elements/zk_prop_page.h"
+#include "plintvlr/elements/ui/zk_prop_page.h"
 #include "plintvlr/tables/ui/tag_page.h"
 
 #include <array>

@@ -12,7 +12,7 @@
 // follows the tag registries' notices, so it holds every name once.
 
 #include "plintvlr/db/tag_registry.h"
-#include "plintvlr/elements/zk_prop_page.h"
+#include "plintvlr/elements/ui/zk_prop_page.h"
 #include "plintvlr/tables/address_fields.h"
 #include "plintvlr/tables/ui/tag_page.h"
 

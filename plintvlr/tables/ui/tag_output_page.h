@@ -9,7 +9,7 @@
 // were when the rows were built; the sheet has them built afresh with the
 // Input page's when the protocols change.
 
-#include "plintvlr/elements/zk_prop_page.h"
+#include "plintvlr/elements/ui/zk_prop_page.h"
 #include "plintvlr/tables/address_fields.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
 #include "plintvlr/tables/ui/tag_page.h"

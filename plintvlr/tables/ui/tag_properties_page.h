@@ -8,7 +8,7 @@
 // type, recipe flag and channel, the panel model and the tag's read-only flag.
 // The Alarm page reads its decimal places.
 
-#include "plintvlr/elements/zk_prop_page.h"
+#include "plintvlr/elements/ui/zk_prop_page.h"
 #include "plintvlr/tables/ui/tag_page.h"
 
 #include <array>

@@ -6,7 +6,7 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/elements/tests/page_test_util.h"
+#include "plintvlr/elements/ui/tests/page_test_util.h"
 
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/db/atag.h"

@@ -7,13 +7,13 @@
 
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/pt_pickup_dlg.h"
 #include "plintvlr/elements/reg_fig_elem.h"
+#include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/backing_image.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/resources.h"
-#include "platform/ui/ui_handle.h"
+#include "platform/gdi/ui_handle.h"
 
 #include <gtest/gtest.h>
 

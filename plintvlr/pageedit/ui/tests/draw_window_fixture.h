@@ -3,6 +3,7 @@
 // in a test frame, and a page editor fake around it that passes the
 // canvas's calls on and records what the canvas tells the editor.
 
+#include "plintvlr/elements/ui/register_element_sheets.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/tests/page_test_util.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
@@ -37,6 +38,7 @@ public:
     void SnapToGraphicsGrid(TPoint& point) const override { canvas->SnapToGrid(point); }
     const TouchGrid* GetTouchGrid() const override { return canvas->GetTouchGrid(); }
     TMDIClient* GetMDIClient() const override { return client; }
+    TWindow* GetEditorParent() const override { return client; }
     void InvalidateBars() override { ++barRepaints; }
     void SetCursorPos(const TPoint& point) override { cursorPos = point; }
     void SetObjectPos(const TPoint& value, bool position) override
@@ -77,6 +79,7 @@ protected:
     DrawWindow& OpenCanvas(int panelType, int scale = 1, const std::string& project = "CANVAS")
     {
         Open(panelType, project);
+        RegisterElementSheets();
         // The element sheets open in an MDI frame of their own.
         if (!sheets_) {
             sheets_ = std::make_unique<TMDIFrame>("Sheets", TResId());

@@ -5,7 +5,7 @@
 
 #include "ov_group_fixture.h"
 
-#include "plintvlr/elements/tag_combo_box.h"
+#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "platform/ui/controls/edit.h"
 
 #include <functional>
