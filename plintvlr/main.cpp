@@ -17,6 +17,7 @@
 #include "plintvlr/shell/transfer_command.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/ov_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
@@ -51,6 +52,8 @@ int main(int argc, char* argv[])
     RegisterDatabaseReport();
     // The database import: "&Import...".
     RegisterDatabaseImport();
+    // The message table editor: "&Message Tables", and its browser.
+    RegisterMessageTableEditor();
     // The protocol and port settings sheet: "&Protocol Type", "Comm Port &1"
     // and "Comm Port &2", its pages and the advanced protocol dialogs.
     RegisterProtocolSheet();

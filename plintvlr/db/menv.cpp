@@ -539,10 +539,15 @@ void menv::Rename(std::string_view name)
 
 void menv::Copy()
 {
+    CopyBlock();
+}
+
+bool menv::CopyBlock()
+{
     std::uint32_t position = 0;
     std::uint16_t length = 0;
     if (OpenProject().GetSystemRecordInfo(kTextPoolRecord, position, length) != DF_OK)
-        return;
+        return false;
     // The texts as the project holds them now, not as this table's pool may.
     pile texts(kTextPoolCapacity);
     texts.Load();
@@ -554,8 +559,15 @@ void menv::Copy()
         entryTexts.push_back(std::move(text));
     }
     const std::optional<std::vector<std::uint8_t>> block = MakeClipboardBlock(entryTexts, OpenProjectHasLargeMemory());
-    if (block)
-        CopyToClipboard(block->data(), block->size(), kMessageTableClipboardFormat, true);
+    if (!block)
+        return false;
+    CopyToClipboard(block->data(), block->size(), kMessageTableClipboardFormat, true);
+    // The clipboard may have refused it: only the block read back counts.
+    if (!IsClipboardFormatAvailable(kMessageTableClipboardFormat) || !OpenClipboard(nullptr))
+        return false;
+    const std::optional<ClipboardData> data = GetClipboardData(kMessageTableClipboardFormat);
+    CloseClipboard();
+    return data && data->size() >= block->size() && std::equal(block->begin(), block->end(), data->begin());
 }
 
 void menv::Cut()

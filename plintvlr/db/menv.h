@@ -195,6 +195,8 @@ public:
     // Message" for a text it lacks) on the clipboard in format 520, emptying
     // the clipboard first. Nothing when the project has no record 118.
     void Copy() override;
+    // As Copy; true when the block is on the clipboard.
+    bool CopyBlock();
     void Cut() override;
     // Takes a format-520 table from the clipboard under the number (-1: the
     // table's own), adds its texts to the pool, stores the pool when a text

@@ -121,6 +121,12 @@ Menv_registry*& MessageTableRegistry()
     return g_messageRegistry;
 }
 
+HWND& MessagePageSlot()
+{
+    static HWND page = nullptr;
+    return page;
+}
+
 void DeleteMessageTableRegistry()
 {
     delete g_messageRegistry;

@@ -100,3 +100,8 @@ private:
 // project opens.
 Menv_registry*& MessageTableRegistry();
 void DeleteMessageTableRegistry();
+
+// The open Message page of a message display sheet (null while none is
+// open): the message table editor and browser tell it when tables were
+// added, deleted or renamed.
+HWND& MessagePageSlot();

@@ -16,6 +16,7 @@
 #include "plintvlr/shell/dangling_elements_dlg.h"
 #include "plintvlr/shell/preferences_dlg.h"
 #include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/testing/test_driver.h"
 
@@ -39,6 +40,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterZOrderResources();
     RegisterConvertTagsTemplate();
     RegisterProtocolSheetTemplates();
+    RegisterMessageTableTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

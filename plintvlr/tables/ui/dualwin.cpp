@@ -1,0 +1,497 @@
+#include "plintvlr/tables/ui/dualwin.h"
+
+#include "plintvlr/shell/controls/spin_num_edit.h"
+#include "plintvlr/shell/controls/value_edit.h"
+#include "plintvlr/tables/message_table_values.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/styles.h"
+#include "platform/ui/window_api.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kValueEditLimit = 15;
+constexpr int kTextEditLimit = kMostMessageTextChars + 1;
+// The window shows this many rows.
+constexpr int kShownRows = 11;
+// Room above and below the rows of a list.
+constexpr int kListMargin = 6;
+// In-place edits sit this far in from a row's left edge.
+constexpr int kEditIndent = 3;
+constexpr int kDigitalTypeIndex = 5;
+
+std::string Cut(std::string text)
+{
+    if (text.size() > static_cast<std::size_t>(kMostMessageTextChars))
+        text.resize(kMostMessageTextChars);
+    return text;
+}
+
+}  // namespace
+
+const TResponseTable TDualwin::Responses{&TWindow::Responses, {
+    OnNotify<&TDualwin::EvValueClick>(IDC_ROW_VALUES, LBN_SELCHANGE),
+    OnNotify<&TDualwin::EvTextClick>(IDC_ROW_TEXTS, LBN_SELCHANGE),
+    OnNotify<&TDualwin::EvValueEditKillFocus>(IDC_ROW_VALUE_EDIT, EN_KILLFOCUS),
+    OnNotify<&TDualwin::EvTextEditKillFocus>(IDC_ROW_TEXT_EDIT, EN_KILLFOCUS),
+    OnNotify<&TDualwin::EvTextEditUpdate>(IDC_ROW_TEXT_EDIT, EN_UPDATE),
+    OnMessage<&TDualwin::EvVScroll>(WM_VSCROLL),
+    OnMessage<&TDualwin::EvNextDlgCtl>(WM_NEXTDLGCTL),
+    OnMessage<&TDualwin::EvClose>(WM_CLOSE),
+}};
+
+TDualwin::TDualwin(TWindow* editor, TComboBox* textChooser, TComboBox* typeBox, TSpinNumEdit* decimals)
+    : TWindow(editor),
+      editor_(editor),
+      texts_(new TListBox(this, IDC_ROW_TEXTS, 0, 0, 0, 0)),
+      values_(new TListBox(this, IDC_ROW_VALUES, 0, 0, 0, 0)),
+      chooser_(textChooser),
+      typeBox_(typeBox),
+      decimals_(decimals),
+      nextTemporary_(kFirstTemporaryTextNumber)
+{
+    Attr.Id = IDC_ROW_WINDOW;
+    Attr.Style = WS_CHILD | WS_VISIBLE;
+    for (TListBox* list : {texts_, values_})
+        list->Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+    scroll_ = new TScrollBar(this, IDC_ROW_SCROLL, 0, 0, 0, 0, false);
+    scroll_->Attr.Style &= ~WS_TABSTOP;
+}
+
+TDualwin::~TDualwin() = default;
+
+void TDualwin::SetupWindow()
+{
+    TWindow::SetupWindow();
+    scroll_->SetRange(rangeMin_, rangeMax_);
+    scroll_->SetPosition(rangeMin_);
+}
+
+int TDualwin::GetItemHeight() const
+{
+    const int h = texts_->IsWindow() ? texts_->GetItemHeight(0) : 0;
+    return h > 0 ? h : 16;
+}
+
+int TDualwin::HeightForRows(int rows) const
+{
+    return rows * GetItemHeight() + kListMargin;
+}
+
+void TDualwin::Layout(int valueWidth, int width, int height)
+{
+    valueWidth_ = valueWidth;
+    const int bar = GetSystemMetrics(SM_CXVSCROLL);
+    listHeight_ = std::max(listHeight_, height - 4);
+    const int shown = HeightForRows(kShownRows);
+    MoveWindow(Attr.X, Attr.Y, width + bar, shown, true);
+    values_->MoveWindow(0, -position_ * GetItemHeight(), valueWidth, listHeight_);
+    texts_->MoveWindow(valueWidth, -position_ * GetItemHeight(), width - valueWidth, listHeight_);
+    scroll_->MoveWindow(width, 0, bar, shown);
+}
+
+void TDualwin::GetScrollRange(int& min, int& max) const
+{
+    min = rangeMin_;
+    max = rangeMax_;
+}
+
+bool TDualwin::IsDigital() const
+{
+    return typeBox_ && typeBox_->GetSelIndex() == kDigitalTypeIndex;
+}
+
+void TDualwin::SelectBoth(int row)
+{
+    values_->SetSelIndex(row);
+    texts_->SetSelIndex(row);
+}
+
+int TDualwin::VisibleRows() const
+{
+    return GetClientRect().Height() / GetItemHeight();
+}
+
+int TDualwin::RowTop(int row) const
+{
+    return (row - position_) * GetItemHeight() + 1;
+}
+
+// ---------------------------------------------------------------- selection
+
+void TDualwin::EvValueClick()
+{
+    const int row = values_->GetSelIndex();
+    if (row < 0)
+        return;
+    editor_->SendMessage(kRowSelectedMessage, static_cast<WPARAM>(row));
+    texts_->SetSelIndex(row);
+    if (!IsDigital())
+        OpenValueEdit(row);
+}
+
+void TDualwin::EvTextClick()
+{
+    const int row = texts_->GetSelIndex();
+    if (row < 0)
+        return;
+    editor_->SendMessage(kRowSelectedMessage, static_cast<WPARAM>(row));
+    values_->SetSelIndex(row);
+    OpenTextEdit(row);
+}
+
+void TDualwin::ClearSelection()
+{
+    values_->SetSelIndex(-1);
+    texts_->SetSelIndex(-1);
+    editor_->SendMessage(kSelectionClearedMessage);
+}
+
+// ---------------------------------------------------------------- in-place edits
+
+void TDualwin::OpenValueEdit(int row)
+{
+    if (!valueEdit_) {
+        valueEdit_ = new ValueEdit(this, IDC_ROW_VALUE_EDIT, "", 0, 0, 10, 10, kValueEditLimit, true);
+        valueEdit_->Attr.Style |= WS_BORDER;
+        valueEdit_->Attr.Style &= ~(WS_VSCROLL | WS_HSCROLL);
+        valueEdit_->SetExtraChar('\t');
+        valueEdit_->Create();
+        valueEdit_->LimitText(kValueEditLimit);
+    }
+    const int type = typeBox_ ? typeBox_->GetSelIndex() : -1;
+    if (type >= 0 && type < static_cast<int>(MessageTableTypes().size())) {
+        const int places = decimals_ ? std::clamp(decimals_->GetWindowText().empty() ? 0 : std::atoi(
+                                                      decimals_->GetWindowText().c_str()), 0, 5)
+                                     : 0;
+        const long double scale = std::pow(10.0L, places);
+        const TMessageTableType& t = MessageTableTypes()[type];
+        valueEdit_->SetLimits(places, true, t.minimum / scale, t.maximum / scale);
+    }
+    const std::string text = values_->GetString(row);
+    valueEdit_->SetWindowText(text.c_str());
+    valueEdit_->SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    PlaceValueEdit(row);
+    valueEdit_->ShowWindow(SW_SHOW);
+    valueEdit_->SetFocus();
+    valueEdit_->BringWindowToTop();
+}
+
+void TDualwin::PlaceValueEdit(int row)
+{
+    const int h = GetItemHeight();
+    const int shown = VisibleRows();
+    if (row - position_ >= shown)
+        ScrollTo(row - shown + 1);
+    else if (row < position_)
+        ScrollTo(row);
+    valueEdit_->MoveWindow(kEditIndent, RowTop(row), std::max(valueWidth_ - 2 * kEditIndent, 8), h + 2, true);
+}
+
+void TDualwin::OpenTextEdit(int row)
+{
+    if (!textEdit_) {
+        textEdit_ = new TEdit(this, IDC_ROW_TEXT_EDIT, "", 0, 0, 10, 10, kTextEditLimit, true);
+        textEdit_->Attr.Style |= WS_BORDER | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+        textEdit_->Attr.Style &= ~(WS_VSCROLL | WS_HSCROLL);
+        textEdit_->Create();
+        textEdit_->LimitText(kTextEditLimit);
+    }
+    const std::string text = texts_->GetString(row);
+    textEdit_->SetWindowText(text.c_str());
+    textEdit_->SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    PlaceTextEdit(row);
+    textEdit_->ShowWindow(SW_SHOW);
+    textEdit_->SetFocus();
+    textEdit_->BringWindowToTop();
+}
+
+void TDualwin::PlaceTextEdit(int row)
+{
+    const int h = GetItemHeight();
+    const std::string text = textEdit_->GetWindowText();
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // The edit's own margins take a little more than the list's rows.
+    const int height = lines * (h + 2) + 6;
+    const int windowHeight = GetClientRect().Height();
+    int top = RowTop(row);
+    if (top + height > windowHeight) {
+        if (height < 2 * h) {
+            ScrollTo(row - VisibleRows() + 1);
+            top = RowTop(row);
+        } else {
+            top = windowHeight - height;
+        }
+    } else if (top < 0 && height < windowHeight) {
+        ScrollTo(row);
+        top = RowTop(row);
+    }
+    const TRect list = texts_->GetWindowRect();
+    textEdit_->MoveWindow(valueWidth_ + kEditIndent, top, std::max(list.Width() - 2 * kEditIndent, 8), height, true);
+    if (height != textEditHeight_)
+        Invalidate();
+    textEditHeight_ = height;
+}
+
+void TDualwin::EvTextEditUpdate()
+{
+    if (!textEdit_ || !textEdit_->IsWindowVisible())
+        return;
+    const std::string text = Cut(textEdit_->GetWindowText());
+    const int row = texts_->GetSelIndex();
+    if (!text.empty() && text.back() == '\n' && row >= 0)
+        PlaceTextEdit(row);
+}
+
+void TDualwin::CommitValueEdit()
+{
+    if (!valueEdit_ || !valueEdit_->IsWindowVisible() || committing_)
+        return;
+    committing_ = true;
+    const long double v = ReadValueText(StripBlanks(Cut(valueEdit_->GetWindowText())));
+    const std::string text = FormatFixed(v, valueEdit_->GetDecimals());
+    const int s = values_->GetSelIndex();
+    if (s >= 0) {
+        values_->DeleteString(s);
+        int k = 0;
+        const int count = values_->GetCount();
+        while (k < count && ReadValueText(values_->GetString(k)) < v)
+            ++k;
+        values_->InsertString(text.c_str(), k);
+        if (k != s) {
+            const std::string moved = texts_->GetString(s);
+            const std::uintptr_t data = texts_->GetItemData(s);
+            texts_->DeleteString(s);
+            texts_->InsertString(moved.c_str(), k);
+            texts_->SetItemData(k, data);
+            texts_->SetSelIndex(k);
+        }
+        values_->SetSelIndex(k);
+    }
+    valueEdit_->ShowWindow(SW_HIDE);
+    committing_ = false;
+}
+
+void TDualwin::CommitTextEdit()
+{
+    if (!textEdit_ || !textEdit_->IsWindowVisible() || committing_)
+        return;
+    committing_ = true;
+    const std::string text = Cut(textEdit_->GetWindowText());
+    int entry = chooser_ ? chooser_->FindExactString(text.c_str(), -1) : -1;
+    // The chooser's search ignores letter case; a message text does not.
+    if (entry >= 0 && chooser_->GetString(entry) != text) {
+        entry = -1;
+        for (int i = 0; i < chooser_->GetCount(); ++i)
+            if (chooser_->GetString(i) == text) {
+                entry = i;
+                break;
+            }
+    }
+    std::int32_t number = 0;
+    if (entry >= 0) {
+        number = static_cast<std::int32_t>(chooser_->GetItemData(entry));
+    } else {
+        number = nextTemporary_++;
+        if (chooser_) {
+            const int added = chooser_->AddString(text.c_str());
+            chooser_->SetItemData(added, static_cast<std::uintptr_t>(number));
+        }
+    }
+    const int row = texts_->GetSelIndex();
+    if (row >= 0) {
+        texts_->DeleteString(row);
+        texts_->InsertString(text.c_str(), row);
+        texts_->SetItemData(row, RowItemData(number, 0));
+        texts_->SetSelIndex(row);
+    }
+    textEdit_->ShowWindow(SW_HIDE);
+    committing_ = false;
+}
+
+void TDualwin::CommitEdits()
+{
+    CommitValueEdit();
+    CommitTextEdit();
+}
+
+void TDualwin::EvValueEditKillFocus()
+{
+    CommitValueEdit();
+}
+
+void TDualwin::EvTextEditKillFocus()
+{
+    CommitTextEdit();
+}
+
+// ---------------------------------------------------------------- Tab and Shift+Tab
+
+bool TDualwin::PreProcessMsg(MSG& msg)
+{
+    // Tab belongs to the rows while an in-place edit is open, ahead of the
+    // dialog's own keyboard navigation.
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {
+        const bool inEdit = (valueEdit_ && msg.hwnd == valueEdit_->GetHandle()) ||
+                            (textEdit_ && msg.hwnd == textEdit_->GetHandle());
+        if (inEdit) {
+            MoveByTab(GetKeyState(VK_SHIFT) < 0);
+            return true;
+        }
+    }
+    if (msg.message == WM_CHAR && msg.wParam == '\t') {
+        const bool inEdit = (valueEdit_ && msg.hwnd == valueEdit_->GetHandle()) ||
+                            (textEdit_ && msg.hwnd == textEdit_->GetHandle());
+        if (inEdit)
+            return true;
+    }
+    return TWindow::PreProcessMsg(msg);
+}
+
+LRESULT TDualwin::EvNextDlgCtl(WPARAM previous, LPARAM)
+{
+    MoveByTab(previous != 0);
+    return 0;
+}
+
+void TDualwin::MoveByTab(bool back)
+{
+    const bool valueOpen = valueEdit_ && valueEdit_->IsWindowVisible();
+    const bool textOpen = textEdit_ && textEdit_->IsWindowVisible();
+    if (valueOpen) {
+        const int before = values_->GetSelIndex();
+        if (back) {
+            if (before <= 0)
+                return;
+            CommitValueEdit();
+            SelectBoth(before - 1);
+            EvTextClick();
+        } else {
+            CommitValueEdit();
+            texts_->SetSelIndex(values_->GetSelIndex());
+            EvTextClick();
+        }
+    } else if (textOpen) {
+        const int row = texts_->GetSelIndex();
+        CommitTextEdit();
+        if (back) {
+            values_->SetSelIndex(row);
+            EvValueClick();
+        } else if (row + 1 < texts_->GetCount()) {
+            SelectBoth(row + 1);
+            EvValueClick();
+        } else if (!IsDigital()) {
+            NewEntry();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+void TDualwin::NewEntry()
+{
+    CommitEdits();
+    const int n = values_->GetCount();
+    SetRowCount(n + 1);
+    values_->InsertString("", n);
+    values_->SetSelIndex(n);
+    texts_->InsertString("", n);
+    texts_->SetItemData(n, 0);
+    texts_->SetSelIndex(n);
+    EvValueClick();
+}
+
+int TDualwin::RemoveSelected()
+{
+    const int s = values_->GetSelIndex();
+    const int t = texts_->GetSelIndex();
+    if (s != t || s < 0)
+        return std::max(s, t);
+    CommitEdits();
+    values_->DeleteString(s);
+    texts_->DeleteString(s);
+    const int left = values_->GetCount();
+    SelectBoth(s < left ? s : s - 1);
+    SetRowCount(left);
+    return std::max(left, texts_->GetCount());
+}
+
+void TDualwin::SetRowCount(int rows)
+{
+    const int h = GetItemHeight();
+    const int needed = rows * h + kListMargin;
+    if (listHeight_ < needed) {
+        listHeight_ = needed;
+        values_->MoveWindow(0, -position_ * h, values_->GetWindowRect().Width(), listHeight_);
+        texts_->MoveWindow(valueWidth_, -position_ * h, texts_->GetWindowRect().Width(), listHeight_);
+    }
+    const int e = rows - GetClientRect().Height() / h;
+    if (e >= 1) {
+        rangeMin_ = 0;
+        rangeMax_ = e;
+    } else {
+        rangeMin_ = 1;
+        rangeMax_ = 2;
+    }
+    if (rangeMin_ == 1)
+        ScrollTo(0);
+    else if (position_ > rangeMax_)
+        ScrollTo(rangeMax_);
+    scroll_->SetRange(rangeMin_, rangeMax_);
+    scroll_->SetPosition(rangeMin_ == 1 ? 1 : position_);
+}
+
+void TDualwin::ScrollTo(int position)
+{
+    position = std::max(position, 0);
+    if (position == position_)
+        return;
+    const int dy = (position_ - position) * GetItemHeight();
+    position_ = position;
+    // The lists and an open edit are child windows: they move, whole rows.
+    for (TWindow* child : {static_cast<TWindow*>(values_), static_cast<TWindow*>(texts_),
+                           static_cast<TWindow*>(valueEdit_), static_cast<TWindow*>(textEdit_)}) {
+        if (!child || !child->IsWindow())
+            continue;
+        const TRect r = child->GetWindowRect();
+        const TPoint at = ScreenToClient(TPoint(r.left, r.top));
+        child->MoveWindow(at.x, at.y + dy, r.Width(), r.Height(), true);
+    }
+    if (rangeMin_ == 0)
+        scroll_->SetPosition(position_);
+}
+
+void TDualwin::EvVScroll(UINT code, UINT position, HWND)
+{
+    if (rangeMin_ == 1)
+        return;
+    switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+        if (position_ > rangeMin_)
+            ScrollTo(position_ - 1);
+        break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+        if (position_ < rangeMax_)
+            ScrollTo(position_ + 1);
+        break;
+    case SB_THUMBPOSITION:
+        ScrollTo(std::clamp(static_cast<int>(position), rangeMin_, rangeMax_));
+        break;
+    default:
+        break;
+    }
+}
+
+void TDualwin::EvClose()
+{
+    if ((valueEdit_ && valueEdit_->IsWindowVisible()) || (textEdit_ && textEdit_->IsWindowVisible()))
+        editor_->SetFocus();
+}

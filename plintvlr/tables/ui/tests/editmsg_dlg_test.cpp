@@ -1,0 +1,753 @@
+// The message table editor, its rows and the browser in the started program,
+// used as an engineer uses them: "&Message Tables", typing into the rows,
+// Tab, the record commands, message boxes answered, then the records on disk.
+
+#include "plintvlr/tables/ui/editmsg_dlg.h"
+
+#include "plintvlr/db/menv.h"
+#include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/text_pool.h"
+#include "plintvlr/shell/controls/value_edit.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/shell/program_objects.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tables/ui/dualwin.h"
+#include "plintvlr/tables/ui/msgbrw.h"
+#include "platform/base/clipboard.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/window_api.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Counts what the Message page of a message display sheet would hear.
+class MessagePageStub : public TWindow {
+public:
+    MessagePageStub() : TWindow(nullptr) {}
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+    LRESULT EvTablesChanged(WPARAM, LPARAM)
+    {
+        ++heard;
+        return 0;
+    }
+    int heard = 0;
+};
+
+const TResponseTable MessagePageStub::Responses{&TWindow::Responses, {
+    OnMessage<&MessagePageStub::EvTablesChanged>(kMessageTablesChangedMessage),
+}};
+
+struct TableSpec {
+    std::string name;
+    std::int32_t type;
+    int decimals;
+    std::vector<std::pair<long double, std::string>> rows;
+};
+
+class MessageTableTest : public ShellTest {
+protected:
+    void TearDown() override
+    {
+        MessagePageSlot() = nullptr;
+        if (page_.IsWindow())
+            page_.Destroy();
+        ShellTest::TearDown();
+    }
+
+    // A type-14 project, tables stored before the program starts.
+    void StartWith(const std::vector<TableSpec>& tables = {}, const std::vector<std::string>& poolTexts = {})
+    {
+        RegisterMessageTableEditor();
+        MakeLastProject("MSG", 14);
+        Start();
+        if (!tables.empty() || !poolTexts.empty()) {
+            pile pool;
+            pool.Load();
+            std::uint32_t id = 0;
+            for (const std::string& text : poolTexts)
+                pool.Add(text, id);
+            std::int32_t number = 0;
+            for (const TableSpec& spec : tables) {
+                menv table(&pool, ++number);
+                table.SetName(spec.name);
+                table.SetDataType(spec.type);
+                table.SetDecimals(static_cast<std::uint8_t>(spec.decimals));
+                for (const auto& [value, text] : spec.rows) {
+                    const int at = table.GetEntryCount();
+                    table.AddEntry();
+                    table.SetEntryValue(at, value);
+                    pool.Add(text, id);
+                    table.SetEntryTextNumber(at, static_cast<std::int32_t>(pool.Find(text)));
+                }
+                EXPECT_TRUE(table.Save());
+            }
+            EXPECT_EQ(pool.Store(), 0);
+        }
+        page_.Create();
+        MessagePageSlot() = page_.GetHandle();
+    }
+
+    editmsg_Dlg& Open()
+    {
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
+        driver.ProcessEvents();
+        auto* editor = dynamic_cast<editmsg_Dlg*>(Client().GetEditor(TEditorKind::MessageTables));
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+    msgbrw& Browser(editmsg_Dlg& editor)
+    {
+        editor.SendMessage(WM_COMMAND, CM_BROWSER, 0);
+        driver.ProcessEvents();
+        auto* browser = dynamic_cast<msgbrw*>(GetWindowPtr(MessageTableBrowserWindow()));
+        EXPECT_NE(browser, nullptr);
+        return *browser;
+    }
+
+    static TDualwin& Rows(editmsg_Dlg& e) { return *e.GetRowWindow(); }
+    static std::vector<std::string> Values(editmsg_Dlg& e) { return Strings(*Rows(e).GetValueList()); }
+    static std::vector<std::string> Texts(editmsg_Dlg& e) { return Strings(*Rows(e).GetTextList()); }
+    static std::vector<std::string> Strings(TListBox& list)
+    {
+        std::vector<std::string> strings;
+        for (int i = 0; i < list.GetCount(); ++i)
+            strings.push_back(list.GetString(i));
+        return strings;
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : driver.MessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    bool Enabled(TWindow& parent, int id) { return driver.Control(parent, id)->IsWindowEnabled(); }
+    bool MenuEnabled(UINT id) { return (driver.OpenMenuItem(Frame(), id) & MF_GRAYED) == 0; }
+
+    void SetName(editmsg_Dlg& e, const std::string& name)
+    {
+        driver.Focus(e, IDC_MSG_NAME);
+        e.SetDlgItemText(IDC_MSG_NAME, "");
+        driver.TypeKeys(name);
+    }
+    void SetDecimals(editmsg_Dlg& e, int decimals)
+    {
+        driver.Focus(e, IDC_MSG_DECIMALS);
+        e.SetDlgItemText(IDC_MSG_DECIMALS, "");
+        driver.TypeKeys(std::to_string(decimals));
+    }
+    // New Entry, then the value and (after Tab) the text typed; the text
+    // edit stays open.
+    void AddRow(editmsg_Dlg& e, const std::string& value, const std::string& text)
+    {
+        driver.Click(e, IDC_MSG_NEW_ENTRY);
+        driver.TypeKeys(value);
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys(text);
+    }
+    // Ctrl+S in the editor.
+    void Save()
+    {
+        auto* editor = dynamic_cast<editmsg_Dlg*>(Client().GetEditor(TEditorKind::MessageTables));
+        TWindow* focus = GetWindowPtr(GetFocus());
+        if (editor && (!focus || !focus->IsChildOf(editor)))
+            driver.Focus(*editor, IDC_MSG_NAME);
+        driver.PressKey('S', MK_CONTROL);
+    }
+
+    static adatabase& Db() { return _QSglobals.GetDatabase(); }
+    static Bytes Stored(int table, std::uint32_t key)
+    {
+        Bytes record(65536);
+        std::uint16_t n = 65535;
+        if (Db().GetRecord(table, key, record.data(), n) != 0)
+            return {};
+        record.resize(n);
+        return record;
+    }
+    static Bytes StoredTable(std::uint32_t number) { return Stored(5, number); }
+    static Bytes StoredPool() { return Stored(8, kTextPoolRecord); }
+    static std::vector<std::string> PoolTexts()
+    {
+        pile pool;
+        pool.Load();
+        std::vector<std::string> texts;
+        std::string text;
+        for (std::uint32_t n = 1; pool.GetName(n, text); ++n)
+            texts.push_back(text);
+        return texts;
+    }
+    // The table as stored, its texts looked up in the stored pool.
+    static std::vector<std::pair<long double, std::string>> StoredRows(std::int32_t number)
+    {
+        pile pool;
+        pool.Load();
+        menv table(&pool, number);
+        std::vector<std::pair<long double, std::string>> rows;
+        if (!table.Read(number))
+            return rows;
+        for (int i = 0; i < table.GetEntryCount(); ++i) {
+            std::string text;
+            pool.GetName(static_cast<std::uint32_t>(table.GetEntryTextNumber(i)), text);
+            rows.emplace_back(table.GetEntryValue(i), text);
+        }
+        return rows;
+    }
+    std::map<std::string, std::string> ProjectFiles()
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(_QSglobals.GetProjectDirectory())) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().filename().string()] = bytes.str();
+        }
+        return files;
+    }
+    static bool LargeMemory() { return Quellstor(Db().GetPanelType()).largeMemory != 0; }
+
+    MessagePageStub page_;
+};
+
+TEST_F(MessageTableTest, MenuItemOnlyOnceRegistered)
+{
+    MakeLastProject("MSG", 14);
+    Start();
+    EXPECT_EQ(TTestDriver::MenuOf(Frame())->GetMenuState(CM_MESSAGETABLES, MF_BYCOMMAND), static_cast<UINT>(-1));
+}
+
+TEST_F(MessageTableTest, TypedTableStoredAsTheRecordsSay)
+{
+    StartWith();
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_MESSAGETABLES).rfind("&Message Tables", 0), 0u);
+    EXPECT_TRUE(driver.MnemonicClashes(Frame()).empty());
+    editmsg_Dlg& e = Open();
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TYPE), "Unsigned Word");
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_DECIMALS), "0");
+    EXPECT_FALSE(MenuEnabled(CM_SAVERECORD));
+    EXPECT_FALSE(MenuEnabled(CM_DELETERECORD));
+    EXPECT_TRUE(Values(e).empty());
+
+    SetName(e, "Alarms");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Signed Word");
+    SetDecimals(e, 1);
+    // Alt+N: the button's mnemonic. Qt's own shortcut of the button takes
+    // the key and clicks a moment later, after the driver has moved on, so
+    // the test clicks the button itself.
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    ASSERT_EQ(Values(e).size(), 1u);
+    driver.TypeKeys("-2.5");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Low");
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 2u) << "Tab from the last text opens a new row";
+    driver.TypeKeys("10");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("High");
+    driver.PressKey(VK_RETURN);
+    driver.TypeKeys("limit");
+    EXPECT_TRUE(Screenshot(*e.GetHost(), "message_table_editor_text_edit"));
+    Save();
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+
+    pile pool;
+    std::uint32_t id = 0;
+    pool.Add("Low", id);
+    pool.Add("High\r\nlimit", id);
+    menv expected(&pool, 1);
+    expected.SetName("Alarms");
+    expected.SetDataType(kMsgTypeSignedWord);
+    expected.SetDecimals(1);
+    for (auto [value, text] : {std::pair{-25, 1}, std::pair{100, 2}}) {
+        const int at = expected.GetEntryCount();
+        expected.AddEntry();
+        expected.SetEntryValue(at, value);
+        expected.SetEntryTextNumber(at, text);
+        expected.SetEntryFlag(at, 0);
+    }
+    EXPECT_EQ(StoredTable(1), *expected.EncodeRecord(LargeMemory()));
+    EXPECT_EQ(PoolTexts(), (std::vector<std::string>{"Low", "High\r\nlimit"}));
+    EXPECT_EQ(page_.heard, 1);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"-2.5", "10.0"}));
+    EXPECT_EQ(e.GetTableNumber(), 1);
+    EXPECT_TRUE(MenuEnabled(CM_DELETERECORD));
+    EXPECT_FALSE(MenuEnabled(CM_SAVERECORD));
+
+    msgbrw& browser = Browser(e);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alarms"}));
+
+    // Closed, opened again on "Alarms" from the browser and saved unchanged.
+    const Bytes table = StoredTable(1);
+    const Bytes texts = StoredPool();
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(MessageTableBrowserWindow(), nullptr) << "the browser closes with the editor";
+    editmsg_Dlg& again = Open();
+    msgbrw& browser2 = Browser(again);
+    driver.ClickListItem(browser2, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    EXPECT_EQ(again.GetDlgItemText(IDC_MSG_NAME), "Alarms");
+    EXPECT_EQ(Values(again), (std::vector<std::string>{"-2.5", "10.0"}));
+    EXPECT_EQ(Texts(again), (std::vector<std::string>{"Low", "High\r\nlimit"}));
+    EXPECT_TRUE(Screenshot(*browser2.GetHost(), "message_table_browser"));
+    driver.Click(again, IDOK);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredTable(1), table);
+    EXPECT_EQ(StoredPool(), texts);
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+}
+
+TEST_F(MessageTableTest, ScreenshotWithRowsAndAnOpenValueEdit)
+{
+    StartWith({{"Pumps", kMsgTypeUnsignedWord, 0, {{1, "Pump running"}, {2, "Pump stopped"}, {5, "Fault"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
+    ASSERT_NE(Rows(e).GetValueEdit(), nullptr);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(Rows(e).GetValueEdit()->GetWindowText(), "2");
+    EXPECT_TRUE(Screenshot(*e.GetHost(), "message_table_editor"));
+    EXPECT_TRUE(driver.TemplateLayoutFaults(IDD_EDIT_MESSAGE_TABLE).empty())
+        << driver.TemplateLayoutFaults(IDD_EDIT_MESSAGE_TABLE)[0];
+    EXPECT_TRUE(driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER).empty())
+        << driver.TemplateLayoutFaults(IDD_MESSAGE_TABLE_BROWSER)[0];
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<long double, std::string>> StoredAs(std::initializer_list<std::pair<long double, std::string>> rows)
+{
+    return rows;
+}
+
+// A table stored by another writer (the browser's Paste, an import) while
+// the editor is open keeps its texts when the editor saves.
+TEST_F(MessageTableTest, TextsOthersStoredSurviveTheEditorsSave)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "Low"}}}});
+    editmsg_Dlg& e = Open();
+    {
+        pile pool;
+        pool.Load();
+        std::uint32_t id = 0;
+        pool.Add("Pasted text", id);
+        menv other(&pool, 2);
+        other.SetName("Other");
+        other.AddEntry();
+        other.SetEntryValue(0, 7);
+        other.SetEntryTextNumber(0, static_cast<std::int32_t>(id));
+        ASSERT_EQ(pool.Store(), 0);
+        ASSERT_TRUE(other.Save());
+        MessageTableRegistry()->SetNameAt("Other", 2);
+    }
+    SetName(e, "Mine");
+    AddRow(e, "3", "Typed here");
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(2), StoredAs({{7, "Pasted text"}}));
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}}));
+    EXPECT_EQ(StoredRows(3), StoredAs({{3, "Typed here"}}));
+}
+
+TEST_F(MessageTableTest, FullPoolRefusesTheSaveAndWritesNothing)
+{
+    std::vector<std::string> texts;
+    for (int i = 1; i <= 1999; ++i)
+        texts.push_back("text " + std::to_string(i));
+    StartWith({}, texts);
+    editmsg_Dlg& e = Open();
+    SetName(e, "Full");
+    AddRow(e, "1", "text 5");
+    AddRow(e, "2", "one too many");
+    const auto files = ProjectFiles();
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "The message text pool is full: no more than 1999 different texts can be stored.");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Message Text Not Saved");
+    EXPECT_EQ(ProjectFiles(), files);
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"text 5", "one too many"}));
+}
+
+TEST_F(MessageTableTest, DuplicatesRefusedAsTheyWouldBeStored)
+{
+    StartWith({{"Floats", kMsgTypeFloat, 0, {{5, "five"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{" 5.000000"}));
+    AddRow(e, "5", "again");
+    const Bytes before = StoredTable(1);
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Duplicate values not permitted.\nYou must change one of the duplicates");
+    EXPECT_EQ(StoredTable(1), before);
+    EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), 0) << "the first of the two is selected";
+}
+
+TEST_F(MessageTableTest, DecimalPlacesByType)
+{
+    struct Case {
+        std::int32_t type;
+        long double stored;
+        int decimals;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {kMsgTypeFloat, 12, 2, "12.00"},           // a float is its value
+        {kMsgTypeUnsignedWord, 1234, 2, "12.34"},  // integers keep their units
+        {kMsgTypeUnsignedWord, 65535, 2, "655.35"},
+    };
+    std::vector<TableSpec> tables;
+    for (const Case& c : cases)
+        tables.push_back({"T" + std::to_string(tables.size()), c.type, 0, {{c.stored, "x"}}});
+    StartWith(tables);
+    editmsg_Dlg& e = Open();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        e.SendMessage(kOpenMessageTableMessage, i + 1, 0);
+        driver.ProcessEvents();
+        SetDecimals(e, cases[i].decimals);
+        EXPECT_EQ(Values(e), std::vector<std::string>{cases[i].shown}) << i;
+        Save();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(StoredRows(static_cast<std::int32_t>(i + 1)), StoredAs({{cases[i].stored, "x"}})) << i;
+    }
+}
+
+TEST_F(MessageTableTest, OpeningFromTheBrowserAsksAndCancelKeepsTheTable)
+{
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Beta", kMsgTypeUnsignedWord, 0, {{2, "b"}}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha", "Beta"}));
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    SetName(e, "Alpha2");
+    driver.AnswerMessageBox(IDCANCEL);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 1);
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Do you want to save?");
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Alpha2");
+    EXPECT_EQ(browser.GetList()->GetSelIndex(), 0) << "the shown table's name is selected again";
+
+    driver.AnswerMessageBox(IDYES);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 1);
+    driver.ProcessEvents();
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Beta");
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha2", "Beta"}));
+}
+
+TEST_F(MessageTableTest, DeleteAsksNothingAndLeavesNoRecord)
+{
+    StartWith({{"Gone", kMsgTypeUnsignedWord, 0, {{1, "a"}}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    SetName(e, "Edited");
+    EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(StoredTable(1).empty());
+    EXPECT_TRUE(Strings(*browser.GetList()).empty());
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_EQ(MessageTableRegistry()->Find("Gone"), 0u);
+    EXPECT_EQ(page_.heard, 1);
+}
+
+TEST_F(MessageTableTest, BrowserClipboard)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "Low"}, {2, "High"}}},
+               {"B", kMsgTypeUnsignedWord, 0, {}}, {"C", kMsgTypeUnsignedWord, 0, {}},
+               {"D", kMsgTypeUnsignedWord, 0, {}}, {"E", kMsgTypeUnsignedWord, 0, {}},
+               {"F", kMsgTypeUnsignedWord, 0, {}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_FALSE(MenuEnabled(CM_COPY)) << "nothing selected";
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    EXPECT_TRUE(MenuEnabled(CM_COPY));
+    EXPECT_TRUE(MenuEnabled(CM_CUT));
+    driver.PressKey('C', MK_CONTROL);
+    EXPECT_TRUE(MenuEnabled(CM_PASTE));
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(Strings(*browser.GetList()),
+              (std::vector<std::string>{"*DUPL*7*Alarms", "Alarms", "B", "C", "D", "E", "F"}));
+    Bytes copied = StoredTable(1);
+    Bytes pasted = StoredTable(7);
+    ASSERT_FALSE(pasted.empty());
+    EXPECT_EQ(StoredRows(7), StoredRows(1));
+    EXPECT_EQ(menv::RecordName(pasted), "*DUPL*7*Alarms");
+    EXPECT_EQ(page_.heard, 1);
+
+    // The shown table cut: the editor keeps it as a new table.
+    EXPECT_EQ(e.GetTableNumber(), 1);
+    const int alarms = browser.GetList()->FindExactString("Alarms", -1);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, alarms);
+    driver.ProcessEvents();
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('X', MK_CONTROL);
+    EXPECT_TRUE(StoredTable(1).empty());
+    EXPECT_EQ(e.GetTableNumber(), -1);
+    EXPECT_TRUE(e.IsModified());
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(e.GetTableNumber(), 1) << "stored anew under the lowest free number";
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}, {2, "High"}}));
+
+    // With every number in use Paste refuses and changes nothing.
+    for (std::uint32_t id = 8; id < Menv_registry::kCapacity; ++id)
+        MessageTableRegistry()->SetNameAt("N" + std::to_string(id), id);
+    const auto files = ProjectFiles();
+    driver.AnswerMessageBox(IDOK);
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('V', MK_CONTROL);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "No more message tables can be added.");
+    EXPECT_EQ(ProjectFiles(), files);
+}
+
+TEST_F(MessageTableTest, CutWithoutATextPoolKeepsTheTable)
+{
+    StartWith();
+    menv table(nullptr, 1);
+    table.SetName("NoTexts");
+    table.AddEntry();
+    ASSERT_TRUE(table.Save());
+    Db().DeleteRecord(8, kTextPoolRecord);
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    const Bytes before = StoredTable(1);
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('X', MK_CONTROL);
+    EXPECT_EQ(StoredTable(1), before);
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"NoTexts"}));
+}
+
+TEST_F(MessageTableTest, CancelLeavesTheProjectAsItWas)
+{
+    StartWith({{"Kept", kMsgTypeSignedWord, 1, {{-25, "Low"}}}});
+    const auto files = ProjectFiles();
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    SetName(e, "Changed");
+    AddRow(e, "4", "new text");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(ProjectFiles(), files);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MessageTableTest, NamesAtSave)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Other", kMsgTypeUnsignedWord, 0, {{1, "b"}}}});
+    editmsg_Dlg& e = Open();
+    // OK on the untouched editor: the name is missing and the editor stays.
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(e, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Required table name missing or incorrect");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Mandatory Field Must Be Corrected");
+    ASSERT_NE(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+
+    struct Case {
+        std::string typed;
+        std::string box;  // empty: saved
+        std::string nameAfter;
+    };
+    const Case cases[] = {
+        {" \t  ", "Required table name missing or incorrect", ""},
+        {"Alarms", "Name already defined in the database", "Alarms"},
+        {"  alarms\t", "", "alarms"},  // letter case counts; blanks trimmed
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = Boxes().size();
+        // Put in whole, as pasted: typing a tab would move the focus on.
+        driver.Focus(e, IDC_MSG_NAME);
+        e.SetDlgItemText(IDC_MSG_NAME, c.typed.c_str());
+        if (!c.box.empty())
+            driver.AnswerMessageBox(IDOK);
+        Save();
+        ASSERT_EQ(Boxes().size(), before + (c.box.empty() ? 0 : 1)) << c.typed;
+        if (!c.box.empty()) {
+            EXPECT_EQ(Boxes().back(), c.box) << c.typed;
+        }
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), c.nameAfter) << c.typed;
+    }
+    EXPECT_EQ(e.GetTableNumber(), 3);
+
+    // Renamed onto another table's name: refused, the browser as it was.
+    msgbrw& browser = Browser(e);
+    const auto listed = Strings(*browser.GetList());
+    SetName(e, "Other");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    EXPECT_EQ(Boxes().back(), "Name already defined in the database");
+    EXPECT_EQ(Strings(*browser.GetList()), listed);
+    EXPECT_EQ(menv::RecordName(StoredTable(3)), "alarms");
+
+    // The 1500th table.
+    for (std::uint32_t id = 4; id < Menv_registry::kCapacity; ++id)
+        MessageTableRegistry()->SetNameAt("N" + std::to_string(id), id);
+    driver.AnswerMessageBox(IDNO);
+    EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    SetName(e, "Too many");
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    EXPECT_EQ(Boxes().back(), "Name already defined in the database");
+    EXPECT_EQ(e.GetTableNumber(), -1);
+
+    driver.Click(e, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+}
+
+TEST_F(MessageTableTest, RowsCommitTabAndTypes)
+{
+    StartWith({{"Ten", kMsgTypeUnsignedWord, 0, {{10, "ten"}, {20, "twenty"}, {30, "thirty"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    // 15 lands between 10 and 20, 20 before the existing 20.
+    AddRow(e, "15", "fifteen");
+    AddRow(e, "20", "again");
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"10", "15", "20", "20", "30"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"ten", "fifteen", "again", "twenty", "thirty"}));
+
+    // Tab from the last text opens a new row; Shift+Tab goes back to its value.
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 4);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 6u);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.TypeKeys("40");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("ten");  // a text typed twice is one pool text
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(Texts(e).back(), "ten");
+
+    // Six rows to Digital and back.
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"ten", "fifteen", "again", "twenty"}));
+    EXPECT_FALSE(Enabled(e, IDC_MSG_DECIMALS));
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 3);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e).size(), 4u) << "no new row in a Digital table";
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Unsigned Word");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0", "1", "2", "3"}));
+    EXPECT_TRUE(Enabled(e, IDC_MSG_DECIMALS));
+
+    AddRow(e, "9", "ten");
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(1), StoredAs({{0, "ten"}, {1, "fifteen"}, {2, "again"}, {3, "twenty"}, {9, "ten"}}));
+    EXPECT_EQ(PoolTexts(), (std::vector<std::string>{"ten", "twenty", "thirty", "fifteen", "again"}));
+}
+
+TEST_F(MessageTableTest, ScrollingByWholeRows)
+{
+    TableSpec eleven{"Eleven", kMsgTypeUnsignedWord, 0, {}};
+    TableSpec fourteen{"Fourteen", kMsgTypeUnsignedWord, 0, {}};
+    for (int i = 0; i < 14; ++i) {
+        if (i < 11)
+            eleven.rows.push_back({i, "r" + std::to_string(i)});
+        fourteen.rows.push_back({i, "r" + std::to_string(i)});
+    }
+    StartWith({eleven, fourteen});
+    editmsg_Dlg& e = Open();
+    int min = 0;
+    int max = 0;
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    Rows(e).GetScrollRange(min, max);
+    EXPECT_EQ(std::pair(min, max), std::pair(1, 2)) << "nothing to scroll";
+    Rows(e).SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 0);
+
+    e.SendMessage(kOpenMessageTableMessage, 2, 0);
+    Rows(e).GetScrollRange(min, max);
+    EXPECT_EQ(std::pair(min, max), std::pair(0, 3));
+    const int h = Rows(e).GetItemHeight();
+    const int top = Rows(e).ScreenToClient(Rows(e).GetTextList()->GetWindowRect().TopLeft()).y;
+    for (int i = 1; i <= 4; ++i)
+        Rows(e).SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 3);
+    EXPECT_EQ(Rows(e).ScreenToClient(Rows(e).GetTextList()->GetWindowRect().TopLeft()).y, top - 3 * h);
+    Rows(e).SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(Rows(e).GetScrollPos(), 2);
+}
+
+// Records from other programs: what the editor cannot show as typed values
+// or texts is kept when the table is saved without edits.
+TEST_F(MessageTableTest, OddRecordsSavedUnchangedKeepTheirBytes)
+{
+    StartWith({}, {"only"});
+    struct Case {
+        std::int32_t type;
+        int decimals;
+        std::int32_t textNumber;
+    };
+    const Case cases[] = {
+        {kMsgTypeUnsignedWord, 0, 1},
+        {kMsgTypeSignedDword, 7, 1},  // more decimals than the spin edit offers
+        {9, 0, 1},                    // a type code none of the six
+        {kMsgTypeUnsignedWord, 0, 0}, // no text
+    };
+    pile pool;
+    pool.Load();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        menv table(&pool, static_cast<std::int32_t>(i + 1));
+        table.SetName("Odd" + std::to_string(i));
+        table.SetDataType(cases[i].type);
+        table.SetDecimals(static_cast<std::uint8_t>(cases[i].decimals));
+        table.AddEntry();
+        table.SetEntryValue(0, 123);
+        table.SetEntryTextNumber(0, cases[i].textNumber);
+        ASSERT_TRUE(table.Save());
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto number = static_cast<std::int32_t>(i + 1);
+        const Bytes before = StoredTable(static_cast<std::uint32_t>(number));
+        const Bytes texts = StoredPool();
+        editmsg_Dlg& e = Open();
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(number), 0);
+        driver.Click(e, IDOK);
+        driver.ProcessEvents();
+        EXPECT_TRUE(Boxes().empty()) << i << ": " << Boxes()[0];
+        EXPECT_EQ(StoredTable(static_cast<std::uint32_t>(number)), before) << i;
+        EXPECT_EQ(StoredPool(), texts) << i;
+        if (Client().GetEditor(TEditorKind::MessageTables))
+            driver.Click(e, IDCANCEL);
+        driver.ProcessEvents();
+    }
+}
+
+}  // namespace
