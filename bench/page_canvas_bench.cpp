@@ -22,6 +22,7 @@
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "bench/headless_ui.h"
 #include "bench/program_font.h"
 #include "platform/gdi/dc.h"

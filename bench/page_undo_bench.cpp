@@ -22,6 +22,7 @@
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,15 +11,20 @@
 //     items its window carries out with RegisterWindowCommand),
 //   - the frame commands it runs (RegisterFrameCommand), and what it keeps
 //     for the main frame's life (RegisterFrameLifeSteps),
+//   - its element kinds, if it has any (RegisterElementKind in
+//     plintvlr/elements/element_kind.h), whose tools the page canvas offers,
 // each as one line of the table below, through one Register... function of
 // the subsystem. The order of the table is free: a registration must not
 // read another's result while it registers; what it needs of another it
-// looks up when used (a shown rule, a factory found at the click).
+// looks up when used (a rule asked when the menu is built, a factory found
+// at the click).
 
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/dataelements/data_element_kinds.h"
+#include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/font_dialog.h"
@@ -48,10 +53,13 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"printing commands", &RegisterPrintingCommands},
     {"editor bases", &RegisterEditorBases},
     {"tool bar commands", &RegisterToolBarCommands},
-    // Graphic elements: the project's panel fonts (made when a project
-    // opens), the installed fonts looked up afresh for each main frame, the
-    // bitmap buttons' picker with its folder emptied with each frame, and the
-    // property sheets that each element's Edit opens.
+    // Graphic elements: the element kinds (how the page editor reads, places
+    // and shows each, drawn and data ones), the project's panel fonts (made
+    // when a project opens), the installed fonts looked up afresh for each
+    // main frame, the bitmap buttons' picker with its folder emptied with
+    // each frame, and the property sheets that each element's Edit opens.
+    {"drawn element kinds", &RegisterDrawnElementKinds},
+    {"data element kinds", &RegisterDataElementKinds},
     {"element core services", &RegisterElementsCoreServices},
     {"panel font services", &RegisterPanelFontServices},
     {"bitmap picker", &RegisterBitmapPicker},

@@ -69,6 +69,12 @@ public:
     {
     }
 
+    // A table made while the program runs (entries known only then).
+    TResponseTable(const TResponseTable* base, std::vector<TResponseEntry> entries)
+        : base_(base), entries_(std::move(entries))
+    {
+    }
+
     const TResponseTable* Base() const { return base_; }
     const TResponseTable* SecondBase() const { return secondBase_; }
     const TResponseEntry* FindMessage(UINT msg) const;

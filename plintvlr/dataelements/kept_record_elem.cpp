@@ -2,6 +2,8 @@
 
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "platform/gdi/brush.h"
@@ -89,6 +91,22 @@ std::size_t FieldRecordLength(const RecordReader& in)
         return 0;
     const std::uint8_t* end = FieldRecordSize(in.Position(), in.Remaining());
     return end ? static_cast<std::size_t>(end - in.Position()) : 0;
+}
+
+std::size_t Consumed(const RecordReader& from, const RecordReader& to)
+{
+    return to.Failed() ? 0 : static_cast<std::size_t>(to.Position() - from.Position());
+}
+
+bool PanelShowsBitmaps()
+{
+    return Quellstor(_QSglobals.GetDatabase().GetPanelType()).bitmapSupport != 0;
+}
+
+bool HasStoredPlace(const SizeRect& element)
+{
+    const auto* kept = dynamic_cast<const KeptRecordElem*>(&element);
+    return kept && kept->HasKeptRecord();
 }
 
 }  // namespace kept_record

@@ -67,4 +67,11 @@ std::uint16_t RecipeGroupAt(const std::vector<std::uint8_t>& record, int offset)
 // The length of the field record at the reader's position; 0 when it runs
 // past the reader's end.
 std::size_t FieldRecordLength(const RecordReader& in);
+// The bytes between two readers over one record; 0 when the second failed.
+std::size_t Consumed(const RecordReader& from, const RecordReader& to);
+// Whether the open project's panel shows bitmaps (trends need it).
+bool PanelShowsBitmaps();
+// Whether a kept-record element's place comes from its record: the rule
+// every kind of this base gives the page editor.
+bool HasStoredPlace(const SizeRect& element);
 }  // namespace kept_record

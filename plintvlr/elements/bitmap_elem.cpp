@@ -15,6 +15,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/no_bitmap_picture.h"
 #include "plintvlr/elements/palette.h"
@@ -801,4 +802,18 @@ void BitmapElem::PasteBitmapsFrom(const BitmapPaster& paster)
         }
         *number = added > 0 ? static_cast<std::uint16_t>(added) : kNoBitmap;
     }
+}
+
+void RegisterBitmapElemKind()
+{
+    ElementKind kind;
+    kind.name = "bitmap";
+    kind.type = typeid(BitmapElem);
+    kind.codes = {kBitmapCode};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<BitmapElem>(); };
+    kind.tools = {{BitmapElem::kTool, "bitmap", ToolPanels::Bitmap, [](const ElementPlacement& p) {
+                       return p.a == p.b ? std::make_unique<BitmapElem>(p.a) : std::make_unique<BitmapElem>(p.a, p.b);
+                   }}};
+    kind.typeNames = {"obj_bmp"};
+    RegisterElementKind(std::move(kind));
 }

@@ -11,6 +11,7 @@
 // measure as the program's "nobmp" picture.
 
 #include "plintvlr/elements/size_rect.h"
+#include "platform/base/win_types.h"
 
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,7 @@ using BmpRecordArray = std::vector<BmpRecord>;
 
 class BitmapElem : public SizeRect {
 public:
+    static constexpr UINT kTool = 3111;
     enum Mode : std::uint16_t { kStatic = 1, kDiscrete = 2, kList = 3, kHighLowLimit = 4, kLimit = 5 };
     // The kind byte of the record.
     enum Kind : std::uint8_t {
@@ -142,3 +144,7 @@ TSize GetBitmapPictureSize(int number);
 // 32-bit, other types as the bits of a single; shown = raw / 10^decimals.
 long double RawToShown(std::int32_t raw, int dataType, int decimals);
 std::int32_t ShownToRaw(long double shown, int dataType, int decimals);
+
+// The bitmap kind: code 0x39, the Bitmap tool (a click without a drag places
+// the bitmap at the point alone).
+void RegisterBitmapElemKind();

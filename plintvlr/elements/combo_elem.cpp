@@ -7,6 +7,7 @@
 #include "plintvlr/elements/combo_string_ids.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/point_elem.h"
+#include "plintvlr/elements/element_kind.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
@@ -426,4 +427,15 @@ void ComboElem::CountRecipeUse(TIdCounter& counter) const
 {
     for (const auto& member : members_)
         member->CountRecipeUse(counter);
+}
+
+void RegisterComboElemKind()
+{
+    ElementKind kind;
+    kind.name = "group";
+    kind.type = typeid(ComboElem);
+    kind.recordTypes = {ComboElem::kRecordType};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<ComboElem>(); };
+    kind.typeNames = {"group"};
+    RegisterElementKind(std::move(kind));
 }

@@ -77,3 +77,6 @@ private:
 // ends along its left edge, what lay further right ends higher. The union of
 // the moved elements' repaint rectangles.
 TRect TurnElements(SizeRectArray& elements, const SizeRect& reference);
+
+// The group kind: field-record type 12; groups are made from a selection.
+void RegisterComboElemKind();

@@ -17,6 +17,7 @@
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <climits>
@@ -545,4 +546,17 @@ void TFormatText::Edit(TWindow* parent)
     if (!ConvertOldKinds(parent))
         return;
     OpenElementSheet(kSheetKind, *this, parent);
+}
+
+void RegisterFormatTextKind()
+{
+    ElementKind kind;
+    kind.name = "formatted text";
+    kind.type = typeid(TFormatText);
+    kind.codes = {TFormatText::kCode};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<TFormatText>(); };
+    kind.tools = {{TFormatText::kTool, "text", ToolPanels::All,
+                   [](const ElementPlacement& p) { return std::make_unique<TFormatText>(p.a, p.b); }}};
+    kind.typeNames = {"obj_txt"};
+    RegisterElementKind(std::move(kind));
 }

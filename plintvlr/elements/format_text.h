@@ -15,6 +15,7 @@
 
 #include "plintvlr/elements/panel_text.h"
 #include "plintvlr/elements/size_rect.h"
+#include "platform/base/win_types.h"
 #include "plintvlr/elements/text_style.h"
 
 #include <string>
@@ -25,6 +26,7 @@ inline constexpr std::uint8_t kTextVerticalFlag = 0x20;
 
 class TFormatText : public SizeRect, public TTextStyle {
 public:
+    static constexpr UINT kTool = 308;
     static constexpr std::uint8_t kCode = 0x3F;
 
     // A new text "Text" between two corners, laid out.
@@ -130,3 +132,6 @@ private:
     DynamicData showHide_;
     TPanelTextPicture picture_;
 };
+
+// The formatted text kind: code 0x3F, the Text tool.
+void RegisterFormatTextKind();

@@ -9,6 +9,7 @@
 #include "platform/gdi/region.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <cmath>
@@ -443,4 +444,16 @@ void LinesElem::Describe(int number, ReportLines& lines, int subnumber) const
 void LinesElem::Edit(TWindow* parent)
 {
     OpenElementSheet(kSheetKind, *this, parent);
+}
+
+void RegisterLinesElemKind()
+{
+    ElementKind kind;
+    kind.name = "lines and shape";
+    kind.type = typeid(LinesElem);
+    kind.codes = {0x08, 0x0C};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<LinesElem>(); };
+    kind.tools = {{LinesElem::kTool, "lines", ToolPanels::Graphic, nullptr}};
+    kind.typeNames = {"tllines"};
+    RegisterElementKind(std::move(kind));
 }

@@ -8,6 +8,7 @@
 #include "plintvlr/elements/line_style.h"
 #include "plintvlr/elements/node_array.h"
 #include "plintvlr/elements/size_rect.h"
+#include "platform/base/win_types.h"
 #include "plintvlr/elements/tag_mask.h"
 
 #include <vector>
@@ -32,6 +33,7 @@ enum NodeHit : int {
 
 class LinesElem : public SizeRect, public TLineStyle {
 public:
+    static constexpr UINT kTool = 10114;
     static constexpr int kMaxInsertedNodes = 40;
     static constexpr std::uint8_t kRestingStep = 6;
 
@@ -103,3 +105,7 @@ private:
     bool closed_ = false;
     DynamicData showHide_;
 };
+
+// The lines and shape kind: codes 0x08 and 0x0C, the Lines/Shape tool (the
+// canvas collects its points itself).
+void RegisterLinesElemKind();

@@ -11,6 +11,7 @@
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <cctype>
@@ -514,4 +515,21 @@ void PointElem::Edit(TWindow* parent)
         SetTagRef(kind == 'B' ? "D0001.PV" : "A0001.PV");
     }
     OpenElementSheet(kSheetKind, *this, parent);
+}
+
+void RegisterPointElemKind()
+{
+    ElementKind kind;
+    kind.name = "tag display";
+    kind.type = typeid(PointElem);
+    kind.readsOtherCodes = true;
+    kind.read = [](const ElementReadContext&) { return std::make_unique<PointElem>(TRect(0, 0, 80, 80), "", true); };
+    kind.tools = {
+        {PointElem::kAnalogTool, "point", ToolPanels::All,
+         [](const ElementPlacement& p) { return NewPointElem(p.a, p.b, false); }},
+        {PointElem::kDigitalTool, "digpoint", ToolPanels::All,
+         [](const ElementPlacement& p) { return NewPointElem(p.a, p.b, true); }},
+    };
+    kind.typeNames = {"analog"};
+    RegisterElementKind(std::move(kind));
 }

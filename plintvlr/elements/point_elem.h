@@ -49,6 +49,8 @@ std::string InsertDecimals(const std::string& digits, int decimals);
 
 class PointElem : public TFormatText {
 public:
+    static constexpr UINT kAnalogTool = 1101;
+    static constexpr UINT kDigitalTool = 1102;
     PointElem(const TRect& rect, const char* tagRef, bool horizontal);
     PointElem(const PointElem& other);
 
@@ -93,3 +95,7 @@ private:
 // A new tag display of the point tools: "A0001.PV" or "D0001.PV", right
 // justified, laid out on the two points.
 std::unique_ptr<PointElem> NewPointElem(const TPoint& a, const TPoint& b, bool digital);
+
+// The tag display kind: every element code no other kind names, the two
+// Tag Display tools (analog and digital default tag).
+void RegisterPointElemKind();

@@ -14,6 +14,7 @@
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/shape_drawing.h"
 #include "plintvlr/elements/shape_string_ids.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -484,4 +485,28 @@ void TRegFigElem::Describe(int number, ReportLines& lines, int subnumber) const
 void TRegFigElem::Edit(TWindow* parent)
 {
     OpenElementSheet(kSheetKind, *this, parent);
+}
+
+void RegisterRegFigElemKind()
+{
+    const auto figure = [](int figureKind) {
+        return [figureKind](const ElementPlacement& p) { return std::make_unique<TRegFigElem>(figureKind, p.a, p.b); };
+    };
+    ElementKind kind;
+    kind.name = "regular figure";
+    kind.type = typeid(TRegFigElem);
+    kind.recordTypes = {TRegFigElem::kFrameRecordType, TRegFigElem::kFigureRecordType};
+    // A frame record reads into a frame; a figure record sets its own kind.
+    kind.read = [](const ElementReadContext& context) {
+        return std::make_unique<TRegFigElem>(context.recordType == TRegFigElem::kFrameRecordType
+                                                 ? TRegFigElem::kFrame
+                                                 : TRegFigElem::kRectangle);
+    };
+    kind.tools = {
+        {TRegFigElem::kFrameTool, "tlframe", ToolPanels::Bitmap, figure(TRegFigElem::kFrame)},
+        {TRegFigElem::kCircleTool, "tlcircle", ToolPanels::Bitmap, figure(TRegFigElem::kCircle)},
+        {TRegFigElem::kRectangleTool, "tlrect", ToolPanels::Bitmap, figure(TRegFigElem::kRectangle)},
+    };
+    kind.typeNames = {"tlframe", "tlcircle", "tlrect"};
+    RegisterElementKind(std::move(kind));
 }

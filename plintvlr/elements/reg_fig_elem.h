@@ -9,10 +9,14 @@
 #include "plintvlr/elements/line_style.h"
 #include "plintvlr/elements/node_array.h"
 #include "plintvlr/elements/size_rect.h"
+#include "platform/base/win_types.h"
 #include "plintvlr/elements/tag_mask.h"
 
 class TRegFigElem : public SizeRect, public TLineStyle {
 public:
+    static constexpr UINT kFrameTool = 21400;
+    static constexpr UINT kCircleTool = 21401;
+    static constexpr UINT kRectangleTool = 21402;
     enum Kind : int { kRectangle = 0, kCircle = 1, kFrame = 2 };
     // Field record types: rectangles and circles, frames.
     static constexpr std::uint16_t kFigureRecordType = 21;
@@ -75,3 +79,7 @@ private:
     NodeArray nodes_;
     DynamicData showHide_;
 };
+
+// The regular figure kind: field-record types 14 (frame) and 21 (rectangle
+// or circle), the Frame, Circle and Rectangle tools.
+void RegisterRegFigElemKind();

@@ -10,7 +10,8 @@
 
 #include "plintvlr/pageedit/size_rect_manager.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_roles.h"
 #include "plintvlr/elements/combo_elem.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace {
 
 bool IsFunctionKey(const SizeRect& element)
 {
-    return dynamic_cast<const EFKeyElem*>(&element) != nullptr;
+    return AsFunctionKey(&element) != nullptr;
 }
 
 // The bounding box of both; a rectangle whose four sides are 0 counts as no
@@ -230,20 +231,24 @@ void SizeRectManager::TakeOutSelection(SizeRectArray& target, bool groupsOnly)
     }
 }
 
-int SizeRectManager::InsertElements(SizeRectArray& source, bool renumber)
+int SizeRectManager::InsertElements(SizeRectArray& source, bool renumber, const ElementKind** leftOutKind)
 {
     int leftOut = 0;
     while (!source.IsEmpty()) {
-        if (auto* driveOut = dynamic_cast<DriveOutElem*>(source[0]); driveOut && renumber) {
+        const ElementKind* kind = renumber ? FindKindOf(*source[0]) : nullptr;
+        NumberedElement* numbered = kind && kind->maxNumber > 0 ? AsNumbered(source[0]) : nullptr;
+        if (numbered) {
             // The number is looked up after each append, so several
-            // drive-outs of one source get different numbers.
-            const int number = FreeDriveOutNumber();
+            // elements of one source get different numbers.
+            const int number = FreeNumber(*kind);
             if (number == 0) {
                 source.Destroy(0);
                 ++leftOut;
+                if (leftOutKind)
+                    *leftOutKind = kind;
                 continue;
             }
-            driveOut->SetNumber(number);
+            numbered->SetNumber(number);
         }
         const TRect repaint = source[0]->GetRepaintRect();
         source.MoveTo(0, elements_);
@@ -356,25 +361,25 @@ void SizeRectManager::StopAnimation()
     ForPageAndTemplate(elements_, templateElements_.get(), [this](SizeRect& e) { Invalidate(e.StopAnimation()); });
 }
 
-// --- Drive-out numbers and trends -------------------------------------------
+// --- Numbered kinds and kinds limited per page -------------------------------
 
-int SizeRectManager::FreeDriveOutNumber() const
+int SizeRectManager::FreeNumber(const ElementKind& kind) const
 {
-    std::array<bool, DriveOutElem::kMaxNumber> used{};
+    std::vector<bool> used(static_cast<std::size_t>(std::max(kind.maxNumber, 0)), false);
     for (const auto& element : elements_) {
-        if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(element.get())) {
-            const int n = driveOut->GetNumber();
-            if (n >= 1 && n <= DriveOutElem::kMaxNumber)
-                used[static_cast<std::size_t>(n - 1)] = true;
-        }
+        const NumberedElement* numbered = FindKindOf(*element) == &kind ? AsNumbered(element.get()) : nullptr;
+        if (!numbered)
+            continue;
+        const int n = numbered->GetNumber();
+        if (n >= 1 && n <= kind.maxNumber)
+            used[static_cast<std::size_t>(n - 1)] = true;
     }
     const auto free = std::find(used.begin(), used.end(), false);
     return free == used.end() ? 0 : static_cast<int>(free - used.begin()) + 1;
 }
 
-int SizeRectManager::CountTrends() const
+int SizeRectManager::CountOfKind(const ElementKind& kind) const
 {
-    return static_cast<int>(std::count_if(elements_.begin(), elements_.end(), [](const auto& e) {
-        return dynamic_cast<const TrendElem*>(e.get()) != nullptr;
-    }));
+    return static_cast<int>(std::count_if(elements_.begin(), elements_.end(),
+                                          [&kind](const auto& e) { return FindKindOf(*e) == &kind; }));
 }

@@ -1,6 +1,5 @@
 #include "plintvlr/pageedit/convert_tags.h"
 
-#include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
@@ -9,6 +8,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_reference.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 
@@ -226,10 +226,11 @@ int SizeRectManager::FormatDirectAddress(std::uint16_t reference, bool driveOut,
 int SizeRectManager::CollectDirectAddresses(DirectAddressList& list) const
 {
     for (const auto& element : elements_) {
-        const bool driveOut = dynamic_cast<const DriveOutElem*>(element.get()) != nullptr;
+        const ElementKind* kind = FindKindOf(*element);
+        const bool writeAddress = kind && kind->mainTagIsWriteAddress;
         const References references = ReferencesOf(*element);
         for (std::size_t which = 0; which < references.size(); ++which)
-            FormatDirectAddress(references[which], driveOut && which == 0, list, true);
+            FormatDirectAddress(references[which], writeAddress && which == 0, list, true);
     }
     return list.Count();
 }
@@ -267,10 +268,11 @@ int SizeRectManager::ReplaceAddressesByTags(DirectAddressList& list)
 {
     int replaced = 0;
     for (const auto& element : elements_) {
-        const bool driveOut = dynamic_cast<const DriveOutElem*>(element.get()) != nullptr;
+        const ElementKind* kind = FindKindOf(*element);
+        const bool writeAddress = kind && kind->mainTagIsWriteAddress;
         const References references = ReferencesOf(*element);
         for (std::size_t which = 0; which < references.size(); ++which) {
-            const int position = FormatDirectAddress(references[which], driveOut && which == 0, list, false);
+            const int position = FormatDirectAddress(references[which], writeAddress && which == 0, list, false);
             // An entry without a tag keeps its address rather than losing it.
             if (position < 0 || list.At(position).reference == 0)
                 continue;

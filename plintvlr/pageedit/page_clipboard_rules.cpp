@@ -1,9 +1,9 @@
 #include "plintvlr/pageedit/page_clipboard_rules.h"
 
-#include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/elements/element_roles.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 
 #include <algorithm>
@@ -11,7 +11,7 @@
 void EditCopy(SizeRectManager& model, ElementClipboard clipboard)
 {
     if (model.SelectionCount() == 0) {
-        const EFKeyElem* key = model.CurrentFunctionKey();
+        const SizeRect* key = model.CurrentFunctionKey();
         if (!key)
             return;
         clipboard.elements.Flush();
@@ -30,10 +30,10 @@ void EditCopy(SizeRectManager& model, ElementClipboard clipboard)
 void EditCut(SizeRectManager& model, ElementClipboard clipboard)
 {
     if (model.SelectionCount() == 0) {
-        const EFKeyElem* key = model.CurrentFunctionKey();
+        const SizeRect* key = model.CurrentFunctionKey();
         if (!key)
             return;
-        const int number = key->GetKeyNumber();
+        const int number = AsFunctionKey(key)->GetKeyNumber();
         EditCopy(model, clipboard);
         model.RemoveFunctionKey(number);
         model.SetModified();

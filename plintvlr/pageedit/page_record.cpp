@@ -2,19 +2,15 @@
 
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
-#include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/elements/bitmap_elem.h"
-#include "plintvlr/elements/combo_elem.h"
-#include "plintvlr/elements/format_text.h"
-#include "plintvlr/elements/lines_elem.h"
-#include "plintvlr/elements/point_elem.h"
+#include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_roles.h"
+#include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/record_writer.h"
-#include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
 #include "plintvlr/tables/recipe_groups.h"
 
@@ -24,80 +20,13 @@
 
 namespace {
 
-constexpr std::uint8_t kCodeFlag = 0x40;
-constexpr std::uint8_t kFieldRecordCode = 0x1F;
-constexpr std::uint8_t kColourEntry = 0x3A;
-constexpr std::uint8_t kEndByte = 0x00;
-constexpr std::uint16_t kTemplateRecordType = 11;
+constexpr std::uint8_t kColourEntry = kBackgroundEntryCode;
+constexpr std::uint8_t kEndByte = kPageEndCode;
 constexpr int kPaletteSize = 16;
 
 Quellstor OpenPanel()
 {
     return Quellstor(_QSglobals.GetDatabase().GetPanelType());
-}
-
-// --- The factory tables -----------------------------------------------------
-
-using Maker = std::unique_ptr<SizeRect> (*)(bool keySet);
-
-template <class T>
-std::unique_ptr<SizeRect> MakeDefault(bool)
-{
-    return std::make_unique<T>();
-}
-
-std::unique_ptr<SizeRect> MakeKey(bool keySet)
-{
-    return std::make_unique<EFKeyElem>(0, keySet);
-}
-
-std::unique_ptr<SizeRect> MakeTagDisplay(bool)
-{
-    return std::make_unique<PointElem>(TRect(0, 0, 80, 80), "", true);
-}
-
-std::unique_ptr<SizeRect> MakeFrame(bool)
-{
-    return std::make_unique<TRegFigElem>(TRegFigElem::kFrame);
-}
-
-std::unique_ptr<SizeRect> MakeFigure(bool)
-{
-    return std::make_unique<TRegFigElem>(TRegFigElem::kRectangle);
-}
-
-// By code byte with bit 6 cleared.
-const std::map<std::uint8_t, Maker>& CodeMakers()
-{
-    static const std::map<std::uint8_t, Maker> makers = {
-        {0x08, MakeDefault<LinesElem>},
-        {0x0C, MakeDefault<LinesElem>},
-        {TouchElem::kCode, MakeDefault<TouchElem>},
-        {EFKeyElem::kCode, MakeKey},
-        {DriveOutElem::kCode, MakeDefault<DriveOutElem>},
-        {TrendElem::kCode, MakeDefault<TrendElem>},
-        {kBitmapCode, MakeDefault<BitmapElem>},
-        {TFormatText::kCode, MakeDefault<TFormatText>},
-    };
-    return makers;
-}
-
-// Every other code is a tag display.
-constexpr Maker kOtherCodeMaker = MakeTagDisplay;
-
-// By the sub-type of a field record.
-const std::map<std::uint16_t, Maker>& FieldRecordMakers()
-{
-    static const std::map<std::uint16_t, Maker> makers = {
-        {MessageElem::kRecordType, MakeDefault<MessageElem>},
-        {ComboElem::kRecordType, MakeDefault<ComboElem>},
-        {ButtonElem::kRecordType, MakeDefault<ButtonElem>},
-        {TRegFigElem::kFrameRecordType, MakeFrame},
-        {MeterElem::kRecordType, MakeDefault<MeterElem>},
-        {TTrendRecord::kRecordType, MakeDefault<TTrendRecord>},
-        {TRegFigElem::kFigureRecordType, MakeFigure},
-    };
-    return makers;
 }
 
 std::uint16_t FieldRecordType(const std::uint8_t* at, std::size_t length)
@@ -121,13 +50,13 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
     const std::uint8_t* const end = data + length;
     const std::uint8_t* at = data;
     int taken = 0;
-    int driveOuts = 0;
+    std::map<const ElementKind*, int> numbers;
     for (;;) {
         if (count > 0 && taken >= count)
             return {WalkEnd::Count, at};
         if (at >= end)
             return {WalkEnd::RecordEnd, at};
-        const std::uint8_t code = *at & ~kCodeFlag;
+        const std::uint8_t code = *at & ~kElementCodeFlag;
         if (code == kEndByte) {
             if (applyRecipeCounts) {
                 TRecipeArray* recipes = GetProjectRecipeList();
@@ -157,10 +86,11 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
             continue;
         }
 
-        Maker maker = kOtherCodeMaker;
+        ElementReadContext context{keySet, code, 0};
+        const ElementKind* kind = nullptr;
         if (code == kFieldRecordCode) {
-            const std::uint16_t type = FieldRecordType(at, in.Remaining());
-            if (type == kTemplateRecordType) {
+            context.recordType = FieldRecordType(at, in.Remaining());
+            if (context.recordType == kTemplateRecordType) {
                 FieldRecordCursor cursor;
                 FieldRecordBeginRead(cursor, at, in.Remaining(), 0);
                 std::uint8_t number[4];
@@ -175,23 +105,26 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
                 at = after;
                 continue;
             }
-            const auto found = FieldRecordMakers().find(type);
-            maker = found != FieldRecordMakers().end() ? found->second : MakeDefault<UnknownFieldRecord>;
-        } else if (const auto found = CodeMakers().find(code); found != CodeMakers().end()) {
-            maker = found->second;
+            kind = FindKindByRecordType(context.recordType);
+        } else {
+            kind = FindKindByCode(code);
         }
-        if (!maker)
+        if (!kind)
             return {WalkEnd::Damaged, at};
 
-        std::unique_ptr<SizeRect> element = maker(keySet);
-        if (!element->ReadRecord(in) || in.Position() <= at)
+        std::unique_ptr<SizeRect> element = kind->read(context);
+        if (!element || !element->ReadRecord(in) || in.Position() <= at)
             return {WalkEnd::Damaged, at};
         at = in.Position();
         ++taken;
-        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
-            driveOut->SetNumber(++driveOuts);
-        if (auto* fkey = dynamic_cast<EFKeyElem*>(element.get())) {
-            if (fkey->GetKeyNumber() > keyCount)
+        // A numbered kind's records hold no number: reading order is the number.
+        if (kind->maxNumber > 0) {
+            if (NumberedElement* numbered = AsNumbered(element.get()))
+                numbered->SetNumber(++numbers[kind]);
+        }
+        if (kind->functionKey) {
+            const FunctionKeyElement* key = AsFunctionKey(element.get());
+            if (key && key->GetKeyNumber() > keyCount)
                 continue;
             if (keys) {
                 keys->Add(std::move(element));
@@ -258,21 +191,24 @@ bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<
     if (!elements.IsEmpty() || !tail.empty()) {
         if (contents.mode == kPageMode && contents.blocks && !contents.blocks->Write(out))
             return tooLarge();
-        std::vector<const DriveOutElem*> driveOuts;
+        // Numbered elements hold no number in their records: their order is
+        // their number, so they go last, in number order.
+        std::vector<std::pair<int, const SizeRect*>> numbered;
         for (const auto& element : elements) {
-            if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(element.get())) {
-                driveOuts.push_back(driveOut);
+            const ElementKind* kind = FindKindOf(*element);
+            const NumberedElement* number = kind && kind->maxNumber > 0 ? AsNumbered(element.get()) : nullptr;
+            if (number) {
+                numbered.emplace_back(number->GetNumber(), element.get());
                 continue;
             }
             if (!element->WriteRecord(out))
                 return tooLarge();
             element->CountRecipeUse(usage);
         }
-        // Drive-outs hold no number: their order is their number.
-        std::stable_sort(driveOuts.begin(), driveOuts.end(),
-                         [](const DriveOutElem* a, const DriveOutElem* b) { return a->GetNumber() < b->GetNumber(); });
-        for (const DriveOutElem* driveOut : driveOuts) {
-            if (!driveOut->WriteRecord(out))
+        std::stable_sort(numbered.begin(), numbered.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [number, element] : numbered) {
+            if (!element->WriteRecord(out))
                 return tooLarge();
         }
         if (!tail.empty() && !out.WriteBytes(tail.data(), tail.size()))

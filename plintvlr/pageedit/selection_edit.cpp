@@ -12,7 +12,8 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_roles.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/bitmap_paster.h"
@@ -65,11 +66,11 @@ void SizeRectManager::DeleteSelection()
 {
     auto snapshot = std::make_unique<SizeRectArray>();
     if (SelectionCount() == 0) {
-        EFKeyElem* key = CurrentFunctionKey();
+        SizeRect* key = CurrentFunctionKey();
         if (!key)
             return;
         modified_ = true;
-        const int number = key->GetKeyNumber();
+        const int number = AsFunctionKey(key)->GetKeyNumber();
         AddClone(*key, *snapshot);
         PushUndo(std::move(snapshot));
         elements_.Destroy(elements_.Find(key));
@@ -220,7 +221,7 @@ void SizeRectManager::Undo()
     for (const auto& element : replaced)
         element->SetRecipeInUse(false);
 
-    const auto* key = dynamic_cast<const EFKeyElem*>(snapshot->At(0));
+    const FunctionKeyElement* key = AsFunctionKey(snapshot->At(0));
     const int keyNumber = key ? key->GetKeyNumber() : 0;
     InsertElements(*snapshot, false);
     if (key && ownerIsCanvas_)
@@ -297,7 +298,7 @@ bool SizeRectManager::FitPastedTouchRegion(SizeRect& region) const
         static_cast<TRect&>(region) = cells;
         return true;
     }
-    if (dynamic_cast<const ButtonElem*>(&region)) {
+    if (const ElementKind* kind = FindKindOf(region); kind && kind->pasteGrowsToMinSize) {
         const TSize least = region.GetMinSize();
         TRect grown = region;
         grown.right = std::max(grown.right, grown.left + least.cx);
@@ -334,7 +335,7 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
             Tell(Str(kStrTouchPasteOverlap), Str(kStrTouchPasteCaption), MB_OK);
             continue;
         }
-        if (auto* key = dynamic_cast<EFKeyElem*>(copy.get())) {
+        if (FunctionKeyElement* key = AsFunctionKey(copy.get())) {
             // A key goes onto the key picked in the key bar; with none picked
             // it would be stored as key 0, which no panel has.
             if (currentKey_ == 0) {
@@ -345,7 +346,7 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
             }
             if (FindFunctionKeyIn(pasted, currentKey_))
                 continue;
-            if (EFKeyElem* existing = FindFunctionKey(currentKey_)) {
+            if (SizeRect* existing = FindFunctionKey(currentKey_)) {
                 const int answer = TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kStrRemoveCurrentKey),
                                                     Str(kStrApplicationMessage), MB_YESNO | MB_ICONQUESTION);
                 if (answer != IDYES)
@@ -363,10 +364,11 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
         pasted.Add(std::move(copy));
     }
     DeselectAll();
-    const int leftOut = InsertElements(pasted, true);
+    const ElementKind* leftOutKind = nullptr;
+    const int leftOut = InsertElements(pasted, true, &leftOutKind);
     modified_ = true;
-    if (leftOut > 0)
-        Tell(Str(kStrNoMoreDriveOuts), Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
+    if (leftOut > 0 && leftOutKind)
+        Tell(Str(leftOutKind->noFreeNumber.text), Str(leftOutKind->noFreeNumber.caption), MB_OK | MB_ICONEXCLAMATION);
     if (keyPasted && ownerIsCanvas_)
         RefreshFunctionKeyBar(currentKey_);
 }

@@ -3,12 +3,13 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
-#include "plintvlr/dataelements/data_elements.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_roles.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/record_writer.h"
 #include "plintvlr/pageedit/page_summary.h"
@@ -55,8 +56,6 @@ bool Meets(const TRect& element, const TRect& area)
 // Elements whose place comes from their kept record stay where it puts them.
 bool IsPlaceable(const SizeRect& element)
 {
-    if (dynamic_cast<const EFKeyElem*>(&element))
-        return false;
     // A group is placed only when all its members can be: one that keeps
     // its record stays where it is, and the group could never come onto
     // the screen whole.
@@ -64,8 +63,8 @@ bool IsPlaceable(const SizeRect& element)
         const SizeRectArray& members = group->GetMembers();
         return std::all_of(members.begin(), members.end(), [](const auto& m) { return IsPlaceable(*m); });
     }
-    const auto* kept = dynamic_cast<const KeptRecordElem*>(&element);
-    return !kept || !kept->HasKeptRecord();
+    const ElementKind* kind = FindKindOf(element);
+    return !kind || !kind->hasStoredPlace || !kind->hasStoredPlace(element);
 }
 
 bool ReadGroupMembers(SizeRectArray& members, RecordReader& in, int count)
@@ -354,12 +353,12 @@ void SizeRectManager::EditEmbeddedCommsBlocks()
 
 // --- Function keys ----------------------------------------------------------
 
-EFKeyElem* SizeRectManager::FindFunctionKeyIn(const SizeRectArray& array, int key)
+SizeRect* SizeRectManager::FindFunctionKeyIn(const SizeRectArray& array, int key)
 {
     for (const auto& element : array) {
-        auto* fkey = dynamic_cast<EFKeyElem*>(element.get());
+        const FunctionKeyElement* fkey = AsFunctionKey(element.get());
         if (fkey && fkey->GetKeyNumber() == key)
-            return fkey;
+            return element.get();
     }
     return nullptr;
 }
@@ -373,36 +372,40 @@ void SizeRectManager::SelectFunctionKey(int key)
     DeselectAll();
 }
 
-EFKeyElem* SizeRectManager::CurrentFunctionKey() const
+SizeRect* SizeRectManager::CurrentFunctionKey() const
 {
     return currentKey_ == 0 ? nullptr : FindFunctionKey(currentKey_);
 }
 
 void SizeRectManager::EditFunctionKey(int key, bool keySet)
 {
-    EFKeyElem* fkey = FindFunctionKey(key);
-    if (!fkey)
-        fkey = static_cast<EFKeyElem*>(elements_.Add(std::make_unique<EFKeyElem>(key, keySet)));
+    SizeRect* fkey = FindFunctionKey(key);
+    if (!fkey) {
+        const ElementKind* kind = FindFunctionKeyKind();
+        std::unique_ptr<SizeRect> made = kind ? kind->read(ElementReadContext{keySet, 0, 0}) : nullptr;
+        FunctionKeyElement* asKey = AsFunctionKey(made.get());
+        if (!asKey)
+            return;
+        asKey->SetKeyNumber(key);
+        fkey = elements_.Add(std::move(made));
+    }
     const ActivePageEditor* editor = GetActivePageEditor();
     fkey->Edit(editor ? editor->GetEditorParent() : owner_);
 }
 
 std::string SizeRectManager::GetFunctionKeyLegend(int key) const
 {
-    if (const EFKeyElem* fkey = FindFunctionKey(key))
-        return fkey->GetLegend();
-    if (templateKeys_) {
-        if (const EFKeyElem* fkey = FindFunctionKeyIn(*templateKeys_, key))
-            return fkey->GetLegend();
-    }
-    if (const EFKeyElem* fkey = FindFunctionKeyIn(graphicKeys_, key))
-        return fkey->GetLegend();
-    return {};
+    const SizeRect* fkey = FindFunctionKey(key);
+    if (!fkey && templateKeys_)
+        fkey = FindFunctionKeyIn(*templateKeys_, key);
+    if (!fkey)
+        fkey = FindFunctionKeyIn(graphicKeys_, key);
+    return fkey ? AsFunctionKey(fkey)->GetLegend() : std::string();
 }
 
 void SizeRectManager::RemoveFunctionKey(int key)
 {
-    if (EFKeyElem* fkey = FindFunctionKey(key))
+    if (SizeRect* fkey = FindFunctionKey(key))
         elements_.Destroy(elements_.Find(fkey));
     if (ActivePageEditor* editor = GetActivePageEditor())
         editor->UpdateFunctionKeyLegend(key);
@@ -539,33 +542,35 @@ std::size_t SizeRectManager::LoadFromRecord(const std::vector<std::uint8_t>& rec
     return static_cast<std::size_t>(walk.position - record.data());
 }
 
-bool SizeRectManager::NumberDriveOuts()
+bool SizeRectManager::NumberElements()
 {
-    std::vector<DriveOutElem*> driveOuts;
-    for (const auto& element : elements_) {
-        if (auto* driveOut = dynamic_cast<DriveOutElem*>(element.get()))
-            driveOuts.push_back(driveOut);
-    }
-    std::vector<bool> taken(DriveOutElem::kMaxNumber + 1, false);
-    std::vector<DriveOutElem*> unnumbered;
-    for (DriveOutElem* driveOut : driveOuts) {
-        const int n = driveOut->GetNumber();
-        if (n >= 1 && n <= DriveOutElem::kMaxNumber && !taken[n])
-            taken[n] = true;
-        else
-            unnumbered.push_back(driveOut);
-    }
-    int next = 1;
-    for (DriveOutElem* driveOut : unnumbered) {
-        while (next <= DriveOutElem::kMaxNumber && taken[next])
-            ++next;
-        if (next > DriveOutElem::kMaxNumber) {
-            TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kStrNoMoreDriveOuts), Str(kStrApplicationMessage),
-                             MB_OK | MB_ICONEXCLAMATION);
-            return false;
+    for (const auto& kind : ElementKinds()) {
+        if (kind->maxNumber <= 0)
+            continue;
+        std::vector<bool> taken(static_cast<std::size_t>(kind->maxNumber) + 1, false);
+        std::vector<NumberedElement*> unnumbered;
+        for (const auto& element : elements_) {
+            NumberedElement* numbered = FindKindOf(*element) == kind.get() ? AsNumbered(element.get()) : nullptr;
+            if (!numbered)
+                continue;
+            const int n = numbered->GetNumber();
+            if (n >= 1 && n <= kind->maxNumber && !taken[static_cast<std::size_t>(n)])
+                taken[static_cast<std::size_t>(n)] = true;
+            else
+                unnumbered.push_back(numbered);
         }
-        taken[next] = true;
-        driveOut->SetNumber(next);
+        int next = 1;
+        for (NumberedElement* numbered : unnumbered) {
+            while (next <= kind->maxNumber && taken[static_cast<std::size_t>(next)])
+                ++next;
+            if (next > kind->maxNumber) {
+                TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kind->noFreeNumber.text),
+                                 Str(kind->noFreeNumber.caption), MB_OK | MB_ICONEXCLAMATION);
+                return false;
+            }
+            taken[static_cast<std::size_t>(next)] = true;
+            numbered->SetNumber(next);
+        }
     }
     return true;
 }
@@ -573,7 +578,7 @@ bool SizeRectManager::NumberDriveOuts()
 bool SizeRectManager::BuildPageRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record,
                                       TIdCounter& usage)
 {
-    if ((!elements_.IsEmpty() || !unreadTail_.empty()) && !NumberDriveOuts())
+    if ((!elements_.IsEmpty() || !unreadTail_.empty()) && !NumberElements())
         return false;
     PageRecord::Contents contents;
     contents.mode = mode;

@@ -21,7 +21,7 @@
 
 class BitmapPaster;
 class ComboElem;
-class EFKeyElem;
+struct ElementKind;
 class TWindow;
 
 class SizeRectManager {
@@ -90,10 +90,12 @@ public:
     TRect SelectionRect() const;
 
     // --- Function keys ---------------------------------------------------
-    static EFKeyElem* FindFunctionKeyIn(const SizeRectArray& array, int key);
-    EFKeyElem* FindFunctionKey(int key) const { return FindFunctionKeyIn(elements_, key); }
+    // The function-key element of that key number (it answers the
+    // FunctionKeyElement interface), or null.
+    static SizeRect* FindFunctionKeyIn(const SizeRectArray& array, int key);
+    SizeRect* FindFunctionKey(int key) const { return FindFunctionKeyIn(elements_, key); }
     void SelectFunctionKey(int key);
-    EFKeyElem* CurrentFunctionKey() const;
+    SizeRect* CurrentFunctionKey() const;
     void EditFunctionKey(int key, bool keySet);
     std::string GetFunctionKeyLegend(int key) const;
     void RemoveFunctionKey(int key);
@@ -134,7 +136,9 @@ public:
     // Moves every element of the source onto the top of the page. With
     // `renumber`, each drive-out takes the lowest free number; one for which
     // no number is free is left out (deleted). The number left out.
-    int InsertElements(SizeRectArray& source, bool renumber);
+    // With renumbering, a numbered element with no free number is left out;
+    // the kind of the last one left out goes to `leftOutKind`.
+    int InsertElements(SizeRectArray& source, bool renumber, const ElementKind** leftOutKind = nullptr);
     // Moves every element of the source onto the end of the target; the
     // union of their repaint rectangles.
     static TRect AppendAll(SizeRectArray& target, SizeRectArray& source);
@@ -153,9 +157,11 @@ public:
     void StartAnimation();
     void AnimateStep();
     void StopAnimation();
-    // The lowest drive-out number 1..99 the page does not use; 0 when none.
-    int FreeDriveOutNumber() const;
-    int CountTrends() const;
+    // The lowest number 1..the kind's largest that no element of a numbered
+    // kind on the page uses; 0 when none is free.
+    int FreeNumber(const ElementKind& kind) const;
+    // How many elements of the kind the page holds.
+    int CountOfKind(const ElementKind& kind) const;
 
     // --- Page record -----------------------------------------------------
     // Replaces the contents by the stored record; its key, 0 when nothing was read.
@@ -223,9 +229,9 @@ private:
                                  int* background, int mode, const std::vector<std::uint8_t>& record);
     void Invalidate(const TRect& rect) const;
     void ApplyRecipeCountsIfAny() const;
-    // Gives drive-outs without a number of their own the lowest free ones;
-    // false (with the message) when none is free.
-    bool NumberDriveOuts();
+    // Gives numbered elements without a number of their own the lowest free
+    // ones of their kind; false (with the kind's message) when none is free.
+    bool NumberElements();
     int Background() const;
 
     TWindow* owner_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -13,7 +14,8 @@ namespace {
 struct Registrations {
     std::map<UINT, TFrameCommand> frameCommands;
     std::map<UINT, std::function<bool()>> shownRules;
-    std::map<UINT, std::vector<std::function<bool()>>> windowCommands;
+    std::set<UINT> windowCommands;
+    std::vector<std::function<bool(UINT)>> windowCommandRules;
     std::array<TEditorFactory, kEditorKindCount> editors;
     std::vector<std::function<void()>> atSetup;
     std::vector<std::function<void()>> atDestruction;
@@ -57,9 +59,15 @@ const TFrameCommand* FindFrameCommand(UINT id)
     return it == Registry().frameCommands.end() || !it->second.run ? nullptr : &it->second;
 }
 
-void RegisterWindowCommand(UINT id, std::function<bool()> shown)
+void RegisterWindowCommand(UINT id)
 {
-    Registry().windowCommands[id].push_back(std::move(shown));
+    Registry().windowCommands.insert(id);
+}
+
+void RegisterWindowCommands(std::function<bool(UINT id)> provides)
+{
+    if (provides)
+        Registry().windowCommandRules.push_back(std::move(provides));
 }
 
 void RegisterEditorFactory(TEditorKind kind, TEditorFactory factory)
@@ -102,9 +110,10 @@ bool IsCommandProvided(UINT id)
         if (rule == Registry().shownRules.end() || !rule->second || rule->second())
             return true;
     }
-    if (const auto rules = Registry().windowCommands.find(id); rules != Registry().windowCommands.end()) {
-        if (std::any_of(rules->second.begin(), rules->second.end(),
-                        [](const std::function<bool()>& shown) { return !shown || shown(); }))
+    if (Registry().windowCommands.count(id))
+        return true;
+    for (const auto& provides : Registry().windowCommandRules) {
+        if (provides(id))
             return true;
     }
     for (const EditorCommand& command : kEditorCommands) {

@@ -33,11 +33,12 @@ void RegisterFrameCommand(UINT id, TFrameCommand command, std::function<bool()> 
 const TFrameCommand* FindFrameCommand(UINT id);
 
 // A command that a subsystem's windows carry out when they are on the route.
-// `shown`, when given, is asked each time the menu or a tool bar is built
-// (not at registration), so that it may look up what other registrations
-// provide whatever their order; the item is shown when any registration of
-// the id shows it.
-void RegisterWindowCommand(UINT id, std::function<bool()> shown = nullptr);
+void RegisterWindowCommand(UINT id);
+// Commands a subsystem's windows carry out that depend on other
+// registrations (the canvas's tools, one per registered element kind's
+// tool): `provides` is asked for each id each time the menu or a tool bar is
+// built, not at registration, so the order of the registrations is free.
+void RegisterWindowCommands(std::function<bool(UINT id)> provides);
 
 // The editors the MDI client keeps one of each.
 enum class TEditorKind {

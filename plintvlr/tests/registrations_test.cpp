@@ -8,6 +8,7 @@
 #include "plintvlr/elements/size_rect.h"
 #include "plintvlr/elements/size_rect_array.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
+#include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/graph_tool_bar.h"
 #include "plintvlr/shell/main_tool_bar.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
@@ -110,12 +111,6 @@ protected:
         return composed;
     }
 
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        ClearToolElements();
-    }
-
     // A type 14 project, left closed as the last one, whose two ports have
     // a protocol, so that the page editor opens without asking for one.
     void MakeProject(const std::string& name)
@@ -139,7 +134,6 @@ protected:
         _QSglobals.NewDatabase();
         GetProjectHooks() = ProjectHooks{};
         ClearCommandRegistrations();
-        ClearToolElements();
     }
 
     static Order Forward() { return Order(ProgramRegistrations().begin(), ProgramRegistrations().end()); }
@@ -147,54 +141,45 @@ protected:
 
 TEST_F(RegistrationsTest, AnyOrderGivesTheSameMenusToolsAndEditors)
 {
-    const Composed forward = StartIn(Forward());
-    // The composition is not empty: the program's menu, bars and editor.
-    EXPECT_NE(forward.menu.find("&Graphic Pages#"), std::string::npos) << forward.menu;
-    EXPECT_NE(forward.menu.find("P&rinter Setup..."), std::string::npos) << forward.menu;
-    EXPECT_FALSE(forward.mainTools.empty());
-    EXPECT_FALSE(forward.graphicsTools.empty());
-    EXPECT_TRUE(forward.editorFactories[static_cast<std::size_t>(TEditorKind::GraphicPages)]);
-    EXPECT_EQ(forward.openEditors.size(), 1u);
-    EXPECT_TRUE(forward.fontManager && forward.pageSummary && forward.optionFlags && forward.elementClipboard);
-
+    // Reversed first: in a process of its own (as CTest runs each test) the
+    // element kinds then register after the page canvas that offers their
+    // tools. What is registered for the whole process (the element kinds)
+    // stays for the later orders; the rest is forgotten between them.
     Order reversed = Forward();
     std::reverse(reversed.begin(), reversed.end());
-    std::vector<std::pair<std::string, Order>> orders{{"reversed", reversed}};
+    std::vector<std::pair<std::string, Order>> orders{{"reversed", reversed}, {"forward", Forward()}};
     for (unsigned seed : {1u, 2u, 3u}) {
         Order shuffled = Forward();
         std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(seed));
         orders.emplace_back("shuffled " + std::to_string(seed), shuffled);
     }
-    for (const auto& [name, order] : orders) {
+
+    const Composed first = StartIn(orders.front().second);
+    // The composition is not empty: the program's menu, bars and editors.
+    EXPECT_NE(first.menu.find("&Graphic Pages#"), std::string::npos) << first.menu;
+    EXPECT_NE(first.menu.find("P&rinter Setup..."), std::string::npos) << first.menu;
+    EXPECT_FALSE(first.mainTools.empty());
+    for (int tool : {static_cast<int>(CM_ADDTEXT), static_cast<int>(CM_ADDTREND)})
+        EXPECT_EQ(std::count(first.graphicsTools.begin(), first.graphicsTools.end(), tool), 1) << tool;
+    EXPECT_TRUE(first.editorFactories[static_cast<std::size_t>(TEditorKind::GraphicPages)]);
+    EXPECT_TRUE(first.editorFactories[static_cast<std::size_t>(TEditorKind::Tags)]);
+    EXPECT_EQ(first.openEditors.size(), 1u);
+    EXPECT_TRUE(first.fontManager && first.pageSummary && first.optionFlags && first.elementClipboard);
+
+    for (std::size_t i = 1; i < orders.size(); ++i) {
+        const auto& [name, order] = orders[i];
         std::string names;
         for (const TProgramRegistration& registration : order)
             names += std::string(registration.name) + "; ";
         SCOPED_TRACE(name + ": " + names);
         const Composed other = StartIn(order);
-        EXPECT_EQ(other.menu, forward.menu);
-        EXPECT_EQ(other.mainTools, forward.mainTools);
-        EXPECT_EQ(other.graphicsTools, forward.graphicsTools);
-        EXPECT_EQ(other.editorFactories, forward.editorFactories);
-        EXPECT_EQ(other.openEditors, forward.openEditors);
-        EXPECT_EQ(other, forward);
+        EXPECT_EQ(other.menu, first.menu);
+        EXPECT_EQ(other.mainTools, first.mainTools);
+        EXPECT_EQ(other.graphicsTools, first.graphicsTools);
+        EXPECT_EQ(other.editorFactories, first.editorFactories);
+        EXPECT_EQ(other.openEditors, first.openEditors);
+        EXPECT_EQ(other, first);
     }
-}
-
-TEST_F(RegistrationsTest, AToolShowsWhetherItsElementRegistersBeforeOrAfterTheCanvas)
-{
-    // A tool whose element another subsystem makes (the canvas shows it only
-    // when its factory exists).
-    const TProgramRegistration trendElement{"trend element", [] {
-        RegisterToolElement(CM_ADDTREND, [](const TToolPlacement&) { return std::unique_ptr<SizeRect>(); });
-    }};
-    Order before{trendElement};
-    before.insert(before.end(), ProgramRegistrations().begin(), ProgramRegistrations().end());
-    Order after = Forward();
-    after.push_back(trendElement);
-
-    const Composed first = StartIn(before);
-    EXPECT_EQ(std::count(first.graphicsTools.begin(), first.graphicsTools.end(), static_cast<int>(CM_ADDTREND)), 1);
-    EXPECT_EQ(StartIn(after), first);
 }
 
 TEST_F(RegistrationsTest, TheElementClipboardLivesAndGoesWithTheFrame)

@@ -2,7 +2,12 @@
 // layout, places taken from records, keys and legends, the comms block list
 // and the touch cells.
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/button_elem.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/message_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"

@@ -7,6 +7,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "platform/base/prompt.h"
 
 #include <cstdint>

@@ -4,12 +4,27 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The registered kinds of drive-outs and trends.
+const ElementKind& DriveOuts()
+{
+    return *FindKindOf(DriveOutElem());
+}
+
+const ElementKind& Trends()
+{
+    return *FindKindOf(TrendElem());
+}
 
 SizeRect* AddBox(SizeRectManager& model, const TRect& rect, bool selected = false)
 {
@@ -145,12 +160,12 @@ TEST_F(ArrangeTest, TheFreeDriveOutNumberIsTheLowestUnused)
         SizeRectManager model(nullptr, true);
         for (int n : c.used)
             AddDriveOut(model, n);
-        EXPECT_EQ(model.FreeDriveOutNumber(), c.free) << c.used.size();
+        EXPECT_EQ(model.FreeNumber(DriveOuts()), c.free) << c.used.size();
     }
     SizeRectManager full(nullptr, true);
     for (int n = 1; n <= DriveOutElem::kMaxNumber; ++n)
         AddDriveOut(full, n);
-    EXPECT_EQ(full.FreeDriveOutNumber(), 0);
+    EXPECT_EQ(full.FreeNumber(DriveOuts()), 0);
 }
 
 TEST_F(ArrangeTest, InsertedDriveOutsTakeFreeNumbersOneAfterTheOther)
@@ -200,11 +215,11 @@ TEST_F(ArrangeTest, ADriveOutForWhichNoNumberIsFreeIsLeftOut)
 TEST_F(ArrangeTest, TrendsAreCounted)
 {
     SizeRectManager model(nullptr, true);
-    EXPECT_EQ(model.CountTrends(), 0);
+    EXPECT_EQ(model.CountOfKind(Trends()), 0);
     AddTo(model, std::make_unique<TrendElem>(TPoint{0, 0}, TPoint{400, 400}));
     AddBox(model, {0, 0, 100, 100});
     AddTo(model, std::make_unique<TrendElem>(TPoint{0, 400}, TPoint{400, 800}));
-    EXPECT_EQ(model.CountTrends(), 2);
+    EXPECT_EQ(model.CountOfKind(Trends()), 2);
 }
 
 // --- Touch regions ----------------------------------------------------------

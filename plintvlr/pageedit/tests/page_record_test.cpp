@@ -4,7 +4,10 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/unknown_field_record.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
@@ -424,8 +427,8 @@ TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus1
     SizeRectManager again(nullptr, false);
     EXPECT_EQ(again.LoadPage(kKeys, 111), 111);
     ASSERT_EQ(again.GetElements().Count(), 1);
-    EXPECT_EQ(again.FindFunctionKey(2)->GetLegend(), "RUN");
-    EXPECT_TRUE(again.FindFunctionKey(2)->IsKeySet());
+    EXPECT_EQ(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->GetLegend(), "RUN");
+    EXPECT_TRUE(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->IsKeySet());
 }
 
 TEST_F(PageRecordTest, LoadingMarksAPageNeverStoredAsModifiedAndFetchesTemplateAndGraphicKeys)
@@ -602,7 +605,7 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     EXPECT_TRUE(touch->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
     EXPECT_EQ(touch->GetRect(), TRect(200, 160, 1000, 480));
     EXPECT_EQ(touch->Duplicate(), nullptr);
-    EXPECT_EQ(model.FindFunctionKey(3)->GetLegend(), "START");
+    EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 
 TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)

@@ -7,6 +7,7 @@
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/elements/tests/element_test_util.h"
 #include "plintvlr/pageedit/page_summary.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "platform/base/prompt.h"
 

@@ -6,7 +6,10 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/tqs_bitmaps.h"
@@ -481,7 +484,7 @@ TEST_F(SelectionEditTest, AFunctionKeyPastesOntoTheCurrentKeyAndOnlyThen)
     // Key 2 is picked and free: the pasted key becomes key 2.
     model_.SelectFunctionKey(2);
     EditPaste(model_, Clipboard());
-    EFKeyElem* first = model_.FindFunctionKey(2);
+    SizeRect* first = model_.FindFunctionKey(2);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(model_.FindFunctionKey(5), nullptr);
     EXPECT_EQ(canvas_.legendUpdates, std::vector<int>{2});

@@ -3,7 +3,7 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"

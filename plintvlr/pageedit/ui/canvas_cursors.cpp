@@ -1,5 +1,6 @@
 #include "plintvlr/pageedit/ui/canvas_cursors.h"
 
+#include "plintvlr/elements/element_kind.h"
 #include "platform/base/embedded_file.h"
 #include "platform/ui/resources.h"
 
@@ -33,5 +34,13 @@ void RegisterCanvasCursors()
         const std::string file = std::string(cursor.name) + ".xpm";
         if (const EmbeddedFile* picture = FindEmbeddedFile(files, file.c_str()))
             RegisterCursorResource(TResId(cursor.name), picture->data, picture->size, cursor.hotX, cursor.hotY);
+    }
+    // A kind that brings its tools' cursors: each places at its cross's centre.
+    for (const auto& kind : ElementKinds()) {
+        for (const ElementTool& tool : kind->tools) {
+            const std::string file = tool.cursor + ".xpm";
+            if (const EmbeddedFile* picture = FindEmbeddedFile(kind->cursors, file))
+                RegisterCursorResource(TResId(tool.cursor.c_str()), picture->data, picture->size, 7, 7);
+        }
     }
 }

@@ -26,22 +26,6 @@ class TTagConversion;
 class TDC;
 class TouchGrid;
 
-// What a tool of the data and operator elements builds its element from:
-// the two snapped corners (for touch regions and push buttons the touch
-// rectangle) and, for a drive-out, its free number.
-struct TToolPlacement {
-    TPoint a;
-    TPoint b;
-    int number = 0;
-};
-using TToolElementFactory = std::function<std::unique_ptr<SizeRect>(const TToolPlacement& placement)>;
-// The element subsystem registers its tools' constructors at start-up; a
-// tool without one has no command.
-void RegisterToolElement(UINT tool, TToolElementFactory factory);
-const TToolElementFactory* FindToolElement(UINT tool);
-// For tests: forgets every constructor.
-void ClearToolElements();
-
 // The canvas's commands that the frame's menu does not hold.
 inline constexpr UINT CM_CONFIGURE = 749;
 inline constexpr UINT CM_TURN = 757;
@@ -81,7 +65,8 @@ public:
     ~DrawWindow() override;
 
     static const TResponseTable Responses;
-    const TResponseTable& GetResponseTable() const override { return Responses; }
+    // Responses, and the command and enabler of every registered element tool.
+    const TResponseTable& GetResponseTable() const override;
 
     static TSize OpenPanelScreen();
 
@@ -265,7 +250,6 @@ private:
     // Placing.
     void PlaceElement();
     void PlacePolyline();
-    std::unique_ptr<SizeRect> BuildRegisteredElement(const TPoint& a, const TPoint& b, int number) const;
     TRect TouchPlacementRect(const TPoint& a, const TPoint& b) const;
     void AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit);
 

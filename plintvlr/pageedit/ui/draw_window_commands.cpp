@@ -7,6 +7,7 @@
 
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/lines_elem.h"
 #include "plintvlr/pageedit/ui/canvas_string_ids.h"
 #include "plintvlr/pageedit/ui/convert_dlg.h"
@@ -47,55 +48,19 @@ std::optional<ElementClipboard> FrameClipboard()
     return ElementClipboard{*elements, frame->GetBitmapPaster()};
 }
 
-struct ToolRule {
-    UINT tool;
-    const char* cursor;
-    // 0: every panel; 1: types 9, 11 and 14; 2: types 9 and 14; 3: type 14.
-    int panels;
-    // Data and operator elements: the tool exists once their constructor does.
-    bool registered;
-};
-
-constexpr ToolRule kTools[] = {
-    {CM_SELECTGRAPHICS, nullptr, 0, false},
-    {CM_ADDTEXT, "text", 0, false},
-    {CM_ADDTAGDISPLAY, "point", 0, false},
-    {DrawWindow::kDigitalTagDisplayTool, "digpoint", 0, false},
-    {CM_ADDDRIVEOUT, "drive", 1, true},
-    {CM_ADDMESSAGE, "message", 1, true},
-    {CM_ADDLINES, "lines", 1, false},
-    {CM_ADDFRAME, "tlframe", 2, false},
-    {CM_ADDCIRCLE, "tlcircle", 2, false},
-    {CM_ADDRECTANGLE, "tlrect", 2, false},
-    {CM_ADDBITMAP, "bitmap", 2, false},
-    {CM_ADDTREND, "trend", 2, true},
-    {CM_ADDMETER, "meter", 2, true},
-    {CM_ADDTRENDRECORDER, "trndrcrd", 2, true},
-    {CM_ADDTOUCHREGION, "touch", 3, true},
-    {CM_ADDPUSHBUTTON, "button", 3, true},
-};
-
-const ToolRule* FindTool(UINT tool)
-{
-    for (const ToolRule& rule : kTools) {
-        if (rule.tool == tool)
-            return &rule;
-    }
-    return nullptr;
-}
-
-bool PanelAllows(int panels, int type)
+bool PanelAllows(ToolPanels panels, int type)
 {
     switch (panels) {
-    case 1:
+    case ToolPanels::Graphic:
         return type == 9 || type == 11 || type == 14;
-    case 2:
+    case ToolPanels::Bitmap:
         return type == 9 || type == 14;
-    case 3:
+    case ToolPanels::Touch:
         return type == 14;
-    default:
-        return true;
+    case ToolPanels::All:
+        break;
     }
+    return true;
 }
 
 // The commands the canvas carries out whatever else is registered.
@@ -190,51 +155,44 @@ const TResponseTable DrawWindow::Responses{&TWindow::Responses, {
     OnCommandEnable<&DrawWindow::CeAnimation>(CM_ANIMATION),
 
     OnCommand<&DrawWindow::CmTool>(CM_SELECTGRAPHICS),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDTEXT),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDTAGDISPLAY),
-    OnCommand<&DrawWindow::CmTool>(DrawWindow::kDigitalTagDisplayTool),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDDRIVEOUT),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDMESSAGE),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDLINES),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDFRAME),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDCIRCLE),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDRECTANGLE),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDBITMAP),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDTREND),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDMETER),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDTRENDRECORDER),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDTOUCHREGION),
-    OnCommand<&DrawWindow::CmTool>(CM_ADDPUSHBUTTON),
     OnCommandEnable<&DrawWindow::CeTool>(CM_SELECTGRAPHICS),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDTEXT),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDTAGDISPLAY),
-    OnCommandEnable<&DrawWindow::CeTool>(DrawWindow::kDigitalTagDisplayTool),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDDRIVEOUT),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDMESSAGE),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDLINES),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDFRAME),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDCIRCLE),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDRECTANGLE),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDBITMAP),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDTREND),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDMETER),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDTRENDRECORDER),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDTOUCHREGION),
-    OnCommandEnable<&DrawWindow::CeTool>(CM_ADDPUSHBUTTON),
 }};
 
 // --- Tools ---------------------------------------------------------------------
 
 const char* DrawWindow::ToolCursor(UINT tool)
 {
-    const ToolRule* rule = FindTool(tool);
-    return rule ? rule->cursor : nullptr;
+    const ElementTool* found = nullptr;
+    FindKindByTool(tool, &found);
+    return found ? found->cursor.c_str() : nullptr;
 }
 
 bool DrawWindow::IsToolEnabled(UINT tool) const
 {
-    const ToolRule* rule = FindTool(tool);
-    return rule && PanelAllows(rule->panels, panel_.type) && (!rule->registered || FindToolElement(tool));
+    if (tool == CM_SELECTGRAPHICS)
+        return true;
+    const ElementTool* found = nullptr;
+    return FindKindByTool(tool, &found) && PanelAllows(found->panels, panel_.type);
+}
+
+const TResponseTable& DrawWindow::GetResponseTable() const
+{
+    // Made again when kinds were registered since; the tables made before
+    // stay, as a dispatch may still be walking one.
+    static std::vector<std::unique_ptr<TResponseTable>> tables;
+    static std::size_t tools = 0;
+    std::vector<TResponseEntry> entries;
+    for (const auto& kind : ElementKinds()) {
+        for (const ElementTool& tool : kind->tools) {
+            entries.push_back(OnCommand<&DrawWindow::CmTool>(tool.id));
+            entries.push_back(OnCommandEnable<&DrawWindow::CeTool>(tool.id));
+        }
+    }
+    if (tables.empty() || entries.size() != tools) {
+        tools = entries.size();
+        tables.push_back(std::make_unique<TResponseTable>(&Responses, std::move(entries)));
+    }
+    return *tables.back();
 }
 
 void DrawWindow::SetTool(UINT tool)
@@ -438,7 +396,7 @@ void DrawWindow::CmEmbedComms()
 
 void DrawWindow::CeEmbedComms(TCommandEnabler& ce)
 {
-    ce.Enable(PanelAllows(1, panel_.type));
+    ce.Enable(PanelAllows(ToolPanels::Graphic, panel_.type));
 }
 
 // --- The graphics grid -------------------------------------------------------------
@@ -615,15 +573,10 @@ void RegisterPageCanvasCommands()
 {
     for (UINT id : kCanvasCommands)
         RegisterWindowCommand(id);
-    // A tool whose element another subsystem makes is shown once its
-    // factory is there, looked up when the bars are built, so that the
-    // element kinds may register before or after the canvas.
-    for (const ToolRule& rule : kTools) {
-        if (rule.registered)
-            RegisterWindowCommand(rule.tool, [tool = rule.tool] { return FindToolElement(tool) != nullptr; });
-        else
-            RegisterWindowCommand(rule.tool);
-    }
+    RegisterWindowCommand(CM_SELECTGRAPHICS);
+    // Every element kind's tools, looked up when the menu and bars are
+    // built, so that the kinds may register before or after the canvas.
+    RegisterWindowCommands([](UINT id) { return FindKindByTool(id) != nullptr; });
 }
 
 void RegisterElementClipboard()

@@ -3,6 +3,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/arrange_string_ids.h"
 #include "plintvlr/pageedit/ui/item_list_box.h"
@@ -35,13 +36,21 @@ void RegisterZOrderTemplate()
 }
 
 // Each picture file is named after the type word it stands for: "<word>.xpm".
-void RegisterTypePictures()
+void RegisterPictures(std::span<const EmbeddedFile> files)
 {
-    for (const EmbeddedFile& file : ElementTypePictureFiles()) {
+    for (const EmbeddedFile& file : files) {
         std::string_view name = file.name;
         name = name.substr(0, name.rfind('.'));
         RegisterBitmapResource(TResId(std::string(name).c_str()), file.data, file.size);
     }
+}
+
+// The page editor's pictures, and those that element kinds bring.
+void RegisterTypePictures()
+{
+    RegisterPictures(ElementTypePictureFiles());
+    for (const auto& kind : ElementKinds())
+        RegisterPictures(kind->pictures);
 }
 
 }  // namespace
@@ -66,7 +75,9 @@ ZOrderDlg::ZOrderDlg(TMDIClient* client, SizeRectManager& model, TModule* module
       list_(new ItemListBox(this, IDC_ZORDER_LIST))
 {
     if (!FindDialogTemplate(IDD_ZORDER))
-        RegisterZOrderResources();
+        RegisterZOrderTemplate();
+    // Again each time: a kind registered since brings its pictures.
+    RegisterTypePictures();
 }
 
 ZOrderDlg::~ZOrderDlg() = default;

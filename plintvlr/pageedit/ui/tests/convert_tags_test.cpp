@@ -8,7 +8,7 @@
 
 #include "plintvlr/elements/ui/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag.h"

@@ -6,7 +6,9 @@
 #include "plintvlr/pageedit/ui/tests/draw_window_fixture.h"
 
 #include "plintvlr/base/str.h"
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/format_text.h"
@@ -26,12 +28,6 @@ namespace {
 
 class DrawWindowMouseTest : public CanvasFixture {
 protected:
-    void TearDown() override
-    {
-        ClearToolElements();
-        CanvasFixture::TearDown();
-    }
-
     void Choose(UINT tool) { CanvasWindow().SendMessage(WM_COMMAND, tool, 0); }
 
     // The enabler of a command as the canvas answers it.
@@ -43,18 +39,6 @@ protected:
     }
 
     SizeRect* Last() { return Model().GetElements()[Model().GetElements().Count() - 1]; }
-
-    // Registers stand-ins for the data and operator elements' constructors.
-    static void RegisterDataTools()
-    {
-        RegisterToolElement(CM_ADDTREND,
-                            [](const TToolPlacement& p) { return std::make_unique<TrendElem>(p.a, p.b); });
-        RegisterToolElement(CM_ADDTOUCHREGION,
-                            [](const TToolPlacement& p) { return std::make_unique<TouchElem>(TRect(p.a, p.b)); });
-        RegisterToolElement(CM_ADDDRIVEOUT, [](const TToolPlacement& p) {
-            return std::make_unique<DriveOutElem>(p.number, p.a, p.b);
-        });
-    }
 };
 
 TEST_F(DrawWindowMouseTest, EachToolPlacesItsElementAndReturnsToSelect)
@@ -178,7 +162,6 @@ TEST_F(DrawWindowMouseTest, TheCursorFieldShowsPanelPixelsFromTheBottom)
 
 TEST_F(DrawWindowMouseTest, ToolsFollowThePanelType)
 {
-    RegisterDataTools();
     struct Case {
         UINT tool;
         bool on9;
@@ -191,9 +174,10 @@ TEST_F(DrawWindowMouseTest, ToolsFollowThePanelType)
         {CM_ADDTAGDISPLAY, true, true, true, true},      {CM_ADDLINES, true, true, true, false},
         {CM_ADDDRIVEOUT, true, true, true, false},       {CM_ADDRECTANGLE, true, false, true, false},
         {CM_ADDBITMAP, true, false, true, false},        {CM_ADDTREND, true, false, true, false},
-        {CM_ADDTOUCHREGION, false, false, true, false},
-        // No constructor registered: no tool.
-        {CM_ADDPUSHBUTTON, false, false, false, false},
+        {CM_ADDTOUCHREGION, false, false, true, false},  {CM_ADDPUSHBUTTON, false, false, true, false},
+        {CM_ADDMETER, true, false, true, false},         {CM_ADDTRENDRECORDER, true, false, true, false},
+        // An id that is no kind's tool.
+        {4242, false, false, false, false},
     };
     for (int type : {9, 11, 14, 15}) {
         DrawWindow& canvas = OpenCanvas(type, 1, "TYPE" + std::to_string(type));
@@ -205,22 +189,15 @@ TEST_F(DrawWindowMouseTest, ToolsFollowThePanelType)
     }
 }
 
-TEST_F(DrawWindowMouseTest, AFifthTrendIsRefusedBeforeAnythingIsBuilt)
+TEST_F(DrawWindowMouseTest, AFifthTrendIsRefused)
 {
-    int built = 0;
-    RegisterToolElement(CM_ADDTREND, [&](const TToolPlacement& p) {
-        ++built;
-        return std::make_unique<TrendElem>(p.a, p.b);
-    });
     DrawWindow& canvas = OpenCanvas(14);
     for (int i = 0; i < 4; ++i)
         Model().AddElement(std::make_unique<TrendElem>(TPoint(i * 400, 0), TPoint(i * 400 + 300, 300)));
-    built = 0;
     Model().SetModified(false);
     canvas.SendMessage(WM_COMMAND, CM_ADDTREND, 0);
     prompts_.Answer(IDOK);
     canvas.PlaceElement(TPoint(2000, 2000), TPoint(3000, 3000));
-    EXPECT_EQ(built, 0);
     EXPECT_EQ(Model().GetElements().Count(), 4);
     EXPECT_FALSE(Model().IsModified());
     ASSERT_EQ(prompts_.Shown().size(), 1u);
@@ -231,7 +208,6 @@ TEST_F(DrawWindowMouseTest, AFifthTrendIsRefusedBeforeAnythingIsBuilt)
 
 TEST_F(DrawWindowMouseTest, ADriveOutOnAFullPageShowsTheLimit)
 {
-    RegisterDataTools();
     DrawWindow& canvas = OpenCanvas(9);
     for (int n = 1; n <= DriveOutElem::kMaxNumber; ++n)
         Model().AddElement(std::make_unique<DriveOutElem>(n, TPoint(0, 0), TPoint(200, 200)));
@@ -245,7 +221,6 @@ TEST_F(DrawWindowMouseTest, ADriveOutOnAFullPageShowsTheLimit)
 
 TEST_F(DrawWindowMouseTest, TouchRegionsTakeWholeCellsAndNeverOverlap)
 {
-    RegisterDataTools();
     DrawWindow& canvas = OpenCanvas(14);
     const TouchGrid* grid = canvas.GetTouchGrid();
     ASSERT_NE(grid, nullptr);

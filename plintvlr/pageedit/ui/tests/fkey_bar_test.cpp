@@ -3,6 +3,7 @@
 // the commands their clicks send.
 
 #include "plintvlr/pageedit/ui/fkey_bar.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 
 #include "platform/ui/decorated_frame.h"
 #include "platform/ui/testing/test_driver.h"

@@ -24,6 +24,7 @@
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/save_all.h"
+#include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "platform/base/files.h"
 #include "platform/gdi/printer.h"
 #include "platform/ui/controls/list_box.h"

@@ -4,7 +4,13 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
-#include "plintvlr/dataelements/data_elements.h"
+#include "plintvlr/dataelements/button_elem.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/dataelements/message_elem.h"
+#include "plintvlr/dataelements/meter_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/trend_elem.h"
+#include "plintvlr/dataelements/trend_record.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/format_text.h"

@@ -1,0 +1,22 @@
+#include "plintvlr/dataelements/message_elem.h"
+
+#include "plintvlr/elements/element_kind.h"
+
+std::unique_ptr<SizeRect> MessageElem::Clone() const
+{
+    return std::make_unique<MessageElem>(*this);
+}
+
+void RegisterMessageElemKind()
+{
+    ElementKind kind;
+    kind.name = "message display";
+    kind.type = typeid(MessageElem);
+    kind.recordTypes = {MessageElem::kRecordType};
+    kind.read = [](const ElementReadContext&) { return std::make_unique<MessageElem>(); };
+    kind.tools = {{MessageElem::kTool, "message", ToolPanels::Graphic,
+                   [](const ElementPlacement& p) { return std::make_unique<MessageElem>(p.a, p.b); }}};
+    kind.typeNames = {"square"};
+    kind.hasStoredPlace = kept_record::HasStoredPlace;
+    RegisterElementKind(std::move(kind));
+}
