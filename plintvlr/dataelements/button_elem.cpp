@@ -48,5 +48,8 @@ void RegisterButtonElemKind()
     kind.onTouchCells = true;
     kind.pasteGrowsToMinSize = true;
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 3;
+    kind.tools[0].barPlace = 190;
     RegisterElementKind(std::move(kind));
 }

@@ -18,5 +18,8 @@ void RegisterMessageElemKind()
                    [](const ElementPlacement& p) { return std::make_unique<MessageElem>(p.a, p.b); }}};
     kind.typeNames = {"square"};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 1;
+    kind.tools[0].barPlace = 50;
     RegisterElementKind(std::move(kind));
 }

@@ -18,5 +18,8 @@ void RegisterMeterElemKind()
                    [](const ElementPlacement& p) { return std::make_unique<MeterElem>(p.a, p.b); }}};
     kind.typeNames = {"square"};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 2;
+    kind.tools[0].barPlace = 160;
     RegisterElementKind(std::move(kind));
 }

@@ -102,5 +102,8 @@ void RegisterTouchElemKind()
     kind.typeNames = {"obj_tch"};
     kind.onTouchCells = true;
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 3;
+    kind.tools[0].barPlace = 180;
     RegisterElementKind(std::move(kind));
 }

@@ -66,5 +66,8 @@ void RegisterTrendElemKind()
     kind.maxPerPage = TrendElem::kMaxPerPage;
     kind.tooMany = {kStrMaxTrendsPerPage, kStrApplicationMessage, MB_ICONSTOP};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 2;
+    kind.tools[0].barPlace = 140;
     RegisterElementKind(std::move(kind));
 }

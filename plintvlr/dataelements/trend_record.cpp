@@ -28,5 +28,8 @@ void RegisterTrendRecordKind()
                    [](const ElementPlacement& p) { return std::make_unique<TTrendRecord>(p.a, p.b); }}};
     kind.typeNames = {"tltrndr"};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 2;
+    kind.tools[0].barPlace = 150;
     RegisterElementKind(std::move(kind));
 }

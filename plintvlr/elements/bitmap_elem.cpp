@@ -815,5 +815,8 @@ void RegisterBitmapElemKind()
                        return p.a == p.b ? std::make_unique<BitmapElem>(p.a) : std::make_unique<BitmapElem>(p.a, p.b);
                    }}};
     kind.typeNames = {"obj_bmp"};
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 2;
+    kind.tools[0].barPlace = 130;
     RegisterElementKind(std::move(kind));
 }

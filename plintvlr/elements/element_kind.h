@@ -68,6 +68,12 @@ struct ElementTool {
     ToolPanels panels = ToolPanels::All;
     // Null for a tool the canvas draws in steps of its own (the polyline).
     ElementPlaceMaker place;
+    // Its button on the graphics tool bar: the tool-level group that shows it
+    // (0 to 3; -1: no button) and its place among the bar's rows, which the
+    // bar's own buttons share (graph_tool_bar.cpp lists them). The button's
+    // picture is "tool<id>.xpm", the kind's own or one of the shell's.
+    int barGroup = -1;
+    int barPlace = 0;
 };
 
 // A refusal the engineer is shown: a string-table text with its caption.
@@ -100,10 +106,11 @@ struct ElementKind {
     // The type words its elements answer to `GetTypeName`; each has a
     // picture "<word>.xpm" in the z-order dialog.
     std::vector<std::string> typeNames;
-    // Pictures and cursors the kind brings itself; the page editor's own
-    // are found by the same names.
+    // Pictures, cursors and tool-bar pictures the kind brings itself; the
+    // page editor's and the shell's own are found by the same names.
     std::span<const EmbeddedFile> pictures;
     std::span<const EmbeddedFile> cursors;
+    std::span<const EmbeddedFile> toolBarPictures;
 
     // --- Placing and pasting ---------------------------------------------
     // Most elements of the kind on one page (0: no limit), and the refusal.

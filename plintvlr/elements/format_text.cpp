@@ -558,5 +558,8 @@ void RegisterFormatTextKind()
     kind.tools = {{TFormatText::kTool, "text", ToolPanels::All,
                    [](const ElementPlacement& p) { return std::make_unique<TFormatText>(p.a, p.b); }}};
     kind.typeNames = {"obj_txt"};
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 0;
+    kind.tools[0].barPlace = 30;
     RegisterElementKind(std::move(kind));
 }

@@ -455,5 +455,8 @@ void RegisterLinesElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<LinesElem>(); };
     kind.tools = {{LinesElem::kTool, "lines", ToolPanels::Graphic, nullptr}};
     kind.typeNames = {"tllines"};
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 1;
+    kind.tools[0].barPlace = 80;
     RegisterElementKind(std::move(kind));
 }

@@ -531,5 +531,8 @@ void RegisterPointElemKind()
          [](const ElementPlacement& p) { return NewPointElem(p.a, p.b, true); }},
     };
     kind.typeNames = {"analog"};
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[0].barGroup = 0;
+    kind.tools[0].barPlace = 40;
     RegisterElementKind(std::move(kind));
 }

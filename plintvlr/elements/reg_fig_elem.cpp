@@ -508,5 +508,12 @@ void RegisterRegFigElemKind()
         {TRegFigElem::kRectangleTool, "tlrect", ToolPanels::Bitmap, figure(TRegFigElem::kRectangle)},
     };
     kind.typeNames = {"tlframe", "tlcircle", "tlrect"};
+    // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
+    kind.tools[2].barGroup = 2;
+    kind.tools[2].barPlace = 90;
+    kind.tools[1].barGroup = 2;
+    kind.tools[1].barPlace = 100;
+    kind.tools[0].barGroup = 2;
+    kind.tools[0].barPlace = 110;
     RegisterElementKind(std::move(kind));
 }

@@ -1,6 +1,7 @@
 #include "plintvlr/shell/graph_tool_bar.h"
 
 #include "plintvlr/base/str.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/tool_items.h"
 #include "plintvlr/shell/toolbar_string_ids.h"
@@ -11,73 +12,130 @@ namespace {
 
 struct GroupedTool {
     int group;
+    int place;
     TToolItem item;
 };
 
-// Every tool in bar order, each picture numbered as its command. The
-// separators are dropped as the menu's are, over the whole bar.
-constexpr GroupedTool kGraphTools[] = {
-    {0, {CM_SELECTGRAPHICS, CM_SELECTGRAPHICS}},
-    {0, kToolSeparator},
-    {0, {CM_ADDTEXT, CM_ADDTEXT}},
-    {0, {CM_ADDTAGDISPLAY, CM_ADDTAGDISPLAY}},
-    {1, {CM_ADDMESSAGE, CM_ADDMESSAGE}},
-    {1, {CM_CHOOSEFONT, CM_CHOOSEFONT}},
-    {1, kToolSeparator},
-    {1, {CM_ADDLINES, CM_ADDLINES}},
-    {2, {CM_ADDRECTANGLE, CM_ADDRECTANGLE}},
-    {2, {CM_ADDCIRCLE, CM_ADDCIRCLE}},
-    {2, {CM_ADDFRAME, CM_ADDFRAME}},
-    {2, kToolSeparator},
-    {2, {CM_ADDBITMAP, CM_ADDBITMAP}},
-    {2, {CM_ADDTREND, CM_ADDTREND}},
-    {2, {CM_ADDTRENDRECORDER, CM_ADDTRENDRECORDER}},
-    {2, {CM_ADDMETER, CM_ADDMETER}},
-    {3, kToolSeparator},
-    {3, {CM_ADDTOUCHREGION, CM_ADDTOUCHREGION}},
-    {3, {CM_ADDPUSHBUTTON, CM_ADDPUSHBUTTON}},
-    {4, kToolSeparator},
-    {4, {CM_ALIGNLEFT, CM_ALIGNLEFT}},
-    {4, {CM_ALIGNHCENTER, CM_ALIGNHCENTER}},
-    {4, {CM_ALIGNRIGHT, CM_ALIGNRIGHT}},
-    {4, kToolSeparator},
-    {4, {CM_ALIGNTOP, CM_ALIGNTOP}},
-    {4, {CM_ALIGNVCENTER, CM_ALIGNVCENTER}},
-    {4, {CM_ALIGNBOTTOM, CM_ALIGNBOTTOM}},
+// The bar's own rows: the selection arrow, the font, the alignment commands
+// and the separators, each picture numbered as its command. The element
+// kinds' tools join them by their place (ElementTool::barPlace); today's
+// kinds take the places left free here, 30 to 190.
+constexpr GroupedTool kBarRows[] = {
+    {0, 10, {CM_SELECTGRAPHICS, CM_SELECTGRAPHICS}},
+    {0, 20, kToolSeparator},
+    {1, 60, {CM_CHOOSEFONT, CM_CHOOSEFONT}},
+    {1, 70, kToolSeparator},
+    {2, 120, kToolSeparator},
+    {3, 170, kToolSeparator},
+    {4, 200, kToolSeparator},
+    {4, 210, {CM_ALIGNLEFT, CM_ALIGNLEFT}},
+    {4, 220, {CM_ALIGNHCENTER, CM_ALIGNHCENTER}},
+    {4, 230, {CM_ALIGNRIGHT, CM_ALIGNRIGHT}},
+    {4, 240, kToolSeparator},
+    {4, 250, {CM_ALIGNTOP, CM_ALIGNTOP}},
+    {4, 260, {CM_ALIGNVCENTER, CM_ALIGNVCENTER}},
+    {4, 270, {CM_ALIGNBOTTOM, CM_ALIGNBOTTOM}},
 };
 
-std::vector<TToolItem> GraphToolItems()
+// Every row in bar order: the bar's own and the registered tools'. The
+// separators are dropped as the menu's are, over the whole bar.
+std::vector<GroupedTool> GraphRows()
+{
+    std::vector<GroupedTool> rows(std::begin(kBarRows), std::end(kBarRows));
+    for (const auto& kind : ElementKinds()) {
+        for (const ElementTool& tool : kind->tools) {
+            if (tool.barGroup >= 0 && tool.barGroup < TGraphToolBar::kAlignmentGroup)
+                rows.push_back({tool.barGroup, tool.barPlace, {tool.id, static_cast<int>(tool.id)}});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const GroupedTool& a, const GroupedTool& b) { return a.place < b.place; });
+    return rows;
+}
+
+std::vector<TToolItem> ToolItems(const std::vector<GroupedTool>& rows)
 {
     std::vector<TToolItem> items;
-    for (const GroupedTool& tool : kGraphTools)
-        items.push_back(tool.item);
+    for (const GroupedTool& row : rows)
+        items.push_back(row.item);
     return items;
+}
+
+// The bars alive, told of a tool registered after they were built.
+std::vector<TGraphToolBar*>& LiveBars()
+{
+    static std::vector<TGraphToolBar*> bars;
+    return bars;
 }
 
 }  // namespace
 
 TGraphToolBar::TGraphToolBar(TWindow* harbor) : TDecToolBar(harbor, 1, Str(kStrGraphicsToolbarCaption))
 {
-    for (std::size_t i : ProvidedToolItems(GraphToolItems())) {
-        const GroupedTool& tool = kGraphTools[i];
-        groups_[static_cast<std::size_t>(tool.group)].push_back(MakeToolGadget(tool.item));
+    static bool listening = false;
+    if (!listening) {
+        // Installed before any bar is listed, so the tools registered so far
+        // rebuild nothing.
+        listening = true;
+        ForEachElementTool([](const ElementKind&, const ElementTool& tool) {
+            if (tool.barGroup < 0)
+                return;
+            for (TGraphToolBar* bar : LiveBars())
+                bar->RebuildGroups();
+        });
+    }
+    BuildGroups();
+    LiveBars().push_back(this);
+}
+
+void TGraphToolBar::BuildGroups()
+{
+    const std::vector<GroupedTool> rows = GraphRows();
+    for (std::size_t i : ProvidedToolItems(ToolItems(rows))) {
+        const GroupedTool& row = rows[i];
+        groups_[static_cast<std::size_t>(row.group)].push_back(MakeToolGadget(row.item));
     }
 }
 
-TGraphToolBar::~TGraphToolBar()
+void TGraphToolBar::FreeGroups()
 {
     // The gadgets on the bar go with it; the others are the groups' to free.
-    for (const std::vector<TGadget*>& group : groups_) {
+    for (std::vector<TGadget*>& group : groups_) {
         for (TGadget* gadget : group) {
             if (gadget->GetGadgetWindow() != this)
                 delete gadget;
         }
+        group.clear();
     }
+}
+
+void TGraphToolBar::RebuildGroups()
+{
+    // The bar is emptied and filled again as a bar built now would be, at
+    // the groups it showed.
+    for (int group = 0; group < kGroupCount; ++group)
+        RemoveGroup(group);
+    FreeGroups();
+    BuildGroups();
+    if (baseInserted_)
+        InsertGroup(0);
+    for (int group = 1; group <= level_; ++group)
+        InsertGroup(group);
+    if (level_ > 0)
+        InsertGroup(kAlignmentGroup);
+    LayoutSession();
+    Invalidate();
+}
+
+TGraphToolBar::~TGraphToolBar()
+{
+    std::erase(LiveBars(), this);
+    FreeGroups();
 }
 
 bool TGraphToolBar::HasButtons()
 {
-    return AnyToolProvided(GraphToolItems());
+    return AnyToolProvided(ToolItems(GraphRows()));
 }
 
 void TGraphToolBar::InsertGroup(int group)
@@ -96,8 +154,10 @@ void TGraphToolBar::RemoveGroup(int group)
 void TGraphToolBar::SetToolLevel(int level, bool insertBase)
 {
     level = std::clamp(level, 0, kMaxLevel);
-    if (insertBase)
+    if (insertBase) {
         InsertGroup(0);
+        baseInserted_ = true;
+    }
     if (level == level_)
         return;
     if (level_ > 0)

@@ -6,7 +6,9 @@
 // alignment group last at every level above 0.
 //
 // The groups hold their gadgets whether they are on the bar or not; the bar
-// frees each exactly once when it goes.
+// frees each exactly once when it goes. The element kinds' tools come from
+// their registrations (ElementTool::barGroup and barPlace), among the bar's
+// own buttons; a tool registered after the bar was built rebuilds it.
 
 #include "plintvlr/shell/dec_tool_bar.h"
 
@@ -33,9 +35,13 @@ public:
     static bool HasButtons();
 
 private:
+    void BuildGroups();
+    void FreeGroups();
+    void RebuildGroups();
     void InsertGroup(int group);
     void RemoveGroup(int group);
 
     int level_ = 0;
+    bool baseInserted_ = false;
     std::array<std::vector<TGadget*>, kGroupCount> groups_;
 };

@@ -28,5 +28,6 @@ bool AnyToolProvided(std::span<const TToolItem> items);
 // greyed until its command enabler says otherwise.
 TGadget* MakeToolGadget(const TToolItem& item);
 
-// Registers the tool bars' glyphs as bitmap resources.
+// Registers the tool bars' glyphs as bitmap resources: the shell's, and the
+// ones the element kinds bring for their tools (now and when registered).
 void RegisterToolBarPictures();

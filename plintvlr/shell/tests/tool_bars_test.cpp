@@ -3,6 +3,8 @@
 // bar's tool levels, their grips, and their buttons following the frame's
 // command enablers.
 
+#include "plintvlr/dataelements/data_element_kinds.h"
+#include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/graph_tool_bar.h"
@@ -27,6 +29,14 @@
 #include <vector>
 
 namespace {
+
+// The element kinds bring their tools' buttons, as the program registers
+// them at start-up.
+[[maybe_unused]] const bool kKindsRegistered = [] {
+    RegisterDrawnElementKinds();
+    RegisterDataElementKinds();
+    return true;
+}();
 
 // Every tool of the graphics bar, in bar order.
 constexpr UINT kGraphicsTools[] = {

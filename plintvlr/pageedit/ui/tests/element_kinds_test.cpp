@@ -2,8 +2,8 @@
 // registered kind has its pictures and cursors, the tools are the frame's
 // tool commands, and a kind registered from this file alone (a stand-in with
 // a code byte no record uses) is placed by its tool, saved and read back byte
-// for byte, shown with its picture in the z-order dialog, limited per page,
-// and cannot be registered twice.
+// for byte, shown with its picture in the z-order dialog and on the graphics
+// tool bar, limited per page, and cannot be registered twice.
 
 #include "plintvlr/pageedit/ui/tests/draw_window_fixture.h"
 
@@ -13,7 +13,10 @@
 #include "plintvlr/pageedit/ui/canvas_cursors.h"
 #include "plintvlr/pageedit/ui/zorder_dlg.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/graph_tool_bar.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/shell/tool_items.h"
+#include "platform/ui/button_gadget.h"
 #include "platform/ui/resources.h"
 
 #include <QCursor>
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <typeinfo>
@@ -31,6 +35,9 @@ namespace {
 
 constexpr std::uint8_t kStandInCode = 0x3B;
 constexpr UINT kStandInTool = 4711;
+// A second stand-in, registered only once a graphics bar stands.
+constexpr std::uint8_t kLateCode = 0x3C;
+constexpr UINT kLateTool = 4712;
 constexpr int kStandInsPerPage = 2;
 
 // Its record: the code byte, then left, top, right and bottom in pixels.
@@ -82,8 +89,12 @@ std::string FramePicture(const char* name)
 
 const std::string kPicture = FramePicture("standin");
 const std::string kCursor = FramePicture("standincur");
+const std::string kToolPicture = FramePicture("tool4711");
 const EmbeddedFile kPictures[] = {
     {"standin.xpm", reinterpret_cast<const unsigned char*>(kPicture.data()), kPicture.size()}};
+const EmbeddedFile kToolBarPictures[] = {
+    {"tool4711.xpm", reinterpret_cast<const unsigned char*>(kToolPicture.data()), kToolPicture.size()},
+    {"tool4712.xpm", reinterpret_cast<const unsigned char*>(kToolPicture.data()), kToolPicture.size()}};
 const EmbeddedFile kCursors[] = {
     {"standincur.xpm", reinterpret_cast<const unsigned char*>(kCursor.data()), kCursor.size()}};
 
@@ -103,6 +114,10 @@ ElementKind StandInKind()
     kind.typeNames = {"standin"};
     kind.pictures = kPictures;
     kind.cursors = kCursors;
+    // On the bar after the push button, with a picture of its own.
+    kind.tools[0].barGroup = 3;
+    kind.tools[0].barPlace = 195;
+    kind.toolBarPictures = kToolBarPictures;
     kind.maxPerPage = kStandInsPerPage;
     kind.tooMany = {kStrApplicationMessage, kStrApplicationMessage, MB_ICONSTOP};
     return kind;
@@ -137,13 +152,19 @@ TEST(ElementKinds, EveryKindHasItsPicturesAndEveryToolItsCursor)
     ASSERT_TRUE(kStandInRegistered);
     RegisterZOrderResources();
     RegisterCanvasCursors();
+    RegisterToolBarPictures();
     for (const auto& kind : ElementKinds()) {
         SCOPED_TRACE(kind->name);
         EXPECT_FALSE(kind->typeNames.empty());
         for (const std::string& word : kind->typeNames)
             EXPECT_TRUE(LoadDibResource(nullptr, TResId(word.c_str())).IsOK()) << "no picture " << word;
-        for (const ElementTool& tool : kind->tools)
+        for (const ElementTool& tool : kind->tools) {
             EXPECT_TRUE(CursorHasPicture(tool.cursor)) << "no cursor " << tool.cursor;
+            if (tool.barGroup >= 0) {
+                EXPECT_TRUE(LoadDibResource(nullptr, TResId(static_cast<int>(tool.id))).IsOK())
+                    << "no tool bar picture " << tool.id;
+            }
+        }
     }
 }
 
@@ -157,6 +178,7 @@ TEST(ElementKinds, TheToolsAreTheFrameToolCommands)
         }
     }
     tools.erase(kStandInTool);
+    tools.erase(kLateTool);
     const std::set<UINT> expected = {CM_ADDTEXT,    CM_ADDTAGDISPLAY,       DrawWindow::kDigitalTagDisplayTool,
                                      CM_ADDDRIVEOUT, CM_ADDMESSAGE,          CM_ADDLINES,
                                      CM_ADDFRAME,   CM_ADDCIRCLE,           CM_ADDRECTANGLE,
@@ -245,6 +267,54 @@ TEST_F(ElementKindsTest, TheStandInsLimitIsCheckedBeforeAnythingIsBuilt)
     // Its tool is a touch panel's only.
     EXPECT_TRUE(canvas.IsToolEnabled(kStandInTool));
     EXPECT_FALSE(OpenCanvas(9).IsToolEnabled(kStandInTool));
+}
+
+// The button of `tool` in the bar's group, or null.
+const TButtonGadget* ToolButton(const TGraphToolBar& bar, int group, UINT tool)
+{
+    for (const TGadget* gadget : bar.GetGroup(group)) {
+        if (gadget->GetId() == static_cast<int>(tool))
+            return dynamic_cast<const TButtonGadget*>(gadget);
+    }
+    return nullptr;
+}
+
+TEST_F(ElementKindsTest, TheGraphicsBarShowsTheStandInsToolWithItsPicture)
+{
+    RegisterPageCanvasCommands();
+    RegisterToolBarPictures();
+    TGraphToolBar bar(nullptr);
+    bar.SetToolLevel(3, true);
+    const TButtonGadget* button = ToolButton(bar, 3, kStandInTool);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(bar.GetGroup(3).back(), button) << "after the push button";
+    EXPECT_EQ(button->GetGadgetWindow(), &bar);
+    EXPECT_EQ(button->GetGlyph().Id(), static_cast<int>(kStandInTool));
+    const TDib picture = LoadDibResource(nullptr, button->GetGlyph());
+    ASSERT_TRUE(picture.IsOK());
+    EXPECT_EQ(picture.Width(), 16);
+
+    // A kind registered once the bar stands joins it where its place says,
+    // on the bar at the level shown, with its own picture.
+    ElementKind late = StandInKind();
+    late.name = "late stand-in";
+    struct LateElem : StandInElem {};
+    late.type = typeid(LateElem);
+    late.codes = {kLateCode};
+    late.tools[0].id = kLateTool;
+    late.tools[0].barGroup = 2;
+    late.tools[0].barPlace = 85;  // first of group 2, before the rectangle
+    ASSERT_TRUE(RegisterElementKind(std::move(late)));
+    const TButtonGadget* lateButton = ToolButton(bar, 2, kLateTool);
+    ASSERT_NE(lateButton, nullptr);
+    EXPECT_EQ(bar.GetGroup(2).front(), lateButton);
+    EXPECT_EQ(lateButton->GetGadgetWindow(), &bar);
+    EXPECT_TRUE(LoadDibResource(nullptr, lateButton->GetGlyph()).IsOK());
+    // The rest of the bar is as before.
+    ASSERT_NE(ToolButton(bar, 3, kStandInTool), nullptr);
+    EXPECT_EQ(ToolButton(bar, 3, kStandInTool)->GetGadgetWindow(), &bar);
+    const std::vector<TGadget*>& shown = bar.GetGadgets();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), lateButton), 1);
 }
 
 TEST_F(ElementKindsTest, TheZOrderDialogShowsTheStandInsPicture)
