@@ -112,6 +112,8 @@ void RegisterDriveOutElemKind()
     kind.tools = {{DriveOutElem::kTool, "drive", ToolPanels::Graphic, [](const ElementPlacement& p) {
                        return std::make_unique<DriveOutElem>(p.number, p.a, p.b);
                    }}};
+    // Not offered until the element's property sheet exists.
+    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_drv"};
     kind.maxNumber = DriveOutElem::kMaxNumber;
     kind.noFreeNumber = {kStrNoFreeDriveOutNumber, kStrApplicationMessage, 0};

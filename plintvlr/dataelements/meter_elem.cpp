@@ -16,6 +16,8 @@ void RegisterMeterElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<MeterElem>(); };
     kind.tools = {{MeterElem::kTool, "meter", ToolPanels::Bitmap,
                    [](const ElementPlacement& p) { return std::make_unique<MeterElem>(p.a, p.b); }}};
+    // Not offered until the element's property sheet exists.
+    kind.tools[0].withheld = true;
     kind.typeNames = {"square"};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).

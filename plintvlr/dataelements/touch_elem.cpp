@@ -99,6 +99,8 @@ void RegisterTouchElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<TouchElem>(); };
     kind.tools = {{TouchElem::kTool, "touch", ToolPanels::Touch,
                    [](const ElementPlacement& p) { return std::make_unique<TouchElem>(TRect(p.a, p.b)); }}};
+    // Not offered until the element's property sheet exists.
+    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_tch"};
     kind.onTouchCells = true;
     kind.hasStoredPlace = kept_record::HasStoredPlace;

@@ -62,6 +62,8 @@ void RegisterTrendElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<TrendElem>(); };
     kind.tools = {{TrendElem::kTool, "trend", ToolPanels::Bitmap,
                    [](const ElementPlacement& p) { return std::make_unique<TrendElem>(p.a, p.b); }}};
+    // Not offered until the element's property sheet exists.
+    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_trn"};
     kind.maxPerPage = TrendElem::kMaxPerPage;
     kind.tooMany = {kStrMaxTrendsPerPage, kStrApplicationMessage, MB_ICONSTOP};

@@ -8,6 +8,13 @@
 
 namespace {
 
+bool offerWithheldTools = false;
+
+bool Offered(const ElementTool& tool)
+{
+    return !tool.withheld || offerWithheldTools;
+}
+
 struct Registry {
     std::vector<std::unique_ptr<ElementKind>> kinds;
     std::vector<std::string> refused;
@@ -91,8 +98,10 @@ bool RegisterElementKind(ElementKind kind)
     registry.kinds.push_back(std::make_unique<ElementKind>(std::move(kind)));
     const ElementKind& added = *registry.kinds.back();
     for (const auto& listener : registry.toolListeners) {
-        for (const ElementTool& tool : added.tools)
-            listener(added, tool);
+        for (const ElementTool& tool : added.tools) {
+            if (Offered(tool))
+                listener(added, tool);
+        }
     }
     return true;
 }
@@ -142,11 +151,16 @@ const ElementKind* FindKindOf(const SizeRect& element)
     return nullptr;
 }
 
+void OfferWithheldTools(bool offer)
+{
+    offerWithheldTools = offer;
+}
+
 const ElementKind* FindKindByTool(UINT id, const ElementTool** found)
 {
     for (const auto& kind : ElementKinds()) {
         for (const ElementTool& tool : kind->tools) {
-            if (tool.id == id) {
+            if (tool.id == id && Offered(tool)) {
                 if (found)
                     *found = &tool;
                 return kind.get();
@@ -170,8 +184,10 @@ const ElementKind* FindFunctionKeyKind()
 void ForEachElementTool(std::function<void(const ElementKind&, const ElementTool&)> onTool)
 {
     for (const auto& kind : ElementKinds()) {
-        for (const ElementTool& tool : kind->tools)
-            onTool(*kind, tool);
+        for (const ElementTool& tool : kind->tools) {
+            if (Offered(tool))
+                onTool(*kind, tool);
+        }
     }
     TheRegistry().toolListeners.push_back(std::move(onTool));
 }

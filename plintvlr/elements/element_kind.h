@@ -74,6 +74,10 @@ struct ElementTool {
     // picture is "tool<id>.xpm", the kind's own or one of the shell's.
     int barGroup = -1;
     int barPlace = 0;
+    // A tool whose element has no property sheet yet: its kind still reads
+    // and writes its records, but the canvas, the menu and the tool bar do not
+    // offer a tool that would place an element nobody can edit.
+    bool withheld = false;
 };
 
 // A refusal the engineer is shown: a string-table text with its caption.
@@ -158,6 +162,10 @@ const ElementKind* FindKindByRecordType(std::uint16_t type);
 const ElementKind* FindKindOf(const SizeRect& element);
 // The kind with that tool, and the tool; nulls when none.
 const ElementKind* FindKindByTool(UINT tool, const ElementTool** found = nullptr);
+
+// Whether withheld tools are offered all the same: the page editor's tests
+// place every kind. Off in the program.
+void OfferWithheldTools(bool offer);
 // The function-key kind, if one is registered.
 const ElementKind* FindFunctionKeyKind();
 

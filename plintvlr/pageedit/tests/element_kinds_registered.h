@@ -5,9 +5,12 @@
 
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
+#include "plintvlr/elements/element_kind.h"
 
 inline const bool kElementKindsRegistered = [] {
     RegisterDrawnElementKinds();
     RegisterDataElementKinds();
+    // The tests place every kind, those whose sheets are still to come too.
+    OfferWithheldTools(true);
     return true;
 }();
