@@ -676,7 +676,8 @@ TEST_F(FactoryTest, TheFactoryMakesTextsAndTagDisplaysAndGroupsLockTheirDisplays
                                                     bytes.size(), 0, false);
     EXPECT_EQ(walk.end, PageRecord::WalkEnd::EndByte);
     ASSERT_EQ(elements.Count(), 3);
-    EXPECT_EQ(typeid(*elements[0]), typeid(TFormatText));
+    const SizeRect& first = *elements[0];
+    EXPECT_EQ(typeid(first), typeid(TFormatText));
     for (int i : {1, 2}) {
         auto* display = dynamic_cast<PointElem*>(elements[i]);
         ASSERT_NE(display, nullptr) << i;

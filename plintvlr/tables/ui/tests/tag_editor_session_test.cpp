@@ -9,7 +9,6 @@ namespace {
 // Field rows of protocol 30 on channel A: Area (choice), Octal, Decimal, Hex, Name.
 constexpr int kAreaRow = kFirstFieldRowId;
 constexpr int kDecimalRow = kFirstFieldRowId + 2;
-constexpr int kNameRow = kFirstFieldRowId + 4;
 
 TEST_F(TagEditorTest, NewAnalogTagTypedAndSavedFromTheMenu)
 {

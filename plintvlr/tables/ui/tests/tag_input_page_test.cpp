@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kDecimalRow = kFirstFieldRowId + 2;
 
 std::vector<std::string> TypeEntries(tgintab& page)
 {
