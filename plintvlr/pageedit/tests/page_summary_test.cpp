@@ -39,7 +39,7 @@ TEST_F(PageSummaryTest, RecordsEveryStoredPage)
 TEST_F(PageSummaryTest, ADamagedPageStaysStoredButOutsideTheTotal)
 {
     adatabase& db = CreateAndOpen("DAMAGED", 14);
-    const std::vector<std::uint8_t> page(60, 3);
+    const std::vector<std::uint8_t> page(90, 3);
     for (std::uint32_t n : {2u, 5u, 9u})
         ASSERT_EQ(db.PutPage(n, page.data(), static_cast<std::uint16_t>(10 * n)), 0);
     DamageRecord(db.GetProjectFolder() + "/" + TableFileName(kTablePages), 5, 3);

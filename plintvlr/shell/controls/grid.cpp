@@ -652,6 +652,14 @@ TrmtGrid::TrmtGrid(TWindow* parent, int id, int x, int y, int w, int h, int colu
     BuildParts(columns, style);
 }
 
+void TrmtGrid::ForgetCell(TGridCell* cell)
+{
+    for (TGridRow* row = firstRow_; row; row = row->next_) {
+        if (row->cell_ == cell)
+            row->cell_ = nullptr;
+    }
+}
+
 TrmtGrid::~TrmtGrid()
 {
     // The window goes while the rows are still there to answer its last

@@ -256,6 +256,8 @@ public:
     virtual void VScrollBarHidden(bool) {}
     virtual void CellCommitted(int column, int rowId, TCellValue value);
     virtual bool CanCommitCell(int column, int rowId, TCellValue value);
+    // Called by a cell that is destroyed while rows still name it.
+    void ForgetCell(TGridCell* cell);
     virtual bool UserHook1() { return false; }
     virtual bool UserHook2() { return false; }
     virtual bool ColumnCommitted(int column);

@@ -16,6 +16,12 @@
 
 // ---------------------------------------------------------------- TGridCell
 
+TGridCell::~TGridCell()
+{
+    if (grid_)
+        grid_->ForgetCell(this);
+}
+
 const TBrush* TGridCell::CtlColor(TDC& dc)
 {
     dc.SetTextColor(text_);

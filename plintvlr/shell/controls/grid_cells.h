@@ -33,7 +33,9 @@ class TrmtGrid;
 // painting of one cell of its row.
 class TGridCell {
 public:
-    virtual ~TGridCell() = default;
+    // A cell that goes before its grid (a sibling window torn down first)
+    // takes itself out of the grid's rows, so the grid never reaches it.
+    virtual ~TGridCell();
 
     TrmtGrid* GetGrid() const { return grid_; }
     void SetGrid(TrmtGrid* grid) { grid_ = grid; }
