@@ -217,6 +217,65 @@ TEST_F(ClkCommsPageTest, AFailedWriteKeepsTheSheetOpenAndThePageModified)
     EXPECT_EQ(SystemRecord(104).size(), kClockRecordLength);
 }
 
+TEST_F(ClkCommsPageTest, AnActionByteNamingNoChannelShowsNoneAndKeepsTheRecord)
+{
+    const Bytes stored = HexVector("68 00 00 A1 04 06 00 EB 01 01 64 00");
+    OpenTwoChannels([&](adatabase& db) { channel_project::PutSystem(db, 104, stored); });
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
+        EXPECT_EQ(Selected(read, IDC_ADDRESS_PAGE_CHANNEL), "None");
+        driver.Click(sheet, IDOK);
+    });
+    EXPECT_EQ(SystemRecord(104), stored);
+}
+
+TEST_F(ClkCommsPageTest, TheKeyboardWorksThePage)
+{
+    OpenTwoChannels([](adatabase& db) { channel_project::PutSystem(db, 105, kWriteRecord); });
+    // Escape cancels whatever was changed.
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
+        driver.PressKey('C', MK_ALT);
+        driver.PressKey(VK_HOME);
+        EXPECT_EQ(Selected(read, IDC_ADDRESS_PAGE_CHANNEL), "A");
+        driver.PressKey(VK_ESCAPE);
+        EXPECT_FALSE(sheet.IsExecuting());
+    });
+    EXPECT_TRUE(SystemRecord(104).empty());
+    // Alt+C to the channel, Tab on to the frequency, Enter for OK: the
+    // address keeps its defaults (Area "D", Register 1).
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
+        driver.PressKey('C', MK_ALT);
+        driver.PressKey(VK_HOME);
+        driver.PressKey(VK_TAB);
+        driver.PressKey(VK_TAB);
+        EXPECT_EQ(GetFocusedId(read), IDC_CLOCK_FREQUENCY);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys("8");
+        driver.PressKey(VK_RETURN);
+        EXPECT_FALSE(sheet.IsExecuting());
+    });
+    EXPECT_EQ(SystemRecord(104), HexVector("68 00 00 21 08 03 00 EB 01 00 01 00" + HexZeros(33)));
+    EXPECT_EQ(SystemRecord(105), kWriteRecord);
+}
+
+TEST_F(ClkCommsPageTest, EveryAddressFieldOfBothProtocolsHasItsRow)
+{
+    // 32: twenty-five one-byte decimal fields, fifty rows over both channels.
+    AddProtocols("PCL ->32: Many fields<-\n"
+                 "0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,\n"
+                 "0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24, 0\n");
+    Open(14, 32, 32, true);
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
+        ASSERT_NE(read.GetGrid()->FindRow(249), nullptr);
+        ChooseChannel(read, "B");
+        EXPECT_TRUE(read.GetGrid()->FindRow(200)->IsHidden());
+        EXPECT_FALSE(read.GetGrid()->FindRow(249)->IsHidden());
+        TypeCell(read, 249, "7");
+        TypeCell(read, 225, "9");
+        driver.Click(sheet, IDOK);
+    });
+    EXPECT_EQ(SystemRecord(104), HexVector("68 00 20 61 00 03 00 EB 01 09" + HexZeros(23) + " 07" + HexZeros(11)));
+}
+
 TEST_F(ClkCommsPageTest, HelpOpensTheClockTopic)
 {
     OpenTwoChannels();

@@ -19,6 +19,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/help.h"
+#include "platform/ui/window_api.h"
 
 #include <fstream>
 #include <functional>
@@ -166,6 +167,16 @@ protected:
     static bool Checked(TWindow& page, int id)
     {
         return dynamic_cast<TRadioButton*>(page.ChildWithId(id))->GetCheck() == BST_CHECKED;
+    }
+    // The id of the page's control that has the focus, 0 for none.
+    static int GetFocusedId(TWindow& page)
+    {
+        for (int id : {IDC_ADDRESS_PAGE_CHANNEL, IDC_CLOCK_DATE, IDC_CLOCK_DATE_AND_TIME, IDC_CLOCK_FREQUENCY,
+                       IDC_ADDRESS_PAGE_GRID}) {
+            if (TWindow* control = page.ChildWithId(id); control && control->GetHandle() == ::GetFocus())
+                return id;
+        }
+        return 0;
     }
     static bool Visible(TWindow& page, int id) { return page.ChildWithId(id)->IsWindowVisible(); }
     // The grid rows shown, by id.

@@ -121,6 +121,26 @@ TEST_F(PageChangePageTest, AFailedWriteLeavesTheListAsItWas)
     });
     EXPECT_EQ(Block(1), kReadBlock);
     EXPECT_EQ(ListedBlocks(), listed);
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+}
+
+TEST_F(PageChangePageTest, AFailedDeleteLeavesTheBlockListed)
+{
+    OpenTextPanel(&StoreBlocks);
+    const auto listed = ListedBlocks();
+    RunPageControl([&](TFitPropSheet& sheet, PageChangePage& read, PageChangePage&) {
+        ChooseChannel(read, "None");
+        FileFaults::FailAllWritesFrom(1);
+        driver.AnswerMessageBox(IDOK);
+        driver.Click(sheet, IDOK);
+        FileFaults::Reset();
+        EXPECT_TRUE(sheet.IsExecuting());
+        EXPECT_TRUE(read.IsModified());
+    });
+    EXPECT_EQ(Block(1), kReadBlock);
+    EXPECT_EQ(ListedBlocks(), listed);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Could not Save Record");
 }
 
 TEST_F(PageChangePageTest, StoredBlocksOfAnyLengthLoad)
