@@ -202,10 +202,7 @@ TEST_F(ClkCommsPageTest, AFailedWriteKeepsTheSheetOpenAndThePageModified)
     RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
         ChooseChannel(read, "A");
         TypeCell(read, kRegisterRow, "100");
-        FileFaults::FailAllWritesFrom(1);
-        driver.AnswerMessageBox(IDOK);
-        driver.Click(sheet, IDOK);
-        FileFaults::Reset();
+        ClickOkWithWritesFailing(sheet);
         EXPECT_TRUE(sheet.IsExecuting());
         EXPECT_TRUE(read.IsModified());
         EXPECT_TRUE(ApplyEnabled(sheet));

@@ -117,6 +117,15 @@ protected:
         driver.ProcessEvents();
     }
 
+    // OK while the disk takes no write; the database's message is answered.
+    void ClickOkWithWritesFailing(TFitPropSheet& sheet)
+    {
+        FileFaults::FailAllWritesFrom(1);
+        driver.AnswerMessageBox(IDOK);
+        driver.Click(sheet, IDOK);
+        FileFaults::Reset();
+    }
+
     // The page's controls as an engineer works them.
     void ChooseChannel(TChannelAddressPage& page, const char* text)
     {

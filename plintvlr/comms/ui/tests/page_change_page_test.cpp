@@ -112,10 +112,7 @@ TEST_F(PageChangePageTest, AFailedWriteLeavesTheListAsItWas)
     const auto listed = ListedBlocks();
     RunPageControl([&](TFitPropSheet& sheet, PageChangePage& read, PageChangePage&) {
         TypeCell(read, kRegisterRow, "7");
-        FileFaults::FailAllWritesFrom(1);
-        driver.AnswerMessageBox(IDOK);
-        driver.Click(sheet, IDOK);
-        FileFaults::Reset();
+        ClickOkWithWritesFailing(sheet);
         EXPECT_TRUE(sheet.IsExecuting());
         EXPECT_TRUE(read.IsModified());
     });
@@ -130,10 +127,7 @@ TEST_F(PageChangePageTest, AFailedDeleteLeavesTheBlockListed)
     const auto listed = ListedBlocks();
     RunPageControl([&](TFitPropSheet& sheet, PageChangePage& read, PageChangePage&) {
         ChooseChannel(read, "None");
-        FileFaults::FailAllWritesFrom(1);
-        driver.AnswerMessageBox(IDOK);
-        driver.Click(sheet, IDOK);
-        FileFaults::Reset();
+        ClickOkWithWritesFailing(sheet);
         EXPECT_TRUE(sheet.IsExecuting());
         EXPECT_TRUE(read.IsModified());
     });
