@@ -77,6 +77,16 @@ TEST_F(ClkCommsPageTest, WithoutAChannelTableOnlyChannelAIsOffered)
     });
 }
 
+TEST_F(ClkCommsPageTest, WithoutAProtocolOnlyNoneIsOffered)
+{
+    Open(14, -1, -1, false);
+    RunClock([&](TFitPropSheet&, ClkCommsPage& read, ClkCommsPage&) {
+        EXPECT_EQ(Entries(read, IDC_ADDRESS_PAGE_CHANNEL), (std::vector<std::string>{"None"}));
+        EXPECT_FALSE(Visible(read, IDC_CLOCK_CONTENT_GROUP));
+        EXPECT_FALSE(read.GetGrid()->IsWindowVisible());
+    });
+}
+
 TEST_F(ClkCommsPageTest, NoneDeletesItsRecordAndLeavesTheOther)
 {
     OpenTwoChannels([](adatabase& db) {
