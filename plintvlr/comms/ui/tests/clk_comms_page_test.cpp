@@ -216,12 +216,16 @@ TEST_F(ClkCommsPageTest, AFailedWriteKeepsTheSheetOpenAndThePageModified)
         EXPECT_TRUE(sheet.IsExecuting());
         EXPECT_TRUE(read.IsModified());
         EXPECT_TRUE(ApplyEnabled(sheet));
-        // Once the disk takes it, OK stores the page.
+        // Once the disk takes it, Apply stores the page and the sheet stays.
+        driver.Click(sheet, 12321);
+        EXPECT_TRUE(sheet.IsExecuting());
+        EXPECT_FALSE(read.IsModified());
+        EXPECT_FALSE(ApplyEnabled(sheet));
+        EXPECT_EQ(SystemRecord(104).size(), kClockRecordLength);
         driver.Click(sheet, IDOK);
         EXPECT_FALSE(sheet.IsExecuting());
     });
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(SystemRecord(104).size(), kClockRecordLength);
 }
 
 TEST_F(ClkCommsPageTest, AnActionByteNamingNoChannelShowsNoneAndKeepsTheRecord)
