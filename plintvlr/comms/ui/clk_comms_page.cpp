@@ -13,6 +13,8 @@
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/dialog_template.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
@@ -115,6 +117,14 @@ void ClkCommsPage::UpdateControls()
     TChannelAddressPage::UpdateControls();
 }
 
+std::uint8_t ClkCommsPage::QuarterHours() const
+{
+    // The validator has kept the text within 0 to 255; an emptied field is 0,
+    // not the number the up-down showed before.
+    const TCellNumber number = ReadCellNumber(frequency_->GetText().c_str(), kFrequencyTextLimit, 10);
+    return static_cast<std::uint8_t>(std::min<std::uint32_t>(number.value, kMostQuarterHours));
+}
+
 void ClkCommsPage::CmModified()
 {
     if (!IsRefreshing())
@@ -148,7 +158,7 @@ bool ClkCommsPage::SaveRecord()
     if (!FormatAddress(address))
         return false;
     const auto bytes = ClockRecordBytes(GetRecordKey(), ChannelProtocol(GetChannel()), GetChannel(),
-                                        HasChannelTable(), static_cast<std::uint8_t>(frequencySpin_->GetPos()),
+                                        HasChannelTable(), QuarterHours(),
                                         timeChosen_, address);
     // The database tells the engineer of a write that failed.
     if (db.PutSystemRecord(GetRecordKey(), bytes.data(), static_cast<std::uint16_t>(bytes.size())) != DF_OK) {

@@ -43,6 +43,8 @@ private:
     void CmModified();
     void CmContentClicked();
     void ShowContent(bool dateAndTime);
+    // The frequency typed or stepped.
+    std::uint8_t QuarterHours() const;
 
     TRadioButton* date_;
     TRadioButton* dateAndTime_;

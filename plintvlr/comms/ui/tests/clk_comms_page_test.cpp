@@ -38,7 +38,10 @@ TEST_F(ClkCommsPageTest, ReadAndWritePagesStoreTheirRecords)
         EXPECT_TRUE(Checked(read, IDC_CLOCK_DATE));
         EXPECT_EQ(ShownRows(read), (std::vector<int>{kAreaRow, kRegisterRow}));
         driver.Click(read, IDC_CLOCK_DATE_AND_TIME);
-        TypeFrequency(read, "4");
+        TypeFrequency(read, "3");
+        // The Up key in the field steps it, as the up-down's arrow does.
+        driver.Focus(read, IDC_CLOCK_FREQUENCY);
+        driver.PressKey(VK_UP);
         ChooseCell(read, kAreaRow, "M");
         TypeCell(read, kRegisterRow, "100");
         EXPECT_TRUE(Screenshot(sheet, "clock_comms_read_channel_a"));
@@ -175,8 +178,15 @@ TEST_F(ClkCommsPageTest, AFrequencyAbove255IsRefusedWithTheRange)
         driver.AnswerMessageBox(IDOK);
         driver.Click(sheet, IDOK);
         EXPECT_TRUE(sheet.IsExecuting());
+        EXPECT_TRUE(SystemRecord(104).empty());
+        // An emptied field is no frequency at all.
+        driver.Focus(read, IDC_CLOCK_FREQUENCY);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.Click(sheet, IDOK);
+        EXPECT_FALSE(sheet.IsExecuting());
     });
-    EXPECT_TRUE(SystemRecord(104).empty());
+    EXPECT_EQ(SystemRecord(104)[4], 0);
 }
 
 TEST_F(ClkCommsPageTest, AnAddressThatCannotBeStoredKeepsTheSheetOnItsPage)
