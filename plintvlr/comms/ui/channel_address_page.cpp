@@ -5,6 +5,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/controls/grid.h"
@@ -142,10 +143,22 @@ void TChannelAddressPage::ShowThisPage()
         sheet->SelectPage(*this);
 }
 
-void TChannelAddressPage::ReportFailedDelete()
+bool TChannelAddressPage::Deleted(int code)
 {
+    if (code == DF_OK || code == DF_NOT_FOUND)
+        return true;
     TApp::MessageBox(TApp::Current(), GetHandle(), Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord),
                      MB_OK | MB_ICONINFORMATION);
+    ShowThisPage();
+    return false;
+}
+
+bool TChannelAddressPage::Written(int code)
+{
+    if (code == DF_OK)
+        return true;
+    ShowThisPage();
+    return false;
 }
 
 bool TChannelAddressPage::FormatAddress(std::vector<std::uint8_t>& address)

@@ -93,9 +93,13 @@ protected:
     bool FormatAddress(std::vector<std::uint8_t>& address);
     // A save that failed: the sheet shows this page.
     void ShowThisPage();
-    // A record that could not be deleted, told as the database tells of a
-    // record it could not write.
-    void ReportFailedDelete();
+    // The result of deleting the page's record: true when it is gone (or
+    // was never there). A delete that failed is told as the database tells
+    // of a record it could not write, and the sheet shows this page.
+    bool Deleted(int code);
+    // The result of writing the page's record: true when it is stored. The
+    // database has told of a write that failed; the sheet shows this page.
+    bool Written(int code);
     // True while the page itself sets its controls: no edit of the engineer's.
     bool IsRefreshing() const { return refreshing_ > 0; }
 

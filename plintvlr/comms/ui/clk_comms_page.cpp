@@ -145,12 +145,8 @@ bool ClkCommsPage::SaveRecord()
 {
     adatabase& db = Database();
     if (GetChannel() == 0) {
-        const int code = db.DeleteSystemRecord(GetRecordKey());
-        if (code != DF_OK && code != DF_NOT_FOUND) {
-            ReportFailedDelete();
-            ShowThisPage();
+        if (!Deleted(db.DeleteSystemRecord(GetRecordKey())))
             return false;
-        }
         SetModified(false);
         return true;
     }
@@ -158,13 +154,9 @@ bool ClkCommsPage::SaveRecord()
     if (!FormatAddress(address))
         return false;
     const auto bytes = ClockRecordBytes(GetRecordKey(), ChannelProtocol(GetChannel()), GetChannel(),
-                                        HasChannelTable(), QuarterHours(),
-                                        timeChosen_, address);
-    // The database tells the engineer of a write that failed.
-    if (db.PutSystemRecord(GetRecordKey(), bytes.data(), static_cast<std::uint16_t>(bytes.size())) != DF_OK) {
-        ShowThisPage();
+                                        HasChannelTable(), QuarterHours(), timeChosen_, address);
+    if (!Written(db.PutSystemRecord(GetRecordKey(), bytes.data(), static_cast<std::uint16_t>(bytes.size()))))
         return false;
-    }
     SetModified(false);
     return true;
 }

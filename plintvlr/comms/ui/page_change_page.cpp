@@ -77,12 +77,9 @@ bool PageChangePage::SaveRecord()
     adatabase& db = Database();
     const std::uint16_t number = GetBlockNumber();
     if (GetChannel() == 0) {
-        const int code = db.DeleteCommsBlock(number);
-        if (code != DF_OK && code != DF_NOT_FOUND) {
-            ReportFailedDelete();
-            ShowThisPage();
+        // The list keeps what table 3 keeps.
+        if (!Deleted(db.DeleteCommsBlock(number)))
             return false;
-        }
         GetCbList().Detach(number);
         SetModified(false);
         return true;
@@ -91,12 +88,8 @@ bool PageChangePage::SaveRecord()
     if (!FormatAddress(address))
         return false;
     const auto bytes = PageChangeBlockBytes(IsReadPage(), ChannelProtocol(GetChannel()), GetChannel(), address);
-    // The database tells the engineer of a write that failed; the list keeps
-    // what table 3 keeps.
-    if (db.PutCommsBlock(number, bytes.data(), static_cast<std::uint16_t>(bytes.size())) != DF_OK) {
-        ShowThisPage();
+    if (!Written(db.PutCommsBlock(number, bytes.data(), static_cast<std::uint16_t>(bytes.size()))))
         return false;
-    }
     CbList& list = GetCbList();
     list.Detach(number);
     list.Add(PageChangeListBlock(bytes, address.size()));
