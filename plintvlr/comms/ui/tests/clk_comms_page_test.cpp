@@ -52,6 +52,7 @@ TEST_F(ClkCommsPageTest, ReadAndWritePagesStoreTheirRecords)
         TypeFrequency(write, "96");
         TypeCell(write, kNodeRow, "3");
         TypeCell(write, kTagNameRow, "CLOCK");
+        EXPECT_TRUE(Screenshot(sheet, "clock_comms_write_channel_b"));
         driver.Click(sheet, IDOK);
         EXPECT_FALSE(sheet.IsExecuting());
     });
