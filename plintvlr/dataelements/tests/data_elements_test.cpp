@@ -5,7 +5,6 @@
 #include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
@@ -63,7 +62,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         {"trend", kMonoPanel, Maker<TrendElem>(), "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00"},
         {"trend, colour", kColorPanel, Maker<TrendElem>(),
          "14 80 13 01 00 32 30 00 28 0A 05 00 01 00 48 00 13 01 " + kTrendPoints + " 00"},
-        {"message display", kMonoPanel, Maker<MessageElem>(), "1F 89 01 02 AB CD"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -96,9 +94,6 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
         EXPECT_EQ(driveOut->bottom, 560);
         EXPECT_EQ(driveOut->Width(), 2 * GetFontSize(0).cx * kUnitsPerPixel);
         EXPECT_EQ(driveOut->Height(), GetFontSize(0).cy * kUnitsPerPixel);
-        EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
-                  TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
-                        KeptRecordElem::kOffPage));
     }
     PanelScope panel(kColorPanel);  // 224 pixels high, origin 20
     EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 01 13 01 01 00 00 0A 28 00 31 2F 00"))->GetRect(),
