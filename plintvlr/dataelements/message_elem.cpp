@@ -551,8 +551,6 @@ void RegisterMessageElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<MessageElem>(); };
     kind.tools = {{MessageElem::kTool, "message", ToolPanels::Graphic,
                    [](const ElementPlacement& p) { return std::make_unique<MessageElem>(p.a, p.b); }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_msg"};
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 1;

@@ -39,4 +39,11 @@ protected:
         EXPECT_TRUE(AddFixtureTags(db));
         return db;
     }
+    // The same with the fixture's message tables.
+    adatabase& OpenMessageProject(int panelType, const std::string& name = "DATAEL")
+    {
+        adatabase& db = OpenProject(panelType, name);
+        EXPECT_TRUE(AddFixtureMessageTables());
+        return db;
+    }
 };

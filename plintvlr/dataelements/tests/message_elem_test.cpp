@@ -5,12 +5,10 @@
 
 #include "plintvlr/dataelements/message_elem.h"
 
-#include "plintvlr/dataelements/tests/message_tables.h"
+#include "plintvlr/dataelements/tests/data_element_fixture.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/tests/text_test_util.h"
-#include "plintvlr/pageedit/tests/page_test_util.h"
 #include "platform/gdi/dc.h"
-#include "platform/gdi/tests/gdi_test_util.h"
 
 #include <QDir>
 
@@ -18,14 +16,12 @@ namespace {
 
 constexpr std::uint32_t kPage = 1;
 
-class MessageElemTest : public PageFixture {
+class MessageElemTest : public DataElementFixture {
 protected:
-    // A project of the panel type with the test tags and message tables.
+    // A project of the panel type with the fixture's tags and message tables.
     void OpenProject(int panelType)
     {
-        Open(panelType, "MESSAGES" + std::to_string(++projects_));
-        AddMessageTestTags();
-        StoreMessageTables(MessageTestTables());
+        OpenMessageProject(panelType, "MESSAGES" + std::to_string(++projects_));
         ASSERT_EQ(GetFontSize(0), panelType == 5 ? TSize(8, 14) : TSize(6, 8));
     }
 
@@ -200,7 +196,7 @@ TEST_F(MessageElemTest, ANewElementTakesTag1Table1AndItsSizeFromTheBox)
     ReportLines lines;
     element.Describe(4, lines, 0);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "Point tag PUMP; table name: no tag; Horizontal; left justified; size 2/2");
+    EXPECT_EQ(lines[1], "Point tag LEVEL; table name: no tag; Horizontal; left justified; size 2/2");
 }
 
 TEST_F(MessageElemTest, SizesStayWithinOneToSixAndTheScreen)
@@ -301,7 +297,7 @@ TEST_F(MessageElemTest, ACopyReloadsItsTextsAndACloneOwnsItsOwn)
     OpenProject(9);
     MessageElem element(TPoint(0, 0), TPoint(20, 20));
     element.LoadTable(kPumpsTable);
-    StoreMessageTables({{kPumpsTable, "Pumps", {{0, "Stopped", 0}, {1, "Running", 0}, {2, "Tripped", 0}}}});
+    ASSERT_TRUE(StoreMessageTables({{kPumpsTable, "Pumps", {{0, "Stopped", 0}, {1, "Running", 0}, {2, "Tripped", 0}}}}));
     const auto clone = element.Clone();
     EXPECT_EQ(static_cast<MessageElem&>(*clone).GetTexts(), (std::vector<std::string>{"Pump on", "Pump off"}));
     const auto copy = element.Duplicate();
@@ -321,20 +317,20 @@ TEST_F(MessageElemTest, TheReportNamesTagTableLayoutAndEveryMessage)
         Layout layout;
         std::vector<std::string> lines;
     } cases[] = {
-        {"analog tag, table by its name", {.tag = 3, .rect = TRect(200, 400, 200 + 48 * 20, 560)},
+        {"analog tag, table by its name", {.tag = 2, .rect = TRect(200, 400, 200 + 48 * 20, 560)},
          {"5. Message: left 10, bottom 20, width 48, height 8",
-          "Point tag FLOW; table name: Pumps; Horizontal; left justified; size 1/1", "Pump on", "Pump off", ""}},
+          "Point tag TEMP; table name: Pumps; Horizontal; left justified; size 1/1", "Pump on", "Pump off", ""}},
         {"digital tag, vertical, centred, two lines marked",
          {.table = kTwoLineTable, .tag = 0x8001, .justify = 1, .rect = TRect(0, 400, 84 * 20, 720)},
          {"5. Message: left 0, bottom 12, width 84, height 16",
-          "Point tag VALVE; table name: Alarms; Horizontal; center justified; size 1/1",
+          "Point tag DOOR; table name: Alarms; Horizontal; center justified; size 1/1",
           "Tank level<cr>high alarm set", "Low", ""}},
         {"a tag that is gone, a justification past right, a position",
          {.table = kValveTable, .tag = 40, .justify = 7, .position = TDynPosition(1, 0, {12, 0}),
           .rect = TRect(0, 400, 18 * 20, 560)},
          {"5. Message: left 0, bottom 20, width 18, height 8",
           "Point tag no tag; table name: Valve; Horizontal; left justified; size 1/1", "On", "Off",
-          "X position tag: PUMP; offset 12", ""}},
+          "X position tag: LEVEL; offset 12", ""}},
     };
     for (const auto& c : cases) {
         ReportLines lines;
@@ -463,7 +459,7 @@ TEST_F(MessageDrawing, TwoLinesVerticalTextAndMonochromeBlack)
 TEST_F(MessageDrawing, ALongTextIsCutToOneScreenLine)
 {
     OpenProject(9);  // 40 cells across
-    StoreMessageTables({{20, "Long", {{0, std::string(50, 'W') + "\r\nend", 0}}}});
+    ASSERT_TRUE(StoreMessageTables({{20, "Long", {{0, std::string(50, 'W') + "\r\nend", 0}}}}));
     MessageElem element(TPoint(0, 0), TPoint(20, 20));
     element.LoadTable(20);
     EXPECT_EQ(element.GetColumns(), 50);
