@@ -148,6 +148,44 @@ TEST_F(MessageElemTest, TheStandInRecordWithoutAPlaceIsReadWhole)
     EXPECT_EQ(element->left, 0);
 }
 
+TEST_F(MessageElemTest, DamagedValuesReadAsSoundOnes)
+{
+    OpenProject(9);
+    const struct {
+        const char* what;
+        std::string hex;
+        std::int32_t table;
+        TSize size;
+        int font;
+        int justify;
+    } cases[] = {
+        // Table -1, size nibbles 0, font 200 (the project has fonts 0-9),
+        // justification 9.
+        {"nothing sound", "1F 89 87 04 FF FF FF FF 02 01 00 01 00 82 03 0A 00 27 05 01 C8 05 30 00 08 00 09", -1, {1, 1},
+         200, 9},
+        // Table 2 at 15 x 15: brought within the screen.
+        {"multipliers past the screen", "1F 89 85 01 02 01 FF 02 03 00 00 3B", kPumpsTable, {5, 6}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto element = ReadElement(c.hex);
+        EXPECT_EQ(element->GetTable(), c.table) << c.what;
+        EXPECT_EQ(element->GetTextSize(), c.size) << c.what;
+        EXPECT_EQ(element->GetFontNumber(), c.font) << c.what;
+        EXPECT_EQ(element->GetJustify(), c.justify) << c.what;
+        const TSize cell = GetFontSize(c.font);
+        EXPECT_EQ(element->GetRect().Size(),
+                  TSize(cell.cx * element->GetColumns() * c.size.cx * 20, cell.cy * c.size.cy * 20))
+            << c.what;
+        ReportLines lines;
+        element->Describe(1, lines, 0);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[1].find("left justified"), std::string::npos) << c.what;
+        // What it writes reads back to the same bytes.
+        const Bytes written = RecordOf(*element);
+        EXPECT_EQ(Hex(RecordOf(*ReadElement(Hex(written)))), Hex(written)) << c.what;
+    }
+}
+
 TEST_F(MessageElemTest, TextsColumnsAndLinesComeFromTheTable)
 {
     OpenProject(14);
