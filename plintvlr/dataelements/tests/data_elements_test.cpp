@@ -3,7 +3,6 @@
 // and the touch cells.
 
 #include "plintvlr/dataelements/button_elem.h"
-#include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
@@ -58,8 +57,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
         {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 28 05 00 00 00 00 00 00 00 02 00 07 08"},
-        {"drive-out with multipliers", kMonoPanel, Maker<DriveOutElem>(), "10 21 04 10 01 00 14 1F 01 00"},
-        {"drive-out, colour", kColorPanel, Maker<DriveOutElem>(), "50 00 13 01 00 14 1F 01 00"},
         {"trend", kMonoPanel, Maker<TrendElem>(), "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00"},
         {"trend, colour", kColorPanel, Maker<TrendElem>(),
          "14 80 13 01 00 32 30 00 28 0A 05 00 01 00 48 00 13 01 " + kTrendPoints + " 00"},
@@ -91,11 +88,6 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
         // Monochrome touch regions stand on the 16-pixel touch rows.
         EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 00 00 01 01 00 00 0A 23 00 31 14 00"))->GetRect(),
                   TRect(200, 160, 1000, 480));
-        const auto driveOut = Read(Maker<DriveOutElem>(), HexVector("50 00 10 01 00 14 1F 01 00"));
-        EXPECT_EQ(driveOut->left, 400);
-        EXPECT_EQ(driveOut->bottom, 560);
-        EXPECT_EQ(driveOut->Width(), 2 * GetFontSize(0).cx * kUnitsPerPixel);
-        EXPECT_EQ(driveOut->Height(), GetFontSize(0).cy * kUnitsPerPixel);
         EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
                   TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
                         KeptRecordElem::kOffPage));
