@@ -4,6 +4,7 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
 {
@@ -17,4 +18,5 @@ void RegisterDataElementDialogs()
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
     RegisterEmbeddedBlocksDialog();
+    RegisterTrendDialog();
 }
