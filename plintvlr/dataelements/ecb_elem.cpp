@@ -17,14 +17,18 @@ void SetEmbeddedBlocksEditor(EmbeddedBlocksEditorHooks hooks)
 
 ECBElem::~ECBElem()
 {
+    EndEditing();
+}
+
+void ECBElem::EndEditing() const
+{
     if (Hooks().listGoing)
         Hooks().listGoing(*this);
 }
 
 void ECBElem::Reset()
 {
-    if (Hooks().listGoing)
-        Hooks().listGoing(*this);
+    EndEditing();
     blocks_.fill(0);
     count_ = 0;
 }

@@ -49,6 +49,9 @@ public:
     void Reset();
     // Opens the list's editor over `parent` (the MDI client).
     void Edit(TWindow* parent);
+    // The page editor showing the list closes: an open editor of the list
+    // closes first, as by Cancel.
+    void EndEditing() const;
 
     std::uint16_t GetBlock(int slot) const { return InRange(slot) ? blocks_[slot] : 0; }
     void SetBlock(int slot, std::uint16_t number)
