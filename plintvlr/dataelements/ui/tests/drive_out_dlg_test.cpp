@@ -25,6 +25,13 @@ protected:
         EXPECT_NE(driveOut, nullptr);
         return *driveOut;
     }
+    // The question answered Yes: the dialog that opens then.
+    TDriveOutDlg* EditAnsweringYes(DriveOutElem& driveOut)
+    {
+        prompts_.Answer(IDYES);
+        driveOut.Edit(EditorFake().client);
+        return OpenDialog<TDriveOutDlg>("Operator Write");
+    }
     std::string Saved()
     {
         EXPECT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 1));
@@ -47,9 +54,7 @@ TEST_F(DriveOutDialogTest, NoToTheQuestionOpensNothing)
 TEST_F(DriveOutDialogTest, YesConvertsEvenWhenTheDialogIsCancelled)
 {
     DriveOutElem& driveOut = LoadBitDriveOut();
-    prompts_.Answer(IDYES);
-    driveOut.Edit(EditorFake().client);
-    auto* dialog = OpenDialog<TDriveOutDlg>("Operator Write");
+    TDriveOutDlg* dialog = EditAnsweringYes(driveOut);
     ASSERT_NE(dialog, nullptr);
     // Digital point 1: the list shows DOOR.
     EXPECT_EQ(dialog->GetDlgItemText(IDC_TAGINFO_TAG), "DOOR");
@@ -63,9 +68,7 @@ TEST_F(DriveOutDialogTest, YesConvertsEvenWhenTheDialogIsCancelled)
 TEST_F(DriveOutDialogTest, AnotherTagAndOkChangeTheStoredPointWord)
 {
     DriveOutElem& driveOut = LoadBitDriveOut();
-    prompts_.Answer(IDYES);
-    driveOut.Edit(EditorFake().client);
-    auto* dialog = OpenDialog<TDriveOutDlg>("Operator Write");
+    TDriveOutDlg* dialog = EditAnsweringYes(driveOut);
     ASSERT_NE(dialog, nullptr);
     driver.SelectComboItem(*dialog, IDC_TAGINFO_TAG, "TEMP");
     driver.Click(*dialog, IDC_TAGINFO_OK);
