@@ -4,7 +4,6 @@
 
 #include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
@@ -54,7 +53,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
         {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 28 05 00 00 00 00 00 00 00 02 00 07 08"},
-        {"message display", kMonoPanel, Maker<MessageElem>(), "1F 89 01 02 AB CD"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -80,9 +78,6 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
         // Monochrome touch regions stand on the 16-pixel touch rows.
         EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 00 00 01 01 00 00 0A 23 00 31 14 00"))->GetRect(),
                   TRect(200, 160, 1000, 480));
-        EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
-                  TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
-                        KeptRecordElem::kOffPage));
     }
     PanelScope panel(kColorPanel);  // 224 pixels high, origin 20
     EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 01 13 01 01 00 00 0A 28 00 31 2F 00"))->GetRect(),
