@@ -22,6 +22,7 @@
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
@@ -77,10 +78,13 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"overview group editor", &RegisterOverviewGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
-    // and the protocol and port settings sheet ("&Protocol Type", "Comm Port
-    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs).
+    // the protocol and port settings sheet ("&Protocol Type", "Comm Port
+    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
+    // and "Communications &Blocks" with its record commands and its
+    // browser's Cut, Copy and Paste.
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
+    {"comms block editor", &RegisterCommsBlockEditor},
 };
 
 }  // namespace

@@ -65,20 +65,21 @@ cblockDlg* OpenBrowser()
 void RegisterCommsBlockBrowserTemplate()
 {
     const DWORD tab = WS_TABSTOP;
-    RegisterDialogTemplate(IDD_COMMS_BLOCK_BROWSER, {Str(kStrCbBrowserCaption), 0, 0, 310, 150,
+    // The headings stand over the list's columns, which its tab stops place.
+    RegisterDialogTemplate(IDD_COMMS_BLOCK_BROWSER, {Str(kStrCbBrowserCaption), 0, 0, 325, 150,
         WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {
         LText(Str(kStrCbHeadBlock), -1, 9, 4, 30, 8),
         LText(Str(kStrCbHeadNumber), -1, 9, 12, 30, 8),
-        LText(Str(kStrCbHeadRemote), -1, 41, 4, 40, 8),
-        LText(Str(kStrCbHeadAddress), -1, 41, 12, 40, 8),
-        LText(Str(kStrCbHeadPanel), -1, 179, 4, 32, 8),
-        LText(Str(kStrCbHeadAddress), -1, 179, 12, 32, 8),
-        LText(Str(kStrCbHeadFrequency), -1, 211, 4, 36, 8),
-        LText(Str(kStrCbHeadSeconds), -1, 211, 12, 36, 8),
-        ListBox(IDC_CBB_LIST, 7, 22, 248, 121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | tab),
-        PushButton(Str(kStrCbClose), IDCLOSE, 261, 22, 42, 14, tab),
-        PushButton(Str(kStrCbHelp), IDHELP, 261, 40, 42, 14, tab),
-        PushButton("", IDC_CBB_EXPAND, 261, 58, 42, 14, tab),
+        LText(Str(kStrCbHeadRemote), -1, 55, 4, 40, 8),
+        LText(Str(kStrCbHeadAddress), -1, 55, 12, 40, 8),
+        LText(Str(kStrCbHeadPanel), -1, 189, 4, 36, 8),
+        LText(Str(kStrCbHeadAddress), -1, 189, 12, 36, 8),
+        LText(Str(kStrCbHeadFrequency), -1, 232, 4, 38, 8),
+        LText(Str(kStrCbHeadSeconds), -1, 232, 12, 38, 8),
+        ListBox(IDC_CBB_LIST, 7, 22, 263, 121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | tab),
+        PushButton(Str(kStrCbClose), IDCLOSE, 276, 22, 42, 14, tab),
+        PushButton(Str(kStrCbHelp), IDHELP, 276, 40, 42, 14, tab),
+        PushButton("", IDC_CBB_EXPAND, 276, 58, 42, 14, tab),
     }});
 }
 
