@@ -230,7 +230,7 @@ void cblockDlg::EvListSelChange()
     // The editor asks to save its block and shows n, or keeps its block and
     // has this list select that one again.
     if (CommsEditorHandle)
-        ::SendMessage(CommsEditorHandle, WM_GOTOCOMMSBLOCK, 0, static_cast<LPARAM>(n));
+        ::SendMessage(CommsEditorHandle, WM_GOTOCOMMSBLOCK, kGoToAsking, static_cast<LPARAM>(n));
     if (IsWindow())
         list_->SetFocus();
 }
@@ -238,7 +238,8 @@ void cblockDlg::EvListSelChange()
 void cblockDlg::ShowInEditor(int n, bool force)
 {
     if (CommsEditorHandle)
-        ::SendMessage(CommsEditorHandle, WM_GOTOCOMMSBLOCK, force ? 1 : 0, static_cast<LPARAM>(n));
+        ::SendMessage(CommsEditorHandle, WM_GOTOCOMMSBLOCK, force ? kGoToForced : kGoToAsking,
+                      static_cast<LPARAM>(n));
 }
 
 void cblockDlg::LbnDblClk()
@@ -373,7 +374,10 @@ void cblockDlg::CmEditPaste()
     _QSglobals.SetCurrentCommsBlock(n);
     FillList();
     // The editor goes there as for a chosen line, asking to save its own
-    // block; when it shows block n already, it shows what was pasted.
+    // block; when it shows block n already, it shows what was pasted once
+    // its own edits are saved, dropped or kept (then the paste stays stored).
     const TCommsBlockDlg* editor = OpenEditor();
-    ShowInEditor(n, editor && editor->GetShownNumber() == n);
+    if (CommsEditorHandle)
+        ::SendMessage(CommsEditorHandle, WM_GOTOCOMMSBLOCK,
+                      editor && editor->GetShownNumber() == n ? kGoToReloading : kGoToAsking, static_cast<LPARAM>(n));
 }

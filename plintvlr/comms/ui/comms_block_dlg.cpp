@@ -95,6 +95,13 @@ int PortProtocol(int channel)
     return Database().GetPortProtocol(channel, port);
 }
 
+// The address bytes a block holds.
+std::span<const std::uint8_t> StoredAddress(const cbClass& block)
+{
+    const int length = std::clamp(block.GetAddressLength(), 0, static_cast<int>(cbClass::kMaxAddressBytes));
+    return std::span<const std::uint8_t>(block.GetRemoteAddress(), static_cast<std::size_t>(length));
+}
+
 // Everything the rows hold, to tell the engineer's edits from what was shown.
 std::vector<std::string> RowState(const TAddressFields& fields)
 {
@@ -286,7 +293,6 @@ void TCommsBlockDlg::ShowBlock(int n)
     highestRegister_ = limits.highestRegister;
     highestBit_ = limits.highestBit;
     const cbClass* block = n >= 1 && n <= 0xFFFF ? Blocks().Find(static_cast<std::uint16_t>(n)) : nullptr;
-    shownAddress_.fill(0);
     if (!block) {
         storedType_ = 0;
         storedFrequency_ = 0;
@@ -307,10 +313,9 @@ void TCommsBlockDlg::ShowBlock(int n)
         const int channel = CommsBlockChannel(storedType_);
         const auto entry = std::find(channels_.begin(), channels_.end(), channel);
         channel_->SetSelIndex(entry == channels_.end() ? -1 : static_cast<int>(entry - channels_.begin()));
-        std::copy_n(block->GetRemoteAddress(), shownAddress_.size(), shownAddress_.begin());
         // Fields the stored address does not reach show their defaults.
         if (channel <= fields_->ChannelCount())
-            fields_->Load(0, channel - 1, shownAddress_, TAddressFields::TShortAddress::Default);
+            fields_->Load(0, channel - 1, StoredAddress(*block), TAddressFields::TShortAddress::Default);
         offset_->SetValue(block->GetPanelAddress() & ~kBitAddress);
         points_->SetValue(block->GetPointCount());
         // A type or frequency the lists cannot show shows no entry and is
@@ -415,8 +420,6 @@ bool TCommsBlockDlg::SaveBlock(int n, bool ask)
     // so does everything the editor shows.
     if (Blocks().Update(Database(), block) != DF_OK)
         return false;
-    shownAddress_.fill(0);
-    std::copy(address.begin(), address.end(), shownAddress_.begin());
     shownRows_ = RowState(*fields_);
     grid_->SetModified(false);
     modified_ = false;
@@ -443,8 +446,7 @@ void TCommsBlockDlg::RebuildRows()
             }
         } else if (stored && CommsBlockChannel(stored->GetTypeByte()) == c + 1 &&
                    stored->GetProtocol() == rowProtocols_[static_cast<std::size_t>(c)]) {
-            fields_->LoadChannel(0, c, std::span<const std::uint8_t>(stored->GetRemoteAddress(), 36),
-                                 TAddressFields::TShortAddress::Default);
+            fields_->LoadChannel(0, c, StoredAddress(*stored), TAddressFields::TShortAddress::Default);
         }
     }
     const int chosen = ChosenChannel();
@@ -676,8 +678,8 @@ LRESULT TCommsBlockDlg::EvGoToBlock(WPARAM force, LPARAM number)
         TellBrowser(CM_SELECTCURRENTBLOCK, false);
         return 0;
     }
-    if (force == 0) {
-        if (n == shown_)
+    if (force != kGoToForced) {
+        if (n == shown_ && force != kGoToReloading)
             return 0;
         if (!SaveIfChanged()) {
             _QSglobals.SetCurrentCommsBlock(shown_);

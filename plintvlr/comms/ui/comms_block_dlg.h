@@ -19,7 +19,6 @@
 #include "plintvlr/shell/mdi_dialog.h"
 #include "plintvlr/shell/save_all.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,8 +51,13 @@ inline constexpr int IDC_CB_TYPE = 701;
 inline constexpr int IDC_CB_GRID = 1103;
 
 // To the editor: show block lParam; wParam 1 shows it without asking to
-// save the shown one. Answers 1 when the block is shown, else 0.
+// save the shown one, 2 shows it as stored even when it is the shown one
+// (after a paste onto it), asking first. Answers 1 when the block is
+// shown, else 0.
 inline constexpr UINT WM_GOTOCOMMSBLOCK = 1344;
+inline constexpr WPARAM kGoToAsking = 0;
+inline constexpr WPARAM kGoToForced = 1;
+inline constexpr WPARAM kGoToReloading = 2;
 // To the browser: select the current block's line; fill the list afresh.
 inline constexpr UINT CM_SELECTCURRENTBLOCK = 396;
 inline constexpr UINT CM_REFILLBLOCKS = 15;
@@ -155,9 +159,8 @@ private:
     bool modified_ = false;
     int highestRegister_ = 1;
     int highestBit_ = 1;
-    // The shown block's stored address, all of its bytes, and the rows as
-    // they were shown: the grid's edits are what differs from them.
-    std::array<std::uint8_t, 36> shownAddress_{};
+    // The rows as they were shown or last stored: the grid's edits are
+    // what differs from them.
     std::vector<std::string> shownRows_;
     // Changes the editor makes to its own fields are no engineer's edits.
     int showing_ = 0;

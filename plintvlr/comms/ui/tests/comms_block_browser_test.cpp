@@ -220,3 +220,61 @@ TEST_F(CommsBlockTest, CutWithTheEditorDeletesTheBlockItShows)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+TEST_F(CommsBlockTest, APastedBlockStaysStoredWhenTheEditorKeepsItsOwn)
+{
+    StartProject(0, -1, {{1}, {9}});
+    TCommsBlockDlg& editor = OpenEditor();
+    cblockDlg& browser = OpenBrowser();
+    driver.ClickListItem(browser, IDC_CBB_LIST, 0);
+    ASSERT_TRUE(Menu(CM_COPY));
+
+    // The editor holds a new block 2 with edits; no line is selected.
+    driver.Focus(editor, IDC_CB_TYPE);
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    Retype(IDC_CB_POINTS, "4");
+    EXPECT_EQ(browser.GetList()->GetSelIndex(), -1);
+    // The paste takes the lowest free number, the editor's own; asked
+    // about its edits, the engineer keeps them.
+    driver.Focus(browser, IDCLOSE);
+    driver.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(Menu(CM_PASTE));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Do you want to save?"});
+    EXPECT_EQ(Listed(), (std::vector<int>{1, 2, 9}));
+    EXPECT_EQ(Stored(2).substr(0, 5), "02 00");
+    EXPECT_EQ(editor.GetShownNumber(), 2);
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "4");
+    EXPECT_TRUE(editor.IsModified());
+
+    // Pasted again and the edits dropped, the editor shows the pasted block.
+    driver.Focus(browser, IDCLOSE);
+    browser.GetList()->SetSelIndex(1);
+    driver.AnswerMessageBox(IDYES);  // block 2 will be destroyed
+    driver.AnswerMessageBox(IDNO);   // the editor's edits are not saved
+    ASSERT_TRUE(Menu(CM_PASTE));
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "10");
+    EXPECT_FALSE(editor.IsModified());
+}
+
+TEST_F(CommsBlockTest, AFailedPasteWriteLeavesTheListAsItWas)
+{
+    StartProject(0, -1, {{1}, {9, 0x25, 2, 3, 4}});
+    OpenEditor();
+    cblockDlg& browser = OpenBrowser();
+    driver.ClickListItem(browser, IDC_CBB_LIST, 0);
+    ASSERT_TRUE(Menu(CM_COPY));
+    driver.ClickListItem(browser, IDC_CBB_LIST, 1);
+    FileFaults::FailAllWritesFrom(1);
+    driver.AnswerMessageBox(IDYES);  // block 9 will be destroyed
+    driver.AnswerMessageBox(IDOK);   // the database's report
+    ASSERT_TRUE(Menu(CM_PASTE));
+    FileFaults::Reset();
+    EXPECT_EQ(GetCbList().Find(9)->GetTypeByte(), 0x25);
+    EXPECT_EQ(Stored(9).substr(24, 2), "25");
+}
+
+}  // namespace

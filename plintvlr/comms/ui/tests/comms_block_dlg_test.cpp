@@ -270,3 +270,47 @@ TEST_F(CommsBlockTest, NumbersFromOtherWindowsOutsideThePanelsBlocksAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+TEST_F(CommsBlockTest, AShortStoredAddressShowsTheProtocolsDefaultsInTheFieldsItLacks)
+{
+    // Protocol 0's defaults: Area "D", Register 1.
+    StartProject(0, -1, {{1, 0x21, 1, 10, 5, 0, {0x01}}});
+    TCommsBlockDlg& editor = OpenEditor();
+    EXPECT_EQ(std::string(Grid().GetCellText(0, CBGrid::RowId(kArea)).Text()), "M");
+    EXPECT_EQ(Grid().GetCellText(0, CBGrid::RowId(kRegister)).Number(), 1);
+    EXPECT_FALSE(editor.IsModified());
+}
+
+TEST_F(CommsBlockTest, TheKeyboardWorksTheEditorAsTheButtonsDo)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg& editor = OpenEditor();
+    // Alt and a label's letter reach its field (letters the frame's menu
+    // bar does not use).
+    driver.Focus(editor, IDC_CB_NUMBER);
+    driver.PressKey('T', MK_ALT);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("3");
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "3");
+    EXPECT_TRUE(editor.IsModified());
+    // Escape is Cancel: asked, and Cancel stays.
+    driver.Focus(editor, IDC_CB_OFFSET);
+    driver.AnswerMessageBox(IDCANCEL);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), &editor);
+    // Enter is OK: the address is unchanged, so it saves without asking.
+    driver.Focus(editor, IDC_CB_OFFSET);
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 21 01 03 00 05 00 01 64 00");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Do you want to save?"});
+}
+
+}  // namespace
