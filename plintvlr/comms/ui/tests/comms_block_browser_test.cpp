@@ -18,6 +18,8 @@ const std::vector<StoredBlock> kFourBlocks = {
     {2, 0x61, 60, 2, 0x8000 | 40, 3, {0x03, 'T', 'A', 'N', 'K', 0}},
     {3, 0x22, 255, 1, 7},
     {12, 0x25, 120, 4, 9},
+    // Above the panel's 100 blocks (from a panel type change): never listed.
+    {150, 0x21, 1, 1, 1},
 };
 
 // The columns after the remote address: panel address and frequency.

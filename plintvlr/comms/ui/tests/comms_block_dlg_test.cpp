@@ -211,13 +211,22 @@ TEST_F(CommsBlockTest, AFailedWriteKeepsTheEditorModifiedAndTheBlockAsItWas)
     TCommsBlockDlg& editor = OpenEditor();
     const Bytes before = Table3();
     Retype(IDC_CB_POINTS, "30");
-    TypeCell(kRegister, "200");
 
     FileFaults::FailAllWritesFrom(1);
+    // OK saves without asking (the address is unchanged); the write fails,
+    // and the editor stays with its edits still counted.
     driver.AnswerMessageBox(IDOK);  // the database's own report
-    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    driver.Click(editor, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), &editor);
     EXPECT_TRUE(editor.IsModified());
     EXPECT_EQ(GetCbList().Find(1)->GetPointCount(), 10);
+
+    driver.Focus(editor, IDC_CB_TYPE);
+    TypeCell(kRegister, "200");
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_TRUE(editor.IsModified());
     // OK asks (the address was edited) and keeps the editor, still modified.
     driver.AnswerMessageBox(IDYES);
     driver.AnswerMessageBox(IDOK);
