@@ -214,6 +214,7 @@ void TCommsBlockDlg::SetupWindow()
         type_->AddString(Str(text));
     FillChannelList();
     grid_->FillChoices();
+    grid_->FitColumnToWidth();
     --showing_;
     ShowBlock(_QSglobals.GetCurrentCommsBlock());
 }
@@ -462,6 +463,7 @@ void TCommsBlockDlg::RebuildRows()
             row->GetControl()->Create();
     }
     grid_->FillChoices();
+    grid_->FitColumnToWidth();
     FillChannelList();
     const auto entry = std::find(channels_.begin(), channels_.end(), chosen);
     channel_->SetSelIndex(entry == channels_.end() ? -1 : static_cast<int>(entry - channels_.begin()));
