@@ -247,7 +247,10 @@ void cblockDlg::LbnDblClk()
     if (!CommsEditorHandle)
         return;
     ::SendMessage(CommsEditorHandle, WM_COMMAND, CM_SAVERECORD, 0);
-    ShowInEditor(GetSelectedNumber(), true);
+    // A save that did not go through (a failed write, a refused question)
+    // leaves edits that are not dropped unasked.
+    TCommsBlockDlg* editor = OpenEditor();
+    ShowInEditor(GetSelectedNumber(), !(editor && editor->IsModified()));
 }
 
 // ------------------------------------------------------------ whole blocks

@@ -279,4 +279,20 @@ TEST_F(CommsBlockTest, AFailedPasteWriteLeavesTheListAsItWas)
     EXPECT_EQ(Stored(9).substr(24, 2), "25");
 }
 
+TEST_F(CommsBlockTest, ADoubleClickWhoseSaveFailsKeepsTheEdits)
+{
+    StartProject(0, -1, {{1}, {9}});
+    TCommsBlockDlg& editor = OpenEditor();
+    cblockDlg& browser = OpenBrowser();
+    Retype(IDC_CB_POINTS, "44");
+    FileFaults::FailAllWritesFrom(1);
+    driver.AnswerMessageBox(IDOK);  // the database's report
+    driver.DoubleClickListItem(browser, IDC_CBB_LIST, 0);
+    driver.ProcessEvents();
+    FileFaults::Reset();
+    EXPECT_EQ(editor.GetShownNumber(), 1);
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "44");
+    EXPECT_TRUE(editor.IsModified());
+}
+
 }  // namespace
