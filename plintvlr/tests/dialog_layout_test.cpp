@@ -4,6 +4,7 @@
 
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/edit_bmp_sheet.h"
 #include "plintvlr/elements/ui/element_page_templates.h"
@@ -43,6 +44,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
     RegisterCommsBlockTemplates();
+    RegisterMessageSheetTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;
