@@ -14,6 +14,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/shell/command_registry.h"
+#include "plintvlr/shell/comms_block_browser.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
@@ -136,6 +137,15 @@ void RegisterCommsBlockEditor()
         return TEditorWindows{editor, editor->GetHost()};
     });
     RegisterCommsBlockTemplates();
+    // The page's embedded comms blocks dialog browses the blocks too; the
+    // browser it opened goes with it unless the editor still uses it.
+    SetCommsBlockBrowserHooks({
+        [](TMDIClient& client) { OpenCommsBlockBrowser(&client); },
+        [] {
+            if (CommsBrowserHandle && !CommsEditorHandle)
+                ::SendMessage(CommsBrowserHandle, WM_CLOSE);
+        },
+    });
     for (UINT id : {CM_NEWRECORD, CM_SAVERECORD, CM_DELETERECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD, CM_BROWSER,
                     CM_CUT, CM_COPY, CM_PASTE})
         RegisterWindowCommand(id);

@@ -173,5 +173,6 @@ private:
 void RegisterCommsBlockTemplates();
 
 // The client's "Communications &Blocks": the editor, its record commands,
-// the browser's Cut, Copy and Paste, and the host windows' icon.
+// the browser's Cut, Copy and Paste, the host windows' icon, and the
+// browser's hooks for the page's embedded comms blocks dialog.
 void RegisterCommsBlockEditor();

@@ -6,6 +6,7 @@
 
 #include "comms_block_fixture.h"
 
+#include "plintvlr/shell/comms_block_browser.h"
 #include "platform/ui/desktop_clipboard.h"
 #include "platform/ui/help.h"
 
@@ -293,6 +294,37 @@ TEST_F(CommsBlockTest, ADoubleClickWhoseSaveFailsKeepsTheEdits)
     EXPECT_EQ(editor.GetShownNumber(), 1);
     EXPECT_EQ(Shown(IDC_CB_POINTS), "44");
     EXPECT_TRUE(editor.IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+TEST_F(CommsBlockTest, TheEmbeddedBlocksDialogsBrowserGoesWithItUnlessTheEditorUsesIt)
+{
+    StartProject(0, -1, {{1}, {5}});
+    const CommsBlockBrowserHooks& hooks = GetCommsBlockBrowserHooks();
+    ASSERT_TRUE(CanOpenCommsBlockBrowser());
+    hooks.open(Client());
+    driver.ProcessEvents();
+    ASSERT_NE(Browser(), nullptr);
+    EXPECT_EQ(Lines().size(), 2u);
+    // Asked again, the open one comes forward.
+    cblockDlg* first = Browser();
+    hooks.open(Client());
+    EXPECT_EQ(Browser(), first);
+    hooks.closeUnlessEditing();
+    driver.ProcessEvents();
+    EXPECT_EQ(Browser(), nullptr);
+
+    OpenEditor();
+    hooks.open(Client());
+    driver.ProcessEvents();
+    hooks.closeUnlessEditing();
+    driver.ProcessEvents();
+    EXPECT_NE(Browser(), nullptr);
 }
 
 }  // namespace
