@@ -47,3 +47,12 @@ inline std::string HexText(const std::vector<std::uint8_t>& bytes)
     }
     return text;
 }
+
+// n zero bytes in hex, the padding of a field written out by hand.
+inline std::string HexZeros(std::size_t n)
+{
+    std::string hex;
+    for (std::size_t i = 0; i < n; ++i)
+        hex += " 00";
+    return hex;
+}

@@ -871,7 +871,7 @@ int TrmtGrid::BarWidthFromFonts() const
     if (bar_->GetCharCount() > 0) {
         width = bar_->GetCharCount() * TextWidth(font, "W") + 7;
     } else {
-        // The widest title, measured: the one of most characters may be narrower.
+        // The widest title in the font, which need not be the one of most characters.
         int widest = 0;
         for (TGridRow* row = firstRow_; row; row = row->next_)
             widest = std::max(widest, TextWidth(font, row->title_.c_str()));
