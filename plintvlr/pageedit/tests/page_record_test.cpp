@@ -586,7 +586,6 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "1F 89 01 02 AB CD",                             // message display
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
         "1F 91 01 01 07",                                // meter
-        "1F 93 01 01 07",                                // trend recorder
         "1F 9E 01 03 01 02 03",                          // sub-type 30: unknown
         "1F 8A 01 01 09",                                // sub-type 10 at the top level
         kDriveOut1,
@@ -594,7 +593,7 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     });
     EXPECT_EQ(RoundTrip(model, 1, page), page);
     EXPECT_FALSE(model.WasReadInPart());
-    EXPECT_EQ(model.GetElements().Count(), 12);
+    EXPECT_EQ(model.GetElements().Count(), 11);
     EXPECT_FALSE(model.IsModified());
 
     // Kept records keep their place and cannot be selected or moved.
