@@ -1325,8 +1325,6 @@ void RegisterTrendRecordKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<TTrendRecord>(); };
     kind.tools = {{TTrendRecord::kTool, "trndrcrd", ToolPanels::Bitmap,
                    [](const ElementPlacement& p) { return std::make_unique<TTrendRecord>(p.a, p.b); }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"tltrndr"};
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 2;
