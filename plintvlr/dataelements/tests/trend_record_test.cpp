@@ -9,10 +9,8 @@
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/remote_address.h"
-#include "plintvlr/db/tests/hex_bytes.h"
-#include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/dataelements/tests/data_element_fixture.h"
 #include "plintvlr/elements/point_elem.h"
-#include "plintvlr/elements/tests/element_test_util.h"
 #include "platform/base/profile.h"
 
 #include <gtest/gtest.h>
@@ -31,31 +29,22 @@ constexpr int kColor10 = 10;
 
 const std::uint8_t kRegister12[] = {0x0C, 0, 0, 0};
 
-class TrendRecordTest : public ProjectFixture {
+class TrendRecordTest : public DataElementFixture {
 protected:
-    // A project of the panel type with the tags the tests use: analog 1
-    // Unsigned Word with 2 decimals and units "bar", analog 2 Floating
-    // Point, analog 3 Signed Word with 2 decimals, digital 1.
+    // A project of the panel type with the fixture's tags, and what the tests
+    // add: analog 1 LEVEL Unsigned Word with 2 decimals and units "bar",
+    // analog 2 TEMP Floating Point, analog 3 FLOW Signed Word with 2
+    // decimals, digital 1 DOOR.
     void Open(int panelType)
     {
-        CreateAndOpen("TRENDS" + std::to_string(++projects_), panelType == kMono14 ? panelType : 14);
-        Db().SetPanelType(panelType);
-        scope_ = std::make_unique<PanelScope>(panelType);
+        OpenProject(panelType, "TRENDS" + std::to_string(++projects_));
         StoreAnalog(1, "LEVEL", 0, 2, "bar");
-        StoreAnalog(2, "FLOW", 4, 0, "m3/h");
-        StoreAnalog(3, "TEMP", 1, 2, "C");
+        StoreAnalog(2, "TEMP", 4, 0, "m3/h");
+        StoreAnalog(3, "FLOW", 1, 2, "C");
         dtag door;
         door.SetName("DOOR");
         door.SetAddress(0, kRegister12, 4, kAddressRegister);
         ASSERT_TRUE(door.Write(1));
-        std::uint32_t id = 0;
-        Db().GetDigitalRegistry()->Add("DOOR", id);
-        ASSERT_EQ(id, 1u);
-    }
-    void TearDown() override
-    {
-        scope_.reset();
-        ProjectFixture::TearDown();
     }
     static void StoreAnalog(int number, const char* name, int type, int decimals, const char* units)
     {
@@ -68,7 +57,7 @@ protected:
         ASSERT_TRUE(tag.Write(number));
         std::uint32_t id = 0;
         _QSglobals.GetDatabase().GetAnalogRegistry()->Add(name, id);
-        ASSERT_EQ(id, static_cast<std::uint32_t>(number));
+        ASSERT_EQ(id, static_cast<std::uint32_t>(number)) << name;
     }
     static std::unique_ptr<TTrendRecord> ReadHex(const std::string& hex)
     {
@@ -80,9 +69,7 @@ protected:
         return recorder;
     }
     static std::string HexOf(const TTrendRecord& recorder) { return Hex(RecordOf(recorder)); }
-    FakePageEditor& Editor() { return scope_->Editor(); }
 
-    std::unique_ptr<PanelScope> scope_;
     int projects_ = 0;
 };
 
@@ -193,8 +180,6 @@ TEST_F(TrendRecordTest, FrameAndScaleRecordsAsTheirLayoutsGiveThemOnBothModels)
         ASSERT_TRUE(readScale.Read(scaleIn));
         EXPECT_EQ(readScale.color, c.panel == kColor5 ? 3 : 1);
         EXPECT_EQ(readScale.divisions, 4);
-        scope_.reset();
-        _QSglobals.NewDatabase();
     }
 }
 
@@ -329,6 +314,13 @@ TEST_F(TrendRecordTest, AHandWrittenRecordIsReadAndWrittenBackByteForByte)
     EXPECT_EQ(recorder->GetTrendArea(), TRect(600, 320, 1600, 1680));
     EXPECT_EQ(recorder->GetFrequency(), 1);
     EXPECT_EQ(HexOf(*recorder), kPlain14);
+
+    // As a page of the project: loaded and saved again to the same bytes.
+    SizeRectManager model(nullptr, true);
+    const std::string page = "01 00 " + kPlain14 + " 00";
+    EXPECT_EQ(RoundTrip(model, 1, page), page);
+    ASSERT_EQ(model.GetElements().Count(), 1);
+    EXPECT_NE(dynamic_cast<TTrendRecord*>(model.GetElements()[0]), nullptr);
 }
 
 TEST_F(TrendRecordTest, EverythingShownRoundTripsOnBothModelsWithItsCountsAndFlags)
@@ -371,8 +363,9 @@ TEST_F(TrendRecordTest, EverythingShownRoundTripsOnBothModelsWithItsCountsAndFla
         RecordReader settledIn(settled.data(), settled.size());
         ASSERT_TRUE(again.ReadRecord(settledIn));
         EXPECT_EQ(Hex(RecordOf(again)), Hex(settled)) << panel;
-        scope_.reset();
-        _QSglobals.NewDatabase();
+        SizeRectManager model(nullptr, true);
+        const std::string page = "02 00 " + Hex(settled) + " 00";
+        EXPECT_EQ(RoundTrip(model, 2, page), page) << panel;
     }
 }
 
@@ -631,8 +624,6 @@ TEST_F(TrendRecordTest, DescribeListsPensFramesLabelsAndScales)
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines[0].find("3. Trend record: left"), std::string::npos) << lines[0];
         EXPECT_EQ(ReportLines(lines.begin() + 1, lines.end()), c.lines) << c.panel;
-        scope_.reset();
-        _QSglobals.NewDatabase();
     }
 }
 
