@@ -676,3 +676,4 @@ TEST_F(TrendRecordTest, SetDefaultStoresTheProfileKeysAndANewRecorderTakesThem)
 }
 
 }  // namespace
+
