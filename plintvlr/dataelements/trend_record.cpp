@@ -1003,8 +1003,9 @@ void TTrendRecord::Layout()
 
 void TTrendRecord::Draw(TDC& dc)
 {
-    TClrFrame(0, true, 2, mainFrameColor_).Draw(dc, *this);
     const TRect area = GetTrendArea();
+    // The trend frame paints its own area.
+    TClrFrame(0, true, 2, mainFrameColor_).Draw(dc, *this, &area);
     TClrFrame(0, true, 1, trendFrameColor_).Draw(dc, area);
     for (const auto& label : labels_) {
         if (label)

@@ -28,7 +28,7 @@ void Outline(TDC& dc, const TRect& rect)
 
 }  // namespace
 
-void TClrFrame::Draw(TDC& dc, const TRect& rect) const
+void TClrFrame::Draw(TDC& dc, const TRect& rect, const TRect* hole) const
 {
     const bool mono = !IsColorPanel();
     // The side width as stored; a monochrome frame of 1 would be all outline.
@@ -66,7 +66,15 @@ void TClrFrame::Draw(TDC& dc, const TRect& rect) const
     }
     const TRect face = r.Inflate(-rings * kPixel, -rings * kPixel);
     dc.SelectObject(TBrush(PaletteColor(mono ? static_cast<int>(kWhite) : color)));
-    Fill(dc, face.left, face.top, face.Width(), face.Height());
+    const TRect h = hole ? hole->Intersection(face) : TRect();
+    if (!h.IsEmpty()) {
+        Fill(dc, face.left, face.top, face.Width(), h.top - face.top);
+        Fill(dc, face.left, h.bottom, face.Width(), face.bottom - h.bottom);
+        Fill(dc, face.left, h.top, h.left - face.left, h.Height());
+        Fill(dc, h.right, h.top, face.right - h.right, h.Height());
+    } else {
+        Fill(dc, face.left, face.top, face.Width(), face.Height());
+    }
     if (mono && rings > 2)
         Outline(dc, r.Inflate(-(rings - 1) * kPixel, -(rings - 1) * kPixel));
     dc.RestoreDC();

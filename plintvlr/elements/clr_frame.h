@@ -22,7 +22,9 @@ public:
 
     // The rectangle is the frame's outer edge when inside is set, else the
     // frame lies round it.
-    void Draw(TDC& dc, const TRect& rect) const;
+    // With a hole, the face is left unpainted inside it: the caller paints
+    // that part itself (a framed area on the face), and no pixel is painted twice.
+    void Draw(TDC& dc, const TRect& rect, const TRect* hole = nullptr) const;
     // The frame record (type 14) of the frame on the rectangle: the sunken
     // flag and the colour (0 on monochrome panels), the outer rectangle in
     // panel pixels, the side width.
