@@ -1076,6 +1076,13 @@ bool TTrendRecord::WriteParts(RecordWriter& out) const
     return !out.Failed();
 }
 
+bool TTrendRecord::PartsFit() const
+{
+    std::array<std::uint8_t, kMaxPartBytes> parts{};
+    RecordWriter partsOut(parts.data(), parts.size());
+    return WriteParts(partsOut);
+}
+
 bool TTrendRecord::WriteRecord(RecordWriter& out) const
 {
     std::array<std::uint8_t, kMaxPartBytes> parts{};

@@ -184,6 +184,9 @@ public:
     // The parts of byte field 2, as the record stores them; false when they
     // need more than kMaxPartBytes.
     bool WriteParts(RecordWriter& out) const;
+    // Whether the parts fit the record's room: a recorder whose do not
+    // cannot be stored, however much room the page has.
+    bool PartsFit() const;
 
 private:
     TFrameLabel MakeLabel(int index, const std::string& text) const;
