@@ -448,7 +448,8 @@ void TTrendRecord::RepaintArea(const TRect& area) const
 
 bool TTrendRecord::AddPen(TTrendAttr pen)
 {
-    if (pens_.size() >= kMaxPens)
+    // A tag of 0 ends the stored tag list: such a pen could not be stored.
+    if (pens_.size() >= kMaxPens || pen.tag == 0)
         return false;
     if (std::find(pens_.begin(), pens_.end(), pen) != pens_.end())
         return true;
@@ -544,6 +545,10 @@ std::uint32_t TTrendRecord::GetEditTag() const
 void TTrendRecord::SetEditTag(std::uint32_t tag)
 {
     const auto newTag = static_cast<std::uint16_t>(tag);
+    // No tag chosen (an empty tag list) leaves the pens: a pen of tag 0 would
+    // end the stored tag list and take the pens' records with it.
+    if (newTag == 0)
+        return;
     if (pens_.empty()) {
         AddPen(TTrendAttr(newTag, 2));
         return;

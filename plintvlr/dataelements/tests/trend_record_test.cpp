@@ -476,6 +476,25 @@ TEST_F(TrendRecordTest, AddPenRefusesAFifthAndGivesTheSmallestFreeColour)
     }
 }
 
+TEST_F(TrendRecordTest, NoTagLeavesThePensSoTheyAreStored)
+{
+    // A dialog over a project without tags hands back tag 0: the pen, its
+    // frequency and its fields must survive the save.
+    Open(kMono14);
+    TTrendRecord recorder({200, 200}, {2200, 2000});
+    recorder.SetFrequency(5);
+    recorder.SetEditTag(0);
+    ASSERT_EQ(recorder.GetPenCount(), 1);
+    EXPECT_EQ(recorder.GetPen(0).tag, 1);
+    EXPECT_FALSE(recorder.AddPen(TTrendAttr(0, 2)));
+    const Bytes bytes = RecordOf(recorder);
+    TTrendRecord back;
+    RecordReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.ReadRecord(in));
+    EXPECT_EQ(back.GetPenCount(), 1);
+    EXPECT_EQ(back.GetFrequency(), 5);
+}
+
 TEST_F(TrendRecordTest, ResizingTheTrendAreaStaysWithinItsLimits)
 {
     Open(kColor10);
