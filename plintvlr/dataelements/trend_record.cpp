@@ -301,6 +301,13 @@ bool TTrendAttr::Write(RecordWriter& out, const TRect& area, std::uint16_t frequ
 
 bool TTrendAttr::Read(RecordReader& in, TRect& area, std::uint16_t& frequency, int& trendFrameColor)
 {
+    unsigned flags = 0;
+    return ReadPenRecord(in, area, frequency, trendFrameColor, flags) && ReadFields(in, flags);
+}
+
+bool TTrendAttr::ReadPenRecord(RecordReader& in, TRect& area, std::uint16_t& frequency, int& trendFrameColor,
+                               unsigned& fieldFlags)
+{
     std::uint8_t freq[2] = {};
     std::uint16_t storedTag = 0;
     std::uint8_t colours[2] = {};
@@ -328,7 +335,12 @@ bool TTrendAttr::Read(RecordReader& in, TRect& area, std::uint16_t& frequency, i
         lower = LimitFromRaw(GetLe32(limits), type, decimals);
         upper = LimitFromRaw(GetLe32(limits + 4), type, decimals);
     }
-    const unsigned flags = GetLe16(place + 8);
+    fieldFlags = GetLe16(place + 8);
+    return true;
+}
+
+bool TTrendAttr::ReadFields(RecordReader& in, unsigned flags)
+{
     if (flags & 0x01) {
         ShowTagField(true);
         if (!tagField->Read(in))
@@ -336,7 +348,11 @@ bool TTrendAttr::Read(RecordReader& in, TRect& area, std::uint16_t& frequency, i
     }
     if (flags & 0x02) {
         ShowLimitsField(true);
-        if (!limitsField->Read(in))
+        const bool read = limitsField->Read(in);
+        // The field shows the limits, whatever text was stored, even when the
+        // record is cut after it.
+        limitsField->text = GetLimitsText();
+        if (!read)
             return false;
     }
     if (flags & 0x04) {
@@ -344,8 +360,6 @@ bool TTrendAttr::Read(RecordReader& in, TRect& area, std::uint16_t& frequency, i
         if (!unitField->Read(in))
             return false;
     }
-    if (limitsField)
-        limitsField->text = GetLimitsText();
     return true;
 }
 
@@ -992,7 +1006,13 @@ TRect TTrendRecord::MoveBy(const TSize& offset)
 
 void TTrendRecord::Layout()
 {
+    // Fields that made the element taller give the trend area the new height
+    // too, so a recorder laid out again (as when it is read back) stays as
+    // it is.
+    const int before = bottom;
     ComputeLayout();
+    if (bottom != before)
+        ComputeLayout();
     const int height = trendBottom_ - trendTop_;
     if (height < kMinTrendHeight) {
         bottom += kMinTrendHeight - height;
@@ -1120,7 +1140,7 @@ bool TTrendRecord::WriteRecord(RecordWriter& out) const
     return EndFieldRecord(cursor, out);
 }
 
-bool TTrendRecord::ReadRecord(RecordReader& in)
+bool TTrendRecord::ReadStored(RecordReader& in)
 {
     std::uint8_t header[16] = {};
     std::array<std::uint16_t, kMaxPens> tags{};
@@ -1138,10 +1158,8 @@ bool TTrendRecord::ReadRecord(RecordReader& in)
                   newLeft + (GetLe16(header + 8) - x0) * kPixel, newBottom));
     const unsigned flags = GetLe16(header + 14);
 
-    // What a new element of this rectangle has, for a record without pens.
-    trendLeftOffset_ = Width() / 4;
-    trendWidth_ = std::min(Width() / 2, kMaxTrendWidth);
     trendFrameColor_ = 9;
+    bool placed = false;
 
     // Each stored tag up to the first 0 has its pen record in the parts,
     // whether or not it became a pen here (a repeated tag or a fifth).
@@ -1171,16 +1189,21 @@ bool TTrendRecord::ReadRecord(RecordReader& in)
             TRect area;
             std::uint16_t frequency = 1;
             int trendFrame = trendFrameColor_;
-            if (!pen.Read(partsIn, area, frequency, trendFrame))
+            unsigned fieldFlags = 0;
+            if (!pen.ReadPenRecord(partsIn, area, frequency, trendFrame, fieldFlags))
                 return;
-            if (index < 0)
-                continue;
-            frequency_ = ClampFrequency(frequency);
-            trendFrameColor_ = static_cast<std::uint8_t>(trendFrame);
-            trendLeftOffset_ = area.left - left;
-            trendWidth_ = area.Width();
-            trendTop_ = area.top;
-            trendBottom_ = area.bottom;
+            if (index >= 0) {
+                frequency_ = ClampFrequency(frequency);
+                trendFrameColor_ = static_cast<std::uint8_t>(trendFrame);
+                trendLeftOffset_ = area.left - left;
+                trendWidth_ = area.Width();
+                trendTop_ = area.top;
+                trendBottom_ = area.bottom;
+                placed = true;
+            }
+            // A pen record read counts even when a field after it is cut.
+            if (!pen.ReadFields(partsIn, fieldFlags))
+                return;
         }
         for (int i = 0; i < 3; ++i) {
             if (!(flags & (1u << i)))
@@ -1205,8 +1228,49 @@ bool TTrendRecord::ReadRecord(RecordReader& in)
     }();
     if (!pens_.empty())
         currentPen_ = 0;
+    if (!placed) {
+        // What a new element of this rectangle, as the screen holds it, has,
+        // in whole pixels as a stored pen record would give them.
+        SizeRect::KeepOnScreen();
+        trendLeftOffset_ = Width() / 4 / kPixel * kPixel;
+        trendWidth_ = std::min(Width() / 2, kMaxTrendWidth) / kPixel * kPixel;
+    }
     Layout();
     return true;
+}
+
+bool TTrendRecord::ReadRecord(RecordReader& in)
+{
+    if (!ReadStored(in))
+        return false;
+    Settle();
+    return true;
+}
+
+void TTrendRecord::Settle()
+{
+    // What the record does not hold is made again by the layout (sizes that
+    // the screen or the parts change, places in whole pixels): the recorder
+    // takes what it reads back as from its own record until that writes what
+    // it read, so that a page loaded and saved again stays the same.
+    std::vector<std::uint8_t> written(kSettleRoom);
+    std::vector<std::uint8_t> rewritten(kSettleRoom);
+    for (int round = 0; round < kSettleRounds; ++round) {
+        RecordWriter out(written.data(), written.size());
+        if (!WriteRecord(out))
+            return;
+        TTrendRecord again;
+        RecordReader in(written.data(), out.Written());
+        if (!again.ReadStored(in))
+            return;
+        RecordWriter second(rewritten.data(), rewritten.size());
+        if (!again.WriteRecord(second))
+            return;
+        if (std::equal(written.begin(), written.begin() + static_cast<long>(out.Written()), rewritten.begin(),
+                       rewritten.begin() + static_cast<long>(second.Written())))
+            return;
+        Assign(again);
+    }
 }
 
 // --- Report -----------------------------------------------------------------

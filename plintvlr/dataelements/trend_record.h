@@ -65,6 +65,11 @@ public:
     // The pen record and the pen's fields; the rectangle is the trend area.
     bool Write(RecordWriter& out, const TRect& area, std::uint16_t frequency, int trendFrameColor) const;
     bool Read(RecordReader& in, TRect& area, std::uint16_t& frequency, int& trendFrameColor);
+    // The two steps of Read: the pen record alone, then the fields its flags
+    // announce (false when one is damaged or cut; those read stay).
+    bool ReadPenRecord(RecordReader& in, TRect& area, std::uint16_t& frequency, int& trendFrameColor,
+                       unsigned& fieldFlags);
+    bool ReadFields(RecordReader& in, unsigned fieldFlags);
 
     std::uint16_t tag = 1;
     std::uint8_t color = 2;
@@ -189,6 +194,11 @@ public:
     bool PartsFit() const;
 
 private:
+    // The record as stored, then laid out; ReadRecord settles it after.
+    bool ReadStored(RecordReader& in);
+    void Settle();
+    static constexpr std::size_t kSettleRoom = 4096;
+    static constexpr int kSettleRounds = 32;
     TFrameLabel MakeLabel(int index, const std::string& text) const;
     // The layout computation once; Layout runs it, and again after growing.
     void ComputeLayout();

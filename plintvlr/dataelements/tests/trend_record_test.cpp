@@ -695,4 +695,3 @@ TEST_F(TrendRecordTest, SetDefaultStoresTheProfileKeysAndANewRecorderTakesThem)
 }
 
 }  // namespace
-
