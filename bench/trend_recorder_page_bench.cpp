@@ -1,7 +1,7 @@
 // Trend recorders on the page canvas, measured in one run beside the page
-// canvas benchmark's 1,000-element page (canvas_page.h): a 640 x 464 colour
+// canvas benchmark's 1,000-element page (page_canvas.h): a 640 x 464 colour
 // page (type 10) with four recorders of four pens each, every pen field,
-// label and scale shown.
+// label and scale shown, on a canvas of its own in a project of its own.
 //
 // - Full redraw of the recorder page. Goal: recorder_canvas_ms at most half
 //   the 1,000-element page's canvas_ms (about 250 drawn pieces and 60 texts
@@ -9,9 +9,12 @@
 // - One dialog change: a recorder laid out again (its trend area one step
 //   wider, then back) and what it invalidated painted, per change. Goal:
 //   recorder_change_ms at most twice the 1,000-element page's edit_ms.
-// Both ratios are reported as counters.
+// Both ratios are reported as counters, with the recorders' own drawing
+// (recorder_draw_ms, without the canvas) and an empty canvas of the same
+// panel (empty_canvas_ms): the canvas of type 10 is eleven times the pixels
+// of the 1,000-element page's type 14.
 
-#include "bench/canvas_page.h"
+#include "bench/page_canvas.h"
 #include "plintvlr/dataelements/trend_record.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
@@ -21,9 +24,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using canvas_bench::CanvasPage;
-using canvas_bench::PanelFontFile;
 
 constexpr int kRecorderPanel = 10;
 
@@ -98,12 +98,9 @@ void BM_TrendRecorderPage(benchmark::State& state)
         }
         CanvasPage recorders(kRecorderPanel, FillRecorders);
         recorderCanvas = recorders.FullRedraw();
+        recorderDraw = recorders.ElementsDrawn();
         auto* recorder = static_cast<TTrendRecord*>(recorders.Model().GetElements()[0]);
-        recorderDraw = recorders.Drawn([&](TDC& dc) {
-            for (const auto& element : recorders.Model().GetElements())
-                element->Draw(dc);
-        });
-        recorderChange = recorders.Changed([&](SizeRectManager&) {
+        recorderChange = recorders.Changed([&] {
             recorder->ResizeTrendArea(+40);
             recorder->ResizeTrendArea(-40);
         }) / 2;

@@ -1277,41 +1277,41 @@ void TTrendRecord::Settle()
 
 void TTrendRecord::Describe(int number, ReportLines& lines, int subnumber) const
 {
-    AddDescriptionLine(*this, number, lines, subnumber, Str(kStrTrendRecordType));
+    AddDescriptionLine(*this, number, lines, subnumber, Str(kStrRecorderRecordType));
     const bool colour = IsColorPanel();
     for (const TTrendAttr& pen : pens_) {
-        std::string line = FormatText(Str(kStrTrendPenTag), GetTagName(pen.tag).c_str());
-        line += FormatText(Str(kStrTrendPenFreq), frequency_);
+        std::string line = FormatText(Str(kStrRecorderPenTag), GetTagName(pen.tag).c_str());
+        line += FormatText(Str(kStrRecorderPenFreq), frequency_);
         if (colour)
-            line += FormatText(Str(kStrTrendPenColor), PaletteColorName(pen.color).c_str());
+            line += FormatText(Str(kStrRecorderPenColor), PaletteColorName(pen.color).c_str());
         if (!pen.IsDigital())
-            line += FormatText(Str(kStrTrendPenLimits), pen.GetLimitsText().c_str());
+            line += FormatText(Str(kStrRecorderPenLimits), pen.GetLimitsText().c_str());
         lines.push_back(line);
     }
     if (colour) {
-        lines.push_back(FormatText(Str(kStrTrendFrameColors), PaletteColorName(mainFrameColor_).c_str(),
+        lines.push_back(FormatText(Str(kStrRecorderFrameColors), PaletteColorName(mainFrameColor_).c_str(),
                                    PaletteColorName(trendFrameColor_).c_str()));
     }
     for (int i = 0; i < 3; ++i) {
         const TFrameLabel* label = labels_[static_cast<std::size_t>(i)].get();
         if (!label)
             continue;
-        const std::string name = Str(kStrTrendTitle + i);
+        const std::string name = Str(kStrRecorderTitle + i);
         if (colour)
-            lines.push_back(FormatText(Str(kStrTrendLabelColorLine), name.c_str(), label->text.c_str(), label->sizeX,
+            lines.push_back(FormatText(Str(kStrRecorderLabelColorLine), name.c_str(), label->text.c_str(), label->sizeX,
                                        label->sizeY, PaletteColorName(label->color).c_str(),
                                        PaletteColorName(label->frame.color).c_str()));
         else
-            lines.push_back(FormatText(Str(kStrTrendLabelLine), name.c_str(), label->text.c_str(), label->sizeX,
+            lines.push_back(FormatText(Str(kStrRecorderLabelLine), name.c_str(), label->text.c_str(), label->sizeX,
                                        label->sizeY));
     }
     if (colour && xScale_) {
-        std::string line = FormatText(Str(kStrTrendXScaleColor), PaletteColorName(xScale_->color).c_str());
+        std::string line = FormatText(Str(kStrRecorderXScaleColor), PaletteColorName(xScale_->color).c_str());
         if (yScale_)
-            line += FormatText(Str(kStrTrendAndYScaleColor), PaletteColorName(yScale_->color).c_str());
+            line += FormatText(Str(kStrRecorderAndYScaleColor), PaletteColorName(yScale_->color).c_str());
         lines.push_back(line);
     } else if (colour && yScale_) {
-        lines.push_back(FormatText(Str(kStrTrendYScaleColor), PaletteColorName(yScale_->color).c_str()));
+        lines.push_back(FormatText(Str(kStrRecorderYScaleColor), PaletteColorName(yScale_->color).c_str()));
     }
     lines.emplace_back();
 }
@@ -1322,16 +1322,16 @@ namespace {
 
 // The profile keys of the three labels: text, text colour, frame colour.
 constexpr int kLabelKeys[3][3] = {
-    {kStrTrendTitle, kStrTrendTitleText, kStrTrendTitleFrame},
-    {kStrTrendXLabel, kStrTrendXLabelText, kStrTrendXLabelFrame},
-    {kStrTrendYLabel, kStrTrendYLabelText, kStrTrendYLabelFrame},
+    {kStrRecorderTitle, kStrRecorderTitleText, kStrRecorderTitleFrame},
+    {kStrRecorderXLabel, kStrRecorderXLabelText, kStrRecorderXLabelFrame},
+    {kStrRecorderYLabel, kStrRecorderYLabelText, kStrRecorderYLabelFrame},
 };
 
 // A colour key: its default for a value that is no palette colour (and not
 // the -1 that the scale keys may hold).
 int ProfileColor(int key, int fallback, bool allowNone)
 {
-    const std::string section = Str(kStrTrendRecordSection);
+    const std::string section = Str(kStrRecorderRecordSection);
     const std::string file = Str(kStrProfileFileName);
     const int value = GetPrivateProfileInt(section.c_str(), Str(key), fallback, file.c_str());
     if ((value >= 0 && value < kPaletteSize) || (allowNone && value == -1))
@@ -1341,7 +1341,7 @@ int ProfileColor(int key, int fallback, bool allowNone)
 
 void WriteProfileNumber(int key, int value)
 {
-    const std::string section = Str(kStrTrendRecordSection);
+    const std::string section = Str(kStrRecorderRecordSection);
     const std::string file = Str(kStrProfileFileName);
     // At least two digits; "no scale" is "-1".
     char text[16];
@@ -1353,7 +1353,7 @@ void WriteProfileNumber(int key, int value)
 
 void TTrendRecord::LoadDefaults()
 {
-    const std::string section = Str(kStrTrendRecordSection);
+    const std::string section = Str(kStrRecorderRecordSection);
     const std::string file = Str(kStrProfileFileName);
     for (int i = 0; i < 3; ++i) {
         char text[80] = {};
@@ -1362,19 +1362,19 @@ void TTrendRecord::LoadDefaults()
         SetColor(kTitleTextColor + 2 * i, ProfileColor(kLabelKeys[i][1], 4, false));
         SetColor(kTitleFrameColor + 2 * i, ProfileColor(kLabelKeys[i][2], 9, false));
     }
-    mainFrameColor_ = static_cast<std::uint8_t>(ProfileColor(kStrTrendMainFrame, 9, false));
-    trendFrameColor_ = static_cast<std::uint8_t>(ProfileColor(kStrTrendTrendFrame, 9, false));
-    const int xScale = ProfileColor(kStrTrendXScale, -1, true);
+    mainFrameColor_ = static_cast<std::uint8_t>(ProfileColor(kStrRecorderMainFrame, 9, false));
+    trendFrameColor_ = static_cast<std::uint8_t>(ProfileColor(kStrRecorderTrendFrame, 9, false));
+    const int xScale = ProfileColor(kStrRecorderXScale, -1, true);
     ShowXScale(xScale >= 0);
     SetColor(kXScaleColor, xScale);
-    const int yScale = ProfileColor(kStrTrendYScale, -1, true);
+    const int yScale = ProfileColor(kStrRecorderYScale, -1, true);
     ShowYScale(yScale >= 0);
     SetColor(kYScaleColor, yScale);
 }
 
 void TTrendRecord::SaveDefaults() const
 {
-    const std::string section = Str(kStrTrendRecordSection);
+    const std::string section = Str(kStrRecorderRecordSection);
     const std::string file = Str(kStrProfileFileName);
     for (int i = 0; i < 3; ++i) {
         const TFrameLabel* label = labels_[static_cast<std::size_t>(i)].get();
@@ -1385,10 +1385,10 @@ void TTrendRecord::SaveDefaults() const
             WriteProfileNumber(kLabelKeys[i][2], label->frame.color);
         }
     }
-    WriteProfileNumber(kStrTrendMainFrame, mainFrameColor_);
-    WriteProfileNumber(kStrTrendTrendFrame, trendFrameColor_);
-    WriteProfileNumber(kStrTrendXScale, xScale_ ? xScale_->color : -1);
-    WriteProfileNumber(kStrTrendYScale, yScale_ ? yScale_->color : -1);
+    WriteProfileNumber(kStrRecorderMainFrame, mainFrameColor_);
+    WriteProfileNumber(kStrRecorderTrendFrame, trendFrameColor_);
+    WriteProfileNumber(kStrRecorderXScale, xScale_ ? xScale_->color : -1);
+    WriteProfileNumber(kStrRecorderYScale, yScale_ ? yScale_->color : -1);
 }
 
 // --- The kind ---------------------------------------------------------------

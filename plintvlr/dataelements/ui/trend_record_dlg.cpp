@@ -103,46 +103,46 @@ void RegisterTrendRecordDialog()
     constexpr DWORD kItemList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     constexpr DWORD kSpin = UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
     constexpr DWORD kGlyph = WS_TABSTOP;
-    RegisterDialogTemplate(IDD_TREND_RECORDER, {Str(kStrTrendRecorderCaption), 0, 0, 262, 196,
+    RegisterDialogTemplate(IDD_TREND_RECORDER, {Str(kStrRecorderRecorderCaption), 0, 0, 262, 196,
                                                 WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {
-        GroupBox(Str(kStrTrendGroup), -1, 6, 4, 250, 94),
-        LText(Str(kStrTrendTagLabel), IDC_TAGINFO_LABEL, 14, 19, 40, 8),
+        GroupBox(Str(kStrRecorderGroup), -1, 6, 4, 250, 94),
+        LText(Str(kStrRecorderTagLabel), IDC_TAGINFO_LABEL, 14, 19, 40, 8),
         ComboBox(IDC_TAGINFO_TAG, 62, 17, 96, 90, kTagList),
-        AutoCheckBox(Str(kStrTrendXScaleBox), IDC_TREND_XSCALE, 176, 18, 70, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendYScaleBox), IDC_TREND_YSCALE, 176, 32, 70, 10, WS_TABSTOP),
-        LText(Str(kStrTrendFrequencyLabel), -1, 14, 37, 44, 8),
-        EditText(IDC_TREND_FREQUENCY, 62, 35, 36, 12, WS_TABSTOP | ES_NUMBER),
-        UpDown(IDC_TREND_FREQUENCY_UPDOWN, 98, 35, 10, 12, kSpin),
-        LText(Str(kStrTrendSeconds), -1, 112, 37, 24, 8),
-        LText(Str(kStrTrendAreaWidth), -1, 14, 57, 44, 8),
-        PushButton("", IDC_TREND_NARROWER, 62, 54, 16, 14, kGlyph),
-        PushButton("", IDC_TREND_NARROWER_STEP, 80, 54, 16, 14, kGlyph),
-        PushButton("", IDC_TREND_WIDER_STEP, 98, 54, 16, 14, kGlyph),
-        PushButton("", IDC_TREND_WIDER, 116, 54, 16, 14, kGlyph),
-        LText(Str(kStrTrendLowerLimit), -1, 14, 79, 44, 8),
-        EditText(IDC_TREND_LOWER, 62, 77, 64, 12, WS_TABSTOP),
-        LText(Str(kStrTrendUpperLimit), -1, 134, 79, 44, 8),
-        EditText(IDC_TREND_UPPER, 182, 77, 64, 12, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderXScaleBox), IDC_RECORDER_XSCALE, 176, 18, 70, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderYScaleBox), IDC_RECORDER_YSCALE, 176, 32, 70, 10, WS_TABSTOP),
+        LText(Str(kStrRecorderFrequencyLabel), -1, 14, 37, 44, 8),
+        EditText(IDC_RECORDER_FREQUENCY, 62, 35, 36, 12, WS_TABSTOP | ES_NUMBER),
+        UpDown(IDC_RECORDER_FREQUENCY_UPDOWN, 98, 35, 10, 12, kSpin),
+        LText(Str(kStrRecorderSeconds), -1, 112, 37, 24, 8),
+        LText(Str(kStrRecorderAreaWidth), -1, 14, 57, 44, 8),
+        PushButton("", IDC_RECORDER_NARROWER, 62, 54, 16, 14, kGlyph),
+        PushButton("", IDC_RECORDER_NARROWER_STEP, 80, 54, 16, 14, kGlyph),
+        PushButton("", IDC_RECORDER_WIDER_STEP, 98, 54, 16, 14, kGlyph),
+        PushButton("", IDC_RECORDER_WIDER, 116, 54, 16, 14, kGlyph),
+        LText(Str(kStrRecorderLowerLimit), -1, 14, 79, 44, 8),
+        EditText(IDC_RECORDER_LOWER, 62, 77, 64, 12, WS_TABSTOP),
+        LText(Str(kStrRecorderUpperLimit), -1, 134, 79, 44, 8),
+        EditText(IDC_RECORDER_UPPER, 182, 77, 64, 12, WS_TABSTOP),
 
-        GroupBox(Str(kStrTrendOptionalGroup), -1, 6, 102, 250, 70),
-        AutoCheckBox(Str(kStrTrendTitleBox), IDC_TREND_TITLE, 14, 116, 52, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendXLabelBox), IDC_TREND_TITLE + 1, 14, 130, 52, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendYLabelBox), IDC_TREND_TITLE + 2, 14, 144, 52, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendTagNameBox), IDC_TREND_TITLE + 3, 70, 116, 56, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendLimitsBox), IDC_TREND_TITLE + 4, 70, 130, 56, 10, WS_TABSTOP),
-        AutoCheckBox(Str(kStrTrendUnitBox), IDC_TREND_TITLE + 5, 70, 144, 56, 10, WS_TABSTOP),
-        ComboBox(IDC_TREND_ITEMS, 132, 114, 116, 80, kItemList),
-        EditText(IDC_TREND_LABEL_TEXT, 132, 130, 116, 12, WS_TABSTOP | ES_AUTOHSCROLL),
-        LText(Str(kStrTrendTextWidth), -1, 132, 153, 30, 8),
-        PushButton("", IDC_TREND_TEXT_NARROWER, 162, 150, 14, 14, kGlyph),
-        PushButton("", IDC_TREND_TEXT_WIDER, 176, 150, 14, 14, kGlyph),
-        LText(Str(kStrTrendTextHeight), -1, 196, 153, 24, 8),
-        PushButton("", IDC_TREND_TEXT_LOWER, 220, 150, 14, 14, kGlyph),
-        PushButton("", IDC_TREND_TEXT_HIGHER, 234, 150, 14, 14, kGlyph),
+        GroupBox(Str(kStrRecorderOptionalGroup), -1, 6, 102, 250, 70),
+        AutoCheckBox(Str(kStrRecorderTitleBox), IDC_RECORDER_TITLE, 14, 116, 52, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderXLabelBox), IDC_RECORDER_TITLE + 1, 14, 130, 52, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderYLabelBox), IDC_RECORDER_TITLE + 2, 14, 144, 52, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderTagNameBox), IDC_RECORDER_TITLE + 3, 70, 116, 56, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderLimitsBox), IDC_RECORDER_TITLE + 4, 70, 130, 56, 10, WS_TABSTOP),
+        AutoCheckBox(Str(kStrRecorderUnitBox), IDC_RECORDER_TITLE + 5, 70, 144, 56, 10, WS_TABSTOP),
+        ComboBox(IDC_RECORDER_ITEMS, 132, 114, 116, 80, kItemList),
+        EditText(IDC_RECORDER_LABEL_TEXT, 132, 130, 116, 12, WS_TABSTOP | ES_AUTOHSCROLL),
+        LText(Str(kStrRecorderTextWidth), -1, 132, 153, 30, 8),
+        PushButton("", IDC_RECORDER_TEXT_NARROWER, 162, 150, 14, 14, kGlyph),
+        PushButton("", IDC_RECORDER_TEXT_WIDER, 176, 150, 14, 14, kGlyph),
+        LText(Str(kStrRecorderTextHeight), -1, 196, 153, 24, 8),
+        PushButton("", IDC_RECORDER_TEXT_LOWER, 220, 150, 14, 14, kGlyph),
+        PushButton("", IDC_RECORDER_TEXT_HIGHER, 234, 150, 14, 14, kGlyph),
 
         DefPushButton(Str(kStrTagInfoOk), IDC_TAGINFO_OK, 6, 178, 56, 14, WS_GROUP | WS_TABSTOP),
         PushButton(Str(kStrTagInfoCancel), IDCANCEL, 70, 178, 56, 14, WS_TABSTOP),
-        PushButton(Str(kStrTrendSetDefault), IDC_TREND_SET_DEFAULT, 134, 178, 56, 14, WS_TABSTOP),
+        PushButton(Str(kStrRecorderSetDefault), IDC_RECORDER_SET_DEFAULT, 134, 178, 56, 14, WS_TABSTOP),
         PushButton(Str(kStrTagInfoHelp), IDHELP, 200, 178, 56, 14, WS_TABSTOP),
     }});
     RegisterGlyphs();
@@ -153,27 +153,27 @@ void RegisterTrendRecordDialog()
 }
 
 const TResponseTable TrendRecordDlg::Responses{&TSetTagInfoDlg::Responses, {
-    OnNotify<&TrendRecordDlg::EvLimitKillFocus>(IDC_TREND_LOWER, EN_KILLFOCUS),
-    OnNotify<&TrendRecordDlg::EvLimitKillFocus>(IDC_TREND_UPPER, EN_KILLFOCUS),
-    OnCommand<&TrendRecordDlg::EvXScale>(IDC_TREND_XSCALE),
-    OnCommand<&TrendRecordDlg::EvYScale>(IDC_TREND_YSCALE),
-    OnNotify<&TrendRecordDlg::EvLabelChange>(IDC_TREND_LABEL_TEXT, EN_CHANGE),
-    OnCommand<&TrendRecordDlg::EvItem<0>>(IDC_TREND_TITLE),
-    OnCommand<&TrendRecordDlg::EvItem<1>>(IDC_TREND_TITLE + 1),
-    OnCommand<&TrendRecordDlg::EvItem<2>>(IDC_TREND_TITLE + 2),
-    OnCommand<&TrendRecordDlg::EvItem<3>>(IDC_TREND_TITLE + 3),
-    OnCommand<&TrendRecordDlg::EvItem<4>>(IDC_TREND_TITLE + 4),
-    OnCommand<&TrendRecordDlg::EvItem<5>>(IDC_TREND_TITLE + 5),
-    OnCommand<&TrendRecordDlg::EvResize<-200>>(IDC_TREND_NARROWER),
-    OnCommand<&TrendRecordDlg::EvResize<200>>(IDC_TREND_WIDER),
-    OnCommand<&TrendRecordDlg::EvResize<-40>>(IDC_TREND_NARROWER_STEP),
-    OnCommand<&TrendRecordDlg::EvResize<40>>(IDC_TREND_WIDER_STEP),
-    OnCommand<&TrendRecordDlg::EvTextSize<true, false>>(IDC_TREND_TEXT_NARROWER),
-    OnCommand<&TrendRecordDlg::EvTextSize<true, true>>(IDC_TREND_TEXT_WIDER),
-    OnCommand<&TrendRecordDlg::EvTextSize<false, false>>(IDC_TREND_TEXT_LOWER),
-    OnCommand<&TrendRecordDlg::EvTextSize<false, true>>(IDC_TREND_TEXT_HIGHER),
-    OnNotify<&TrendRecordDlg::EvItemSelChange>(IDC_TREND_ITEMS, CBN_SELCHANGE),
-    OnCommand<&TrendRecordDlg::EvSetDefault>(IDC_TREND_SET_DEFAULT),
+    OnNotify<&TrendRecordDlg::EvLimitKillFocus>(IDC_RECORDER_LOWER, EN_KILLFOCUS),
+    OnNotify<&TrendRecordDlg::EvLimitKillFocus>(IDC_RECORDER_UPPER, EN_KILLFOCUS),
+    OnCommand<&TrendRecordDlg::EvXScale>(IDC_RECORDER_XSCALE),
+    OnCommand<&TrendRecordDlg::EvYScale>(IDC_RECORDER_YSCALE),
+    OnNotify<&TrendRecordDlg::EvLabelChange>(IDC_RECORDER_LABEL_TEXT, EN_CHANGE),
+    OnCommand<&TrendRecordDlg::EvItem<0>>(IDC_RECORDER_TITLE),
+    OnCommand<&TrendRecordDlg::EvItem<1>>(IDC_RECORDER_TITLE + 1),
+    OnCommand<&TrendRecordDlg::EvItem<2>>(IDC_RECORDER_TITLE + 2),
+    OnCommand<&TrendRecordDlg::EvItem<3>>(IDC_RECORDER_TITLE + 3),
+    OnCommand<&TrendRecordDlg::EvItem<4>>(IDC_RECORDER_TITLE + 4),
+    OnCommand<&TrendRecordDlg::EvItem<5>>(IDC_RECORDER_TITLE + 5),
+    OnCommand<&TrendRecordDlg::EvResize<-200>>(IDC_RECORDER_NARROWER),
+    OnCommand<&TrendRecordDlg::EvResize<200>>(IDC_RECORDER_WIDER),
+    OnCommand<&TrendRecordDlg::EvResize<-40>>(IDC_RECORDER_NARROWER_STEP),
+    OnCommand<&TrendRecordDlg::EvResize<40>>(IDC_RECORDER_WIDER_STEP),
+    OnCommand<&TrendRecordDlg::EvTextSize<true, false>>(IDC_RECORDER_TEXT_NARROWER),
+    OnCommand<&TrendRecordDlg::EvTextSize<true, true>>(IDC_RECORDER_TEXT_WIDER),
+    OnCommand<&TrendRecordDlg::EvTextSize<false, false>>(IDC_RECORDER_TEXT_LOWER),
+    OnCommand<&TrendRecordDlg::EvTextSize<false, true>>(IDC_RECORDER_TEXT_HIGHER),
+    OnNotify<&TrendRecordDlg::EvItemSelChange>(IDC_RECORDER_ITEMS, CBN_SELCHANGE),
+    OnCommand<&TrendRecordDlg::EvSetDefault>(IDC_RECORDER_SET_DEFAULT),
     OnMessage<&TrendRecordDlg::EvTagChosen>(kTagChosenMessage),
 }};
 
@@ -183,24 +183,24 @@ TrendRecordDlg::TrendRecordDlg(TMDIClient* parent, TTrendRecord& element, Active
       recorder_(element),
       restorePoint_(std::make_unique<TTrendRecord>(element))
 {
-    frequency_ = new TNumEdit(this, IDC_TREND_FREQUENCY);
-    frequencyUpDown_ = new TUpDown(this, IDC_TREND_FREQUENCY_UPDOWN);
-    xScale_ = new TCheckBox(this, IDC_TREND_XSCALE);
-    yScale_ = new TCheckBox(this, IDC_TREND_YSCALE);
-    widthButtons_ = {new TPictButton(this, IDC_TREND_NARROWER, kGlyphDoubleLeft, kGlyphDoubleLeftGray),
-                     new TPictButton(this, IDC_TREND_WIDER, kGlyphDoubleRight, kGlyphDoubleRightGray),
-                     new TPictButton(this, IDC_TREND_NARROWER_STEP, kGlyphLeft, kGlyphLeftGray),
-                     new TPictButton(this, IDC_TREND_WIDER_STEP, kGlyphRight, kGlyphRightGray)};
-    lower_ = new ValueEdit(this, IDC_TREND_LOWER);
-    upper_ = new ValueEdit(this, IDC_TREND_UPPER);
+    frequency_ = new TNumEdit(this, IDC_RECORDER_FREQUENCY);
+    frequencyUpDown_ = new TUpDown(this, IDC_RECORDER_FREQUENCY_UPDOWN);
+    xScale_ = new TCheckBox(this, IDC_RECORDER_XSCALE);
+    yScale_ = new TCheckBox(this, IDC_RECORDER_YSCALE);
+    widthButtons_ = {new TPictButton(this, IDC_RECORDER_NARROWER, kGlyphDoubleLeft, kGlyphDoubleLeftGray),
+                     new TPictButton(this, IDC_RECORDER_WIDER, kGlyphDoubleRight, kGlyphDoubleRightGray),
+                     new TPictButton(this, IDC_RECORDER_NARROWER_STEP, kGlyphLeft, kGlyphLeftGray),
+                     new TPictButton(this, IDC_RECORDER_WIDER_STEP, kGlyphRight, kGlyphRightGray)};
+    lower_ = new ValueEdit(this, IDC_RECORDER_LOWER);
+    upper_ = new ValueEdit(this, IDC_RECORDER_UPPER);
     for (int i = 0; i < kItemCount; ++i)
-        items_[static_cast<std::size_t>(i)] = new TCheckBox(this, IDC_TREND_TITLE + i);
-    itemList_ = new TDynComboBox(this, IDC_TREND_ITEMS, 0);
-    labelText_ = new TEdit(this, IDC_TREND_LABEL_TEXT, kLabelTextLimit);
-    sizeButtons_ = {new TPictButton(this, IDC_TREND_TEXT_NARROWER, kGlyphLeft, kGlyphLeftGray),
-                    new TPictButton(this, IDC_TREND_TEXT_WIDER, kGlyphRight, kGlyphRightGray),
-                    new TPictButton(this, IDC_TREND_TEXT_LOWER, kGlyphLeft, kGlyphLeftGray),
-                    new TPictButton(this, IDC_TREND_TEXT_HIGHER, kGlyphRight, kGlyphRightGray)};
+        items_[static_cast<std::size_t>(i)] = new TCheckBox(this, IDC_RECORDER_TITLE + i);
+    itemList_ = new TDynComboBox(this, IDC_RECORDER_ITEMS, 0);
+    labelText_ = new TEdit(this, IDC_RECORDER_LABEL_TEXT, kLabelTextLimit);
+    sizeButtons_ = {new TPictButton(this, IDC_RECORDER_TEXT_NARROWER, kGlyphLeft, kGlyphLeftGray),
+                    new TPictButton(this, IDC_RECORDER_TEXT_WIDER, kGlyphRight, kGlyphRightGray),
+                    new TPictButton(this, IDC_RECORDER_TEXT_LOWER, kGlyphLeft, kGlyphLeftGray),
+                    new TPictButton(this, IDC_RECORDER_TEXT_HIGHER, kGlyphRight, kGlyphRightGray)};
 }
 
 TrendRecordDlg::~TrendRecordDlg() = default;
@@ -209,8 +209,8 @@ void TrendRecordDlg::SetupWindow()
 {
     TSetTagInfoDlg::SetupWindow();
     settingUp_ = true;
-    for (int id : {kStrTrendTitle, kStrTrendXLabel, kStrTrendYLabel, kStrTrendTagItem, kStrTrendLimitsItem,
-                   kStrTrendUnitItem})
+    for (int id : {kStrRecorderTitle, kStrRecorderXLabel, kStrRecorderYLabel, kStrRecorderTagItem, kStrRecorderLimitsItem,
+                   kStrRecorderUnitItem})
         itemList_->AddString(Str(id));
     frequency_->SetRange(kMaxFrequency, 1);
     frequencyUpDown_->SetBuddy(frequency_->GetHandle());
@@ -330,7 +330,7 @@ void TrendRecordDlg::ItemSwitch(int item)
     if (checked) {
         itemList_->SelectIndex(item);
         if (item < kFirstFieldItem)
-            labelText_->SetWindowText(item == 1 ? Str(kStrTrendXLabelDefault) : "");
+            labelText_->SetWindowText(item == 1 ? Str(kStrRecorderXLabelDefault) : "");
     } else {
         itemList_->SetIndex(item);
         SelectionRefresh();

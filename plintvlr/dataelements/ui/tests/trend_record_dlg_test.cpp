@@ -58,15 +58,15 @@ TEST_F(TrendRecordDialogTest, APlacedRecorderWithXLabelScaleAndFrequencyIsStored
     DrawWindow& canvas = OpenTagCanvas(kTouchCellPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
     Screenshot(*dialog.GetHost(), "trend_recorder_dialog");
-    EXPECT_EQ(Text(dialog, IDC_TREND_FREQUENCY), "1");
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_FREQUENCY), "1");
 
-    driver.Click(dialog, IDC_TREND_TITLE + 1);  // X l&abel
-    EXPECT_TRUE(Checked(dialog, IDC_TREND_TITLE + 1));
-    EXPECT_EQ(Text(dialog, IDC_TREND_LABEL_TEXT), "Time");
+    driver.Click(dialog, IDC_RECORDER_TITLE + 1);  // X l&abel
+    EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE + 1));
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_LABEL_TEXT), "Time");
     EXPECT_EQ(Recorder().GetLabelText(1), "Time");
-    driver.Click(dialog, IDC_TREND_XSCALE);
+    driver.Click(dialog, IDC_RECORDER_XSCALE);
     EXPECT_TRUE(Recorder().HasXScale());
-    Retype(dialog, IDC_TREND_FREQUENCY, "5");
+    Retype(dialog, IDC_RECORDER_FREQUENCY, "5");
     EXPECT_EQ(Recorder().GetFrequency(), 1) << "the frequency waits for OK";
     driver.Click(dialog, IDC_TAGINFO_OK);
     EXPECT_EQ(CountDialogs(), 0);
@@ -94,9 +94,9 @@ TEST_F(TrendRecordDialogTest, LabelsComeWithTextAndGoWhenTheirTextIsDeleted)
 {
     DrawWindow& canvas = OpenTagCanvas(kTouchCellPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
-    driver.Click(dialog, IDC_TREND_TITLE);  // Titl&e
-    EXPECT_TRUE(Checked(dialog, IDC_TREND_TITLE));
-    EXPECT_EQ(Text(dialog, IDC_TREND_LABEL_TEXT), "");
+    driver.Click(dialog, IDC_RECORDER_TITLE);  // Titl&e
+    EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE));
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_LABEL_TEXT), "");
     EXPECT_EQ(Recorder().GetLabel(0), nullptr) << "no title before text is typed";
     driver.TypeKeys("Tank 4");
     EXPECT_EQ(Recorder().GetLabelText(0), "Tank 4");
@@ -104,20 +104,20 @@ TEST_F(TrendRecordDialogTest, LabelsComeWithTextAndGoWhenTheirTextIsDeleted)
     driver.TypeKeys(std::string(40, 'x'));
     EXPECT_EQ(Recorder().GetLabelText(0).size(), 32u);
 
-    Retype(dialog, IDC_TREND_LABEL_TEXT, "");
+    Retype(dialog, IDC_RECORDER_LABEL_TEXT, "");
     EXPECT_EQ(Recorder().GetLabel(0), nullptr);
-    EXPECT_TRUE(Checked(dialog, IDC_TREND_TITLE));
+    EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE));
 
     // The Y label by Alt and its letter and Space, then typed.
     driver.PressKey('B', MK_ALT);
-    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_TREND_TITLE + 2));
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_RECORDER_TITLE + 2));
     driver.PressKey(VK_SPACE);
-    EXPECT_TRUE(Checked(dialog, IDC_TREND_TITLE + 2));
-    driver.Focus(dialog, IDC_TREND_LABEL_TEXT);
+    EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE + 2));
+    driver.Focus(dialog, IDC_RECORDER_LABEL_TEXT);
     driver.TypeKeys("bar");
     EXPECT_EQ(Recorder().GetLabelText(2), "bar");
     // Cleared again: the label goes.
-    driver.Click(dialog, IDC_TREND_TITLE + 2);
+    driver.Click(dialog, IDC_RECORDER_TITLE + 2);
     EXPECT_EQ(Recorder().GetLabel(2), nullptr);
     driver.Click(dialog, IDCANCEL);
 }
@@ -126,23 +126,23 @@ TEST_F(TrendRecordDialogTest, ADigitalTagTakesAwayLimitsAndUnit)
 {
     DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
-    driver.Click(dialog, IDC_TREND_TITLE + 4);  // Li&mits
-    driver.Click(dialog, IDC_TREND_TITLE + 5);  // &Unit
+    driver.Click(dialog, IDC_RECORDER_TITLE + 4);  // Li&mits
+    driver.Click(dialog, IDC_RECORDER_TITLE + 5);  // &Unit
     ASSERT_TRUE(Recorder().HasPenField(1));
     ASSERT_TRUE(Recorder().HasPenField(2));
-    EXPECT_EQ(Text(dialog, IDC_TREND_LOWER), "0");
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_LOWER), "0");
 
     driver.SelectComboItem(dialog, IDC_TAGINFO_TAG, "DOOR");
     EXPECT_EQ(Recorder().GetPen(0).tag, kTagDoor);
-    for (int id : {IDC_TREND_TITLE + 4, IDC_TREND_TITLE + 5}) {
+    for (int id : {IDC_RECORDER_TITLE + 4, IDC_RECORDER_TITLE + 5}) {
         EXPECT_FALSE(Checked(dialog, id)) << id;
         EXPECT_FALSE(Enabled(dialog, id)) << id;
     }
     EXPECT_FALSE(Recorder().HasPenField(1));
     EXPECT_FALSE(Recorder().HasPenField(2));
-    EXPECT_EQ(Text(dialog, IDC_TREND_LOWER), "");
-    EXPECT_EQ(Text(dialog, IDC_TREND_UPPER), "");
-    EXPECT_FALSE(Enabled(dialog, IDC_TREND_LOWER));
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_LOWER), "");
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_UPPER), "");
+    EXPECT_FALSE(Enabled(dialog, IDC_RECORDER_LOWER));
     driver.Click(dialog, IDCANCEL);
 }
 
@@ -151,9 +151,9 @@ TEST_F(TrendRecordDialogTest, LimitsAreCheckedWhenLeftAndWhenOkIsPressedInThem)
     DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
     // A lower limit not below the upper one: put back, with a beep.
-    Retype(dialog, IDC_TREND_LOWER, "150");
+    Retype(dialog, IDC_RECORDER_LOWER, "150");
     driver.PressKey(VK_TAB);
-    EXPECT_EQ(Text(dialog, IDC_TREND_LOWER), "0");
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_LOWER), "0");
     // The program's prompt service (here the tests' script) sounds the beep.
     ASSERT_EQ(prompts_.Beeps().size(), 1u);
     EXPECT_EQ(prompts_.Beeps()[0], static_cast<UINT>(MB_ICONEXCLAMATION));
@@ -164,14 +164,14 @@ TEST_F(TrendRecordDialogTest, LimitsAreCheckedWhenLeftAndWhenOkIsPressedInThem)
     EXPECT_EQ(high, 100.0L);
 
     // An upper limit not above the lower one, refused by Enter: the dialog stays.
-    Retype(dialog, IDC_TREND_UPPER, "-5");
+    Retype(dialog, IDC_RECORDER_UPPER, "-5");
     driver.PressKey(VK_RETURN);
     EXPECT_EQ(CountDialogs(), 1);
-    EXPECT_EQ(Text(dialog, IDC_TREND_UPPER), "100");
+    EXPECT_EQ(Text(dialog, IDC_RECORDER_UPPER), "100");
     EXPECT_EQ(prompts_.Beeps().size(), 2u);
 
     // A valid limit confirmed with Enter is stored.
-    Retype(dialog, IDC_TREND_LOWER, "10");
+    Retype(dialog, IDC_RECORDER_LOWER, "10");
     driver.PressKey(VK_RETURN);
     EXPECT_EQ(CountDialogs(), 0);
     ASSERT_TRUE(Recorder().GetCurrentPenLimits(low, high));
@@ -183,32 +183,32 @@ TEST_F(TrendRecordDialogTest, WidthAndSizeButtonsAreOfferedOnlyWhereTheyCanAct)
 {
     DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
-    for (int id : {IDC_TREND_NARROWER_STEP, IDC_TREND_WIDER_STEP})
+    for (int id : {IDC_RECORDER_NARROWER_STEP, IDC_RECORDER_WIDER_STEP})
         EXPECT_TRUE(Enabled(dialog, id)) << id;
-    driver.Click(dialog, IDC_TREND_XSCALE);
-    for (int id : {IDC_TREND_NARROWER_STEP, IDC_TREND_WIDER_STEP})
+    driver.Click(dialog, IDC_RECORDER_XSCALE);
+    for (int id : {IDC_RECORDER_NARROWER_STEP, IDC_RECORDER_WIDER_STEP})
         EXPECT_FALSE(Enabled(dialog, id)) << id;
-    EXPECT_TRUE(Enabled(dialog, IDC_TREND_NARROWER));
+    EXPECT_TRUE(Enabled(dialog, IDC_RECORDER_NARROWER));
     const int width = Recorder().GetTrendWidth();
-    driver.Click(dialog, IDC_TREND_NARROWER);
+    driver.Click(dialog, IDC_RECORDER_NARROWER);
     EXPECT_EQ(Recorder().GetTrendWidth() % 200, 0);
     EXPECT_LT(Recorder().GetTrendWidth(), width);
     for (int i = 0; i < 30; ++i)
-        driver.Click(dialog, IDC_TREND_NARROWER);
-    EXPECT_FALSE(Enabled(dialog, IDC_TREND_NARROWER));
+        driver.Click(dialog, IDC_RECORDER_NARROWER);
+    EXPECT_FALSE(Enabled(dialog, IDC_RECORDER_NARROWER));
 
     // No text items: no size buttons.
-    for (int id : {IDC_TREND_TEXT_NARROWER, IDC_TREND_TEXT_WIDER, IDC_TREND_TEXT_LOWER, IDC_TREND_TEXT_HIGHER})
+    for (int id : {IDC_RECORDER_TEXT_NARROWER, IDC_RECORDER_TEXT_WIDER, IDC_RECORDER_TEXT_LOWER, IDC_RECORDER_TEXT_HIGHER})
         EXPECT_FALSE(Enabled(dialog, id)) << id;
-    driver.Click(dialog, IDC_TREND_TITLE);
+    driver.Click(dialog, IDC_RECORDER_TITLE);
     driver.TypeKeys("Tank");
-    EXPECT_FALSE(Enabled(dialog, IDC_TREND_TEXT_NARROWER)) << "1 is the smallest";
-    EXPECT_TRUE(Enabled(dialog, IDC_TREND_TEXT_WIDER));
+    EXPECT_FALSE(Enabled(dialog, IDC_RECORDER_TEXT_NARROWER)) << "1 is the smallest";
+    EXPECT_TRUE(Enabled(dialog, IDC_RECORDER_TEXT_WIDER));
     for (int i = 0; i < 5; ++i)
-        driver.Click(dialog, IDC_TREND_TEXT_WIDER);
+        driver.Click(dialog, IDC_RECORDER_TEXT_WIDER);
     EXPECT_EQ(Recorder().GetTextSize(0), TSize(6, 1));
-    EXPECT_FALSE(Enabled(dialog, IDC_TREND_TEXT_WIDER)) << "6 is the largest";
-    EXPECT_TRUE(Enabled(dialog, IDC_TREND_TEXT_NARROWER));
+    EXPECT_FALSE(Enabled(dialog, IDC_RECORDER_TEXT_WIDER)) << "6 is the largest";
+    EXPECT_TRUE(Enabled(dialog, IDC_RECORDER_TEXT_NARROWER));
     Screenshot(*dialog.GetHost(), "trend_recorder_dialog_sizes");
     driver.Click(dialog, IDCANCEL);
 }
@@ -217,7 +217,7 @@ TEST_F(TrendRecordDialogTest, OkClampsTheFrequencyAndCancelGivesEverythingBack)
 {
     DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
-    Retype(dialog, IDC_TREND_FREQUENCY, "9999");
+    Retype(dialog, IDC_RECORDER_FREQUENCY, "9999");
     driver.Click(dialog, IDC_TAGINFO_OK);
     EXPECT_EQ(Recorder().GetFrequency(), 3600);
     EXPECT_TRUE(Model().IsModified());
@@ -228,11 +228,11 @@ TEST_F(TrendRecordDialogTest, OkClampsTheFrequencyAndCancelGivesEverythingBack)
     Recorder().Edit(EditorFake().client);
     auto* again = OpenDialog<TrendRecordDlg>("Trend Recorder");
     ASSERT_NE(again, nullptr);
-    driver.Click(*again, IDC_TREND_TITLE + 1);
-    driver.Click(*again, IDC_TREND_YSCALE);
-    driver.Click(*again, IDC_TREND_TITLE + 3);
-    driver.Click(*again, IDC_TREND_WIDER);
-    driver.Click(*again, IDC_TREND_NARROWER_STEP);
+    driver.Click(*again, IDC_RECORDER_TITLE + 1);
+    driver.Click(*again, IDC_RECORDER_YSCALE);
+    driver.Click(*again, IDC_RECORDER_TITLE + 3);
+    driver.Click(*again, IDC_RECORDER_WIDER);
+    driver.Click(*again, IDC_RECORDER_NARROWER_STEP);
     ASSERT_NE(RecordOf(Recorder()), before);
     driver.Click(*again, IDCANCEL);
     EXPECT_EQ(CountDialogs(), 0);
@@ -244,7 +244,7 @@ TEST_F(TrendRecordDialogTest, OkClampsTheFrequencyAndCancelGivesEverythingBack)
     Recorder().Edit(EditorFake().client);
     auto* third = OpenDialog<TrendRecordDlg>("Trend Recorder");
     ASSERT_NE(third, nullptr);
-    driver.Click(*third, IDC_TREND_XSCALE);
+    driver.Click(*third, IDC_RECORDER_XSCALE);
     driver.PressKey(VK_ESCAPE);
     EXPECT_EQ(CountDialogs(), 0);
     EXPECT_EQ(Hex(RecordOf(Recorder())), Hex(before));

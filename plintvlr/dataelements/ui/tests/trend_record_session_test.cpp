@@ -112,12 +112,12 @@ TEST_F(TrendRecorderSessionTest, PlacedConfiguredSavedAndBroughtBack)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetWindowText(), "Trend Recorder");
 
-    driver.Click(*dialog, IDC_TREND_TITLE + 1);  // X l&abel: "Time"
-    EXPECT_EQ(dialog->GetDlgItemText(IDC_TREND_LABEL_TEXT), "Time");
+    driver.Click(*dialog, IDC_RECORDER_TITLE + 1);  // X l&abel: "Time"
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_RECORDER_LABEL_TEXT), "Time");
     driver.PressKey('X', MK_ALT);  // &X Scale
-    if (static_cast<TCheckBox*>(driver.Control(*dialog, IDC_TREND_XSCALE))->GetCheck() != BST_CHECKED)
+    if (static_cast<TCheckBox*>(driver.Control(*dialog, IDC_RECORDER_XSCALE))->GetCheck() != BST_CHECKED)
         driver.PressKey(VK_SPACE);
-    driver.Focus(*dialog, IDC_TREND_FREQUENCY);
+    driver.Focus(*dialog, IDC_RECORDER_FREQUENCY);
     driver.PressKey('A', MK_CONTROL);
     driver.TypeKeys("5");
     Screenshot(Frame(), "trend_recorder_session");

@@ -1,10 +1,9 @@
 #pragma once
-// The page canvas benchmarks' page: a project of a panel type in a temporary
-// program folder, a real canvas in a frame, a page editor around it, and the
-// 1,000 mixed elements (rectangles, circles, frames, lines and shapes,
-// formatted texts and tag displays in panel fonts, a few bitmaps) in the mix
-// and sizes of gdi_draw_bench, or the elements a benchmark puts there. Times
-// are the processor time of the painting thread.
+// The page canvas on a page of 1,000 elements (rectangles, circles, frames,
+// lines and shapes, formatted texts and tag displays in panel fonts, a few
+// bitmaps) in the mix and sizes of gdi_draw_bench, in a project of its own
+// in a temporary program folder, with the processor-time measure of the
+// canvas benchmarks. Other pages are measured beside it in the same run.
 
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
@@ -28,8 +27,6 @@
 
 #include <QImage>
 
-#include <benchmark/benchmark.h>
-
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -38,10 +35,29 @@
 #include <random>
 #include <vector>
 
-namespace canvas_bench {
+inline constexpr int kPanelType = 14;
+inline constexpr int kItems = 1000;
+inline constexpr int kRounds = 20;
 
-constexpr int kItems = 1000;
-constexpr int kRounds = 20;
+// The processor time of this thread, so that other work on a loaded
+// machine does not count: the canvas paints in the thread that asks.
+inline double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The work's processor time, averaged over kRounds runs after a warming one.
+template <class F>
+double Time(F&& work)
+{
+    work();  // warm
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kRounds; ++i)
+        work();
+    return (ThreadSeconds() - start) / kRounds;
+}
 
 // Found once, before the first page points the program folder elsewhere.
 inline const std::string& PanelFontFile()
@@ -179,51 +195,26 @@ private:
     Quellstor panel_;
 };
 
-// A page of a panel type on a canvas in a frame of its own, in a project of
-// a temporary program folder. Without a filler it holds the 1,000 elements
-// of MakeItems.
 class CanvasPage {
 public:
     using Filler = std::function<void(SizeRectManager& model, const TSize& screen)>;
 
-    explicit CanvasPage(int panelType = 14, Filler fill = nullptr) : panelType_(panelType)
+    CanvasPage()
     {
-        StartHeadlessUi("page_canvas_bench");
-        fontAdded_ = AddFontResource(PanelFontFile().c_str()) > 0;
-        char pattern[] = "/tmp/plv-canvas-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("PLV_PROGRAM_DIR", folder_.c_str(), 1);
-        ::setenv("PLV_PROFILE_DIR", (folder_ + "/profile").c_str(), 1);
-        _QSglobals.SetProgramDirectory(folder_);
-        adatabase& db = _QSglobals.NewDatabase();
-        db.SetPanelType(panelType_ == 9 || panelType_ == 11 || panelType_ >= 14 ? panelType_ : 14);
-        db.Create("BENCH");
-        db.OpenProject("BENCH");
-        db.SetPanelType(panelType_);
-        RegisterPageEditCoreServices();
-        RegisterGroupMemberReader();
-
-        canvas_ = new DrawWindow();
-        editor_ = std::make_unique<BenchEditor>(panelType_);
-        editor_->canvas = canvas_;
-        SetActivePageEditor(editor_.get());
-        frame_ = std::make_unique<TFrameWindow>(nullptr, "Canvas", canvas_);
-        screen_ = canvas_->GetScreenSize();
-        frame_->Attr.W = screen_.cx * 8 / 5;
-        frame_->Attr.H = screen_.cy * 8 / 5;
-        frame_->Create();
-        frame_->ShowWindow(SW_SHOW);
-        if (fill) {
-            fill(canvas_->GetModel(), screen_);
-        } else {
-            items_ = MakeItems(screen_);
-            for (const Item& item : items_)
-                canvas_->GetModel().AddElement(MakeElement(item));
-        }
+        Open(kPanelType);
+        items_ = MakeItems(screen_);
+        for (const Item& item : items_)
+            canvas_->GetModel().AddElement(MakeElement(item));
         canvas_->GetModel().DeselectAll();
-        client_ = canvas_->GetClientRect().Size();
-        picture_ = QImage(32, 24, QImage::Format_RGB32);
-        picture_.fill(Qt::darkCyan);
+    }
+    // A page of another panel type in a project of its own, holding what
+    // `fill` puts there (the types not sold any more open as type 14 and
+    // then take the type, as converted projects do).
+    CanvasPage(int panelType, const Filler& fill)
+    {
+        Open(panelType);
+        fill(canvas_->GetModel(), screen_);
+        canvas_->GetModel().DeselectAll();
     }
     ~CanvasPage()
     {
@@ -258,7 +249,7 @@ public:
     double Edit()
     {
         SizeRectManager& model = canvas_->GetModel();
-        SizeRect* element = model.GetElements()[model.GetElements().Count() / 2];
+        SizeRect* element = model.GetElements()[kItems / 2];
         model.DeselectAll();
         canvas_->UpdateWindow();
         return Time([&] {
@@ -271,53 +262,76 @@ public:
         }) / 2;
     }
 
-    // A change of the caller's, then what it invalidated painted.
-    template <class Change>
-    double Changed(Change&& change)
+    DrawWindow& Canvas() { return *canvas_; }
+    // The 1,000 elements alone on the canvas again, after another page was shown.
+    void Refill()
     {
-        canvas_->UpdateWindow();
-        return Time([&] {
-            change(canvas_->GetModel());
-            canvas_->UpdateWindow();
-        });
+        canvas_->GetModel().Clear();
+        for (const Item& item : items_)
+            canvas_->GetModel().AddElement(MakeElement(item));
+        canvas_->GetModel().DeselectAll();
     }
 
-    // What `draw` paints into an image of the canvas's size mapped as the
-    // canvas maps the page: the elements' own drawing, without the canvas.
-    template <class Draw>
-    double Drawn(Draw&& draw)
+    SizeRectManager& Model() { return canvas_->GetModel(); }
+    // The elements' own drawing, without the canvas, into an image mapped as
+    // the canvas maps the page.
+    double ElementsDrawn()
     {
         QImage image(client_.cx, client_.cy, QImage::Format_RGB32);
         TDC dc(image);
         dc.SetMapMode(MM_ANISOTROPIC);
         dc.SetWindowExt(TSize(screen_.cx * 20, screen_.cy * 20));
         dc.SetViewportExt(client_);
-        return Time([&] { draw(dc); });
+        return Time([&] {
+            for (const auto& element : canvas_->GetModel().GetElements())
+                element->Draw(dc);
+        });
     }
-
-    SizeRectManager& Model() { return canvas_->GetModel(); }
+    // A change of the caller's, then what it invalidated painted.
+    template <class Change>
+    double Changed(Change&& change)
+    {
+        canvas_->UpdateWindow();
+        return Time([&] {
+            change();
+            canvas_->UpdateWindow();
+        });
+    }
 
 private:
-    // The processor time of this thread, so that other work on a loaded
-    // machine does not count: the canvas paints in the thread that asks.
-    static double ThreadSeconds()
+    void Open(int panelType)
     {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+        StartHeadlessUi("page_canvas_bench");
+        fontAdded_ = AddFontResource(PanelFontFile().c_str()) > 0;
+        char pattern[] = "/tmp/plv-canvas-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        ::setenv("PLV_PROGRAM_DIR", folder_.c_str(), 1);
+        ::setenv("PLV_PROFILE_DIR", (folder_ + "/profile").c_str(), 1);
+        _QSglobals.SetProgramDirectory(folder_);
+        adatabase& db = _QSglobals.NewDatabase();
+        const bool opens = panelType == 9 || panelType == 11 || panelType >= 14;
+        db.SetPanelType(opens ? panelType : 14);
+        db.Create("BENCH");
+        db.OpenProject("BENCH");
+        db.SetPanelType(panelType);
+        RegisterPageEditCoreServices();
+        RegisterGroupMemberReader();
+
+        canvas_ = new DrawWindow();
+        editor_ = std::make_unique<BenchEditor>(panelType);
+        editor_->canvas = canvas_;
+        SetActivePageEditor(editor_.get());
+        frame_ = std::make_unique<TFrameWindow>(nullptr, "Canvas", canvas_);
+        screen_ = canvas_->GetScreenSize();
+        frame_->Attr.W = screen_.cx * 8 / 5;
+        frame_->Attr.H = screen_.cy * 8 / 5;
+        frame_->Create();
+        frame_->ShowWindow(SW_SHOW);
+        client_ = canvas_->GetClientRect().Size();
+        picture_ = QImage(32, 24, QImage::Format_RGB32);
+        picture_.fill(Qt::darkCyan);
     }
 
-    template <class F>
-    static double Time(F&& work)
-    {
-        work();  // warm
-        const double start = ThreadSeconds();
-        for (int i = 0; i < kRounds; ++i)
-            work();
-        return (ThreadSeconds() - start) / kRounds;
-    }
-
-    int panelType_;
     bool fontAdded_ = false;
     std::string folder_;
     DrawWindow* canvas_ = nullptr;
@@ -328,5 +342,3 @@ private:
     std::vector<Item> items_;
     QImage picture_;
 };
-
-}  // namespace canvas_bench
