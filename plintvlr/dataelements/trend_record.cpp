@@ -1406,5 +1406,12 @@ void RegisterTrendRecordKind()
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 2;
     kind.tools[0].barPlace = 150;
+    // Parts past the record's room refuse the page save by the recorder's
+    // number, rather than being cut.
+    kind.unstorable = [](const SizeRect& element) {
+        const auto* recorder = dynamic_cast<const TTrendRecord*>(&element);
+        return recorder && !recorder->PartsFit();
+    };
+    kind.unstorableRefusal = {kStrRecorderFieldsTooLong, kStrRecorderFieldsTooLongCaption, MB_ICONSTOP};
     RegisterElementKind(std::move(kind));
 }
