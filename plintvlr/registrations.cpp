@@ -23,6 +23,7 @@
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/elements/font_manager.h"
@@ -77,10 +78,12 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"overview group editor", &RegisterOverviewGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
-    // and the protocol and port settings sheet ("&Protocol Type", "Comm Port
-    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs).
+    // the protocol and port settings sheet ("&Protocol Type", "Comm Port
+    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
+    // and the system settings sheet ("&System Settings" and "Pass&words").
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
+    {"system settings sheet", &RegisterSystemSettingsSheet},
 };
 
 }  // namespace
