@@ -139,10 +139,12 @@ TEST_F(LedTagsTest, ATextPanelStoresFunctionKeyTagsAndKeepsTheKeysItHasNoControl
     EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 01 02 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
     EXPECT_EQ(System(kRecSystemSettings)[2], 2);
 
-    // F5 to F8, stored before, keep their tags.
-    PutSystem(kRecFKeyTags, HexVector("7D 00 F1 02 80 00 00 00 00 00 00 01 00 02 00 03 00 01 80"));
+    // F5 to F8, stored before, keep their tags; F2 names no tag and shows none.
+    PutSystem(kRecFKeyTags, HexVector("7D 00 F3 02 80 09 00 00 00 00 00 01 00 02 00 03 00 01 80"));
     TLEDTagsPage& again = OpenLedPage(sheet);
     EXPECT_EQ(List(again, kLedTagCombos[0]).GetText(), "STOP");
+    EXPECT_EQ(List(again, kLedTagCombos[1]).GetText(), "");
+    EXPECT_FALSE(Enabled(again, kLedClearButtons[1]));
     driver.SelectComboItem(again, kLedTagCombos[0], "RUN");
     Ok(*sheet);
     EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 F1 01 80 00 00 00 00 00 00 01 00 02 00 03 00 01 80"));
