@@ -139,7 +139,7 @@ void TTooltip::RelayEvent(const MSG& msg)
         TPoint at;
         GetCursorPos(&at);
         // A move a control leaves to its parent is still a move over the control.
-        if (!tool && current_ && current_->IsWindow() && current_->GetWindowRect().Contains(at))
+        if (!tool && current_ && current_->IsWindowVisible() && current_->GetWindowRect().Contains(at))
             return;
         if (!tool) {
             Pop();
