@@ -77,6 +77,41 @@ TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
     EXPECT_EQ(System(kRecArrowKeys), Bytes());
 }
 
+TEST_F(SysDataSheetTest, TheBacklightSwitchesItsTimeoutAndTheArrowKeysStepTheNumbersWithinTheirRanges)
+{
+    Open(9);
+    const int levels = Quellstor(9).GetContrastLevels();
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    driver.Click(page, IDC_SET_BACKLIGHT);
+    for (int id : {IDC_SET_TIMEOUT, IDC_SET_TIMEOUT_UPDOWN, IDC_SET_TIMEOUT_LABEL})
+        EXPECT_FALSE(Enabled(page, id)) << id;
+    EXPECT_TRUE(Enabled(sheet, IDC_PROPSHEET_APPLYNOW));
+
+    // Up and Down in a field step it; never past its range.
+    Retype(page, IDC_SET_CONTRAST, std::to_string(levels - 2));
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(Text(page, IDC_SET_CONTRAST), std::to_string(levels - 1));
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(Text(page, IDC_SET_CONTRAST), std::to_string(levels - 1));
+    Retype(page, IDC_SET_NODE_ID, "1");
+    driver.PressKey(VK_DOWN);
+    driver.PressKey(VK_DOWN);
+    EXPECT_EQ(Text(page, IDC_SET_NODE_ID), "0");
+    driver.Click(sheet, IDC_PROPSHEET_APPLYNOW);
+    driver.ProcessEvents();
+    EXPECT_FALSE(Enabled(sheet, IDC_PROPSHEET_APPLYNOW));
+    const Bytes settings = System(kRecSystemSettings);
+    EXPECT_EQ(settings[13], 2) << "backlight off";
+    EXPECT_EQ(settings[12], levels);
+    EXPECT_EQ(System(kRecSystemSettings2)[13], 0);
+
+    driver.Click(page, IDC_SET_BACKLIGHT);
+    EXPECT_TRUE(Enabled(page, IDC_SET_TIMEOUT));
+    Ok(sheet);
+    EXPECT_EQ(System(kRecSystemSettings)[13], 1);
+}
+
 TEST_F(SysDataSheetTest, PanelTypeFourteenKeepsItsBacklightOnWithATimeoutOfZeroOrSixty)
 {
     Open(14);
