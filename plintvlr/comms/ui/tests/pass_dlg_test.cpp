@@ -63,6 +63,20 @@ TEST_F(PasswordsTest, WithoutARecordTheEditsAreEmptyAndApplyWritesFourEmptySlots
     Screenshot(*sheet, "system_settings_passwords");
     Ok(*sheet);
     EXPECT_EQ(System(kRecPasswords), HexVector("67 00 " + kEmptySlot + kEmptySlot + kEmptySlot + kEmptySlot));
+
+    // The three fields in Tab order, the last one's Enter the sheet's OK.
+    passDlg& again = OpenPasswords(sheet);
+    driver.Focus(again, IDC_PASSWORD_OFFLINE);
+    driver.TypeKeys("1");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("22");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("333");
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(Sheet(), nullptr);
+    EXPECT_EQ(System(kRecPasswords), HexVector("67 00 31 20 20 20 20 20 00 00 00 00 32 32 20 20 20 20 00 00 00 00 " +
+                                               kEmptySlot + "33 33 33 20 20 20 00 00 00 00"));
 }
 
 TEST_F(PasswordsTest, AShortRecordReadsWhatItHoldsAndKeepsItsMissingSlotsEmpty)
