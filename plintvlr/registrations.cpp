@@ -22,6 +22,7 @@
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
+#include "plintvlr/comms/ui/clock_page_sheets.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
@@ -82,9 +83,11 @@ constexpr TProgramRegistration kRegistrations[] = {
     // Communications and panel settings: the option flags of a new project,
     // the protocol and port settings sheet ("&Protocol Type", "Comm Port
     // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
-    // and the system settings sheet ("&System Settings" and "Pass&words").
+    // the "&Clock Communications" and "&Page Change" sheets, and the system
+    // settings sheet ("&System Settings" and "Pass&words").
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
+    {"clock and page control sheets", &RegisterClockAndPageSheets},
     {"system settings sheet", &RegisterSystemSettingsSheet},
 };
 
