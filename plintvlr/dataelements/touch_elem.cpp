@@ -302,8 +302,6 @@ void RegisterTouchElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<TouchElem>(); };
     kind.tools = {{TouchElem::kTool, "touch", ToolPanels::Touch,
                    [](const ElementPlacement& p) { return std::make_unique<TouchElem>(TRect(p.a, p.b)); }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_tch"};
     kind.onTouchCells = true;
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
