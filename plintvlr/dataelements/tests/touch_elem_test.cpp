@@ -5,6 +5,8 @@
 
 #include "plintvlr/dataelements/touch_elem.h"
 
+#include "plintvlr/dataelements/tests/data_element_fixture.h"
+
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
@@ -14,6 +16,9 @@
 #include "plintvlr/elements/tests/element_test_util.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/base/prompt.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/image_print_dc.h"
+#include "platform/gdi/tests/gdi_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -327,6 +332,143 @@ TEST_F(TouchElemTest, OlderRegisterAndBitPointsAreConvertedOnlyWhenTheEngineerAg
     EXPECT_EQ(opened, 3);
     EXPECT_EQ(prompts.Shown().size(), 3u);
     RegisterElementSheet(TouchElem::kSheetKind, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// --- Drawing -----------------------------------------------------------------
+
+void MapPixels(TDC& dc)
+{
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(TSize(kUnitsPerPixel, kUnitsPerPixel));
+    dc.SetViewportExt(TSize(1, 1));
+}
+
+// The region drawn one device pixel a panel pixel, one pixel in from the
+// picture's edges on magenta paper ('.'); g light grey, r red, b blue,
+// w white.
+std::string Drawn(TouchElem& element, bool printer = false)
+{
+    QImage image = Canvas(element.Width() / kUnitsPerPixel + 2, element.Height() / kUnitsPerPixel + 2, 0xFFFF00FFu);
+    const std::map<QRgb, char> legend = {{0xFFC0C0C0u, 'g'}, {0xFFFF0000u, 'r'}, {0xFF0000FFu, 'b'}, {0xFFFFFFFFu, 'w'}, {0xFFFF00FFu, '.'}};
+    if (printer) {
+        TImagePrintDC dc(image);
+        MapPixels(dc);
+        element.Draw(dc);
+    } else {
+        TDC dc(image);
+        MapPixels(dc);
+        element.Draw(dc);
+    }
+    return Picture(image, legend);
+}
+
+TEST(TouchElemDrawing, GreyStripsAsThickAsTheHandlesThenABlackBorderInside)
+{
+    PanelScope panel(kCellPanel);  // handles of 2 pixels
+    TouchElem region(TRect(20, 20, 220, 180));
+    const struct {
+        int width;
+        std::string picture;
+    } cases[] = {
+        {0, Rows({"............", ".gggggggggg.", ".gggggggggg.", ".gg......gg.", ".gg......gg.", ".gg......gg.",
+                  ".gg......gg.", ".gggggggggg.", ".gggggggggg.", "............"})},
+        {1, Rows({"............", ".##########.", ".#gggggggg#.", ".#g......g#.", ".#g......g#.", ".#g......g#.",
+                  ".#g......g#.", ".#gggggggg#.", ".##########.", "............"})},
+        {3, Rows({"............", ".##########.", ".##########.", ".##########.", ".###....###.", ".###....###.",
+                  ".##########.", ".##########.", ".##########.", "............"})},
+        // A damaged record's negative width draws no border.
+        {-4, Rows({"............", ".gggggggggg.", ".gggggggggg.", ".gg......gg.", ".gg......gg.", ".gg......gg.",
+                   ".gg......gg.", ".gggggggggg.", ".gggggggggg.", "............"})},
+        // One wider than the region fills it.
+        {30, Rows({"............", ".##########.", ".##########.", ".##########.", ".##########.", ".##########.",
+                   ".##########.", ".##########.", ".##########.", "............"})},
+    };
+    for (const auto& c : cases) {
+        region.SetBorderWidth(c.width);
+        EXPECT_EQ(Drawn(region), c.picture) << c.width;
+        EXPECT_EQ(Drawn(region, true), c.picture) << "printed, " << c.width;
+    }
+}
+
+TEST(TouchElemDrawing, OnColourPanelsTheBorderTakesTheStepsColourAndWhitePrintsBlack)
+{
+    PanelScope panel(kPixelPanel);  // handles of 4 pixels
+    TouchElem region(TRect(20, 20, 300, 260));
+    const Bytes twoColours = HexVector("20 34");
+    RecordReader in(twoColours.data(), twoColours.size());
+    ASSERT_TRUE(region.GetColors().Unpack(in));
+    const char* thin[] = {"................", ".bbbbbbbbbbbbbb.", ".bggggggggggggb.", ".bggggggggggggb.",
+                          ".bggggggggggggb.", ".bggg......gggb.", ".bggg......gggb.", ".bggg......gggb.",
+                          ".bggg......gggb.", ".bggggggggggggb.", ".bggggggggggggb.", ".bggggggggggggb.",
+                          ".bbbbbbbbbbbbbb.", "................"};
+    EXPECT_EQ(Drawn(region), Rows({thin[0], thin[1], thin[2], thin[3], thin[4], thin[5], thin[6], thin[7], thin[8],
+                                   thin[9], thin[10], thin[11], thin[12], thin[13]}));
+    region.SetBorderWidth(3);
+    region.StartAnimation();
+    region.AnimateStep();
+    EXPECT_EQ(Drawn(region), Rows({"................", ".rrrrrrrrrrrrrr.", ".rrrrrrrrrrrrrr.", ".rrrrrrrrrrrrrr.",
+                                   ".rrrggggggggrrr.", ".rrrg......grrr.", ".rrrg......grrr.", ".rrrg......grrr.",
+                                   ".rrrg......grrr.", ".rrrggggggggrrr.", ".rrrrrrrrrrrrrr.", ".rrrrrrrrrrrrrr.",
+                                   ".rrrrrrrrrrrrrr.", "................"}));
+    region.StopAnimation();
+    EXPECT_EQ(Drawn(region).substr(17, 16), ".bbbbbbbbbbbbbb.");
+
+    // A new region's border is white: black on paper.
+    TouchElem white(TRect(20, 20, 300, 260));
+    EXPECT_EQ(Drawn(white).substr(17, 33), ".wwwwwwwwwwwwww.\n.wggggggggggggw.");
+    EXPECT_EQ(Drawn(white, true).substr(17, 33), ".##############.\n.#gggggggggggg#.");
+}
+
+}  // namespace
+
+namespace {
+
+class TouchRegionPages : public DataElementFixture {
+protected:
+    void TearDown() override
+    {
+        DataElementFixture::TearDown();
+        SetProjectRecipeList(nullptr);
+    }
+    TRecipeArray recipes_;
+};
+
+TEST_F(TouchRegionPages, EveryRecordComesBackThroughTheStoredPage)
+{
+    const struct {
+        int panel;
+        std::string regions;
+    } cases[] = {
+        {kCellPanel, Join({"09 00 00 01 01 00 " + kCellPoints + " " + kWriteA1,
+                           "09 80 00 01 02 00 00 28 22 00 4F 13 1C 26 03 00 03 00 B0 04 01",
+                           "09 40 00 01 00 00 00 50 22 00 77 13 1C 27 00 00 00 00 00 00 00 00",
+                           "09 60 00 01 03 00 00 78 22 00 9F 13 41 81 0D 00",
+                           "09 00 00 01 01 00 00 00 32 00 27 23 1C 25 44 30 30 30 31 2C 53 78 41 30 30 30 32 00"})},
+        {kPixelPanel, Join({"09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1,
+                            "09 81 20 34 03 00 00 50 CD 00 8B F3 1C 29 31 32 00"})},
+    };
+    for (const auto& c : cases) {
+        Open(c.panel, "TOUCHPAGE" + std::to_string(c.panel));
+        SetProjectRecipeList(&recipes_);
+        while (recipes_.GetCount() < 3) {
+            TRecipeGroup group("G" + std::to_string(recipes_.GetCount() + 1));
+            if (recipes_.GetCount() == 2) {
+                group.AddTag(1);
+                group.AddTag(0x8001);
+            }
+            ASSERT_EQ(recipes_.Add(group), 1);
+        }
+        SizeRectManager model(nullptr, true);
+        const std::string page = Join({"01 00", c.regions, "00"});
+        EXPECT_EQ(RoundTrip(model, 1, page), page) << c.panel;
+        EXPECT_FALSE(model.WasReadInPart()) << c.panel;
+        for (const auto& element : model.GetElements())
+            EXPECT_TRUE(dynamic_cast<TouchElem*>(element.get()) && element->IsSelectable()) << c.panel;
+    }
 }
 
 }  // namespace
