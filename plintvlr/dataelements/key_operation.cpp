@@ -250,9 +250,16 @@ void TFkey::ParseFunctionString(std::span<const std::uint8_t> bytes)
             SetType(kWrite);
             break;
         }
-        const auto returns =
-            std::count(string_.begin(), string_.begin() + static_cast<std::ptrdiff_t>(length), kCarriageReturn);
+        // Only the value's ending carries carriage returns; one in the kind
+        // or digits of a damaged string would make the type another on
+        // every parse.
+        const std::size_t end = FunctionStringLength();
+        const auto returns = end > kParameterAt ? std::count(string_.begin() + kParameterAt,
+                                                             string_.begin() + static_cast<std::ptrdiff_t>(end),
+                                                             kCarriageReturn)
+                                                : 0;
         type_ = returns == 1 ? kWriteValueCr : returns == 2 ? kWriteValueCrCr : kWriteValue;
+        string_[kSeparatorAt] = ',';
         SetWriteValue(ReadLongDouble(TextFrom(kParameterAt)));
         break;
     }

@@ -35,9 +35,12 @@ constexpr std::uint8_t kOffFlashBorder = 0x40;
 constexpr std::uint8_t kOffNoFlash = 0x60;
 constexpr std::uint8_t kFlashInterior = 0x80;
 
+// Rows below the origin of a damaged record round down too, so a place
+// read back snaps to itself.
 int SnapToTouchRow(int value)
 {
-    return value / kTouchRow * kTouchRow + kTouchRow / 2;
+    const int row = value >= 0 ? value / kTouchRow : -((-value + kTouchRow - 1) / kTouchRow);
+    return row * kTouchRow + kTouchRow / 2;
 }
 
 bool TouchesByPixel()
@@ -164,10 +167,11 @@ bool TouchElem::WriteRecord(RecordWriter& out) const
         const int x1 = left / kUnits;
         const int y1 = h - bottom / kUnits + 1;
         int y2 = h - bottom / kUnits + Height() / kUnits;
-        // The panel counts rows 0 to H - 1: a region touching the top keeps
-        // its last row inside the screen.
-        if (y2 >= h)
-            --y2;
+        // The panel counts rows 0 to H - 1: a region reaching the top keeps
+        // its last row inside the screen (one lying wholly above it, from a
+        // damaged record, keeps its rows).
+        if (y2 >= h && y1 <= h - 1)
+            y2 = h - 1;
         PackPoint(x1, y1, out);
         PackPoint(x1 + Width() / kUnits - 1, y2, out);
     } else {

@@ -296,6 +296,16 @@ TEST_F(KeyOperationTest, OddStringsAreTakenAsFarAsTheyGoAndNeverPastTheString)
     // "%4.3f" pads it to four characters.
     EXPECT_EQ(StringOf(key), "1C 1F 41 30 30 30 31 2C 20 6E 61 6E");
 
+    // A write's separator is put back and only its value's ending counts
+    // returns, so a damaged string is written in a form that reads the same.
+    key.ParseFunctionString(HexVector("1C 1E 0D 30 30 30 31 58 0D"));
+    EXPECT_EQ(key.GetType(), TFkey::kWriteValueCr);
+    EXPECT_EQ(StringOf(key), "1C 1E 0D 30 30 30 31 2C 30 2E 30 30 30 0D");
+    TFkey reread;
+    reread.ParseFunctionString(key.FunctionBytes());
+    EXPECT_EQ(StringOf(reread), StringOf(key));
+    EXPECT_EQ(reread.GetType(), TFkey::kWriteValueCr);
+
     // Numbers that do not fit four digits are refused.
     TFkey bounded;
     EXPECT_FALSE(bounded.SetPointNumber(10000));

@@ -131,6 +131,9 @@ TEST_F(TouchElemTest, PointsFollowTheMonochromeAndColourRules)
     const auto read = Read("09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1);
     EXPECT_EQ(read->GetRect(), TRect(0, 20, 1200, 800));
     EXPECT_EQ(Written(*read), "09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1);
+    // A damaged region lying wholly above the screen keeps its rows.
+    const std::string above = "09 01 10 01 00 00 28 CD 00 3B F3 F3 " + kWriteA1;
+    EXPECT_EQ(Written(*Read(above)), above);
     // Lower down the region keeps its height.
     TouchElem lower(TRect(400, 2000, 1600, 2800));
     const std::string lowerBytes = Written(lower);
