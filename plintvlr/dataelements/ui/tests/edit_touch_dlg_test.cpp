@@ -102,10 +102,12 @@ TEST_F(TouchDialogTest, KindsShowTheirControlsAndAWriteIsStoredWithOrWithoutItsV
     EXPECT_EQ(Entries(dialog, IDC_OP_TAG), (std::vector<std::string>{"DOOR", "VALVE"}));
     Screenshot(*dialog.GetHost(), "touch_region_operation_jog");
 
-    // A write with its value: checking "&Value" focuses the value.
+    // A write with its value: checking "&Value" puts the caret in the value,
+    // whose text is selected and typed over.
     Choose(dialog, "Write");
     driver.SelectComboItem(dialog, IDC_OP_TAG, "TEMP");
     driver.Click(dialog, IDC_OP_VALUE_CHECK);
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_VALUE));
     EXPECT_TRUE(Enabled(dialog, IDC_OP_VALUE));
     driver.TypeKeys("12.5");
     Ok(dialog);
