@@ -7,6 +7,7 @@
 
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/tab_control.h"
@@ -122,6 +123,76 @@ TEST_F(TouchDialogTest, KindsShowTheirControlsAndAWriteIsStoredWithOrWithoutItsV
     driver.Click(again, IDC_OP_VALUE_CHECK);
     Ok(again);
     EXPECT_EQ(Stored(region), kHead + "1C 1E 41 30 30 30 32 00");
+}
+
+TEST_F(TouchDialogTest, JogAndRampAreStoredWithTheirSettings)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TouchElem& region = Region("1C 1E 41 30 30 30 31 00");
+    TEditTouchDlg& jog = Edit(region);
+    Choose(jog, "Jog");
+    driver.SelectComboItem(jog, IDC_OP_TAG, "DOOR");
+    driver.Click(jog, IDC_OP_LOW);
+    driver.Click(jog, IDC_OP_EXCLUSIVE);
+    driver.SelectComboItem(jog, IDC_OP_REFRESH, ".2 Seconds");
+    EXPECT_FALSE(Enabled(jog, IDC_OP_CLEAR));
+    driver.SelectComboItem(jog, IDC_OP_FEEDBACK, "TEMP");
+    EXPECT_TRUE(Enabled(jog, IDC_OP_CLEAR));
+    Ok(jog);
+    EXPECT_EQ(Stored(region), kHead + "1C 25 44 30 30 30 31 2C 53 78 41 30 30 30 32 00");
+
+    // Reopened, it shows what was stored; "Cl&ear" takes the feedback tag off.
+    TEditTouchDlg& again = Edit(region);
+    EXPECT_TRUE(Checked(again, IDC_OP_LOW));
+    EXPECT_TRUE(Checked(again, IDC_OP_EXCLUSIVE));
+    EXPECT_EQ(again.GetDlgItemText(IDC_OP_REFRESH), ".2 Seconds");
+    EXPECT_EQ(again.GetDlgItemText(IDC_OP_FEEDBACK), "TEMP");
+    driver.Click(again, IDC_OP_CLEAR);
+    EXPECT_FALSE(Enabled(again, IDC_OP_CLEAR));
+    EXPECT_EQ(GetFocus(), again.GetDlgItem(IDC_OP_FEEDBACK));
+    Ok(again);
+    EXPECT_EQ(Stored(region), kHead + "1C 25 44 30 30 30 31 2C 43 78 00");
+
+    // A ramp of an analog tag by its delta.
+    TEditTouchDlg& ramp = Edit(region);
+    Choose(ramp, "Ramp");
+    EXPECT_EQ(Entries(ramp, IDC_OP_TAG), (std::vector<std::string>{"LEVEL", "TEMP"}));
+    driver.SelectComboItem(ramp, IDC_OP_TAG, "TEMP");
+    driver.Focus(ramp, IDC_OP_DELTA);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("0.5");
+    Ok(ramp);
+    EXPECT_EQ(Stored(region), kHead + "1C 1F 41 30 30 30 32 2C 30 2E 35 30 30 00");
+}
+
+// The keypad the panel model shows for the macro keys.
+class KeypadRecorder : public KeypadDialogs {
+public:
+    void RunTextPanelKeypad(HWND, const std::string&, const int*, int) override { ++textKeypads; }
+    void RunPanelKeypad(HWND parent, const std::string&, bool hasTouch, bool option, const int*, int) override
+    {
+        owner = parent;
+        touch = hasTouch;
+        exclusion = option;
+    }
+    HWND owner = nullptr;
+    bool touch = false;
+    bool exclusion = false;
+    int textKeypads = 0;
+};
+
+TEST_F(TouchDialogTest, TheKeypadButtonShowsThePanelsKeypadOverTheDialog)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    KeypadRecorder keypads;
+    SetKeypadDialogs(&keypads);
+    TouchElem& region = Region("41 00");
+    TEditTouchDlg& dialog = Edit(region);
+    driver.Click(dialog, IDC_OP_KEYPAD);
+    SetKeypadDialogs(nullptr);
+    EXPECT_EQ(keypads.owner, dialog.GetHandle());
+    EXPECT_TRUE(keypads.touch);
+    EXPECT_TRUE(keypads.exclusion) << "type 14 without the exclusion asked";
 }
 
 TEST_F(TouchDialogTest, TagKindsRefuseOkWithoutATagAndGotoAndMacroNeedNone)
