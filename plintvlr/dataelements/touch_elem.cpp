@@ -49,6 +49,37 @@ bool TouchesByPixel()
     return cell.cx == 1 && cell.cy == 1;
 }
 
+// The two points a region's record stores, before the panel's origin is
+// added.
+struct TouchPoints {
+    int x1, y1, x2, y2;
+};
+
+TouchPoints PointsOf(const TRect& r)
+{
+    if (IsColorPanel()) {
+        const int h = GetScreenSize().cy;
+        const int x1 = r.left / kUnits;
+        const int y1 = h - r.bottom / kUnits + 1;
+        int y2 = h - r.bottom / kUnits + r.Height() / kUnits;
+        // The panel counts rows 0 to H - 1: a region reaching the top keeps
+        // its last row inside the screen (one lying wholly above it, from a
+        // damaged record, keeps its rows).
+        if (y2 >= h && y1 <= h - 1)
+            y2 = h - 1;
+        return {x1, y1, x1 + r.Width() / kUnits - 1, y2};
+    }
+    return {r.left / kUnits, r.bottom / kUnits - 1, r.right / kUnits - 1, r.top / kUnits};
+}
+
+// Whether the points fit the record's 12-bit fields once the origin is added.
+bool Storable(const TouchPoints& p)
+{
+    const int origin = GetScreenYOrigin();
+    const auto fits = [](int value) { return value >= 0 && value <= 0xFFF; };
+    return fits(p.x1) && fits(p.x2) && fits(p.y1 + origin) && fits(p.y2 + origin);
+}
+
 }  // namespace
 
 TRect TouchRegionRect(int x1, int y1, int x2, int y2)
@@ -162,22 +193,9 @@ bool TouchElem::WriteRecord(RecordWriter& out) const
     else
         out.WriteBytes(kMonoColorSpec, sizeof kMonoColorSpec);
     out.WriteWord(static_cast<std::uint16_t>(static_cast<std::int16_t>(borderWidth_)));
-    if (color) {
-        const int h = GetScreenSize().cy;
-        const int x1 = left / kUnits;
-        const int y1 = h - bottom / kUnits + 1;
-        int y2 = h - bottom / kUnits + Height() / kUnits;
-        // The panel counts rows 0 to H - 1: a region reaching the top keeps
-        // its last row inside the screen (one lying wholly above it, from a
-        // damaged record, keeps its rows).
-        if (y2 >= h && y1 <= h - 1)
-            y2 = h - 1;
-        PackPoint(x1, y1, out);
-        PackPoint(x1 + Width() / kUnits - 1, y2, out);
-    } else {
-        PackPoint(left / kUnits, bottom / kUnits - 1, out);
-        PackPoint(right / kUnits - 1, top / kUnits, out);
-    }
+    const TouchPoints points = PointsOf(*this);
+    PackPoint(points.x1, points.y1, out);
+    PackPoint(points.x2, points.y2, out);
     if (out.Failed())
         return false;
     return WriteOperation(out);
@@ -194,11 +212,20 @@ bool TouchElem::ReadRecord(RecordReader& in)
         return false;
     std::uint16_t width = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!in.ReadWord(width) || !UnpackPoint(x1, y1, in) || !UnpackPoint(x2, y2, in) || !ReadOperation(in))
+    if (!in.ReadWord(width) || !UnpackPoint(x1, y1, in) || !UnpackPoint(x2, y2, in))
+        return false;
+    // A place that could not be stored again as read (a damaged record's
+    // points far off the screen, the touch rows taking them past the
+    // fields) is refused with the rest of the record.
+    const TRect r = TouchRegionRect(x1, y1, x2, y2);
+    if (!Storable(PointsOf(r))) {
+        in.Fail();
+        return false;
+    }
+    if (!ReadOperation(in))
         return false;
     SetFlashCode(style);
     borderWidth_ = static_cast<std::int16_t>(width);
-    const TRect r = TouchRegionRect(x1, y1, x2, y2);
     SetRect(r);
     return true;
 }

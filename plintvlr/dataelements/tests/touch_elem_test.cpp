@@ -181,6 +181,8 @@ TEST_F(TouchElemTest, ADamagedRecipeCodeOrAMissingTerminatorFailsTheRead)
              "09 00 00 01 01 00 " + kCellPoints + " 1C 26 03 00 05 00 B0 04",  // count past the end
              "09 00 00 01 01 00 " + kCellPoints + " 1C 26 03 00 01 00 B0",     // a value cut by its count
              "09 00 00 01 01 00 " + kCellPoints + " 41 42 43",                // no terminator
+             // Its bottom row, snapped to the touch rows, past the 12-bit field.
+             std::string("09 00 00 FF FF FF FF 01 FC FF 00 00 22 00"),
          }) {
         const Bytes bytes = HexVector(hex);
         TouchElem element;
