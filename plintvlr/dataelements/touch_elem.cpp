@@ -335,6 +335,9 @@ void RegisterTouchElemKind()
                    [](const ElementPlacement& p) { return std::make_unique<TouchElem>(TRect(p.a, p.b)); }}};
     kind.typeNames = {"obj_tch"};
     kind.onTouchCells = true;
+    // A region's stored place is the panel's touch geometry (on monochrome
+    // panels its rows): loading never moves it.
+    kind.hasStoredPlace = [](const SizeRect&) { return true; };
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 3;
     kind.tools[0].barPlace = 180;
