@@ -4,11 +4,13 @@
 // with four states (two inputs).
 
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
 
 #include <cstdint>
+#include <string_view>
 
 // The monochrome panel with touch cells, the third of the panel types the
 // data elements' tests run on (beside kMonoPanel 9 and kColorPanel 5 of the
@@ -22,18 +24,30 @@ inline constexpr int kTagTemp = 2;
 inline constexpr int kTagDoor = 0x8001;
 inline constexpr int kTagValve = 0x8002;
 
-// Adds the four tags to the open project; false when one could not be added.
+// Adds the four tags to the open project and stores their records, so that
+// the project reopens with them; false when one could not be added.
 inline bool AddFixtureTags(adatabase& db)
 {
-    std::uint32_t id = 0;
-    if (!db.GetAnalogRegistry()->Add("LEVEL", id) || !db.GetAnalogRegistry()->Add("TEMP", id) ||
-        !db.GetDigitalRegistry()->Add("DOOR", id) || !db.GetDigitalRegistry()->Add("VALVE", id))
-        return false;
-    dtag valve;
-    valve.SetName("VALVE");
     const std::uint8_t register12[] = {0x0C, 0, 0, 0};
-    valve.SetAddress(0, register12, 4, kAddressRegister);
-    valve.SetFlag(kDtagSecondInput);
-    valve.SetAddress(1, register12, 4, kAddressRegister);
-    return valve.Write(id);
+    for (const char* name : {"LEVEL", "TEMP"}) {
+        std::uint32_t id = 0;
+        atag tag;
+        tag.SetName(name);
+        tag.SetAddress(0, register12, 4, kAddressRegister);
+        if (!db.GetAnalogRegistry()->Add(name, id) || !tag.Write(id))
+            return false;
+    }
+    for (const char* name : {"DOOR", "VALVE"}) {
+        std::uint32_t id = 0;
+        dtag tag;
+        tag.SetName(name);
+        tag.SetAddress(0, register12, 4, kAddressRegister);
+        if (std::string_view(name) == "VALVE") {
+            tag.SetFlag(kDtagSecondInput);
+            tag.SetAddress(1, register12, 4, kAddressRegister);
+        }
+        if (!db.GetDigitalRegistry()->Add(name, id) || !tag.Write(id))
+            return false;
+    }
+    return true;
 }

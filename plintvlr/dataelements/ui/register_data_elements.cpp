@@ -4,6 +4,8 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
+#include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
 {
@@ -17,4 +19,6 @@ void RegisterDataElementDialogs()
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
     RegisterTouchRegionDialog();
+    RegisterEmbeddedBlocksDialog();
+    RegisterTrendDialog();
 }

@@ -607,9 +607,10 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 
-TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
+TEST_F(PageRecordTest, ADriveOutGivenATagRewritesOnlyItsPointWord)
 {
     Open(9);
+    // Stored at 1 x 1 without the short form: written back in it.
     auto element = ReadElement(std::make_unique<DriveOutElem>(), "10 11 00 10 01 00 14 1F 05 40");
     auto& driveOut = static_cast<DriveOutElem&>(*element);
     EXPECT_EQ(driveOut.GetTag(), 0x4005);
@@ -617,9 +618,9 @@ TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
         std::uint16_t tag;
         const char* written;
     } cases[] = {
-        {0x0007, "10 11 00 10 01 00 14 1F 07 00"},  // analog tag 7
-        {0x8009, "10 11 00 10 01 00 14 1F 09 80"},  // digital tag 9
-        {0x4003, "10 11 00 10 01 00 14 1F 03 80"},  // another kind keeps the stored one
+        {0x0007, "50 00 10 01 00 14 1F 07 00"},  // analog tag 7
+        {0x8009, "50 00 10 01 00 14 1F 09 80"},  // digital tag 9
+        {0x4003, "50 00 10 01 00 14 1F 03 40"},  // a bit address, as a stored word reads
     };
     for (const auto& c : cases) {
         driveOut.SetTag(c.tag);
