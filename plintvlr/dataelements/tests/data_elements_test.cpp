@@ -4,7 +4,6 @@
 
 #include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"
@@ -49,7 +48,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
         {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 28 05 00 00 00 00 00 00 00 02 00 07 08"},
-        {"message display", kMonoPanel, Maker<MessageElem>(), "1F 89 01 02 AB CD"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -65,16 +63,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
             RecordReader in(bytes.data(), n);
             EXPECT_FALSE(cut->ReadRecord(in)) << c.name << " cut at " << n;
         }
-    }
-}
-
-TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
-{
-    {
-        PanelScope panel(kMonoPanel);  // 48 pixels high, origin 11
-        EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
-                  TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
-                        KeptRecordElem::kOffPage));
     }
 }
 

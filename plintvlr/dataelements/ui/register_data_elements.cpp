@@ -4,6 +4,7 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 
@@ -21,4 +22,5 @@ void RegisterDataElementDialogs()
     RegisterTouchRegionDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
+    RegisterMessageDisplayDialog();
 }
