@@ -19,6 +19,7 @@
 #include "plintvlr/tables/ui/tag_output_page.h"
 #include "plintvlr/tables/ui/tag_properties_page.h"
 #include "plintvlr/tables/ui/tag_page.h"
+#include "plintvlr/tables/ui/recipe_tags_notice.h"
 #include "platform/base/embedded_file.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/mdi_child.h"
@@ -326,6 +327,7 @@ bool TagEdit::SaveTag(bool noPrompt)
     }
     ClearModified();
     newTag_ = false;
+    NotifyRecipeTagsChanged();
     return true;
 }
 
@@ -529,6 +531,7 @@ void TagEdit::CmDelete()
         input_->RemoveTagName(name);
     ShowAnalogTag(nullptr);
     newTag_ = true;
+    NotifyRecipeTagsChanged();
 }
 
 void TagEdit::CmPrevious()

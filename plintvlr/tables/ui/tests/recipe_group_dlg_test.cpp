@@ -1,0 +1,456 @@
+// The recipe group editor in the started program, used as a person uses it:
+// the Project menu's item, typing a name, picking tags and moving them with
+// the arrow buttons, Save Record, Delete and Undo, the change question, Save
+// All and OK, and the table 11 records then on disk. The array of groups and
+// table 11 stay in step also when a record cannot be written.
+
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/shell/editor_bases.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/main_frame.h"
+#include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tables/recipe_editor_window.h"
+#include "plintvlr/tables/ui/recipe_group_dlg.h"
+#include "platform/base/files.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/window_api.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Hex(const Bytes& bytes)
+{
+    std::string text;
+    char part[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(part, sizeof part, "%s%02X", text.empty() ? "" : " ", b);
+        text += part;
+    }
+    return text;
+}
+
+// The tags of the test project, by id.
+constexpr std::uint16_t kSpeed = 1;        // analog Unsigned Word, recipe
+constexpr std::uint16_t kLabel = 2;        // analog Text, recipe
+constexpr std::uint16_t kLevel = 3;        // analog, not a recipe tag
+constexpr std::uint16_t kRun = 0x8001;     // digital, recipe
+
+struct TagSpec {
+    const char* name;
+    bool digital;
+    std::uint8_t type;
+    bool recipe;
+};
+
+TRecipeGroup Group(const std::string& name, std::initializer_list<std::uint16_t> tags)
+{
+    TRecipeGroup group(name);
+    for (std::uint16_t tag : tags)
+        group.AddTag(tag);
+    return group;
+}
+
+class RecipeGroupTest : public ShellTest {
+protected:
+    // The project "RECIPES" of panel type 14 with the tags and these groups
+    // (numbered 1, 2, ... in order), left closed as the last project.
+    void MakeProject(const std::vector<TRecipeGroup>& groups = {}, bool recipeTags = true)
+    {
+        adatabase& db = _QSglobals.NewDatabase();
+        db.SetPanelType(14);
+        ASSERT_EQ(db.Create("RECIPES"), 1);
+        ASSERT_EQ(db.OpenProject("RECIPES"), 1);
+        const std::uint8_t reg[] = {1, 0, 0, 0};
+        const TagSpec specs[] = {
+            {"SPEED", false, 0, recipeTags},
+            {"LABEL", false, 5, recipeTags},
+            {"LEVEL", false, 0, false},
+            {"RUN", true, 0, recipeTags},
+        };
+        for (const TagSpec& spec : specs) {
+            std::uint32_t id = 0;
+            if (spec.digital) {
+                ASSERT_TRUE(db.GetDigitalRegistry()->Add(spec.name, id));
+                dtag tag;
+                tag.SetName(spec.name);
+                tag.SetAddress(0, reg, 4, kAddressRegister);
+                tag.SetRecipeTag(spec.recipe);
+                ASSERT_TRUE(tag.Write(id));
+            } else {
+                ASSERT_TRUE(db.GetAnalogRegistry()->Add(spec.name, id));
+                atag tag;
+                tag.SetName(spec.name);
+                tag.SetDataType(spec.type);
+                tag.SetAddress(0, reg, 4, kAddressRegister);
+                tag.SetRecipeTag(spec.recipe);
+                ASSERT_TRUE(tag.Write(id));
+            }
+        }
+        std::uint16_t number = 1;
+        for (TRecipeGroup group : groups) {
+            group.SetNumber(number++);
+            ASSERT_EQ(group.Write(db), 0);
+        }
+        db.Close();
+        _QSglobals.NewDatabase();
+        SetProfile("DATABASE", "DatabaseName", "RECIPES");
+    }
+
+    MDIFrame& StartWithEditor()
+    {
+        RegisterEditorBases();
+        RegisterRecipeGroupEditor();
+        return Start();
+    }
+
+    TRecipeGroupDlg* Editor()
+    {
+        return dynamic_cast<TRecipeGroupDlg*>(Client().GetEditor(TEditorKind::RecipeGroups));
+    }
+    TRecipeGroupDlg& OpenEditor()
+    {
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_RECIPEGROUPS));
+        driver.ProcessEvents();
+        TRecipeGroupDlg* editor = Editor();
+        EXPECT_NE(editor, nullptr);
+        return *editor;
+    }
+
+    TListBox& List(int id) { return *dynamic_cast<TListBox*>(driver.Control(*Editor(), id)); }
+    std::vector<std::string> Items(int id)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < List(id).GetCount(); ++i)
+            items.push_back(List(id).GetString(i));
+        return items;
+    }
+    std::vector<std::string> Names() { return Items(IDC_RG_NAME); }
+    // Picks configured tags by name, as a person does with Ctrl held.
+    void PickConfigured(std::initializer_list<const char*> names)
+    {
+        bool first = true;
+        for (const char* name : names) {
+            const std::vector<std::string> items = Items(IDC_RG_CONFIGURED);
+            const auto at = std::find(items.begin(), items.end(), name);
+            ASSERT_NE(at, items.end()) << name;
+            driver.ClickListItem(*Editor(), IDC_RG_CONFIGURED, static_cast<int>(at - items.begin()),
+                                 first ? 0 : MK_CONTROL);
+            first = false;
+        }
+    }
+    void AddPicked(std::initializer_list<const char*> names)
+    {
+        PickConfigured(names);
+        driver.Click(*Editor(), IDC_RG_ADD);
+    }
+    void Retype(const std::string& text)
+    {
+        driver.Focus(*Editor(), IDC_RG_NAME);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    }
+    void ShowName(const char* name) { driver.SelectComboItem(*Editor(), IDC_RG_NAME, name); }
+
+    adatabase& Db() { return _QSglobals.GetDatabase(); }
+    TRecipeArray& Array() { return *GetProjectRecipeList(); }
+    std::string Stored(int number)
+    {
+        Bytes buffer(300);
+        std::uint16_t n = static_cast<std::uint16_t>(buffer.size());
+        if (Db().GetRecord(11, static_cast<std::uint32_t>(number), buffer.data(), n) != 0)
+            return "(none)";
+        buffer.resize(n);
+        return Hex(buffer);
+    }
+    // Number and name of every group of the array, in its order.
+    std::vector<std::string> ArrayGroups()
+    {
+        std::vector<std::string> groups;
+        for (const TRecipeGroup& group : Array().Groups())
+            groups.push_back(std::to_string(group.GetNumber()) + " " + group.GetName());
+        return groups;
+    }
+    std::vector<std::string> Texts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : driver.MessageBoxes())
+            texts.push_back(box.caption + ": " + box.text);
+        return texts;
+    }
+    std::map<std::string, std::string> ProjectFiles() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(program_ + "/DBASE/RECIPES")) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            files[entry.path().filename().string()] = bytes.str();
+        }
+        return files;
+    }
+};
+
+TEST_F(RecipeGroupTest, ANewGroupIsNamedFilledAndStoredAsItsRecord)
+{
+    // Before the editor is registered the menu has no item for it.
+    MakeProject();
+    Start();
+    EXPECT_EQ(Frame().GetMenu()->GetMenuState(CM_RECIPEGROUPS, MF_BYCOMMAND), static_cast<UINT>(-1));
+    End();
+    ClearCommandRegistrations();
+
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    EXPECT_EQ(editor.GetWindowText(), "Recipe Group Editor");
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_RECIPE_GROUPS), std::vector<std::string>{});
+    EXPECT_EQ(RecipeGroupEditorWindow, editor.GetHandle());
+    // The recipe tags only, the digital one after the analog ones.
+    EXPECT_EQ(Items(IDC_RG_CONFIGURED), (std::vector<std::string>{"SPEED", "LABEL", "RUN"}));
+    EXPECT_FALSE(driver.Control(editor, IDC_RG_ADD)->IsWindowEnabled());
+    EXPECT_FALSE(driver.Control(editor, IDC_RG_REMOVE)->IsWindowEnabled());
+
+    driver.Type(editor, IDC_RG_NAME, "Mix");
+    PickConfigured({"SPEED", "RUN"});
+    EXPECT_TRUE(driver.Control(editor, IDC_RG_ADD)->IsWindowEnabled());
+    driver.Click(editor, IDC_RG_ADD);
+    EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), (std::vector<std::string>{"SPEED", "RUN"}));
+    EXPECT_TRUE(editor.IsModified());
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SAVERECORD).rfind("&Save Recipe", 0), 0u);
+    EXPECT_TRUE(Screenshot(*editor.GetHost(), "recipe_group_editor"));
+    driver.PressKey('S', MK_CONTROL);
+
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 02 00 01 00 01 80");
+    EXPECT_EQ(Stored(1), Hex(Group("Mix", {kSpeed, kRun}).Encode()));
+    EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+    EXPECT_EQ(Names(), std::vector<std::string>{"Mix"});
+    EXPECT_EQ(editor.GetCurrentNumber(), 1u);
+
+    // Closed, opened again on "Mix", OK stores nothing new.
+    driver.Click(editor, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(RecipeGroupEditorWindow, nullptr);
+    const auto before = ProjectFiles();
+    TRecipeGroupDlg& again = OpenEditor();
+    EXPECT_EQ(again.GetDlgItemText(IDC_RG_NAME), "Mix");
+    EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), (std::vector<std::string>{"SPEED", "RUN"}));
+    EXPECT_FALSE(again.IsModified());
+    driver.Click(again, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+TEST_F(RecipeGroupTest, AProjectWithoutRecipeTagsSaysHowToMakeThem)
+{
+    MakeProject({}, false);
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    EXPECT_EQ(Items(IDC_RG_CONFIGURED),
+              (std::vector<std::string>{"No recipe tags.", "Open tag dialogs", "to configure recipe tags."}));
+    for (int id : {IDC_RG_CONFIGURED, IDC_RG_NAME, IDC_RG_GROUP_TAGS, IDC_RG_ADD})
+        EXPECT_FALSE(driver.Control(editor, id)->IsWindowEnabled()) << id;
+    EXPECT_TRUE(Screenshot(*editor.GetHost(), "recipe_group_editor_no_tags"));
+
+    // Tags made recipe tags elsewhere are listed when the editor is told.
+    atag speed;
+    ASSERT_TRUE(speed.Read(kSpeed));
+    speed.SetRecipeTag(true);
+    ASSERT_TRUE(speed.Write(kSpeed));
+    EXPECT_EQ(::SendMessage(RecipeGroupEditorWindow, kRecipeTagsChangedMessage), 1);
+    EXPECT_EQ(Items(IDC_RG_CONFIGURED), std::vector<std::string>{"SPEED"});
+    EXPECT_TRUE(driver.Control(editor, IDC_RG_CONFIGURED)->IsWindowEnabled());
+    EXPECT_TRUE(driver.Control(editor, IDC_RG_NAME)->IsWindowEnabled());
+}
+
+TEST_F(RecipeGroupTest, AGroupInUseIsShownButNeitherChangedRenamedNorDeleted)
+{
+    MakeProject({Group("Mix", {kSpeed}), Group("Wash", {kLabel})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    ASSERT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "Mix");
+    Array().FindByName("Mix")->AddUse();
+    const auto before = ProjectFiles();
+
+    const std::string inUse = "\nbecause it has been used by recipe operating objects.";
+    for (int i = 0; i < 4; ++i)
+        driver.AnswerMessageBox(IDOK);
+    AddPicked({"RUN"});
+    driver.ClickListItem(editor, IDC_RG_GROUP_TAGS, 0);
+    driver.Click(editor, IDC_RG_REMOVE);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    Retype("Mixer");
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Error: change recipe tag list: Adding tags to this recipe is not allowed" + inUse,
+                           "Error: change recipe tag list: Removing tags from this recipe is not allowed" + inUse,
+                           "Error: delete recipe groups: Deleting this recipe is not allowed" + inUse,
+                           "Error: change recipe tag list: You cannot rename this recipe " + inUse,
+                       }));
+    EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), std::vector<std::string>{"SPEED"});
+    EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Wash"}));
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+TEST_F(RecipeGroupTest, UndoKeepsTheLastTwentyDeletionsAndAsksWhenANameCameBack)
+{
+    std::vector<TRecipeGroup> groups;
+    for (int i = 0; i < 22; ++i) {
+        char name[8];
+        std::snprintf(name, sizeof name, "G%02d", i);
+        groups.push_back(Group(name, {kSpeed}));
+    }
+    MakeProject(groups);
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    for (int i = 0; i < 21; ++i)
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD)) << i;
+    EXPECT_EQ(editor.GetUndoCount(), 20);
+    EXPECT_EQ(Names(), std::vector<std::string>{"G21"});
+    EXPECT_EQ(Stored(1), "(none)");
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_UNDO).rfind("&Undo (20)", 0), 0u);
+
+    // The newest deletion, G20, comes back under a number the array gives.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
+    EXPECT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "G20");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"G20", "G21"}));
+    EXPECT_EQ(Stored(1), Hex(Group("G20", {kSpeed}).Encode()));
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_UNDO).rfind("&Undo (19)", 0), 0u);
+
+    // G19's name is taken again: No keeps the step, Yes drops it.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.Type(editor, IDC_RG_NAME, "G19");
+    AddPicked({"LABEL"});
+    driver.PressKey('S', MK_CONTROL);
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
+    EXPECT_EQ(editor.GetUndoCount(), 19);
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
+    EXPECT_EQ(editor.GetUndoCount(), 18);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Error: name already used: Recipe name 'G19' exists.\nDo you want to skip this undo step?",
+                                                 "Error: name already used: Recipe name 'G19' exists.\nDo you want to skip this undo step?"}));
+}
+
+// Undo used to write the group under its old number, which a group made
+// since may hold, while the array gave it the lowest free one.
+TEST_F(RecipeGroupTest, UndoAfterANewGroupTookTheDeletedNumberKeepsBothGroups)
+{
+    MakeProject({Group("Mix", {kSpeed}), Group("Wash", {kLabel})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    ASSERT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "Mix");
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.Type(editor, IDC_RG_NAME, "Rinse");
+    AddPicked({"RUN"});
+    driver.PressKey('S', MK_CONTROL);
+    ASSERT_EQ(editor.GetCurrentNumber(), 1u);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
+
+    EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Rinse", "2 Wash", "3 Mix"}));
+    EXPECT_EQ(Stored(1), "01 00 06 52 69 6E 73 65 00 01 00 01 80");
+    EXPECT_EQ(Stored(3), "03 00 04 4D 69 78 00 01 00 01 00");
+    EXPECT_EQ(editor.GetCurrentNumber(), 3u);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// A save refused by the change question's Yes, or by Save All, used to drop
+// the edits or mark them saved.
+TEST_F(RecipeGroupTest, ASaveRefusedForAUsedNameKeepsTheEdits)
+{
+    MakeProject({Group("Mix", {kSpeed}), Group("Wash", {kLabel})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    AddPicked({"RUN"});
+    Retype("Wash");
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    EXPECT_EQ(editor.GetCurrentNumber(), 1u);
+    EXPECT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "Wash");
+    EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), (std::vector<std::string>{"SPEED", "RUN"}));
+    EXPECT_TRUE(editor.IsModified());
+
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEALL));
+    EXPECT_TRUE(editor.IsModified());
+    const std::string used = "Error: name exists: Recipe name 'Wash' has been used.\nPlease enter another name.";
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "Configure recipe groups: The current recipe was changed.\nDo you want save it?", used, used}));
+    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 01 00 01 00");
+    EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Wash"}));
+}
+
+// A group added to the array before its record failed to be written stayed
+// in the array; a changed one kept its unsaved name and tags in memory.
+TEST_F(RecipeGroupTest, AFailedWriteLeavesTheArrayAsTableElevenHasIt)
+{
+    MakeProject({Group("Mix", {kSpeed})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    AddPicked({"RUN"});
+    Retype("Mixer");
+    FileFaults::FailAllWritesFrom(1);
+    driver.AnswerMessageBox(IDOK);
+    driver.PressKey('S', MK_CONTROL);
+    FileFaults::Reset();
+    EXPECT_TRUE(editor.IsModified());
+    EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+    EXPECT_EQ(Array().FindByName("Mix")->GetTags(), std::vector<std::uint16_t>{kSpeed});
+    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 01 00 01 00");
+
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.Type(editor, IDC_RG_NAME, "Rinse");
+    AddPicked({"LABEL"});
+    FileFaults::FailAllWritesFrom(1);
+    driver.AnswerMessageBox(IDOK);
+    driver.PressKey('S', MK_CONTROL);
+    FileFaults::Reset();
+    EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+    EXPECT_EQ(Stored(2), "(none)");
+    EXPECT_EQ(editor.GetCurrentNumber(), 0u);
+    EXPECT_TRUE(editor.IsModified());
+    driver.Focus(editor, IDC_RG_NAME);
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Rinse"}));
+    EXPECT_EQ(Stored(2), "02 00 06 52 69 6E 73 65 00 01 00 02 00");
+}
+
+TEST_F(RecipeGroupTest, CancelAfterEditsLeavesTheProjectAsItWas)
+{
+    MakeProject({Group("Mix", {kSpeed})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    const auto before = ProjectFiles();
+    AddPicked({"RUN", "LABEL"});
+    Retype("Other");
+    driver.Click(editor, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+    EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+}
+
+}  // namespace
