@@ -35,17 +35,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::string Hex(const Bytes& bytes)
-{
-    std::string text;
-    char part[4];
-    for (std::uint8_t b : bytes) {
-        std::snprintf(part, sizeof part, "%s%02X", text.empty() ? "" : " ", b);
-        text += part;
-    }
-    return text;
-}
-
 // The tags of the test project, by id.
 constexpr std::uint16_t kSpeed = 1;        // analog Unsigned Word, recipe
 constexpr std::uint16_t kLabel = 2;        // analog Text, recipe
@@ -171,14 +160,15 @@ protected:
 
     adatabase& Db() { return _QSglobals.GetDatabase(); }
     TRecipeArray& Array() { return *GetProjectRecipeList(); }
-    std::string Stored(int number)
+    // The table 11 record of a group; empty when there is none.
+    Bytes Stored(int number)
     {
         Bytes buffer(300);
         std::uint16_t n = static_cast<std::uint16_t>(buffer.size());
         if (Db().GetRecord(11, static_cast<std::uint32_t>(number), buffer.data(), n) != 0)
-            return "(none)";
+            return {};
         buffer.resize(n);
-        return Hex(buffer);
+        return buffer;
     }
     // Number and name of every group of the array, in its order.
     std::vector<std::string> ArrayGroups()
@@ -238,8 +228,8 @@ TEST_F(RecipeGroupTest, ANewGroupIsNamedFilledAndStoredAsItsRecord)
     driver.PressKey('S', MK_CONTROL);
 
     EXPECT_FALSE(editor.IsModified());
-    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 02 00 01 00 01 80");
-    EXPECT_EQ(Stored(1), Hex(Group("Mix", {kSpeed, kRun}).Encode()));
+    EXPECT_EQ(Stored(1), HexVector("01 00 04 4D 69 78 00 02 00 01 00 01 80"));
+    EXPECT_EQ(Stored(1), Group("Mix", {kSpeed, kRun}).Encode());
     EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
     EXPECT_EQ(Names(), std::vector<std::string>{"Mix"});
     EXPECT_EQ(editor.GetCurrentNumber(), 1u);
@@ -327,14 +317,14 @@ TEST_F(RecipeGroupTest, UndoKeepsTheLastTwentyDeletionsAndAsksWhenANameCameBack)
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD)) << i;
     EXPECT_EQ(editor.GetUndoCount(), 20);
     EXPECT_EQ(Names(), std::vector<std::string>{"G21"});
-    EXPECT_EQ(Stored(1), "(none)");
+    EXPECT_EQ(Stored(1), Bytes{});
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_UNDO).rfind("&Undo (20)", 0), 0u);
 
     // The newest deletion, G20, comes back under a number the array gives.
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
     EXPECT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "G20");
     EXPECT_EQ(Names(), (std::vector<std::string>{"G20", "G21"}));
-    EXPECT_EQ(Stored(1), Hex(Group("G20", {kSpeed}).Encode()));
+    EXPECT_EQ(Stored(1), Group("G20", {kSpeed}).Encode());
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_UNDO).rfind("&Undo (19)", 0), 0u);
 
     // G19's name is taken again: No keeps the step, Yes drops it.
@@ -369,8 +359,8 @@ TEST_F(RecipeGroupTest, UndoAfterANewGroupTookTheDeletedNumberKeepsBothGroups)
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
 
     EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Rinse", "2 Wash", "3 Mix"}));
-    EXPECT_EQ(Stored(1), "01 00 06 52 69 6E 73 65 00 01 00 01 80");
-    EXPECT_EQ(Stored(3), "03 00 04 4D 69 78 00 01 00 01 00");
+    EXPECT_EQ(Stored(1), HexVector("01 00 06 52 69 6E 73 65 00 01 00 01 80"));
+    EXPECT_EQ(Stored(3), HexVector("03 00 04 4D 69 78 00 01 00 01 00"));
     EXPECT_EQ(editor.GetCurrentNumber(), 3u);
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
@@ -398,7 +388,7 @@ TEST_F(RecipeGroupTest, ASaveRefusedForAUsedNameKeepsTheEdits)
     const std::string used = "Error: name exists: Recipe name 'Wash' has been used.\nPlease enter another name.";
     EXPECT_EQ(Texts(), (std::vector<std::string>{
                            "Configure recipe groups: The current recipe was changed.\nDo you want save it?", used, used}));
-    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 01 00 01 00");
+    EXPECT_EQ(Stored(1), HexVector("01 00 04 4D 69 78 00 01 00 01 00"));
     EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Wash"}));
 }
 
@@ -418,7 +408,7 @@ TEST_F(RecipeGroupTest, AFailedWriteLeavesTheArrayAsTableElevenHasIt)
     EXPECT_TRUE(editor.IsModified());
     EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
     EXPECT_EQ(Array().FindByName("Mix")->GetTags(), std::vector<std::uint16_t>{kSpeed});
-    EXPECT_EQ(Stored(1), "01 00 04 4D 69 78 00 01 00 01 00");
+    EXPECT_EQ(Stored(1), HexVector("01 00 04 4D 69 78 00 01 00 01 00"));
 
     driver.AnswerMessageBox(IDNO);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
@@ -429,13 +419,13 @@ TEST_F(RecipeGroupTest, AFailedWriteLeavesTheArrayAsTableElevenHasIt)
     driver.PressKey('S', MK_CONTROL);
     FileFaults::Reset();
     EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
-    EXPECT_EQ(Stored(2), "(none)");
+    EXPECT_EQ(Stored(2), Bytes{});
     EXPECT_EQ(editor.GetCurrentNumber(), 0u);
     EXPECT_TRUE(editor.IsModified());
     driver.Focus(editor, IDC_RG_NAME);
     driver.PressKey('S', MK_CONTROL);
     EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Rinse"}));
-    EXPECT_EQ(Stored(2), "02 00 06 52 69 6E 73 65 00 01 00 02 00");
+    EXPECT_EQ(Stored(2), HexVector("02 00 06 52 69 6E 73 65 00 01 00 02 00"));
 }
 
 TEST_F(RecipeGroupTest, CancelAfterEditsLeavesTheProjectAsItWas)
