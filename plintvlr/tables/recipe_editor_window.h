@@ -6,7 +6,9 @@
 #include "platform/base/win_types.h"
 
 // Sent to the recipe group editor after tags were stored or deleted: it
-// fills its list of recipe tags again and answers 1. No parameters.
+// lists the recipe tags afresh and answers 1. wParam: the one tag that
+// changed (a digital tag's number with 0x8000), whose entry alone is then
+// taken afresh, or 0 for every tag.
 inline constexpr UINT kRecipeTagsChangedMessage = 1427;
 
 // Null while no recipe group editor is open.

@@ -218,30 +218,58 @@ int TRecipeGroupDlg::Tell(const std::string& text, int captionId, UINT flags)
     return TApp::MessageBox(nullptr, GetHandle(), text.c_str(), Str(captionId), flags);
 }
 
+namespace {
+
+bool IsDigital(std::uint16_t tag)
+{
+    return (tag & kDigitalBit) != 0;
+}
+
+// A recipe tag's name, or false when the tag is gone or no recipe tag.
+bool ReadRecipeTag(std::uint16_t tag, std::string& name)
+{
+    if (IsDigital(tag)) {
+        dtag record;
+        if (!record.Read(tag & 0x3FFF) || !record.IsRecipeTag())
+            return false;
+    } else {
+        atag record;
+        if (!record.Read(tag) || !record.IsRecipeTag())
+            return false;
+    }
+    return GetTagName(tag, name);
+}
+
+}  // namespace
+
 void TRecipeGroupDlg::FillConfiguredTags()
 {
     configured_->ClearList();
+    configuredTags_.clear();
+    std::vector<TConfigured> digital;
     WalkRegistry(Database().GetAnalogRegistry(), [&](const std::string& name, std::uint32_t id) {
         atag tag;
-        if (tag.Read(static_cast<std::int32_t>(id)) && tag.IsRecipeTag()) {
-            const int at = configured_->AddString(name.c_str());
-            configured_->SetItemData(at, id);
-        }
+        if (tag.Read(static_cast<std::int32_t>(id)) && tag.IsRecipeTag())
+            configuredTags_.push_back({static_cast<std::uint16_t>(id), name});
     });
     WalkRegistry(Database().GetDigitalRegistry(), [&](const std::string& name, std::uint32_t id) {
         dtag tag;
         if (!tag.Read(static_cast<std::int32_t>(id)) || !tag.IsRecipeTag())
             return;
-        int at = -1;
-        for (int i = 0; i < configured_->GetCount() && at < 0; ++i) {
-            if ((configured_->GetItemData(i) & kDigitalBit) == 0 && configured_->GetString(i) == name)
-                at = i + 1;
-        }
-        at = at < 0 || at >= configured_->GetCount() ? configured_->AddString(name.c_str())
-                                                     : configured_->InsertString(name.c_str(), at);
-        configured_->SetItemData(at, id | kDigitalBit);
+        const auto twin = std::find_if(configuredTags_.begin(), configuredTags_.end(), [&](const TConfigured& entry) {
+            return !IsDigital(entry.tag) && entry.name == name;
+        });
+        const TConfigured entry{static_cast<std::uint16_t>(id | kDigitalBit), name};
+        if (twin == configuredTags_.end())
+            configuredTags_.push_back(entry);
+        else
+            configuredTags_.insert(twin + 1, entry);
     });
-    const bool any = configured_->GetCount() > 0;
+    for (const TConfigured& entry : configuredTags_) {
+        const int at = configured_->AddString(entry.name.c_str());
+        configured_->SetItemData(at, entry.tag);
+    }
+    const bool any = !configuredTags_.empty();
     if (!any) {
         for (int id : {kStrRgNoRecipeTags1, kStrRgNoRecipeTags2, kStrRgNoRecipeTags3})
             configured_->AddString(Str(id));
@@ -251,6 +279,92 @@ void TRecipeGroupDlg::FillConfiguredTags()
     groupTags_->EnableWindow(any);
     UpdateButtons();
     add_->EnableWindow(false);
+}
+
+void TRecipeGroupDlg::InsertConfigured(std::size_t at, std::uint16_t tag, const std::string& name)
+{
+    configuredTags_.insert(configuredTags_.begin() + static_cast<std::ptrdiff_t>(at), {tag, name});
+    const int index = at + 1 >= configuredTags_.size() ? configured_->AddString(name.c_str())
+                                                       : configured_->InsertString(name.c_str(), static_cast<int>(at));
+    configured_->SetItemData(index, tag);
+}
+
+void TRecipeGroupDlg::RemoveConfigured(std::size_t at)
+{
+    configuredTags_.erase(configuredTags_.begin() + static_cast<std::ptrdiff_t>(at));
+    configured_->DeleteString(static_cast<int>(at));
+}
+
+void TRecipeGroupDlg::UpdateConfiguredTag(std::uint16_t tag)
+{
+    std::string name;
+    const bool listed = ReadRecipeTag(tag, name);
+    // The explanatory lines come and go with a whole fill.
+    if (configuredTags_.empty() || (!listed && configuredTags_.size() == 1 && configuredTags_[0].tag == tag)) {
+        FillConfiguredTags();
+        return;
+    }
+    // A digital entry follows its analog twin; the others stand at the end.
+    auto isTwin = [&](std::size_t i) {
+        return IsDigital(configuredTags_[i].tag) && i > 0 && !IsDigital(configuredTags_[i - 1].tag) &&
+               configuredTags_[i - 1].name == configuredTags_[i].name;
+    };
+    auto insertDigital = [&](std::uint16_t digital, const std::string& digitalName) {
+        for (std::size_t i = 0; i < configuredTags_.size(); ++i) {
+            if (!IsDigital(configuredTags_[i].tag) && configuredTags_[i].name == digitalName) {
+                InsertConfigured(i + 1, digital, digitalName);
+                return;
+            }
+        }
+        std::size_t at = configuredTags_.size();
+        for (std::size_t i = 0; i < configuredTags_.size(); ++i) {
+            if (IsDigital(configuredTags_[i].tag) && !isTwin(i) && configuredTags_[i].tag > digital) {
+                at = i;
+                break;
+            }
+        }
+        InsertConfigured(at, digital, digitalName);
+    };
+
+    // Out first, with an analog entry's twin, which then finds its place anew.
+    std::uint16_t orphan = 0;
+    std::string orphanName;
+    for (std::size_t i = 0; i < configuredTags_.size(); ++i) {
+        if (configuredTags_[i].tag != tag)
+            continue;
+        if (!IsDigital(tag) && i + 1 < configuredTags_.size() && isTwin(i + 1)) {
+            orphan = configuredTags_[i + 1].tag;
+            orphanName = configuredTags_[i + 1].name;
+            RemoveConfigured(i + 1);
+        }
+        RemoveConfigured(i);
+        break;
+    }
+    if (listed && IsDigital(tag)) {
+        insertDigital(tag, name);
+    } else if (listed) {
+        std::size_t at = configuredTags_.size();
+        for (std::size_t i = 0; i < configuredTags_.size(); ++i) {
+            const bool laterAnalog = !IsDigital(configuredTags_[i].tag) && configuredTags_[i].tag > tag;
+            if (laterAnalog || (IsDigital(configuredTags_[i].tag) && !isTwin(i))) {
+                at = i;
+                break;
+            }
+        }
+        InsertConfigured(at, tag, name);
+        // A digital tag of this name standing at the end joins it.
+        for (std::size_t i = 0; i < configuredTags_.size(); ++i) {
+            if (IsDigital(configuredTags_[i].tag) && !isTwin(i) && configuredTags_[i].name == name) {
+                const std::uint16_t digital = configuredTags_[i].tag;
+                RemoveConfigured(i);
+                insertDigital(digital, name);
+                break;
+            }
+        }
+    }
+    if (orphan != 0)
+        insertDigital(orphan, orphanName);
+    UpdateButtons();
 }
 
 void TRecipeGroupDlg::UpdateButtons()
@@ -608,8 +722,11 @@ void TRecipeGroupDlg::NameEditChange()
         changed_ = true;
 }
 
-LRESULT TRecipeGroupDlg::EvTagsChanged(WPARAM, LPARAM)
+LRESULT TRecipeGroupDlg::EvTagsChanged(WPARAM tag, LPARAM)
 {
-    FillConfiguredTags();
+    if (tag == 0 || tag > 0xFFFF)
+        FillConfiguredTags();
+    else
+        UpdateConfiguredTag(static_cast<std::uint16_t>(tag));
     return 1;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCommandEnabler;
 class TComboBox;
@@ -83,9 +84,16 @@ protected:
 private:
     TRecipeArray& Recipes() { return recipes_; }
     std::string NameText() const;
-    // Lists the project's recipe tags, a digital one right after an analog
-    // one of the same name.
+    // Lists the project's recipe tags: the analog ones by number, each
+    // digital one right after the analog one of its name, the other digital
+    // ones after them by number.
     void FillConfiguredTags();
+    // Takes one tag's entry afresh (its record read again, or gone), in the
+    // place a fill would give it: saving one tag must not cost a reading of
+    // every tag.
+    void UpdateConfiguredTag(std::uint16_t tag);
+    void InsertConfigured(std::size_t at, std::uint16_t tag, const std::string& name);
+    void RemoveConfigured(std::size_t at);
     // Before leaving edited contents: true to go on (saved or given up),
     // false to stay (Cancel, or a save that was refused).
     bool CheckChange();
@@ -114,6 +122,12 @@ private:
     TPictButton* remove_;
     // Deleted groups, newest first, for Undo.
     TILimitedStack<TRecipeGroup> undo_;
+    // The configured list's entries in its order: tag id and name.
+    struct TConfigured {
+        std::uint16_t tag;
+        std::string name;
+    };
+    std::vector<TConfigured> configuredTags_;
     bool changed_ = false;
     std::uint32_t current_ = 0;
     // Set while the editor itself changes the name box, whose notices are

@@ -5,8 +5,12 @@
 #include "platform/ui/window_api.h"
 #include "plintvlr/tables/recipe_editor_window.h"
 
-inline void NotifyRecipeTagsChanged()
+#include <cstdint>
+
+// `tag`: the one tag that was stored or deleted (a digital tag's number with
+// 0x8000), or 0 when tags may have changed anywhere.
+inline void NotifyRecipeTagsChanged(std::uint16_t tag = 0)
 {
     if (RecipeGroupEditorWindow)
-        ::SendMessage(RecipeGroupEditorWindow, kRecipeTagsChangedMessage);
+        ::SendMessage(RecipeGroupEditorWindow, kRecipeTagsChangedMessage, tag);
 }

@@ -16,6 +16,7 @@
 #include "plintvlr/shell/tests/shell_fixture.h"
 #include "plintvlr/tables/recipe_editor_window.h"
 #include "plintvlr/tables/ui/recipe_group_dlg.h"
+#include "plintvlr/tables/ui/tag_edit.h"
 #include "platform/base/files.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -40,6 +42,7 @@ constexpr std::uint16_t kSpeed = 1;        // analog Unsigned Word, recipe
 constexpr std::uint16_t kLabel = 2;        // analog Text, recipe
 constexpr std::uint16_t kLevel = 3;        // analog, not a recipe tag
 constexpr std::uint16_t kRun = 0x8001;     // digital, recipe
+constexpr std::uint16_t kLevelBit = 0x8002;  // digital, not a recipe tag
 
 struct TagSpec {
     const char* name;
@@ -72,6 +75,7 @@ protected:
             {"LABEL", false, 5, recipeTags},
             {"LEVEL", false, 0, false},
             {"RUN", true, 0, recipeTags},
+            {"LEVEL", true, 0, false},
         };
         for (const TagSpec& spec : specs) {
             std::uint32_t id = 0;
@@ -441,6 +445,72 @@ TEST_F(RecipeGroupTest, CancelAfterEditsLeavesTheProjectAsItWas)
     EXPECT_EQ(Editor(), nullptr);
     EXPECT_EQ(ProjectFiles(), before);
     EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+}
+
+// One tag's entry is taken afresh on its own: after each change the list
+// is what a whole fill gives.
+TEST_F(RecipeGroupTest, OneTagsNoticeMovesItsEntryWhereAWholeFillPutsIt)
+{
+    MakeProject();
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    auto setRecipe = [&](std::uint16_t tag, bool on) {
+        if (tag & 0x8000) {
+            dtag record;
+            ASSERT_TRUE(record.Read(tag & 0x3FFF));
+            record.SetRecipeTag(on);
+            ASSERT_TRUE(record.Write(tag & 0x3FFF));
+        } else {
+            atag record;
+            ASSERT_TRUE(record.Read(tag));
+            record.SetRecipeTag(on);
+            ASSERT_TRUE(record.Write(tag));
+        }
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Step> steps = {
+        {"the digital LEVEL, its analog twin no recipe tag", [&] { setRecipe(kLevelBit, true); },
+         {"SPEED", "LABEL", "RUN", "LEVEL"}},
+        {"the analog LEVEL becomes one", [&] { setRecipe(kLevel, true); }, {"SPEED", "LABEL", "LEVEL", "LEVEL", "RUN"}},
+        {"SPEED is none any more", [&] { setRecipe(kSpeed, false); }, {"LABEL", "LEVEL", "LEVEL", "RUN"}},
+        {"the analog LEVEL is none again", [&] { setRecipe(kLevel, false); }, {"LABEL", "RUN", "LEVEL"}},
+        {"SPEED again", [&] { setRecipe(kSpeed, true); }, {"SPEED", "LABEL", "RUN", "LEVEL"}},
+        {"LABEL deleted",
+         [&] {
+             Db().GetAnalogRegistry()->Remove("LABEL", 1);
+             Db().DeleteAnalogTag(kLabel);
+         },
+         {"SPEED", "RUN", "LEVEL"}},
+    };
+    const std::uint16_t changed[] = {kLevelBit, kLevel, kSpeed, kLevel, kSpeed, kLabel};
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        steps[i].change();
+        EXPECT_EQ(::SendMessage(editor.GetHandle(), kRecipeTagsChangedMessage, changed[i]), 1);
+        const std::vector<std::string> updated = Items(IDC_RG_CONFIGURED);
+        EXPECT_EQ(updated, steps[i].shown) << steps[i].what;
+        ::SendMessage(editor.GetHandle(), kRecipeTagsChangedMessage, 0);
+        EXPECT_EQ(updated, Items(IDC_RG_CONFIGURED)) << steps[i].what;
+    }
+}
+
+TEST_F(RecipeGroupTest, TheTagEditorsDeleteTakesTheTagOutOfTheList)
+{
+    MakeProject();
+    RegisterTagEditor();
+    StartWithEditor();
+    OpenEditor();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
+    driver.ProcessEvents();
+    auto* tags = dynamic_cast<TagEdit*>(Client().GetEditor(TEditorKind::Tags));
+    ASSERT_NE(tags, nullptr);
+    tags->OpenTagByName("LABEL");
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    EXPECT_EQ(Items(IDC_RG_CONFIGURED), (std::vector<std::string>{"SPEED", "RUN"}));
 }
 
 }  // namespace
