@@ -6,7 +6,6 @@
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/message_elem.h"
-#include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
@@ -50,10 +49,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         Make make;
         std::string hex;
     } cases[] = {
-        {"touch region", kMonoPanel, Maker<TouchElem>(), "09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00"},
-        {"touch region, recipe transfer", kMonoPanel, Maker<TouchElem>(),
-         "09 00 00 01 01 00 00 0A 22 00 31 13 1C 27 05 00 09 00 01 00 00 00"},
-        {"touch region, colour", kColorPanel, Maker<TouchElem>(), "09 01 13 01 01 00 00 0A 28 00 31 2F 00"},
         {"function key", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
         {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
@@ -88,9 +83,6 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
         PanelScope panel(kMonoPanel);  // 48 pixels high, origin 11
         EXPECT_EQ(Read(Maker<TrendElem>(), HexVector("14 80 10 01 00 0A 25 00 28 0A 05 00 01 00"))->GetRect(),
                   TRect(200, 260, 1000, 460));
-        // Monochrome touch regions stand on the 16-pixel touch rows.
-        EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 00 00 01 01 00 00 0A 23 00 31 14 00"))->GetRect(),
-                  TRect(200, 160, 1000, 480));
         const auto driveOut = Read(Maker<DriveOutElem>(), HexVector("50 00 10 01 00 14 1F 01 00"));
         EXPECT_EQ(driveOut->left, 400);
         EXPECT_EQ(driveOut->bottom, 560);
@@ -101,8 +93,6 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
                         KeptRecordElem::kOffPage));
     }
     PanelScope panel(kColorPanel);  // 224 pixels high, origin 20
-    EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 01 13 01 01 00 00 0A 28 00 31 2F 00"))->GetRect(),
-              TRect(200, 3940, 1000, 4100));
     EXPECT_EQ(Read(Maker<TrendElem>(),
                    HexVector("14 80 13 01 00 32 30 00 28 0A 05 00 01 00 48 00 13 01 " + kTrendPoints + " 00"))
                   ->GetRect(),

@@ -377,6 +377,10 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
 {
     Open(9);
     TRecipeArray recipes;
+    for (int i = 1; i <= 4; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
     SetProjectRecipeList(&recipes);
     SizeRectManager model(nullptr, true);
     StorePage(1, Join({"01 00", kLine, "00"}));
@@ -577,10 +581,6 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     SizeRectManager model(nullptr, true);
     const std::string page = Join({
         "01 00",
-        // Touch regions: a function string, a Load and a Load-and-Transfer recipe operation.
-        "09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00",
-        "09 80 00 01 02 00 00 0A 22 00 31 13 1C 26 05 00 02 00 AA BB",
-        "09 20 00 01 00 00 00 0A 22 00 31 13 1C 28 05 00 00 00 00 00 00 00 01 00 07",
         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
         "1F 89 01 02 AB CD",                             // message display
@@ -594,17 +594,16 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     });
     EXPECT_EQ(RoundTrip(model, 1, page), page);
     EXPECT_FALSE(model.WasReadInPart());
-    EXPECT_EQ(model.GetElements().Count(), 12);
+    EXPECT_EQ(model.GetElements().Count(), 9);
     EXPECT_FALSE(model.IsModified());
 
     // Kept records keep their place and cannot be selected or moved.
-    SizeRect* touch = model.GetElements()[0];
-    EXPECT_TRUE(touch->IsTouchRegion());
-    EXPECT_EQ(touch->GetRect(), TRect(200, 160, 1000, 480));
-    EXPECT_FALSE(model.SelectAt(0, {600, 300}));
-    EXPECT_TRUE(touch->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
-    EXPECT_EQ(touch->GetRect(), TRect(200, 160, 1000, 480));
-    EXPECT_EQ(touch->Duplicate(), nullptr);
+    SizeRect* trend = model.GetElements()[1];
+    const TRect place = trend->GetRect();
+    EXPECT_FALSE(model.SelectAt(0, place.TopLeft() + TSize(place.Width() / 2, place.Height() / 2)));
+    EXPECT_TRUE(trend->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
+    EXPECT_EQ(trend->GetRect(), place);
+    EXPECT_EQ(trend->Duplicate(), nullptr);
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 
