@@ -16,6 +16,7 @@
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/dataelements/ui/operation_dlg.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/shell/command_registry.h"
@@ -25,6 +26,7 @@
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/tables/recipe_editor_window.h"
 #include "plintvlr/tables/ui/recipe_group_string_ids.h"
+#include "plintvlr/tables/ui/recipe_op_dlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -115,6 +117,16 @@ void RegisterRecipeGroupEditor()
     RegisterPicture("smnextd.xpm", TResId("SMNEXTD"), false);
     RegisterPicture("smprev.xpm", TResId("SMPREV"), false);
     RegisterPicture("smprevd.xpm", TResId("SMPREVD"), false);
+    RegisterPicture("rowsup.xpm", TResId(11314), false);
+    RegisterPicture("rowsupd.xpm", TResId(11315), false);
+    RegisterPicture("rowsdown.xpm", TResId(11316), false);
+    RegisterPicture("rowsdownd.xpm", TResId(11317), false);
+    // "Configure Recipe" of the operation dialogs opens the recipe
+    // operation dialog on the operation's recipe operation.
+    SetRecipeOpDialogHook([](TMDIClient* client, TRecipeOp& operation, TWindow& opener) {
+        if (client)
+            OpenRecipeOperationDialog(*client, operation, opener);
+    });
     RegisterEditorFactory(TEditorKind::RecipeGroups, [](TMDIClientWin& client, const TEditorRequest&) {
         TRecipeArray* recipes = GetProjectRecipeList();
         if (!recipes)

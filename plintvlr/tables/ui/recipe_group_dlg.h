@@ -136,5 +136,6 @@ private:
 };
 
 // The client's "&Recipe Groups": the editor over the program's recipe
-// groups, its record commands and Undo, and its pictures.
+// groups, its record commands and Undo, and its pictures; and the recipe
+// operation dialog behind the operation dialogs' "Configure &Recipe".
 void RegisterRecipeGroupEditor();

@@ -48,7 +48,7 @@ void RegisterOperationTemplate()
     }
     items.push_back(PushButton("", IDC_RO_UP, 100, 42, 14, 13, tab));
     items.push_back(PushButton("", IDC_RO_DOWN, 100, 102, 14, 13, tab));
-    items.push_back(LText(Str(kStrRoCompletionTag), IDC_RO_COMPLETION_LABEL, 12, 121, 48, 8));
+    items.push_back(LText(Str(kStrRoCompletionTag), IDC_RO_COMPLETION_LABEL, 12, 121, 62, 8));
     items.push_back(ComboBox(IDC_RO_COMPLETION_TAG, 6, 131, 110, 100, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | tab));
     items.push_back(LText(Str(kStrRoValueToSend), IDC_RO_SEND_LABEL, 127, 122, 45, 8));
     items.push_back(EditText(IDC_RO_VALUE_TO_SEND, 121, 131, 64, 13, ES_AUTOHSCROLL | WS_BORDER | tab));
@@ -380,6 +380,14 @@ LRESULT TRecipeOpDlg::EvCompletionTagChanged(WPARAM, LPARAM)
     completionTag_ = 0;
     completion_->SetSelIndex(-1);
     return 1;
+}
+
+void TRecipeOpDlg::CleanupWindow()
+{
+    // The copy's use of its group ends with the window, not with the object,
+    // which may outlive it.
+    working_.SetHoldsUse(false);
+    TMDIDialog::CleanupWindow();
 }
 
 void TRecipeOpDlg::GiveBackOpener()

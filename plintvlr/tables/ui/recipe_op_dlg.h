@@ -61,6 +61,7 @@ public:
 
 protected:
     void SetupWindow() override;
+    void CleanupWindow() override;
 
     void CbnRecipeSelChange();
     void CmScrollUp();
