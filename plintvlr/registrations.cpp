@@ -43,6 +43,7 @@
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/ov_group_dlg.h"
+#include "plintvlr/tables/ui/recipe_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 
 namespace {
@@ -80,6 +81,7 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"database import", &RegisterDatabaseImport},
     {"message table editor", &RegisterMessageTableEditor},
     {"overview group editor", &RegisterOverviewGroupEditor},
+    {"recipe group editor", &RegisterRecipeGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
     // the protocol and port settings sheet ("&Protocol Type", "Comm Port
