@@ -259,7 +259,9 @@ TEST_F(PageRecordTest, EveryRecordWrittenIntoRoomCutAtEveryLengthFails)
             "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",                      // trend
             "1F 89 01 02 AB CD",                                               // message display
             "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",                      // push button
-            "1F 91 01 01 07",                                                  // meter
+            "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
+            "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
+            "64",  // meter
             "1F 93 01 01 07",                                                  // trend recorder
             "1F 9E 01 03 01 02 03",                                            // unknown sub-type
             kDriveOut1,
@@ -585,7 +587,9 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
         "1F 89 01 02 AB CD",                             // message display
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
-        "1F 91 01 01 07",                                // meter
+        "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
+        "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
+        "64",  // meter
         "1F 93 01 01 07",                                // trend recorder
         "1F 9E 01 03 01 02 03",                          // sub-type 30: unknown
         "1F 8A 01 01 09",                                // sub-type 10 at the top level
