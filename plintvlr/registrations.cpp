@@ -23,7 +23,7 @@
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
-#include "plintvlr/dataelements/data_element_kinds.h"
+#include "plintvlr/dataelements/ui/register_data_elements.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
@@ -53,17 +53,19 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"printing commands", &RegisterPrintingCommands},
     {"editor bases", &RegisterEditorBases},
     {"tool bar commands", &RegisterToolBarCommands},
-    // Graphic elements: the element kinds (how the page editor reads, places
-    // and shows each, drawn and data ones), the project's panel fonts (made
-    // when a project opens), the installed fonts looked up afresh for each
-    // main frame, the bitmap buttons' picker with its folder emptied with
-    // each frame, and the property sheets that each element's Edit opens.
+    // Graphic elements: the drawn element kinds (how the page editor reads,
+    // places and shows each), the project's panel fonts (made when a project
+    // opens), the installed fonts looked up afresh for each main frame, the
+    // bitmap buttons' picker with its folder emptied with each frame, and the
+    // property sheets that each element's Edit opens.
     {"drawn element kinds", &RegisterDrawnElementKinds},
-    {"data element kinds", &RegisterDataElementKinds},
     {"element core services", &RegisterElementsCoreServices},
     {"panel font services", &RegisterPanelFontServices},
     {"bitmap picker", &RegisterBitmapPicker},
     {"element sheets", &RegisterElementSheets},
+    // The data and operator elements: their kinds with their tools, the
+    // dialogs their Edit opens, the commands and keypads they bring.
+    {"data elements", &RegisterDataElements},
     // The page editor: the page-size summary of an open project, and
     // "&Graphic Pages" with its canvas, clipboard and browser commands.
     {"page editor core services", &RegisterPageEditCoreServices},

@@ -116,7 +116,7 @@ void RegisterDriveOutElemKind()
     kind.tools[0].withheld = true;
     kind.typeNames = {"obj_drv"};
     kind.maxNumber = DriveOutElem::kMaxNumber;
-    kind.noFreeNumber = {kStrNoFreeDriveOutNumber, kStrApplicationMessage, 0};
+    kind.noFreeNumber = {kStrNoMoreDriveOuts, kStrApplicationMessage, 0};
     kind.mainTagIsWriteAddress = true;
     kind.hasStoredPlace = kept_record::HasStoredPlace;
     RegisterElementKind(std::move(kind));

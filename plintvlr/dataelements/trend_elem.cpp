@@ -66,7 +66,7 @@ void RegisterTrendElemKind()
     kind.tools[0].withheld = true;
     kind.typeNames = {"obj_trn"};
     kind.maxPerPage = TrendElem::kMaxPerPage;
-    kind.tooMany = {kStrMaxTrendsPerPage, kStrApplicationMessage, MB_ICONSTOP};
+    kind.tooMany = {kStrTrendLimit, kStrApplicationMessage, MB_ICONSTOP};
     kind.hasStoredPlace = kept_record::HasStoredPlace;
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 2;

@@ -141,11 +141,11 @@ void RegisterPageTemplates()
     }});
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- pictures
 
-using Painter = std::function<void(TDC& dc, const TRect& area)>;
-
-void RegisterPicture(int id, int side, bool icon, const Painter& paint)
+void RegisterPaintedPicture(TResId id, int side, bool icon, const PicturePainter& paint)
 {
     TBitmap bitmap(side, side, 1, 24);
     {
@@ -159,6 +159,13 @@ void RegisterPicture(int id, int side, bool icon, const Painter& paint)
         RegisterIconResource(id, bytes.data(), bytes.size());
     else
         RegisterBitmapResource(id, bytes.data(), bytes.size());
+}
+
+namespace {
+
+void RegisterPicture(int id, int side, bool icon, const PicturePainter& paint)
+{
+    RegisterPaintedPicture(id, side, icon, paint);
 }
 
 const TColor kInk(0, 0, 0);

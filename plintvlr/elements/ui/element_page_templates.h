@@ -6,7 +6,18 @@
 
 #include "platform/ui/res_id.h"
 
+#include <functional>
+
+class TDC;
+struct TRect;
+
 void RegisterElementPageTemplates();
+
+// Paints a square picture of `side` pixels on the button face colour and
+// registers it as icon or bitmap resource `id`: the small pictures of the
+// element editors (their hosts' icons, the pictures beside choices).
+using PicturePainter = std::function<void(TDC& dc, const TRect& area)>;
+void RegisterPaintedPicture(TResId id, int side, bool icon, const PicturePainter& paint);
 
 // The template id, once the templates are registered: a page's title is read
 // from its template as soon as it joins an open sheet.

@@ -1,10 +1,9 @@
 // Pictures of fixture pages painted by the page canvas, compared with
-// pictures reviewed once by eye and kept beside this test (tests/golden).
-// A mismatch writes the actual picture and a difference picture (changed
-// pixels red) under the build folder's screenshots. With
-// PLV_UPDATE_GOLDEN=1 in the environment the pictures are written anew.
+// pictures reviewed once by eye and kept beside this test (tests/golden; see
+// plintvlr/shell/tests/golden.h).
 
 #include "plintvlr/pageedit/ui/tests/draw_window_fixture.h"
+#include "plintvlr/shell/tests/golden.h"
 
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -23,42 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::filesystem::path GoldenPath(const std::string& name)
-{
-    return std::filesystem::path(PLV_GOLDEN_DIR) / (name + ".png");
-}
-
-// Compares with the kept picture; writes the pictures a reviewer needs.
-void ExpectGolden(const QImage& actual, const std::string& name)
-{
-    const QImage image = actual.convertToFormat(QImage::Format_RGB32);
-    const std::filesystem::path path = GoldenPath(name);
-    if (std::getenv("PLV_UPDATE_GOLDEN")) {
-        std::filesystem::create_directories(path.parent_path());
-        ASSERT_TRUE(image.save(QString::fromStdString(path.string())));
-        return;
-    }
-    QImage golden(QString::fromStdString(path.string()));
-    if (golden.isNull()) {
-        SaveScreenshot(image, "golden_actual_" + name);
-        FAIL() << "no kept picture " << path << "; the actual one is in the screenshots";
-    }
-    golden = golden.convertToFormat(QImage::Format_RGB32);
-    if (golden == image)
-        return;
-    QImage difference = image.copy();
-    if (golden.size() == image.size()) {
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x)
-                difference.setPixel(x, y, golden.pixel(x, y) == image.pixel(x, y) ? qRgb(255, 255, 255) : qRgb(255, 0, 0));
-        }
-    }
-    SaveScreenshot(image, "golden_actual_" + name);
-    SaveScreenshot(difference, "golden_difference_" + name);
-    ADD_FAILURE() << "the picture differs from " << path << " (see golden_actual_" << name << " and golden_difference_"
-                  << name << " in the screenshots)";
-}
 
 // 10 x 8 pixels, a black flag in a black border on white ('#' black),
 // so that stretching and the picture's way round both show. Small enough

@@ -1,0 +1,17 @@
+#pragma once
+// "Operator Write": the drive-out's dialog, the tag-bound dialog with the tag
+// list alone (both kinds of tag).
+
+#include "plintvlr/dataelements/ui/set_tag_info_dlg.h"
+
+inline constexpr int IDD_OPERATOR_WRITE = 6400;
+inline constexpr int kOperatorWriteHelp = 512;
+inline constexpr int kDriveOutIcon = 11351;
+
+class TDriveOutDlg : public TSetTagInfoDlg {
+public:
+    TDriveOutDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TModule* module = nullptr);
+};
+
+// The template of "Operator Write" and the icon of its host.
+void RegisterDriveOutDialog();

@@ -1,0 +1,18 @@
+#include "plintvlr/dataelements/ui/register_data_elements.h"
+
+#include "plintvlr/dataelements/data_element_kinds.h"
+#include "plintvlr/dataelements/ui/data_element_pictures.h"
+#include "plintvlr/dataelements/ui/drive_out_dlg.h"
+
+void RegisterDataElements()
+{
+    RegisterDataElementKinds();
+    RegisterDataElementDialogs();
+}
+
+void RegisterDataElementDialogs()
+{
+    // One line per dialog or command of the data elements; the order is free.
+    RegisterDataElementPictures();
+    RegisterDriveOutDialog();
+}
