@@ -1287,8 +1287,6 @@ void RegisterMeterElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<MeterElem>(); };
     kind.tools = {{MeterElem::kTool, "meter", ToolPanels::Bitmap,
                    [](const ElementPlacement& p) { return std::make_unique<MeterElem>(p.a, p.b); }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"tlmeter"};
     // Where the graphics tool bar shows the button (graph_tool_bar.cpp).
     kind.tools[0].barGroup = 2;

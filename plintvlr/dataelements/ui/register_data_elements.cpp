@@ -3,6 +3,7 @@
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
+#include "plintvlr/dataelements/ui/meter_dlg.h"
 
 void RegisterDataElements()
 {
@@ -15,4 +16,5 @@ void RegisterDataElementDialogs()
     // One line per dialog or command of the data elements; the order is free.
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
+    RegisterMeterDialog();
 }
