@@ -560,3 +560,4 @@ TEST_F(MeterTest, TheLargestMeterStillFitsItsPartsRoom)
 }
 
 }  // namespace
+
