@@ -13,7 +13,7 @@
 // The animation redraws the page at every step and the dialog at every
 // change, so both are what the engineer waits for.
 
-#include "bench/canvas_page.h"
+#include "bench/page_canvas.h"
 #include "plintvlr/dataelements/meter_elem.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/plc_address_tables.h"
@@ -21,9 +21,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using canvas_bench::CanvasPage;
-using canvas_bench::PanelFontFile;
 
 constexpr int kMeterPanel = 10;
 constexpr int kMeters = 16;
@@ -82,9 +79,12 @@ void BM_MeterPage(benchmark::State& state)
         pageCanvas = page.FullRedraw();
         pageEdit = page.Edit();
     }
-    CanvasPage meters(kMeterPanel, BuildMeters);
-    meters.Model().DeselectAll();
-    auto* meter = dynamic_cast<MeterElem*>(meters.Model().GetElements()[kMeters / 2]);
+    CanvasPage meters(kMeterPanel);
+    DrawWindow& canvas = meters.Canvas();
+    canvas.GetModel().Clear();
+    BuildMeters(canvas.GetModel(), canvas.GetScreenSize());
+    canvas.GetModel().DeselectAll();
+    auto* meter = dynamic_cast<MeterElem*>(canvas.GetModel().GetElements()[kMeters / 2]);
     if (!meter) {
         state.SkipWithError("no meter on the page");
         return;
@@ -94,9 +94,11 @@ void BM_MeterPage(benchmark::State& state)
     for (auto _ : state) {
         full = meters.FullRedraw();
         int width = meter->GetBarWidth();
-        change = meters.TimeChange([&] {
+        canvas.UpdateWindow();
+        change = Time([&] {
             width = width == 4 ? 5 : 4;
             meter->SetBarWidth(width);
+            canvas.UpdateWindow();
         });
         state.SetIterationTime(full);
     }

@@ -11,14 +11,11 @@
 // texts are drawn in the panel fonts of the program's font file, as the
 // program draws them.
 
-#include "bench/canvas_page.h"
+#include "bench/page_canvas.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using canvas_bench::CanvasPage;
-using canvas_bench::PanelFontFile;
 
 void BM_PageCanvas(benchmark::State& state)
 {

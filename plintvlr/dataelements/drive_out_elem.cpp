@@ -1,31 +1,65 @@
 #include "plintvlr/dataelements/drive_out_elem.h"
 
 #include "plintvlr/base/shell_string_ids.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
+#include "plintvlr/db/tag_names.h"
+#include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_kind.h"
+#include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/packed_point.h"
+#include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/elements/text_support.h"
+#include "platform/gdi/dc.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kUnits = kUnitsPerPixel;
-// Bit 6 of a drive-out's code: both size multipliers are 1 and their byte is left out.
-constexpr std::uint8_t kUnitSizeFlag = 0x40;
-constexpr std::uint8_t kVerticalText = 0x20;
+// What monochrome panels store where colour panels keep the colour spec.
+constexpr std::uint8_t kMonoColorBytes[] = {0x10, 0x01};
+
+std::string NumberText(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2i", number);
+    return text;
+}
+
+// The box a drag gives, normalised.
+TRect DraggedBox(const TPoint& a, const TPoint& b)
+{
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
 
 }  // namespace
 
-DriveOutElem::DriveOutElem()
+DriveOutElem::DriveOutElem() : TextElem(TRect(), "00", true)
 {
-    SetNumber(0);
+    SetFontNumber(0);
 }
 
-DriveOutElem::DriveOutElem(int number, const TPoint& a, const TPoint& b) : KeptRecordElem(a, b)
+DriveOutElem::DriveOutElem(int number, const TPoint& a, const TPoint& b)
+    : TextElem(DraggedBox(a, b), NumberText(number).c_str(), DraggedBox(a, b).Height() < DraggedBox(a, b).Width() + 80),
+      number_(static_cast<std::uint16_t>(number))
 {
-    SetNumber(number);
+    SetFontNumber(0);
+    TSize minimum = GetMinSize();
+    if (Width() < minimum.cx || Height() < minimum.cy) {
+        SetHorizontal(true);
+        minimum = GetMinSize();
+        right = left + minimum.cx;
+        top = bottom - minimum.cy;
+    }
+    const TSize extent = GetTextExtent();
+    SetTextSize(extent.cx, extent.cy);
+}
+
+DriveOutElem::DriveOutElem(const DriveOutElem& other)
+    : TextElem(other), NumberedElement(), kind_(other.kind_), number_(other.number_), point_(other.point_)
+{
 }
 
 std::unique_ptr<SizeRect> DriveOutElem::Clone() const
@@ -38,68 +72,153 @@ std::string DriveOutElem::GetTypeName() const
     return "obj_drv";
 }
 
+bool DriveOutElem::SetFont(int)
+{
+    return false;
+}
+
 void DriveOutElem::SetNumber(int number)
 {
     number_ = static_cast<std::uint16_t>(number);
-    char text[16];
-    std::snprintf(text, sizeof text, "%.2i", number);
-    text_ = text;
+    // Always two digits: the element keeps its size and place.
+    ReplaceText(NumberText(number));
+}
+
+// --- Tag and kinds ------------------------------------------------------------
+
+void DriveOutElem::TakePointWord(std::uint16_t word)
+{
+    const std::uint16_t value = word & 0x3FFF;
+    switch (word >> 14) {
+    case 0:
+        kind_ = kAnalog;
+        point_ = value;
+        break;
+    case 2:
+        kind_ = kDigital;
+        point_ = value;
+        break;
+    case 1:
+        kind_ = value > kRegisterOffset ? kRegister : kBit;
+        point_ = static_cast<std::uint16_t>(kind_ == kRegister ? value - kRegisterOffset : value);
+        break;
+    default:
+        kind_ = kHighBits;
+        point_ = value;
+        break;
+    }
 }
 
 std::uint16_t DriveOutElem::GetTag() const
 {
-    const std::vector<std::uint8_t>& record = GetKeptRecord();
-    if (record.size() < 2)
+    switch (kind_) {
+    case kDigital:
+        return static_cast<std::uint16_t>(point_ | 0x8000);
+    case kBit:
+        return static_cast<std::uint16_t>(point_ | 0x4000);
+    case kRegister:
+        return static_cast<std::uint16_t>(((point_ + kRegisterOffset) & 0x3FFF) | 0x4000);
+    case kHighBits:
+        return static_cast<std::uint16_t>(point_ | 0xC000);
+    default:
         return point_;
-    return static_cast<std::uint16_t>(record[record.size() - 2] | record[record.size() - 1] << 8);
+    }
 }
 
 void DriveOutElem::SetTag(std::uint16_t tag)
 {
-    std::vector<std::uint8_t>& record = MutableRecord();
-    if (record.size() < 2) {
-        point_ = tag;
-        return;
-    }
-    const int kind = tag >> 14;
-    const std::uint16_t word = kind == 0 || kind == 2
-                                   ? tag
-                                   : static_cast<std::uint16_t>((GetTag() & 0xC000) | (tag & 0x3FFF));
-    record[record.size() - 2] = static_cast<std::uint8_t>(word & 0xFF);
-    record[record.size() - 1] = static_cast<std::uint8_t>(word >> 8);
+    // Any word reads as the record's point word does, so that a drive-out
+    // given back its own tag is unchanged (a register address too).
+    TakePointWord(tag);
 }
 
-std::size_t DriveOutElem::MeasureRecord(RecordReader in) const
-{
-    const RecordReader start = in;
-    std::uint8_t code = 0;
-    if (in.ReadByte(code) && ((code & kUnitSizeFlag) || in.Skip(1)) && in.Skip(1) &&
-        kept_record::SkipColorSpec(in))
-        in.Skip(3 + 2);
-    return kept_record::Consumed(start, in);
-}
+// --- Record -------------------------------------------------------------------
 
-void DriveOutElem::TakeFromRecord()
+bool DriveOutElem::ReadRecord(RecordReader& in)
 {
-    const std::vector<std::uint8_t>& record = GetKeptRecord();
-    RecordReader in(record.data(), record.size());
     std::uint8_t code = 0;
-    std::uint8_t multipliers = 0x11;
-    std::uint8_t orientation = 0;
+    std::uint8_t flags = 0;
     int x = 0;
     int y = 0;
-    if (!in.ReadByte(code) || (!(code & kUnitSizeFlag) && !in.ReadByte(multipliers)) || !in.ReadByte(orientation) ||
-        !kept_record::SkipColorSpec(in) || !UnpackPoint(x, y, in))
-        return;
-    // The two digits in the panel's own font, enlarged by the multipliers.
-    const TSize cell = GetFontSize(0);
-    const int across = 2 * cell.cx * std::max(multipliers >> 4, 1) * kUnits;
-    const int up = cell.cy * std::max(multipliers & 0x0F, 1) * kUnits;
-    const int bottom = (GetScreenSize().cy - y) * kUnits;
-    if (orientation & kVerticalText)
-        SetRect({x * kUnits - up, bottom - across, x * kUnits, bottom});
+    std::uint16_t word = 0;
+    if (!in.ReadByte(code) || !UnpackTextSize(code, in) || !in.ReadByte(flags))
+        return false;
+    UnpackOrientation(flags);
+    if (!(IsColorPanel() ? GetColors().Unpack(in) : in.Skip(sizeof kMonoColorBytes)) || !UnpackPoint(x, y, in) ||
+        !in.ReadWord(word))
+        return false;
+    TakePointWord(word);
+    SetFontNumber(0);
+    // The multipliers read give the size; the stored x of a vertical number is
+    // its right edge, as the writer stores it.
+    const TSize size = GetTextSize();
+    const TSize one = GetMinSize();
+    const int width = one.cx * (GetHorizontal() ? size.cx : size.cy);
+    const int height = one.cy * (GetHorizontal() ? size.cy : size.cx);
+    const int edge = x * kUnits;
+    bottom = (GetScreenSize().cy - y) * kUnits;
+    top = bottom - height;
+    left = GetHorizontal() ? edge : edge - width;
+    right = left + width;
+    return true;
+}
+
+bool DriveOutElem::WriteRecord(RecordWriter& out) const
+{
+    const TSize size = GetTextExtent();
+    if (!::PackTextSize(kCode, size.cx, size.cy, out))
+        return false;
+    std::uint8_t flags = 0;
+    PackOrientation(flags);
+    out.WriteByte(flags);
+    if (IsColorPanel())
+        GetColors().Pack(out);
     else
-        SetRect({x * kUnits, bottom - up, x * kUnits + across, bottom});
+        out.WriteBytes(kMonoColorBytes, sizeof kMonoColorBytes);
+    const int x = GetHorizontal() ? left / kUnits : (right + kUnits / 2) / kUnits;
+    PackPoint(x, GetScreenSize().cy - bottom / kUnits, out);
+    out.WriteWord(GetTag());
+    return !out.Failed();
+}
+
+// --- Editing, report, drawing ---------------------------------------------------
+
+void DriveOutElem::Edit(TWindow* parent)
+{
+    if (kind_ > kDigital) {
+        if (!AskConvertOldKind(parent))
+            return;
+        kind_ = kind_ == kBit ? kDigital : kAnalog;
+        point_ = 1;
+        // The element has changed, whatever the dialog does next: a save
+        // must store what the editor shows.
+        if (ActivePageEditor* editor = GetActivePageEditor())
+            editor->SetPageModified();
+    }
+    OpenElementSheet(kSheetKind, *this, parent);
+}
+
+void DriveOutElem::Describe(int number, ReportLines& lines, int subnumber) const
+{
+    AddDescriptionLine(*this, number, lines, subnumber, Str(kStrDriveOutType));
+    lines.push_back(FormatText(Str(kStrDriveOutLine), GetTagName(GetTag()).c_str(), number_));
+    if (IsColorPanel())
+        GetColors().Describe(true, lines);
+    lines.emplace_back();
+}
+
+void DriveOutElem::Draw(TDC& dc)
+{
+    // The number blinks: odd steps in the background colour, even ones in
+    // the first state colour.
+    const bool color = IsColorPanel();
+    const bool odd = GetAnimationStep() % 2 != 0;
+    int index = odd ? (color ? GetColors().GetBackground() : kWhite) : (color ? GetColors().GetColorIndex(0) : kBlack);
+    if (dc.IsPrinter() && PaletteIndex(index) == kWhite)
+        index = kBlack;
+    const std::string text = GetText();
+    DrawPanelText(dc, *this, text, PaletteColor(index), GetHorizontal(), static_cast<int>(text.size()), 1, 0, 0,
+                  &numberPicture_);
 }
 
 void RegisterDriveOutElemKind()
@@ -112,12 +231,9 @@ void RegisterDriveOutElemKind()
     kind.tools = {{DriveOutElem::kTool, "drive", ToolPanels::Graphic, [](const ElementPlacement& p) {
                        return std::make_unique<DriveOutElem>(p.number, p.a, p.b);
                    }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_drv"};
     kind.maxNumber = DriveOutElem::kMaxNumber;
     kind.noFreeNumber = {kStrNoMoreDriveOuts, kStrApplicationMessage, 0};
     kind.mainTagIsWriteAddress = true;
-    kind.hasStoredPlace = kept_record::HasStoredPlace;
     RegisterElementKind(std::move(kind));
 }

@@ -73,6 +73,11 @@ public:
     // The record with these multipliers (the label writes its own).
     bool WriteRecordBody(RecordWriter& out, int sizeX, int sizeY) const;
 
+protected:
+    // Replaces the text and leaves the rectangle and the multipliers alone:
+    // for a derived element whose text never changes its length.
+    void ReplaceText(const std::string& text) { text_ = text.empty() ? std::string(" ") : text.substr(0, kMaxText); }
+
 private:
     friend class LabelRect;
     int Length() const { return std::max(static_cast<int>(text_.size()), 1); }

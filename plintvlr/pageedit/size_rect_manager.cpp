@@ -348,7 +348,8 @@ void SizeRectManager::TurnSelection()
 
 void SizeRectManager::EditEmbeddedCommsBlocks()
 {
-    // The comms block dialog comes with the data elements' dialogs.
+    const ActivePageEditor* editor = GetActivePageEditor();
+    blocks_.Edit(editor ? editor->GetEditorParent() : nullptr);
 }
 
 // --- Function keys ----------------------------------------------------------

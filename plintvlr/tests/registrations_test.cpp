@@ -159,10 +159,9 @@ TEST_F(RegistrationsTest, AnyOrderGivesTheSameMenusToolsAndEditors)
     EXPECT_NE(first.menu.find("&Graphic Pages#"), std::string::npos) << first.menu;
     EXPECT_NE(first.menu.find("P&rinter Setup..."), std::string::npos) << first.menu;
     EXPECT_FALSE(first.mainTools.empty());
-    for (int tool : {static_cast<int>(CM_ADDTEXT), static_cast<int>(CM_ADDLINES)})
+    // Drawn and data elements' tools alike, once each.
+    for (int tool : {static_cast<int>(CM_ADDTEXT), static_cast<int>(CM_ADDLINES), static_cast<int>(CM_ADDTREND)})
         EXPECT_EQ(std::count(first.graphicsTools.begin(), first.graphicsTools.end(), tool), 1) << tool;
-    // A data element's tool stays off the bar until its property sheet exists.
-    EXPECT_EQ(std::count(first.graphicsTools.begin(), first.graphicsTools.end(), static_cast<int>(CM_ADDTREND)), 0);
     EXPECT_TRUE(first.editorFactories[static_cast<std::size_t>(TEditorKind::GraphicPages)]);
     EXPECT_TRUE(first.editorFactories[static_cast<std::size_t>(TEditorKind::Tags)]);
     EXPECT_EQ(first.openEditors.size(), 1u);

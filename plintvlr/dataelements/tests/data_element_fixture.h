@@ -32,11 +32,22 @@ inline constexpr int kFixturePanels[] = {kMonoPanel, kTouchCellPanel, kColorPane
 class DataElementFixture : public PageFixture {
 protected:
     // A project of the panel type with the fixture's tags, open, with a page
-    // editor fake of that panel active.
+    // editor fake of that panel active. Each call makes a new project (the
+    // name gets a running number).
     adatabase& OpenProject(int panelType, const std::string& name = "DATAEL")
     {
-        adatabase& db = Open(panelType, name);
+        adatabase& db = Open(panelType, name + std::to_string(++projects_));
         EXPECT_TRUE(AddFixtureTags(db));
         return db;
     }
+    // The same with the fixture's message tables.
+    adatabase& OpenMessageProject(int panelType, const std::string& name = "DATAEL")
+    {
+        adatabase& db = OpenProject(panelType, name);
+        EXPECT_TRUE(AddFixtureMessageTables());
+        return db;
+    }
+
+private:
+    int projects_ = 0;
 };

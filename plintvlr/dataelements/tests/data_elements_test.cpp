@@ -3,11 +3,8 @@
 // and the touch cells.
 
 #include "plintvlr/dataelements/button_elem.h"
-#include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
-#include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"
@@ -40,8 +37,6 @@ std::unique_ptr<KeptRecordElem> Read(const Make& make, const Bytes& bytes)
     return element;
 }
 
-const std::string kTrendPoints = "00 09 25 10 00 09 30 10 00 32 30 10 00 32 25 10 00 09 25";
-
 TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
 {
     const struct {
@@ -58,12 +53,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
         {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
          "0D 00 03 53 54 41 52 54 20 20 20 20 1C 28 05 00 00 00 00 00 00 00 02 00 07 08"},
-        {"drive-out with multipliers", kMonoPanel, Maker<DriveOutElem>(), "10 21 04 10 01 00 14 1F 01 00"},
-        {"drive-out, colour", kColorPanel, Maker<DriveOutElem>(), "50 00 13 01 00 14 1F 01 00"},
-        {"trend", kMonoPanel, Maker<TrendElem>(), "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00"},
-        {"trend, colour", kColorPanel, Maker<TrendElem>(),
-         "14 80 13 01 00 32 30 00 28 0A 05 00 01 00 48 00 13 01 " + kTrendPoints + " 00"},
-        {"message display", kMonoPanel, Maker<MessageElem>(), "1F 89 01 02 AB CD"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -86,27 +75,13 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
 {
     {
         PanelScope panel(kMonoPanel);  // 48 pixels high, origin 11
-        EXPECT_EQ(Read(Maker<TrendElem>(), HexVector("14 80 10 01 00 0A 25 00 28 0A 05 00 01 00"))->GetRect(),
-                  TRect(200, 260, 1000, 460));
         // Monochrome touch regions stand on the 16-pixel touch rows.
         EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 00 00 01 01 00 00 0A 23 00 31 14 00"))->GetRect(),
                   TRect(200, 160, 1000, 480));
-        const auto driveOut = Read(Maker<DriveOutElem>(), HexVector("50 00 10 01 00 14 1F 01 00"));
-        EXPECT_EQ(driveOut->left, 400);
-        EXPECT_EQ(driveOut->bottom, 560);
-        EXPECT_EQ(driveOut->Width(), 2 * GetFontSize(0).cx * kUnitsPerPixel);
-        EXPECT_EQ(driveOut->Height(), GetFontSize(0).cy * kUnitsPerPixel);
-        EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
-                  TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
-                        KeptRecordElem::kOffPage));
     }
     PanelScope panel(kColorPanel);  // 224 pixels high, origin 20
     EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 01 13 01 01 00 00 0A 28 00 31 2F 00"))->GetRect(),
               TRect(200, 3940, 1000, 4100));
-    EXPECT_EQ(Read(Maker<TrendElem>(),
-                   HexVector("14 80 13 01 00 32 30 00 28 0A 05 00 01 00 48 00 13 01 " + kTrendPoints + " 00"))
-                  ->GetRect(),
-              TRect(200, 3740, 1000, 3940));
 }
 
 TEST(KeptRecords, KeysTakeTheirNumberLegendAndRecipeGroupFromTheRecord)

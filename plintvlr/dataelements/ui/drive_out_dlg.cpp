@@ -2,7 +2,11 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
+#include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
+#include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/element_sheets.h"
+#include "plintvlr/elements/ui/dyn_fill_sheet.h"
 #include "platform/ui/dialog_template.h"
 
 namespace {
@@ -28,6 +32,11 @@ void RegisterDriveOutDialog()
         PushButton(Str(kStrTagInfoHelp), IDHELP, 122, 30, 50, 14, WS_TABSTOP),
     }});
     RegisterDataElementPictures();
+    RegisterElementSheet(DriveOutElem::kSheetKind, [](SizeRect& element, TWindow* parent) {
+        ActivePageEditor* editor = GetActivePageEditor();
+        if (TMDIClient* client = SheetClient(parent, editor))
+            (new TDriveOutDlg(client, element, editor))->Create();
+    });
 }
 
 TDriveOutDlg::TDriveOutDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TModule* module)

@@ -13,5 +13,6 @@ public:
     TDriveOutDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TModule* module = nullptr);
 };
 
-// The template of "Operator Write" and the icon of its host.
+// The template of "Operator Write", the icon of its host, and the
+// drive-out's Edit opening it.
 void RegisterDriveOutDialog();

@@ -4,6 +4,9 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
 {
@@ -17,4 +20,7 @@ void RegisterDataElementDialogs()
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
     RegisterMeterDialog();
+    RegisterEmbeddedBlocksDialog();
+    RegisterTrendDialog();
+    RegisterMessageDisplayDialog();
 }

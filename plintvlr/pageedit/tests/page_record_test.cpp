@@ -585,7 +585,8 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "09 20 00 01 00 00 00 0A 22 00 31 13 1C 28 05 00 00 00 00 00 00 00 01 00 07",
         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
-        "1F 89 01 02 AB CD",                             // message display
+        // A message display of table 0xCDAB (none), as the element writes it.
+        "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
         "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
         "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
@@ -612,9 +613,10 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 
-TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
+TEST_F(PageRecordTest, ADriveOutGivenATagRewritesOnlyItsPointWord)
 {
     Open(9);
+    // Stored at 1 x 1 without the short form: written back in it.
     auto element = ReadElement(std::make_unique<DriveOutElem>(), "10 11 00 10 01 00 14 1F 05 40");
     auto& driveOut = static_cast<DriveOutElem&>(*element);
     EXPECT_EQ(driveOut.GetTag(), 0x4005);
@@ -622,9 +624,9 @@ TEST_F(PageRecordTest, AKeptDriveOutAnswersAndRewritesOnlyItsPointWord)
         std::uint16_t tag;
         const char* written;
     } cases[] = {
-        {0x0007, "10 11 00 10 01 00 14 1F 07 00"},  // analog tag 7
-        {0x8009, "10 11 00 10 01 00 14 1F 09 80"},  // digital tag 9
-        {0x4003, "10 11 00 10 01 00 14 1F 03 80"},  // another kind keeps the stored one
+        {0x0007, "50 00 10 01 00 14 1F 07 00"},  // analog tag 7
+        {0x8009, "50 00 10 01 00 14 1F 09 80"},  // digital tag 9
+        {0x4003, "50 00 10 01 00 14 1F 03 40"},  // a bit address, as a stored word reads
     };
     for (const auto& c : cases) {
         driveOut.SetTag(c.tag);

@@ -93,6 +93,9 @@ void DrawWindow::CleanupWindow()
 {
     if (animating_)
         KillTimer(kAnimationTimer);
+    // The page's editors that stay open beside the page editor go with it.
+    if (model_)
+        model_->GetCommsBlocks().EndEditing();
     TWindow::CleanupWindow();
 }
 

@@ -31,7 +31,7 @@ protected:
     // shown at `scale` times the panel screen's size.
     DrawWindow& OpenTagCanvas(int panelType, int scale = 1)
     {
-        DrawWindow& canvas = OpenCanvas(panelType, scale);
+        DrawWindow& canvas = OpenCanvas(panelType, scale, "CANVAS" + std::to_string(++projects_));
         EXPECT_TRUE(AddFixtureTags(Db()));
         return canvas;
     }
@@ -62,6 +62,8 @@ protected:
     bool Screenshot(TWindow& window, const std::string& name) { return SaveScreenshot(driver.Grab(window), name); }
 
 private:
+    int projects_ = 0;
+
     // The window of the class below `parent` (with the caption, unless empty).
     template <class Dialog>
     static Dialog* FindDialogIn(TWindow& parent, const std::string& caption)

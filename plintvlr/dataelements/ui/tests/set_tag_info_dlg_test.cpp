@@ -98,7 +98,7 @@ TEST_F(TagInfoDialogTest, CancelEscapeAndTheCloseBoxLeaveElementAndPage)
         else if (way == 1)
             driver.Focus(dialog, IDC_TAGINFO_TAG), driver.PressKey(VK_ESCAPE);
         else
-            driver.CloseBox(*dialog.GetHost());
+            EXPECT_TRUE(driver.ChooseSystemMenuItem(*dialog.GetHost(), SC_CLOSE));
         driver.ProcessEvents();
         EXPECT_EQ(element.sets, 0) << way;
         EXPECT_EQ(element.editTag, static_cast<std::uint32_t>(kTagLevel)) << way;

@@ -1,11 +1,9 @@
 #pragma once
-// The page canvas of the canvas benchmarks: a project of a panel type in a
-// folder of its own, the canvas in a frame with the page editor around it,
-// and the page of 1,000 elements (rectangles, circles, frames, lines and
-// shapes, formatted texts and tag displays in panel fonts, a few bitmaps) in
-// the mix and sizes of gdi_draw_bench, with the same primitives drawn raw
-// through TDC to compare with. A benchmark may fill the page with elements
-// of its own instead; it times a full redraw and an edit the same way.
+// The page canvas on a page of 1,000 elements (rectangles, circles, frames,
+// lines and shapes, formatted texts and tag displays in panel fonts, a few
+// bitmaps) in the mix and sizes of gdi_draw_bench, in a project of its own
+// in a temporary program folder, with the processor-time measure of the
+// canvas benchmarks. Other pages are measured beside it in the same run.
 
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
@@ -29,8 +27,6 @@
 
 #include <QImage>
 
-#include <benchmark/benchmark.h>
-
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
@@ -38,13 +34,29 @@
 #include <random>
 #include <vector>
 
-#include <functional>
+inline constexpr int kPanelType = 14;
+inline constexpr int kItems = 1000;
+inline constexpr int kRounds = 20;
 
-namespace canvas_bench {
+// The processor time of this thread, so that other work on a loaded
+// machine does not count: the canvas paints in the thread that asks.
+inline double ThreadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
-constexpr int kPanelType = 14;
-constexpr int kItems = 1000;
-constexpr int kRounds = 20;
+// The work's processor time, averaged over kRounds runs after a warming one.
+template <class F>
+double Time(F&& work)
+{
+    work();  // warm
+    const double start = ThreadSeconds();
+    for (int i = 0; i < kRounds; ++i)
+        work();
+    return (ThreadSeconds() - start) / kRounds;
+}
 
 // Found once, before the first page points the program folder elsewhere.
 inline const std::string& PanelFontFile()
@@ -184,10 +196,9 @@ private:
 
 class CanvasPage {
 public:
-    // Fills the page; the page of 1,000 elements when not given.
-    using Build = std::function<void(SizeRectManager& model, const TSize& screen)>;
-
-    explicit CanvasPage(int panelType = kPanelType, Build build = {})
+    // A canvas of another panel type shows the pages a benchmark puts on it
+    // (Model(), after Clear()).
+    explicit CanvasPage(int panelType = kPanelType)
     {
         StartHeadlessUi("page_canvas_bench");
         fontAdded_ = AddFontResource(PanelFontFile().c_str()) > 0;
@@ -217,13 +228,9 @@ public:
         frame_->Attr.H = screen_.cy * 8 / 5;
         frame_->Create();
         frame_->ShowWindow(SW_SHOW);
-        if (build) {
-            build(canvas_->GetModel(), screen_);
-        } else {
-            items_ = MakeItems(screen_);
-            for (const Item& item : items_)
-                canvas_->GetModel().AddElement(MakeElement(item));
-        }
+        items_ = MakeItems(screen_);
+        for (const Item& item : items_)
+            canvas_->GetModel().AddElement(MakeElement(item));
         canvas_->GetModel().DeselectAll();
         client_ = canvas_->GetClientRect().Size();
         picture_ = QImage(32, 24, QImage::Format_RGB32);
@@ -257,19 +264,6 @@ public:
         return Time([&] { RawDraw(dc, items_, screen_, client_, picture_); });
     }
 
-    // `change` done, then what it invalidated painted into the canvas's
-    // image, timed as one edit.
-    template <class F>
-    double TimeChange(F&& change)
-    {
-        canvas_->UpdateWindow();
-        return Time([&] {
-            change();
-            canvas_->UpdateWindow();
-        });
-    }
-    SizeRectManager& Model() { return canvas_->GetModel(); }
-
     // One element moved there and back; what each move invalidated is
     // painted into the canvas's image.
     double Edit()
@@ -288,26 +282,17 @@ public:
         }) / 2;
     }
 
+    DrawWindow& Canvas() { return *canvas_; }
+    // The 1,000 elements alone on the canvas again, after another page was shown.
+    void Refill()
+    {
+        canvas_->GetModel().Clear();
+        for (const Item& item : items_)
+            canvas_->GetModel().AddElement(MakeElement(item));
+        canvas_->GetModel().DeselectAll();
+    }
+
 private:
-    // The processor time of this thread, so that other work on a loaded
-    // machine does not count: the canvas paints in the thread that asks.
-    static double ThreadSeconds()
-    {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-    }
-
-    template <class F>
-    static double Time(F&& work)
-    {
-        work();  // warm
-        const double start = ThreadSeconds();
-        for (int i = 0; i < kRounds; ++i)
-            work();
-        return (ThreadSeconds() - start) / kRounds;
-    }
-
     bool fontAdded_ = false;
     std::string folder_;
     DrawWindow* canvas_ = nullptr;
@@ -318,5 +303,3 @@ private:
     std::vector<Item> items_;
     QImage picture_;
 };
-
-}  // namespace canvas_bench

@@ -1,0 +1,79 @@
+// "Trend Display": the trend's tag and frequency shown, typed and kept on OK
+// (clamped into 1-3600), left alone by Cancel; help.
+
+#include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
+
+#include "plintvlr/dataelements/trend_elem.h"
+#include "plintvlr/dataelements/ui/trend_dlg.h"
+#include "platform/ui/help.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TrendDialogTest : public DataElementWindowFixture {
+protected:
+    TTrendDlg& Open(TrendElem& trend)
+    {
+        trend.Edit(EditorFake().client);
+        TTrendDlg* dialog = OpenDialog<TTrendDlg>("Trend Display");
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+};
+
+TEST_F(TrendDialogTest, OkTakesTheTagAndTheFrequencyClampedIntoItsRange)
+{
+    const struct {
+        const char* typed;
+        int frequency;
+    } cases[] = {{"5", 5}, {"5000", 3600}, {"0", 1}, {"3600", 3600}};
+    OpenTagCanvas(kTouchCellPanel);
+    for (const auto& c : cases) {
+        Model().SetModified(false);
+        TrendElem trend({400, 400}, {2000, 1200});
+        trend.SetFrequency(10);
+        TTrendDlg& dialog = Open(trend);
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_TREND_FREQUENCY), "10");
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_TAGINFO_TAG), "LEVEL");
+        driver.Focus(dialog, IDC_TREND_FREQUENCY);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys(c.typed);
+        driver.SelectComboItem(dialog, IDC_TAGINFO_TAG, "DOOR");
+        driver.Click(dialog, IDC_TAGINFO_OK);
+        driver.ProcessEvents();
+        EXPECT_EQ(CountDialogs<TTrendDlg>(), 0) << c.typed;
+        EXPECT_EQ(trend.GetFrequency(), c.frequency) << c.typed;
+        EXPECT_EQ(trend.GetTag(), kTagDoor) << c.typed;
+        EXPECT_TRUE(Model().IsModified()) << c.typed;
+    }
+}
+
+TEST_F(TrendDialogTest, TheUpDownStepsTheFrequencyAndCancelKeepsTheTrend)
+{
+    OpenTagCanvas(kMonoPanel);
+    TrendElem trend({400, 200}, {2000, 800});
+    trend.SetTag(kTagValve);
+    trend.SetFrequency(3600);
+    TTrendDlg& dialog = Open(trend);
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_TAGINFO_TAG), "VALVE");
+    Screenshot(*dialog.GetHost(), "trend_display");
+    // Up stops at 3600; down goes below it.
+    driver.Focus(dialog, IDC_TREND_FREQUENCY);
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_TREND_FREQUENCY), "3600");
+    driver.PressKey(VK_DOWN);
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_TREND_FREQUENCY), "3599");
+    const std::size_t before = HelpRequests().size();
+    driver.Click(dialog, IDHELP);
+    ASSERT_EQ(HelpRequests().size(), before + 1);
+    EXPECT_EQ(HelpRequests().back().data, 115u);
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<TTrendDlg>(), 0);
+    EXPECT_EQ(trend.GetFrequency(), 3600);
+    EXPECT_EQ(trend.GetTag(), kTagValve);
+    EXPECT_FALSE(Model().IsModified());
+}
+
+}  // namespace
