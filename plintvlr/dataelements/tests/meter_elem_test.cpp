@@ -10,10 +10,15 @@
 #include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/pageedit/tests/page_test_util.h"
 #include "platform/base/profile.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/tests/gdi_test_util.h"
+#include "plintvlr/elements/palette.h"
+#include "plintvlr/shell/tests/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -559,5 +564,124 @@ TEST_F(MeterTest, TheLargestMeterStillFitsItsPartsRoom)
     EXPECT_EQ(Hex(Record(*ReadMeter(written))), Hex(written));
 }
 
-}  // namespace
+// --- Pixels -------------------------------------------------------------------
 
+QRgb Argb(TColor c)
+{
+    return qRgb(c.Red(), c.Green(), c.Blue());
+}
+
+// Page units drawn at one pixel per 20 units, the page's top-left at (0, 0).
+QImage Draw(const std::function<void(TDC&)>& paint, int width, int height)
+{
+    QImage image = Canvas(width, height);
+    TDC dc(image);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(TSize(kUnitsPerPixel, kUnitsPerPixel));
+    dc.SetViewportExt(TSize(1, 1));
+    paint(dc);
+    return image;
+}
+
+TEST_F(MeterTest, ScaleTicksOfEightAndFourIntervals)
+{
+    OpenPanel(14);  // font 0 cell 6 x 8
+    RulerRect scale;
+    scale.SetShowLabels(false);
+    // 24 pixels: 8 intervals of 3 pixels from the top; the end ticks 8
+    // pixels long, the middle one 6, the others 4, and the line.
+    scale.SetRect({0, 0, 200, 24 * 20});
+    EXPECT_EQ(Picture(Draw([&](TDC& dc) { scale.Draw(dc); }, 10, 25)),
+              Rows({"########..", "#.........", "#.........", "####......", "#.........", "#.........",
+                    "####......", "#.........", "#.........", "####......", "#.........", "#.........",
+                    "######....", "#.........", "#.........", "####......", "#.........", "#.........",
+                    "####......", "#.........", "#.........", "####......", "#.........", "#.........",
+                    "########.."}));
+    // 23 pixels: 4 intervals of 4 pixels, the first tick 3 pixels down.
+    scale.SetRect({0, 0, 200, 23 * 20});
+    EXPECT_EQ(Picture(Draw([&](TDC& dc) { scale.Draw(dc); }, 10, 23)),
+              Rows({"..........", "..........", "..........", "########..", "#.........", "#.........",
+                    "#.........", "####......", "#.........", "#.........", "#.........", "######....",
+                    "#.........", "#.........", "#.........", "####......", "#.........", "#.........",
+                    "#.........", "########..", "..........", "..........", ".........."}));
+}
+
+TEST_F(MeterTest, BarPixelsByStepOnBothModels)
+{
+    for (int type : {14, 5}) {
+        SCOPED_TRACE("panel type " + std::to_string(type));
+        OpenPanel(type);
+        AddTag(1, "LEVEL", kTypeUnsignedWord, 0, 0, 100, 'B', 20, 80);
+        auto meter = FullMeter(type == 5 ? TRect(200, 100, 4000, 4200) : TRect(200, 100, 3000, 2200));
+        const TRect bar = meter->GetBarArea();
+        const int x = (bar.left + bar.right) / 2 / 20;
+        const int top = bar.top / 20;
+        const int bottom = bar.bottom / 20 - 1;
+        const int middle = (bar.top + bar.bottom) / 2 / 20;
+        // Empty at step 0 (the bar frame's face), full at 20, half at 10.
+        const QRgb face = type == 5 ? Argb(PaletteColor(kGray)) : 0xFFFFFFFFu;
+        const QRgb full = type == 5 ? Argb(PaletteColor(kRed)) : 0xFF000000u;
+        const auto paint = [&] {
+            QImage image = Draw([&](TDC& dc) { meter->Draw(dc); }, meter->right / 20 + 2, meter->bottom / 20 + 2);
+            SaveScreenshot(image, "meter_step" + std::to_string(meter->GetAnimationStep()) + "_type" +
+                                      std::to_string(type));
+            return image;
+        };
+        QImage image = paint();
+        EXPECT_EQ(image.pixel(x, top) | 0xFF000000u, face);
+        EXPECT_EQ(image.pixel(x, bottom) | 0xFF000000u, face);
+        for (int step = 0; step < 10; ++step)
+            meter->AnimateStep();
+        image = paint();
+        EXPECT_EQ(image.pixel(x, top) | 0xFF000000u, face);
+        EXPECT_NE(image.pixel(x, bottom) | 0xFF000000u, face);
+        EXPECT_NE(image.pixel(x, middle + 1) | 0xFF000000u, face);
+        EXPECT_EQ(meter->GetValueLabel().GetText(), "50");
+        for (int step = 10; step < 20; ++step)
+            meter->AnimateStep();
+        image = paint();
+        // Above the upper alarm: the upper zone's colour ('B': the upper alarm colour).
+        EXPECT_EQ(image.pixel(x, top) | 0xFF000000u, full);
+        EXPECT_EQ(image.pixel(x, bottom) | 0xFF000000u, full);
+        Db().Close();
+    }
+}
+
+TEST_F(MeterTest, HiddenScaleDrawsNothingAndKeepsItsPlace)
+{
+    OpenPanel(14);
+    auto meter = FullMeter({200, 100, 3000, 2200});
+    // The scale record with its hidden byte: on monochrome its first field
+    // is colour 1, 8 intervals, and the hidden 0 cut as a trailing zero.
+    std::string hex = Hex(Record(*meter));
+    const std::size_t at = hex.find("1F 8F 15 02 01 08");
+    ASSERT_NE(at, std::string::npos) << hex;
+    hex.replace(at, 17, "1F 8F 15 03 01 08 01");
+    // The parts' length (two 7-bit groups after the header and the tag) grows by one.
+    Bytes record = Parse(hex);
+    const int length = (record[23] & 0x7F) << 7 | record[24];
+    record[23] = static_cast<std::uint8_t>(0x80 | (length + 1) >> 7);
+    record[24] = static_cast<std::uint8_t>((length + 1) & 0x7F);
+    auto hidden = ReadMeter(record);
+    EXPECT_TRUE(hidden->GetScale().IsHidden());
+    EXPECT_EQ(hidden->GetBarFrame().GetRect(), meter->GetBarFrame().GetRect());
+    EXPECT_EQ(hidden->GetScale().GetTickRect(), meter->GetScale().GetTickRect());
+    const TRect ticks = hidden->GetScale().GetTickRect();
+    QImage image = Draw([&](TDC& dc) { hidden->Draw(dc); }, 160, 112);
+    QImage shown = Draw([&](TDC& dc) { meter->Draw(dc); }, 160, 112);
+    SaveScreenshot(image, "meter_hidden_scale");
+    int inkHidden = 0;
+    int inkShown = 0;
+    for (int y = ticks.top / 20; y < ticks.bottom / 20; ++y) {
+        for (int x = ticks.left / 20; x < ticks.right / 20; ++x) {
+            inkHidden += (image.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+            inkShown += (shown.pixel(x, y) & 0xFFFFFF) == 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(inkHidden, 0);
+    EXPECT_GT(inkShown, 0);
+    // It is written back hidden.
+    EXPECT_EQ(Hex(Record(*hidden)), Hex(record));
+}
+
+}  // namespace
