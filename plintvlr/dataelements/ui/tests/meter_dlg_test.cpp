@@ -283,3 +283,35 @@ TEST_F(MeterDialogTest, HelpAndDefaults)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeterDialogTest, ColourPageFromAStoredRecord)
+{
+    DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
+    WriteTags();
+    // Two meters written by the program, stored as a page, then loaded.
+    MeterElem left({200, 200}, {2800, 4200});
+    left.SetTag(kTagLevel);
+    left.SetTitle("LEVEL");
+    left.ShowScale(true);
+    left.ShowAlarmBar(true);
+    left.ShowPart(MeterElem::kPartValue, true);
+    MeterElem right({3200, 200}, {6200, 4200});
+    right.SetTag(kTagTemp);
+    right.SetTitle("TEMP");
+    for (int part : {MeterElem::kPartTagName, MeterElem::kPartValue, MeterElem::kPartUnit})
+        right.ShowPart(part, true);
+    right.ShowScale(true);
+    StorePage(3, Join({"03 00", Hex(RecordOf(left)), Hex(RecordOf(right)), "00"}));
+    Model().LoadPage(SizeRectManager::kPageMode, 3);
+    ASSERT_EQ(Model().GetElements().Count(), 2);
+    canvas.Invalidate();
+    SaveScreenshot(PaintCanvas(), "meter_page_colour");
+    // Saved unchanged, it stores the same bytes.
+    Model().SetModified();
+    ASSERT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 3));
+    EXPECT_EQ(StoredPage(3), Join({"03 00", Hex(RecordOf(left)), Hex(RecordOf(right)), "00"}));
+}
+
+}  // namespace
