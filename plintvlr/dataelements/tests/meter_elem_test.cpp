@@ -5,6 +5,8 @@
 
 #include "plintvlr/dataelements/meter_elem.h"
 #include "plintvlr/dataelements/ruler_rect.h"
+#include "plintvlr/dataelements/meter_string_ids.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/plc_address_tables.h"
@@ -682,6 +684,48 @@ TEST_F(MeterTest, HiddenScaleDrawsNothingAndKeepsItsPlace)
     EXPECT_GT(inkShown, 0);
     // It is written back hidden.
     EXPECT_EQ(Hex(Record(*hidden)), Hex(record));
+}
+
+// An element whose record can never be written, of a kind that says so as
+// the meter's kind does: the page save names it by its report number.
+class NeverStored : public SizeRect {
+public:
+    NeverStored() { SetRect({200, 200, 400, 400}); }
+    bool WriteRecord(RecordWriter& out) const override
+    {
+        out.Fail();
+        return false;
+    }
+    std::unique_ptr<SizeRect> Clone() const override { return std::make_unique<NeverStored>(*this); }
+};
+
+TEST_F(MeterTest, AnElementThatCannotBeStoredIsNamedAndThePageKept)
+{
+    static const bool registered = [] {
+        ElementKind kind;
+        kind.name = "never stored";
+        kind.type = typeid(NeverStored);
+        kind.recordTypes = {61};
+        kind.read = [](const ElementReadContext&) { return std::make_unique<NeverStored>(); };
+        kind.unstorable = [](const SizeRect&) { return true; };
+        kind.unstorableRefusal = {kStrMeterTooLong, kStrMeterTooLongCaption, MB_ICONSTOP};
+        return RegisterElementKind(std::move(kind));
+    }();
+    ASSERT_TRUE(registered);
+    OpenPanel(14);
+    const std::string page = Join({"01 00", kPlainMeter, "00"});
+    StorePage(1, page);
+    SizeRectManager model(nullptr, true);
+    model.LoadPage(SizeRectManager::kPageMode, 1);
+    model.GetElements().Add(std::make_unique<NeverStored>());
+    model.SetModified();
+    EXPECT_FALSE(model.SavePage(SizeRectManager::kPageMode, 1));
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text,
+              "Meter 2: its labels are too long to store. Shorten the title or the scale limits, or use fewer "
+              "decimals, and save again.");
+    EXPECT_EQ(prompts_.Shown()[0].caption, "Page Not Saved");
+    EXPECT_EQ(StoredPage(1), page);
 }
 
 }  // namespace
