@@ -15,9 +15,10 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/tests/gdi_test_util.h"
 #include "plintvlr/elements/palette.h"
-#include "plintvlr/shell/tests/screenshot.h"
 
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include <cfloat>
 #include <functional>
@@ -567,6 +568,12 @@ TEST_F(MeterTest, TheLargestMeterStillFitsItsPartsRoom)
 }
 
 // --- Pixels -------------------------------------------------------------------
+
+void SaveScreenshot(const QImage& image, const std::string& name)
+{
+    QDir().mkpath(PLV_SCREENSHOT_DIR);
+    image.save(QString::fromStdString(std::string(PLV_SCREENSHOT_DIR) + "/" + name + ".png"));
+}
 
 QRgb Argb(TColor c)
 {
