@@ -1177,9 +1177,13 @@ bool MeterElem::ReadParts(RecordReader& in, std::uint16_t flags, std::uint8_t ba
             if (!ReadTextLabel(in, scale_.GetLowLabel()) || !ReadTextLabel(in, scale_.GetHighLabel()))
                 return false;
             scale_.SetShowLabels(true);
+            // The three labels have one size, the low label's (a record may
+            // hold a middle label of another).
             const TSize size = scale_.GetLowLabel().GetTextSize();
             scale_.SetTextSize(size.cx, size.cy);
-            if ((flags & kFlagMiddle) && !ReadTextLabel(in, scale_.GetMiddleLabel()))
+            const bool middleRead = !(flags & kFlagMiddle) || ReadTextLabel(in, scale_.GetMiddleLabel());
+            scale_.SetTextSize(size.cx, size.cy);
+            if (!middleRead)
                 return false;
         }
     }
