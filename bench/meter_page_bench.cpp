@@ -79,12 +79,8 @@ void BM_MeterPage(benchmark::State& state)
         pageCanvas = page.FullRedraw();
         pageEdit = page.Edit();
     }
-    CanvasPage meters(kMeterPanel);
-    DrawWindow& canvas = meters.Canvas();
-    canvas.GetModel().Clear();
-    BuildMeters(canvas.GetModel(), canvas.GetScreenSize());
-    canvas.GetModel().DeselectAll();
-    auto* meter = dynamic_cast<MeterElem*>(canvas.GetModel().GetElements()[kMeters / 2]);
+    CanvasPage meters(kMeterPanel, BuildMeters);
+    auto* meter = dynamic_cast<MeterElem*>(meters.Model().GetElements()[kMeters / 2]);
     if (!meter) {
         state.SkipWithError("no meter on the page");
         return;
@@ -94,11 +90,9 @@ void BM_MeterPage(benchmark::State& state)
     for (auto _ : state) {
         full = meters.FullRedraw();
         int width = meter->GetBarWidth();
-        canvas.UpdateWindow();
-        change = Time([&] {
+        change = meters.Changed([&] {
             width = width == 4 ? 5 : 4;
             meter->SetBarWidth(width);
-            canvas.UpdateWindow();
         });
         state.SetIterationTime(full);
     }

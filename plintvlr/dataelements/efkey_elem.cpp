@@ -28,6 +28,23 @@ void EFKeyElem::SetKeyNumber(int keyNumber)
     SetRect({side, side, side, side});
 }
 
+bool EFKeyElem::HasRecipeOperation() const
+{
+    return kept_record::IsRecipeOperationAt(GetKeptRecord(), kOperationOffset);
+}
+
+std::string EFKeyElem::GetFunctionString() const
+{
+    const std::vector<std::uint8_t>& record = GetKeptRecord();
+    if (record.size() <= kOperationOffset || HasRecipeOperation())
+        return {};
+    // A kept record holds its operation whole, up to the terminating zero.
+    std::string text;
+    for (std::size_t i = kOperationOffset; i < record.size() && record[i] != 0; ++i)
+        text += static_cast<char>(record[i]);
+    return text;
+}
+
 std::size_t EFKeyElem::MeasureRecord(RecordReader in) const
 {
     const RecordReader start = in;

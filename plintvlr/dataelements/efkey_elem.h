@@ -19,6 +19,11 @@ public:
     void SetKeyNumber(int keyNumber) override;
     bool IsKeySet() const { return keySet_; }
     const std::string& GetLegend() const override { return legend_; }
+    // Whether the key's stored operation is a recipe operation.
+    bool HasRecipeOperation() const;
+    // The key's stored operation as a function string: empty for a recipe
+    // operation and for a key without a record.
+    std::string GetFunctionString() const;
 
 protected:
     std::size_t MeasureRecord(RecordReader in) const override;

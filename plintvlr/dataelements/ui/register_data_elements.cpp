@@ -7,6 +7,7 @@
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
+#include "plintvlr/dataelements/ui/trend_record_dlg.h"
 
 void RegisterDataElements()
 {
@@ -23,4 +24,5 @@ void RegisterDataElementDialogs()
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();
+    RegisterTrendRecordDialog();
 }
