@@ -366,9 +366,10 @@ int CopyField(FieldRecordCursor& c, std::uint8_t* output, std::size_t size, std:
     return FR_OK;
 }
 
-int FieldRecordGetField(FieldRecordCursor& c, std::uint32_t s, std::uint8_t* output, std::size_t size)
+int FieldRecordGetField(FieldRecordCursor& c, std::uint32_t s, std::uint8_t* output, std::size_t size,
+                        std::size_t& copied)
 {
-    std::size_t copied = 0;
+    copied = 0;
     int rc = FieldRecordNextSlot(c, s);
     if (rc == FR_OK)
         rc = CopyField(c, output, size, copied);
@@ -379,6 +380,12 @@ int FieldRecordGetField(FieldRecordCursor& c, std::uint32_t s, std::uint8_t* out
             output[copied] = 0;
     }
     return rc;
+}
+
+int FieldRecordGetField(FieldRecordCursor& c, std::uint32_t s, std::uint8_t* output, std::size_t size)
+{
+    std::size_t copied = 0;
+    return FieldRecordGetField(c, s, output, size, copied);
 }
 
 void StartReading(FieldRecordCursor& c, const void* buffer, std::size_t length)
@@ -526,6 +533,21 @@ int FieldRecordGetBytes(FieldRecordCursor& cursor, int field, void* output, std:
         return rc;
     }
     return FieldRecordGetField(cursor, s, out, size);
+}
+
+int FieldRecordGetBytes(FieldRecordCursor& cursor, int field, void* output, std::uint16_t size, std::size_t& filled)
+{
+    filled = 0;
+    auto* out = static_cast<std::uint8_t*>(output);
+    std::uint32_t s = 0;
+    if (size == 0)
+        return FR_BAD_PARAMETER;
+    if (int rc = SlotOf(field, false, s)) {
+        if (out)
+            std::memset(out, 0, size);
+        return rc;
+    }
+    return FieldRecordGetField(cursor, s, out, size, filled);
 }
 
 int FieldRecordGetWords(FieldRecordCursor& cursor, int field, std::uint16_t* output, std::uint16_t count)

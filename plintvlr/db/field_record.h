@@ -87,6 +87,10 @@ void FieldRecordBeginReadRaw(FieldRecordCursor& cursor, const void* buffer, std:
 // size 0 takes a string whole with its NUL (the caller vouches for the room).
 int FieldRecordGetBytes(FieldRecordCursor& cursor, int field, void* output, std::uint16_t size);
 int FieldRecordGetWords(FieldRecordCursor& cursor, int field, std::uint16_t* output, std::uint16_t count);
+// As FieldRecordGetBytes (size above 0), and how many of the output's bytes
+// the stored field filled: a reader of a variable-length field then parses
+// only the bytes the record holds, not the zeros after them.
+int FieldRecordGetBytes(FieldRecordCursor& cursor, int field, void* output, std::uint16_t size, std::size_t& filled);
 
 // The position after a typed or raw record; null when it runs past its buffer.
 const std::uint8_t* FieldRecordSize(const void* buffer);

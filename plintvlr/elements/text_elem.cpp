@@ -471,7 +471,8 @@ void LabelRect::Draw(TDC& dc) const
     if (shown_ <= 0)
         return;
     const TColor color = IsColorPanel() ? PaletteColor(color_) : PaletteColor(kBlack);
-    DrawPanelText(dc, drawRect_, text_.substr(0, static_cast<std::size_t>(shown_)), color, horizontal_, shown_, 1, 0, 0);
+    DrawPanelText(dc, drawRect_, text_.substr(0, static_cast<std::size_t>(shown_)), color, horizontal_, shown_, 1, 0, 0,
+                  &picture_);
 }
 
 bool LabelRect::WriteRecord(RecordWriter& out) const

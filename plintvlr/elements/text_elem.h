@@ -142,4 +142,6 @@ private:
     bool centered_ = true;
     TRect drawRect_;
     int shown_ = 0;
+    // Kept between paints; a copy starts without one.
+    mutable TPanelTextPicture picture_;
 };

@@ -5,16 +5,15 @@
 // Previous.
 
 #include "plintvlr/registrations.h"
+#include "plintvlr/tests/page_session.h"
 
 #include "plintvlr/dataelements/message_elem.h"
-#include "plintvlr/dataelements/tests/fixture_project.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/graph_tool_bar.h"
-#include "plintvlr/shell/tests/shell_fixture.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/gadget.h"
@@ -26,77 +25,11 @@
 
 namespace {
 
-class MessageDisplaySession : public ShellTest {
+class MessageDisplaySession : public PageSession {
 protected:
-    // A type 14 project with the fixture's tags and message tables and two
-    // empty pages, left closed as the last project; its ports have a
-    // protocol, so the page editor opens at start without asking for one.
-    void MakeProject()
-    {
-        MakeLastProject("MESSAGES", 14);
-        adatabase& db = _QSglobals.NewDatabase();
-        ASSERT_EQ(db.OpenProject("MESSAGES"), 1);
-        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
-        channels[0] = 122;
-        channels[2] = channels[2 + 36] = 3;
-        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
-        ASSERT_TRUE(AddFixtureTags(db));
-        ASSERT_TRUE(AddFixtureMessageTables());
-        for (std::uint8_t page : {1, 2}) {
-            const std::uint8_t empty[] = {page, 0, 0};
-            ASSERT_EQ(db.PutPage(page, empty, sizeof empty), 0);
-        }
-        db.Close();
-        _QSglobals.NewDatabase();
-    }
-
-    TGraphEditor& Editor()
-    {
-        auto* editor = dynamic_cast<TGraphEditor*>(Client().GetEditor(TEditorKind::GraphicPages));
-        EXPECT_NE(editor, nullptr);
-        return *editor;
-    }
-    DrawWindow& Canvas() { return *Editor().GetDrawWindow(); }
-    SizeRectManager& Model() { return Canvas().GetModel(); }
-    // A point of the panel screen (pixels from the top left) in the canvas's client area.
-    TPoint At(int x, int y)
-    {
-        const TSize screen = Canvas().GetScreenSize();
-        const TRect client = Canvas().GetClientRect();
-        return {x * client.Width() / screen.cx + client.Width() / screen.cx / 2,
-                y * client.Height() / screen.cy + client.Height() / screen.cy / 2};
-    }
-    MessageElem* Message()
-    {
-        for (int i = 0; i < Model().GetElements().Count(); ++i) {
-            if (auto* message = dynamic_cast<MessageElem*>(Model().GetElements()[i]))
-                return message;
-        }
-        return nullptr;
-    }
-    EditMsgElemDlg* OpenSheet()
-    {
-        driver.ProcessEvents();
-        for (TWindow* host : Client().GetChildren())
-            for (TWindow* child : host->GetChildren())
-                if (auto* sheet = dynamic_cast<EditMsgElemDlg*>(child); sheet && sheet->IsWindow())
-                    return sheet;
-        return nullptr;
-    }
-    std::string Stored(std::uint32_t page)
-    {
-        std::vector<std::uint8_t> buffer(20000);
-        std::uint16_t n = static_cast<std::uint16_t>(buffer.size());
-        if (_QSglobals.GetDatabase().GetPage(page, buffer.data(), n) != 0)
-            return "(none)";
-        std::string text;
-        char part[4];
-        for (std::uint16_t i = 0; i < n; ++i) {
-            std::snprintf(part, sizeof part, "%s%02X", text.empty() ? "" : " ", buffer[i]);
-            text += part;
-        }
-        return text;
-    }
+    void MakeProject() { PageSession::MakeProject("MESSAGES", [] { ASSERT_TRUE(AddFixtureMessageTables()); }); }
+    MessageElem* Message() { return Find<MessageElem>(); }
+    EditMsgElemDlg* OpenSheet() { return OpenHosted<EditMsgElemDlg>(); }
 };
 
 }  // namespace

@@ -259,7 +259,9 @@ TEST_F(PageRecordTest, EveryRecordWrittenIntoRoomCutAtEveryLengthFails)
             "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",                      // trend
             "1F 89 01 02 AB CD",                                               // message display
             "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",                      // push button
-            "1F 91 01 01 07",                                                  // meter
+            "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
+            "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
+            "64",  // meter
             "1F 93 01 01 07",                                                  // trend recorder
             "1F 9E 01 03 01 02 03",                                            // unknown sub-type
             kDriveOut1,
@@ -586,7 +588,9 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         // A message display of table 0xCDAB (none), as the element writes it.
         "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
-        "1F 91 01 01 07",                                // meter
+        "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
+        "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
+        "64",  // meter
         "1F 93 07 10 02 00 01 00 82 00 21 00 E6 00 71 00 00 00 20 00 02 01 00 33 1F 8E 14 07 82 00 21 00 64 00 50 01 "
         "02 1F 8E 14 07 95 00 26 00 34 00 46 01 01 1F 94 57 01 01 02 01 00 02 10 11 07 96 00 27 00 32 00 44 05 00 00 "
         "00 00 64",  // trend recorder
