@@ -3,10 +3,10 @@
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
-#include "plintvlr/dataelements/ui/edit_touch_dlg.h"
-#include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 #include "plintvlr/dataelements/ui/trend_record_dlg.h"
 
