@@ -16,6 +16,9 @@
 #include "plintvlr/shell/mdi_dialog.h"
 
 #include <functional>
+#include <vector>
+
+struct TDialogItem;
 
 class TButton;
 class TCheckBox;
@@ -53,6 +56,10 @@ inline constexpr int IDC_OP_PAGE_SPIN = 11102;
 inline constexpr int IDC_OP_MACRO = 367;
 inline constexpr int IDC_OP_KEYPAD = 366;
 inline constexpr int IDC_OP_OK = 8;
+
+// The operation tab's controls (operation list to keypad button) for a
+// derived dialog's template, from y 26 down to y 122 in dialog units.
+std::vector<TDialogItem> OperationControlItems();
 
 // A macro keypad posts each key the operator presses to its owner dialog:
 // wParam the panel's key code.

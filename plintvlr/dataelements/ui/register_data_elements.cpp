@@ -5,6 +5,7 @@
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
@@ -19,6 +20,7 @@ void RegisterDataElementDialogs()
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
     RegisterTouchRegionDialog();
+    RegisterFunctionKeyDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
 }
