@@ -105,13 +105,29 @@ PVneweditfkeyDlg::PVneweditfkeyDlg(TMDIClient* client, EFKeyElem& key, bool stan
 {
     // A modeless standalone dialog keeps its creator from changing under it;
     // a modal one blocks the creator already.
-    if (standalone_ && client && creator_ && !keepEditorEnabled_)
+    if (standalone_ && client && creator_ && !keepEditorEnabled_) {
         creator_->EnableWindow(false);
+        holdsCreator_ = true;
+    }
 }
 
 PVneweditfkeyDlg::~PVneweditfkeyDlg()
 {
-    if (standalone_ && creator_ && !keepEditorEnabled_ && creator_->IsWindow() && !creator_->IsWindowEnabled()) {
+    ReleaseCreator();
+}
+
+void PVneweditfkeyDlg::CleanupWindow()
+{
+    ReleaseCreator();
+    TOperationDlg::CleanupWindow();
+}
+
+void PVneweditfkeyDlg::ReleaseCreator()
+{
+    if (!holdsCreator_)
+        return;
+    holdsCreator_ = false;
+    if (creator_->IsWindow()) {
         creator_->EnableWindow(true);
         creator_->BringWindowToTop();
     }

@@ -58,11 +58,13 @@ public:
     bool StoreOperation() override;
     void CmCancel() override;
 
-    EFKeyElem& GetKey() { return *key_; }
+    // Null once the dialog took the key off its page.
+    EFKeyElem* GetKey() { return key_; }
     bool IsStandalone() const { return standalone_; }
 
 protected:
     void SetupWindow() override;
+    void CleanupWindow() override;
 
     void CmKeyOk();
     void CmDelete();
@@ -74,6 +76,8 @@ protected:
     void ShowStatus(bool configured);
     // Ends the dialog, modal or modeless.
     void EndDialog(int code);
+    // A modeless standalone dialog's creator is enabled again, once.
+    void ReleaseCreator();
 
 private:
     EFKeyElem* key_;
@@ -82,6 +86,7 @@ private:
     bool wasEmpty_ = true;
     bool keepEditorEnabled_;
     bool setUp_ = false;
+    bool holdsCreator_ = false;
     TWindow* creator_;
     TWindow* status_;
     TEdit* label_;

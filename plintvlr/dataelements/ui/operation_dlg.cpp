@@ -479,7 +479,7 @@ void TOperationDlg::CmConfigureRecipe()
 
 void TOperationDlg::CmKeypad()
 {
-    Quellstor(PanelType()).ShowKeypadDialog(GetHandle(), false);
+    Quellstor(PanelType()).ShowKeypadDialog(GetHandle(), keypadExcludesPrinter_);
 }
 
 LRESULT TOperationDlg::EvMacroKey(WPARAM wParam, LPARAM)

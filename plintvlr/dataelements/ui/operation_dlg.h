@@ -120,6 +120,8 @@ public:
 
 protected:
     void SetupWindow() override;
+    // The macro keypad leaves out the panel's printer key.
+    void SetKeypadExcludesPrinter(bool exclude) { keypadExcludesPrinter_ = exclude; }
 
     void EvOperationChanged();
     LRESULT EvTagChosen(WPARAM id, LPARAM);
@@ -147,6 +149,7 @@ private:
     bool rampExcluded_;
     int macroCursor_ = 0;
     bool listsFilled_ = false;
+    bool keypadExcludesPrinter_ = false;
     // The direct write type that was loaded: an older project's write with
     // one or no carriage return keeps it when its value is stored again.
     int loadedWriteType_ = TFkey::kWriteValueCrCr;

@@ -6,6 +6,7 @@
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
@@ -21,6 +22,7 @@ void RegisterDataElementDialogs()
     RegisterDriveOutDialog();
     RegisterTouchRegionDialog();
     RegisterFunctionKeyDialog();
+    RegisterSystemKeysDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
 }
