@@ -211,3 +211,30 @@ const NumberedElement* AsNumbered(const SizeRect* element)
 {
     return dynamic_cast<const NumberedElement*>(element);
 }
+
+// --- PageReadScope --------------------------------------------------------------
+
+namespace {
+
+int g_readDepth = 0;
+std::uint64_t g_lastWalk = 0;
+std::uint64_t g_currentWalk = 0;
+
+}  // namespace
+
+PageReadScope::PageReadScope()
+{
+    if (g_readDepth++ == 0)
+        g_currentWalk = ++g_lastWalk;
+}
+
+PageReadScope::~PageReadScope()
+{
+    if (--g_readDepth == 0)
+        g_currentWalk = 0;
+}
+
+std::uint64_t PageReadScope::Current()
+{
+    return g_currentWalk;
+}

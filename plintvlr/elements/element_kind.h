@@ -40,6 +40,23 @@ struct ElementReadContext {
     std::uint16_t recordType = 0;
 };
 
+// A page being read: the page reader holds one for its walk over a record.
+// What elements take from the project while they are read (a message
+// display's texts) cannot change during the walk, so a kind may take it once
+// per walk rather than once per element. Walks inside a walk (a group's
+// members) belong to the outer one.
+class PageReadScope {
+public:
+    PageReadScope();
+    ~PageReadScope();
+    PageReadScope(const PageReadScope&) = delete;
+    PageReadScope& operator=(const PageReadScope&) = delete;
+
+    // The walk in progress, numbered from 1 in the process's life; 0 while no
+    // page is being read.
+    static std::uint64_t Current();
+};
+
 // What a drawing tool builds its element from: the two snapped corners (for a
 // kind placed on touch cells, the touch rectangle) and, for a numbered kind,
 // the lowest free number.

@@ -45,6 +45,7 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
                                                 int* templatePage, int* background, const std::uint8_t* data,
                                                 std::size_t length, int count, bool keySet, bool applyRecipeCounts)
 {
+    const PageReadScope walk;
     const Quellstor panel = OpenPanel();
     const int keyCount = panel.functionKeyCount;
     const std::uint8_t* const end = data + length;

@@ -3,6 +3,7 @@
 // the lines or the title of the group box it lies in.
 
 #include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/edit_bmp_sheet.h"
 #include "plintvlr/elements/ui/element_page_templates.h"
@@ -41,6 +42,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterConvertTagsTemplate();
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
+    RegisterMessageSheetTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

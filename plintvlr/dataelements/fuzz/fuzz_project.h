@@ -1,11 +1,12 @@
 #pragma once
 // What the data elements' fuzz targets stand on: a project made once per
 // process in a temporary program folder, holding the tests' tags (so that
-// tag names resolve and dialogs' lists fill as in use), whose panel type the
-// input's first byte picks among the three the data elements differ on (9
-// monochrome, 14 monochrome with touch cells, 5 colour), with an active page
-// editor of that panel that repaints nothing and message boxes answered at
-// once with their default button, without a word.
+// tag names resolve and dialogs' lists fill as in use) and message tables
+// with their texts, whose panel type the input's first byte picks among the
+// three the data elements differ on (9 monochrome, 14 monochrome with touch
+// cells, 5 colour), with an active page editor of that panel that repaints
+// nothing and message boxes answered at once with their default button,
+// without a word.
 
 #include "plintvlr/dataelements/tests/fixture_project.h"
 #include "plintvlr/db/qs_globals.h"
@@ -31,7 +32,7 @@ inline adatabase& FuzzProject()
         _QSglobals.SetProjectDirectory("");
         adatabase& db = _QSglobals.NewDatabase();
         db.SetPanelType(9);
-        if (db.Create("FUZZ") != 1 || db.OpenProject("FUZZ") != 1 || !AddFixtureTags(db))
+        if (db.Create("FUZZ") != 1 || db.OpenProject("FUZZ") != 1 || !AddFixtureTags(db) || !AddFixtureMessageTables())
             std::abort();
         return &db;
     }();

@@ -40,6 +40,13 @@ protected:
         EXPECT_TRUE(AddFixtureTags(db));
         return db;
     }
+    // The same with the fixture's message tables.
+    adatabase& OpenMessageProject(int panelType, const std::string& name = "DATAEL")
+    {
+        adatabase& db = OpenProject(panelType, name);
+        EXPECT_TRUE(AddFixtureMessageTables());
+        return db;
+    }
 
 private:
     int projects_ = 0;

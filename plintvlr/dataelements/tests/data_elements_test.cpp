@@ -1,9 +1,7 @@
 // The data elements as the page editor carries them: record lengths by
-// layout, places taken from records, the comms block list
-// and the touch cells.
+// layout, the comms block list and the touch cells.
 
 #include "plintvlr/dataelements/button_elem.h"
-#include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"
@@ -44,7 +42,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         Make make;
         std::string hex;
     } cases[] = {
-        {"message display", kMonoPanel, Maker<MessageElem>(), "1F 89 01 02 AB CD"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -60,16 +57,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
             RecordReader in(bytes.data(), n);
             EXPECT_FALSE(cut->ReadRecord(in)) << c.name << " cut at " << n;
         }
-    }
-}
-
-TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
-{
-    {
-        PanelScope panel(kMonoPanel);  // 48 pixels high, origin 11
-        EXPECT_EQ(Read(Maker<MessageElem>(), HexVector("1F 89 01 02 AB CD"))->GetRect(),
-                  TRect(KeptRecordElem::kOffPage, KeptRecordElem::kOffPage, KeptRecordElem::kOffPage,
-                        KeptRecordElem::kOffPage));
     }
 }
 

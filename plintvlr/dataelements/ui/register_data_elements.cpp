@@ -3,6 +3,7 @@
 #include "plintvlr/dataelements/data_element_kinds.h"
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
@@ -25,4 +26,5 @@ void RegisterDataElementDialogs()
     RegisterSystemKeysDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
+    RegisterMessageDisplayDialog();
 }

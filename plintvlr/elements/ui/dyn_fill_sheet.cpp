@@ -41,9 +41,8 @@ bool PanelHasMotion()
 }
 
 TDynFillSheet::TDynFillSheet(TMDIClient* client, const char* caption, TResId icon, int sheetId, SizeRect& element,
-                             ActivePageEditor* canvas, TModule* module)
-    : TGraphEditSheet(client, caption, icon, 0, sheetId, false,
-                      PSH_HASHELP | PSH_NOAPPLYNOW, module),
+                             ActivePageEditor* canvas, TModule* module, DWORD flags)
+    : TGraphEditSheet(client, caption, icon, 0, sheetId, false, flags, module),
       element_(element),
       canvas_(canvas)
 {

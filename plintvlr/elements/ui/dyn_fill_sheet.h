@@ -20,8 +20,10 @@ class TRegFigElem;
 
 class TDynFillSheet : public TGraphEditSheet {
 public:
+    // flags: the sheet's header flags; the element sheets have no Apply button
+    // unless they ask for one.
     TDynFillSheet(TMDIClient* client, const char* caption, TResId icon, int sheetId, SizeRect& element,
-                  ActivePageEditor* canvas, TModule* module = nullptr);
+                  ActivePageEditor* canvas, TModule* module = nullptr, DWORD flags = PSH_HASHELP | PSH_NOAPPLYNOW);
     ~TDynFillSheet() override;
 
     // Show/Hide and Blink, then on panel types 9, 11 and 14 Rotation (when

@@ -43,7 +43,21 @@ constexpr int IDC_FIELD_LABEL = 102;
 constexpr int IDC_DISPLAY_WIDTH_LABEL = 144;
 constexpr int IDC_SIZE_BOX = 145;
 
-std::vector<TDialogItem> StyleItems(int top)
+int TextLimitFor(int panelType)
+{
+    switch (panelType) {
+    case 19: case 20: case 22: case 23:
+        return 17;
+    case 15: case 16: case 17: case 18: case 21: case 24:
+        return 21;
+    default:
+        return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<TDialogItem> TextStyleItems(int top)
 {
     return {
         GroupBox("Justification", IDC_JUSTIFY_BOX, 8, top, 84, 46),
@@ -63,20 +77,6 @@ std::vector<TDialogItem> StyleItems(int top)
     };
 }
 
-int TextLimitFor(int panelType)
-{
-    switch (panelType) {
-    case 19: case 20: case 22: case 23:
-        return 17;
-    case 15: case 16: case 17: case 18: case 21: case 24:
-        return 21;
-    default:
-        return 0;
-    }
-}
-
-}  // namespace
-
 void RegisterTextPageTemplates()
 {
     static bool done = false;
@@ -87,7 +87,7 @@ void RegisterTextPageTemplates()
         LText("&Text", -1, 8, 6, 40, 8),
         EditText(IDC_TEXT, 8, 16, 180, 34, ES_MULTILINE | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP),
     };
-    for (TDialogItem& item : StyleItems(54))
+    for (TDialogItem& item : TextStyleItems(54))
         text.push_back(item);
     RegisterDialogTemplate(IDD_FORMAT_TEXT_PAGE, {"Text", 0, 0, 196, 136, kPage, "MS Sans Serif", 8, text});
 
@@ -104,7 +104,7 @@ void RegisterTextPageTemplates()
         EditText(IDC_DISPLAY_OFFSET, 130, 49, 30, 12, kNumber | WS_GROUP),
         UpDown(IDC_DISPLAY_OFFSET_UPDOWN, 160, 49, 10, 12, kSpin),
     };
-    for (TDialogItem& item : StyleItems(70)) {
+    for (TDialogItem& item : TextStyleItems(70)) {
         // The tag display's size box has its own id.
         if (item.id == IDC_STYLE_BOX)
             item.id = IDC_SIZE_BOX;

@@ -8,6 +8,7 @@
 #include "plintvlr/elements/ui/dyn_fill_sheet.h"
 #include "plintvlr/elements/ui/zk_prop_page.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/dialog_template.h"
 
 #include <memory>
 #include <string>
@@ -52,6 +53,10 @@ inline constexpr int kFormatTextSheetIcon = 11335;
 inline constexpr int kTagDisplaySheetIcon = 11331;
 
 void RegisterTextPageTemplates();
+
+// The justification, orientation and character size controls of a text
+// style page, from `top` (dialog units) down; 78 units high.
+std::vector<TDialogItem> TextStyleItems(int top);
 
 // A text edit whose Escape asks its page to reset (the sheet's Cancel).
 class TEscapeEdit : public TEdit {

@@ -591,7 +591,8 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "01 00",
         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
-        "1F 89 01 02 AB CD",                             // message display
+        // A message display of table 0xCDAB (none), as the element writes it.
+        "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
         "1F 91 01 01 07",                                // meter
         "1F 93 01 01 07",                                // trend recorder
