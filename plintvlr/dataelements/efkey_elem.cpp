@@ -144,7 +144,8 @@ void EFKeyElem::Edit(TWindow* parent)
         if (!AskConvertOldKind(parent))
             return;
         ConvertOldPointKind();
-        if (ActivePageEditor* editor = GetActivePageEditor())
+        // A key of the key sets is stored by the key-set dialog, not the page.
+        if (ActivePageEditor* editor = GetActivePageEditor(); editor && !IsKeySet())
             editor->SetPageModified();
     }
     OpenElementSheet(IsKeySet() ? kKeySetSheetKind : kSheetKind, *this, parent);

@@ -15,6 +15,9 @@
 
 namespace {
 
+// A panel of the text family.
+constexpr int kTextPanel = 15;
+
 class FunctionKeyDialogTest : public DataElementWindowFixture {
 protected:
     static std::string Stored(const EFKeyElem& key)
@@ -193,6 +196,48 @@ TEST_F(FunctionKeyDialogTest, AStandaloneKeyRunsModallyOverItsCreatorAndShowsIts
     EXPECT_EQ(status.GetWindowText(), "Default");
     EXPECT_FALSE(arrow.IsConfigured());
     EXPECT_FALSE(Model().IsModified());
+}
+
+TEST_F(FunctionKeyDialogTest, AModelessStandaloneKeyHoldsItsCreatorUntilItCloses)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TWindow creator(nullptr, "");
+    creator.Create();
+    TWindow status(nullptr, "");
+    status.Create();
+    EFKeyElem arrow(2, false);
+    auto* dialog = new PVneweditfkeyDlg(EditorFake().client, arrow, true, "Down-Arrow Key", &status, false, &creator);
+    dialog->Create();
+    ASSERT_EQ(OpenDialog<PVneweditfkeyDlg>("Down-Arrow Key"), dialog);
+    EXPECT_FALSE(creator.IsWindowEnabled());
+    driver.SelectComboItem(*dialog, IDC_OP_LIST, "Goto");
+    driver.Click(*dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    EXPECT_TRUE(creator.IsWindowEnabled());
+    EXPECT_EQ(status.GetWindowText(), "Configured");
+    // The page was not touched.
+    EXPECT_FALSE(Model().IsModified());
+    EXPECT_EQ(Model().FindFunctionKey(2), nullptr);
+}
+
+TEST_F(FunctionKeyDialogTest, TextPanelsHideTheLabel)
+{
+    OpenTagCanvas(kTextPanel);
+    PVneweditfkeyDlg& dialog = Edit(1);
+    EXPECT_FALSE(Shown(dialog, IDC_KEY_LABEL));
+    EXPECT_FALSE(Shown(dialog, IDC_KEY_LABEL_TEXT));
+    EXPECT_TRUE(Shown(dialog, IDC_OP_LIST));
+    // The operation's label and list stand centred in the dialog.
+    TRect list, label, client;
+    ::GetWindowRect(dialog.GetDlgItem(IDC_OP_LIST), &list);
+    ::GetWindowRect(dialog.GetDlgItem(IDC_OP_LABEL), &label);
+    ::GetClientRect(dialog.GetHandle(), &client);
+    const TPoint origin = dialog.ClientToScreen({0, 0});
+    const int groupMiddle = (label.left + list.right) / 2 - origin.x;
+    EXPECT_NEAR(groupMiddle, client.Width() / 2, 2);
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
 }
 
 TEST_F(FunctionKeyDialogTest, TheTemplateLaysOutCleanly)
