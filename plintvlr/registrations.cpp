@@ -22,6 +22,7 @@
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/option_flags.h"
+#include "plintvlr/comms/ui/clock_page_sheets.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
@@ -79,10 +80,12 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"overview group editor", &RegisterOverviewGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
-    // and the protocol and port settings sheet ("&Protocol Type", "Comm Port
-    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs).
+    // the protocol and port settings sheet ("&Protocol Type", "Comm Port
+    // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
+    // and the "&Clock Communications" and "&Page Change" sheets.
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
+    {"clock and page control sheets", &RegisterClockAndPageSheets},
 };
 
 }  // namespace

@@ -92,6 +92,28 @@ int TAddressFields::FieldCount(int channel) const
     return channel >= 0 && channel < ChannelCount() ? channels_[static_cast<std::size_t>(channel)].count : 0;
 }
 
+std::vector<int> TAddressFields::AddressChannels() const
+{
+    std::vector<int> channels;
+    for (int c = 0; c < ChannelCount(); ++c) {
+        if (Protocol(c) >= 0 && FieldCount(c) > 0)
+            channels.push_back(c);
+    }
+    return channels;
+}
+
+int TAddressFields::ChoiceIndex(int k, std::string_view text) const
+{
+    if (k < 0 || k >= FieldCount() || Field(k).kind != kChoiceField)
+        return -1;
+    const std::vector<std::string>& choices = Field(k).choices;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        if (SameWithoutCase(choices[i], text))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 bool TAddressFields::Valid(int column, int k) const
 {
     return column >= 0 && column < columns_ && k >= 0 && k < FieldCount();
@@ -175,15 +197,8 @@ void TAddressFields::SetCell(int column, int k, const TAddressCell& cell)
     case kChoiceField: {
         if (!cell.IsText())
             return;
-        const std::string_view text = cell.GetText();
-        std::uint16_t index = 0;
-        for (std::size_t i = 0; i < field.choices.size(); ++i) {
-            if (SameWithoutCase(field.choices[i], text)) {
-                index = static_cast<std::uint16_t>(i);
-                break;
-            }
-        }
-        SetValue(column, k, index);
+        const int index = ChoiceIndex(k, cell.GetText());
+        SetValue(column, k, static_cast<std::uint16_t>(index < 0 ? 0 : index));
         return;
     }
     case kTextField:

@@ -81,6 +81,12 @@ public:
     int FieldCount(int channel) const;
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TAddressField& Field(int k) const { return fields_[static_cast<std::size_t>(k)]; }
+    // The channels an address can be entered on, in order: those whose
+    // protocol has an address format of at least one field.
+    std::vector<int> AddressChannels() const;
+    // The index of choice field k's choice equal to `text` without regard to
+    // case; -1 when none is (or k is no choice field).
+    int ChoiceIndex(int k, std::string_view text) const;
 
     // Values; a column or field outside the model reads 0 and keeps nothing.
     std::uint16_t Register(int column) const;

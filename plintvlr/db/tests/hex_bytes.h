@@ -32,3 +32,12 @@ inline std::vector<std::uint8_t> HexVector(std::string_view text)
     const std::string bytes = HexBytes(text);
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
+
+// n zero bytes in hex, the padding of a field written out by hand.
+inline std::string HexZeros(std::size_t n)
+{
+    std::string hex;
+    for (std::size_t i = 0; i < n; ++i)
+        hex += " 00";
+    return hex;
+}

@@ -607,12 +607,16 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     EXPECT_FALSE(model.IsModified());
 
     // Kept records keep their place and cannot be selected or moved.
-    SizeRect* trend = model.GetElements()[1];
-    const TRect place = trend->GetRect();
-    EXPECT_FALSE(model.SelectAt(0, place.TopLeft() + TSize(place.Width() / 2, place.Height() / 2)));
-    EXPECT_TRUE(trend->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
-    EXPECT_EQ(trend->GetRect(), place);
-    EXPECT_EQ(trend->Duplicate(), nullptr);
+    SizeRect* kept = nullptr;
+    for (const auto& element : model.GetElements())
+        if (auto* record = dynamic_cast<UnknownFieldRecord*>(element.get()); record && !kept)
+            kept = record;
+    ASSERT_NE(kept, nullptr);
+    const TRect place = kept->GetRect();
+    EXPECT_FALSE(kept->IsSelectable());
+    EXPECT_TRUE(kept->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
+    EXPECT_EQ(kept->GetRect(), place);
+    EXPECT_EQ(kept->Duplicate(), nullptr);
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 

@@ -871,12 +871,11 @@ int TrmtGrid::BarWidthFromFonts() const
     if (bar_->GetCharCount() > 0) {
         width = bar_->GetCharCount() * TextWidth(font, "W") + 7;
     } else {
-        const TGridRow* longest = nullptr;
-        for (TGridRow* row = firstRow_; row; row = row->next_) {
-            if (!longest || row->title_.size() > longest->title_.size())
-                longest = row;
-        }
-        width = (longest ? TextWidth(font, longest->title_.c_str()) : 0) + 7;
+        // The widest title in the font, which need not be the one of most characters.
+        int widest = 0;
+        for (TGridRow* row = firstRow_; row; row = row->next_)
+            widest = std::max(widest, TextWidth(font, row->title_.c_str()));
+        width = widest + 7;
     }
     return std::max(16, width);
 }

@@ -100,6 +100,20 @@ TEST_F(AddressFieldsTest, FieldsOfBothChannelsWithTheirLimitsLabelsAndDefaults)
     TAddressFields none(&library, {-1, 80}, 1);
     EXPECT_EQ(none.FieldCount(), 0);
     EXPECT_EQ(none.ChannelCount(), 2);
+    // An address is entered only on a channel with fields.
+    EXPECT_TRUE(none.AddressChannels().empty());
+    EXPECT_EQ(model.AddressChannels(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(TAddressFields(&library, {80, 31}, 1).AddressChannels(), std::vector<int>{1});
+    EXPECT_EQ(TAddressFields(&library, {30, -1}, 1).AddressChannels(), std::vector<int>{0});
+
+    // Choices are found without regard to case; a text naming none, or a
+    // field of another kind, finds nothing.
+    EXPECT_EQ(model.ChoiceIndex(0, "tim"), 2);
+    EXPECT_EQ(model.ChoiceIndex(0, "M  "), 1);
+    EXPECT_EQ(model.ChoiceIndex(0, ""), -1);
+    EXPECT_EQ(model.ChoiceIndex(0, "M"), -1);
+    EXPECT_EQ(model.ChoiceIndex(2, "7"), -1);
+    EXPECT_EQ(model.ChoiceIndex(99, "TIM"), -1);
 }
 
 TEST_F(AddressFieldsTest, CellExchangeOfEachKind)

@@ -5,6 +5,7 @@
 #include "grid_host.h"
 
 #include "platform/gdi/sys_colors.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/window_api.h"
 
@@ -450,6 +451,29 @@ TEST(GridFocusTest, AGridOfStaticsGivesTheFocusToItsScrollBar)
     host.grid->SetFocus();
     driver.ProcessEvents();
     EXPECT_EQ(GetFocus(), host.grid->GetVScroll()->GetHandle());
+}
+
+// Titles of one length in characters, the second wider in the grid's font.
+class TTitlesHost : public TGridHost {
+public:
+    TTitlesHost() : TGridHost(9104, 1, 0x893F)
+    {
+        RegisterTemplate(9104, 200, 120, 190, 60);
+        grid->AddRow(new TGStatic(this, 200, "", 0, 0, 80, 12), "Register", DT_LEFT);
+        grid->AddRow(new TGStatic(this, 201, "", 0, 0, 80, 12), "Tag name", DT_LEFT);
+    }
+};
+
+TEST(GridLayoutTest, TheTitleBarIsAsWideAsItsWidestTitle)
+{
+    TTestDriver driver;
+    TTitlesHost host;
+    ASSERT_TRUE(host.Create());
+    driver.Show(host);
+    TScreenDC dc;
+    dc.SelectObject(*host.grid->GetGridFont());
+    for (const char* title : {"Register", "Tag name"})
+        EXPECT_GE(host.grid->GetBarWidth(), dc.GetTextExtent(title).cx + 7) << title;
 }
 
 // A grid without rows.
