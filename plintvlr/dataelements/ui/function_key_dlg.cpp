@@ -21,6 +21,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -151,7 +152,6 @@ void PVneweditfkeyDlg::SetupWindow()
     // The panel shows this many characters of a legend.
     label_->LimitText(static_cast<UINT>(std::min(Panel().GetKeyLabelLength(), EFKeyElem::kLegendLength)));
     LoadOperation();
-    wasEmpty_ = key_->IsEmptyKey();
     std::string caption = caption_;
     if (!standalone_) {
         char title[64];

@@ -83,7 +83,6 @@ private:
     EFKeyElem* key_;
     bool standalone_;
     std::string caption_;
-    bool wasEmpty_ = true;
     bool keepEditorEnabled_;
     bool setUp_ = false;
     bool holdsCreator_ = false;

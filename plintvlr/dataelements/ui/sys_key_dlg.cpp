@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
