@@ -23,7 +23,9 @@
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/clock_page_sheets.h"
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
 #include "plintvlr/elements/drawn_element_kinds.h"
 #include "plintvlr/elements/font_manager.h"
@@ -82,10 +84,15 @@ constexpr TProgramRegistration kRegistrations[] = {
     // Communications and panel settings: the option flags of a new project,
     // the protocol and port settings sheet ("&Protocol Type", "Comm Port
     // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
-    // and the "&Clock Communications" and "&Page Change" sheets.
+    // the "&Clock Communications" and "&Page Change" sheets,
+    // "Communications &Blocks" with its record commands and its browser's
+    // Cut, Copy and Paste, and the system settings sheet ("&System Settings"
+    // and "Pass&words").
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
     {"clock and page control sheets", &RegisterClockAndPageSheets},
+    {"comms block editor", &RegisterCommsBlockEditor},
+    {"system settings sheet", &RegisterSystemSettingsSheet},
 };
 
 }  // namespace

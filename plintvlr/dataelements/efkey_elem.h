@@ -46,6 +46,8 @@ public:
     // At most nine characters are kept.
     void SetLegend(const std::string& legend);
     bool IsKeySet() const { return keySet_ != 0; }
+    // Whether the key's operation is a recipe operation.
+    bool HasRecipeOperation() const { return IsRecipe(); }
 
     // Whether the key has nothing the panel would run or show: not a recipe
     // operation, an empty function string and an empty legend.

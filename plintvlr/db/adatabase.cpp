@@ -83,30 +83,6 @@ std::vector<std::uint8_t> PortSettingsDefaults()
     return r;
 }
 
-std::vector<std::uint8_t> SystemSettingsDefaults(int panelType)
-{
-    Quellstor qs(panelType);
-    std::vector<std::uint8_t> r(kSystemSettingsLength, 0);
-    PutLe16(r.data(), kRecSystemSettings);
-    r[2] = 1;
-    r[11] = 1;
-    r[12] = static_cast<std::uint8_t>(qs.GetDefaultContrast());
-    r[13] = 1;
-    r[14] = 1;
-    r[15] = static_cast<std::uint8_t>(qs.GetDefaultBacklightTimeout());
-    return r;
-}
-
-std::vector<std::uint8_t> SystemSettings2Defaults()
-{
-    std::vector<std::uint8_t> r(kSystemSettings2Length, 0);
-    PutLe16(r.data(), kRecSystemSettings2);
-    r[4] = 64;
-    r[5] = 64;
-    r[6] = 128;
-    return r;
-}
-
 std::vector<std::uint8_t> PasswordsDefaults()
 {
     std::vector<std::uint8_t> r(kPasswordsLength, 0);
@@ -142,6 +118,30 @@ std::string ParentFolder(const std::string& folder)
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> SystemSettingsDefaults(int panelType)
+{
+    Quellstor qs(panelType);
+    std::vector<std::uint8_t> r(kSystemSettingsLength, 0);
+    PutLe16(r.data(), kRecSystemSettings);
+    r[2] = 1;
+    r[11] = 1;
+    r[12] = static_cast<std::uint8_t>(qs.GetDefaultContrast());
+    r[13] = 1;
+    r[14] = 1;
+    r[15] = static_cast<std::uint8_t>(qs.GetDefaultBacklightTimeout());
+    return r;
+}
+
+std::vector<std::uint8_t> SystemSettings2Defaults()
+{
+    std::vector<std::uint8_t> r(kSystemSettings2Length, 0);
+    PutLe16(r.data(), kRecSystemSettings2);
+    r[4] = 64;
+    r[5] = 64;
+    r[6] = 128;
+    return r;
+}
 
 std::string TableFileName(int table)
 {

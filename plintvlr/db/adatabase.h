@@ -58,6 +58,11 @@ constexpr int kProjectFileCount = 9;
 // The project tables in file order, the order of every loop over the files.
 constexpr std::array<int, kProjectFileCount> kProjectTables = {1, 2, 3, 4, 5, 8, 10, 15, 11};
 
+// What a new project of the panel type holds in system record 101 (the
+// panel type's default contrast and backlight timeout) and in record 110.
+std::vector<std::uint8_t> SystemSettingsDefaults(int panelType);
+std::vector<std::uint8_t> SystemSettings2Defaults();
+
 // "dtb-" + the table number as two upper-case hex digits + ".db3".
 std::string TableFileName(int table);
 

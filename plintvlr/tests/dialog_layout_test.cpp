@@ -2,6 +2,7 @@
 // its own font: each control's text fits its rectangle, and nothing touches
 // the lines or the title of the group box it lies in.
 
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
@@ -44,6 +45,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterConvertTagsTemplate();
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
+    RegisterCommsBlockTemplates();
     RegisterMessageSheetTemplates();
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();

@@ -9,6 +9,7 @@
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
+#include "plintvlr/dataelements/ui/trend_record_dlg.h"
 
 void RegisterDataElements()
 {
@@ -27,4 +28,5 @@ void RegisterDataElementDialogs()
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();
+    RegisterTrendRecordDialog();
 }

@@ -595,7 +595,9 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
         "1F 91 01 01 07",                                // meter
-        "1F 93 01 01 07",                                // trend recorder
+        "1F 93 07 10 02 00 01 00 82 00 21 00 E6 00 71 00 00 00 20 00 02 01 00 33 1F 8E 14 07 82 00 21 00 64 00 50 01 "
+        "02 1F 8E 14 07 95 00 26 00 34 00 46 01 01 1F 94 57 01 01 02 01 00 02 10 11 07 96 00 27 00 32 00 44 05 00 00 "
+        "00 00 64",  // trend recorder
         "1F 9E 01 03 01 02 03",                          // sub-type 30: unknown
         "1F 8A 01 01 09",                                // sub-type 10 at the top level
         kDriveOut1,

@@ -76,4 +76,32 @@ TEST_F(TrendDialogTest, TheUpDownStepsTheFrequencyAndCancelKeepsTheTrend)
     EXPECT_FALSE(Model().IsModified());
 }
 
+TEST_F(TrendDialogTest, TheKeyboardWorksTheDialog)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    // Tab from the tag list to the frequency (its text selected), Enter for OK.
+    TrendElem trend({400, 400}, {2000, 1200});
+    TTrendDlg& dialog = Open(trend);
+    driver.Focus(dialog, IDC_TAGINFO_TAG);
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("42");
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<TTrendDlg>(), 0);
+    EXPECT_EQ(trend.GetFrequency(), 42);
+    EXPECT_TRUE(Model().IsModified());
+
+    // Escape cancels.
+    Model().SetModified(false);
+    TTrendDlg& again = Open(trend);
+    driver.Focus(again, IDC_TREND_FREQUENCY);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("9");
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<TTrendDlg>(), 0);
+    EXPECT_EQ(trend.GetFrequency(), 42);
+    EXPECT_FALSE(Model().IsModified());
+}
+
 }  // namespace

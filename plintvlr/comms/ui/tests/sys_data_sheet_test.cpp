@@ -1,0 +1,120 @@
+// The system settings sheet opened from the MDI client's commands: one sheet
+// at a time on the page asked for, the pages each panel type gets, Cancel
+// leaving the project untouched, and the pages' help.
+
+#include "sys_data_sheet_fixture.h"
+
+#include "plintvlr/shell/mdi_hosts.h"
+#include "platform/ui/help.h"
+#include "platform/ui/mdi_client.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST_F(SysDataSheetTest, TheCommandsOpenOneSheetOnTheirPageAndBringItForward)
+{
+    Open(14);
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SYSTEMSETTINGS), "&System Settings");
+    TSysDataSheet& sheet = OpenSheet(CM_PASSWORDS);
+    EXPECT_EQ(sheet.GetCaption(), "System Settings");
+    EXPECT_EQ(sheet.GetPageCount(), 3);
+    EXPECT_EQ(sheet.GetCurrentPage(), sheet.GetPasswordsPage());
+    EXPECT_EQ(sheet.GetTabControl()->GetCount(), 3);
+
+    ShowPage(sheet, kSettingsPageIndex);
+    EXPECT_EQ(&OpenSheet(CM_PASSWORDS), &sheet) << "the same sheet";
+    EXPECT_EQ(sheet.GetCurrentIndex(), kPasswordsPageIndex);
+
+    // Another editor on top; "&System Settings" brings the one sheet back.
+    auto* other = new TMDIChild(Client(), "Other");
+    other->Create();
+    driver.ProcessEvents();
+    ASSERT_NE(Client().GetActiveMDIChild(), sheet.GetHost());
+    EXPECT_EQ(&OpenSheet(CM_SYSTEMSETTINGS), &sheet);
+    EXPECT_EQ(Client().GetActiveMDIChild(), sheet.GetHost());
+    EXPECT_EQ(sheet.GetCurrentIndex(), kSettingsPageIndex);
+}
+
+TEST_F(SysDataSheetTest, EachPanelTypeGetsItsPages)
+{
+    const struct {
+        int type;
+        int pages;
+        int ledDialog;  // 0: no Status LED page
+        bool passwords;
+    } cases[] = {
+        {9, 3, IDD_STATUS_LED_GRAPHIC, true},    {11, 3, IDD_STATUS_LED_GRAPHIC, true},
+        {15, 2, IDD_STATUS_LED_FOUR_KEYS, false}, {21, 2, IDD_STATUS_LED_EIGHT_KEYS, false},
+        {24, 2, IDD_STATUS_LED_EIGHT_KEYS, false}, {16, 1, 0, false},
+        {18, 1, 0, false},                        {19, 1, 0, false},
+        {22, 1, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        Open(c.type);
+        TSysDataSheet& sheet = OpenSheet();
+        EXPECT_EQ(sheet.GetPageCount(), c.pages);
+        EXPECT_EQ(sheet.GetLEDTagsPage() ? sheet.GetLEDTagsPage()->GetDialogId() : 0, c.ledDialog);
+        EXPECT_EQ(sheet.GetPasswordsPage() != nullptr, c.passwords);
+        if (c.ledDialog) {
+            EXPECT_EQ(sheet.GetPage(1)->GetTitle(), "Status LED");
+        }
+        driver.Click(sheet, IDCANCEL);
+        driver.ProcessEvents();
+        End();
+    }
+}
+
+TEST_F(SysDataSheetTest, CancelAfterChangesOnEveryPageLeavesTheProjectAsItWas)
+{
+    Open(9, [](adatabase& db) {
+        channel_project::AddAnalogTag(db, "LEVEL", 1);
+        TIdCounter uses;
+        uses.AddOne(3);
+        uses.Save(kArrowKeysCounterId);
+    });
+    const auto before = ProjectFiles();
+    ASSERT_TRUE(before.count("rcpcount.wcf"));
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& settings = sheet.GetSettingsPage();
+    Retype(settings, IDC_SET_CONTRAST, "2");
+    driver.Click(settings, IDC_SET_ALARMS);
+    ShowPage(sheet, 1);
+    TLEDTagsPage& led = *sheet.GetLEDTagsPage();
+    driver.Click(led, IDC_LED_USER_STATUS);
+    driver.SelectComboItem(led, kLedTagCombos[0], "LEVEL");
+    ShowPage(sheet, kPasswordsPageIndex);
+    driver.Type(*sheet.GetPasswordsPage(), IDC_PASSWORD_OFFLINE, "4711");
+    driver.Click(sheet, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Sheet(), nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+
+    // Escape cancels as well.
+    TSysDataSheet& again = OpenSheet();
+    Retype(again.GetSettingsPage(), IDC_SET_NODE_ID, "17");
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Sheet(), nullptr);
+    EXPECT_EQ(ProjectFiles(), before);
+}
+
+TEST_F(SysDataSheetTest, EachPageOpensItsHelp)
+{
+    Open(9);
+    TSysDataSheet& sheet = OpenSheet();
+    Screenshot(sheet, "system_settings_type9");
+    const int contexts[] = {58, 58, 47};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        ShowPage(sheet, page);
+        const std::size_t before = HelpRequests().size();
+        driver.AnswerMessageBox(IDOK);  // no help is installed here
+        driver.Click(sheet, IDHELP);
+        ASSERT_EQ(HelpRequests().size(), before + 1);
+        EXPECT_EQ(HelpRequests().back().data, static_cast<DWORD>(contexts[page]));
+    }
+}
+
+}  // namespace
