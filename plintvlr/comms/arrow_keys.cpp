@@ -19,7 +19,8 @@ ArrowKeys::ArrowKeys() : up_(kUpArrowKey, false), down_(kDownArrowKey, false) {}
 bool ArrowKeys::IsDefined(int n) const
 {
     const EFKeyElem& key = Key(n);
-    return key.HasRecipeOperation() || !key.GetFunctionString().empty();
+    // A key as made (the unconfigured Direct write) holds no operation.
+    return key.HasRecipeOperation() || (!key.GetFunctionString().empty() && key.IsConfigured());
 }
 
 bool ArrowKeys::HoldsRecipeOperation() const

@@ -5,6 +5,8 @@
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/edit_bmp_sheet.h"
 #include "plintvlr/elements/ui/element_page_templates.h"
@@ -45,6 +47,8 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterMessageTableTemplates();
     RegisterCommsBlockTemplates();
     RegisterMessageSheetTemplates();
+    RegisterFunctionKeyDialog();
+    RegisterSystemKeysDialog();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

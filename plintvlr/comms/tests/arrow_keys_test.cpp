@@ -3,6 +3,8 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/elements/record_writer.h"
+#include "plintvlr/tables/recipe_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +38,14 @@ std::string LongKey(int n, std::size_t length)
     return hex;
 }
 
+// The key's record as it stores it ("" for a key that stores none).
 Bytes KeptBytes(const ArrowKeys& keys, int n)
 {
-    return keys.Key(n).GetKeptRecord();
+    Bytes bytes(4096);
+    RecordWriter out(bytes);
+    keys.Key(n).WriteRecord(out);
+    bytes.resize(out.Written());
+    return bytes;
 }
 
 class ArrowKeysTest : public ProjectFixture {
@@ -47,7 +54,24 @@ protected:
     {
         ProjectFixture::SetUp();
         CreateAndOpen("KEYS", 9);
+        // The recipe groups the keys' operations name.
+        for (int i = 1; i <= 7; ++i) {
+            TRecipeGroup group("G" + std::to_string(i));
+            // Group 7's digital tags take one byte of load values each, so
+            // a long key's values are read back whole.
+            for (int tag = 1; i == 7 && tag <= static_cast<int>(TRecipeGroup::kMaxTags); ++tag)
+                group.AddTag(static_cast<std::uint16_t>(0x8000 | tag));
+            ASSERT_EQ(recipes_.Add(group), 1);
+        }
+        SetProjectRecipeList(&recipes_);
     }
+    void TearDown() override
+    {
+        SetProjectRecipeList(nullptr);
+        ProjectFixture::TearDown();
+    }
+
+    TRecipeArray recipes_;
 };
 
 TEST_F(ArrowKeysTest, BothKeysAreReadAndWrittenBackAsStored)
@@ -125,7 +149,8 @@ TEST_F(ArrowKeysTest, KeysThatDoNotFitInTwoHundredBytesAreRefused)
         std::size_t up;
         std::size_t down;
         bool fits;
-    } cases[] = {{98, 99, true}, {99, 99, false}, {150, 60, false}, {197, 0, true}, {198, 0, false}};
+    } cases[] = {{98, 99, true}, {99, 99, false}, {100, 97, true}, {110, 88, false}, {118, 79, true},
+                 {118, 80, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.up) + " + " + std::to_string(c.down));
         ArrowKeys keys;

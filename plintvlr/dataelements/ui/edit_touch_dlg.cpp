@@ -44,39 +44,11 @@ TResId TouchTemplate()
 
 void RegisterTouchTemplate()
 {
-    constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    constexpr DWORD kTagList = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
-    constexpr DWORD kField = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     constexpr DWORD kNumber = ES_NUMBER | WS_BORDER | WS_TABSTOP;
     constexpr DWORD kSpin = UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
     constexpr DWORD kFirst = WS_GROUP | WS_TABSTOP;
-    RegisterDialogTemplate(IDD_TOUCH_REGION, {Str(kStrTouchDialogCaption), 0, 0, 236, 176, WS_CHILD | WS_CAPTION,
-                                              "MS Sans Serif", 8, {
+    TDialogTemplate dialog{Str(kStrTouchDialogCaption), 0, 0, 236, 176, WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {
         Control("", IDC_TOUCH_TABS, "SysTabControl32", WS_TABSTOP, 6, 6, 224, 142),
-        // The operation tab.
-        LText(Str(kStrOperationLabel), IDC_OP_LABEL, 14, 28, 52, 8),
-        ComboBox(IDC_OP_LIST, 70, 26, 110, 100, kList),
-        LText(Str(kStrTagLabel), IDC_OP_TAG_LABEL, 14, 46, 52, 8),
-        ComboBox(IDC_OP_TAG, 70, 44, 110, 100, kTagList),
-        AutoCheckBox(Str(kStrValueCheck), IDC_OP_VALUE_CHECK, 14, 64, 52, 10, WS_TABSTOP),
-        EditText(IDC_OP_VALUE, 70, 63, 70, 12, kField),
-        LText(Str(kStrDeltaLabel), IDC_OP_DELTA_LABEL, 14, 65, 52, 8),
-        EditText(IDC_OP_DELTA, 70, 63, 70, 12, kField),
-        LText(Str(kStrFeedbackLabel), IDC_OP_FEEDBACK_LABEL, 14, 65, 54, 8),
-        ComboBox(IDC_OP_FEEDBACK, 70, 63, 110, 100, kTagList),
-        PushButton(Str(kStrClearButton), IDC_OP_CLEAR, 184, 62, 38, 14, WS_TABSTOP),
-        GroupBox(Str(kStrActiveGroup), IDC_OP_ACTIVE, 14, 80, 64, 42),
-        AutoRadioButton(Str(kStrActiveHigh), IDC_OP_HIGH, 22, 93, 50, 10, kFirst),
-        AutoRadioButton(Str(kStrActiveLow), IDC_OP_LOW, 22, 106, 50, 10),
-        AutoCheckBox(Str(kStrExclusiveCheck), IDC_OP_EXCLUSIVE, 86, 82, 130, 10, kFirst),
-        LText(Str(kStrRefreshLabel), IDC_OP_REFRESH_LABEL, 86, 98, 70, 8),
-        ComboBox(IDC_OP_REFRESH, 86, 108, 80, 100, kList),
-        PushButton(Str(kStrConfigureRecipe), IDC_OP_RECIPE, 14, 63, 90, 14, WS_TABSTOP),
-        LText(Str(kStrPageNumberLabel), IDC_OP_PAGE_LABEL, 14, 65, 52, 8),
-        EditText(IDC_OP_PAGE, 70, 63, 40, 12, kNumber),
-        UpDown(IDC_OP_PAGE_SPIN, 110, 63, 10, 12, kSpin),
-        EditText(IDC_OP_MACRO, 14, 64, 208, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP),
-        PushButton(Str(kStrKeypadButton), IDC_OP_KEYPAD, 14, 82, 60, 14, WS_TABSTOP),
         // The touch style tab.
         GroupBox(Str(kStrFlashStyleGroup), IDC_TOUCH_FLASH, 14, 26, 100, 44, WS_GROUP),
         AutoRadioButton(Str(kStrFlashBorderRadio), IDC_TOUCH_FLASH_BORDER, 22, 39, 84, 10, kFirst),
@@ -90,7 +62,11 @@ void RegisterTouchTemplate()
         DefPushButton(Str(kStrDialogOk), IDC_OP_OK, 24, 154, 50, 14, kFirst),
         PushButton(Str(kStrDialogCancel), IDCANCEL, 93, 154, 50, 14, WS_TABSTOP),
         PushButton(Str(kStrDialogHelp), IDHELP, 162, 154, 50, 14, WS_TABSTOP),
-    }});
+    }};
+    // The operation tab's controls follow the tab control.
+    std::vector<TDialogItem> operation = OperationControlItems();
+    dialog.items.insert(dialog.items.begin() + 1, operation.begin(), operation.end());
+    RegisterDialogTemplate(IDD_TOUCH_REGION, std::move(dialog));
 }
 
 // The host's icon: a finger's touch on a region of the panel's screen.

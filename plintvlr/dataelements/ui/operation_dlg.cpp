@@ -17,6 +17,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/controls/up_down.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
@@ -478,7 +479,7 @@ void TOperationDlg::CmConfigureRecipe()
 
 void TOperationDlg::CmKeypad()
 {
-    Quellstor(PanelType()).ShowKeypadDialog(GetHandle(), false);
+    Quellstor(PanelType()).ShowKeypadDialog(GetHandle(), keypadExcludesPrinter_);
 }
 
 LRESULT TOperationDlg::EvMacroKey(WPARAM wParam, LPARAM)
@@ -509,4 +510,41 @@ LRESULT TOperationDlg::EvMacroKey(WPARAM wParam, LPARAM)
 void TOperationDlg::CmHelpButton()
 {
     CmHelp();
+}
+
+std::vector<TDialogItem> OperationControlItems()
+{
+    constexpr DWORD kList = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kTagList = CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP;
+    constexpr DWORD kField = ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    constexpr DWORD kNumber = ES_NUMBER | WS_BORDER | WS_TABSTOP;
+    constexpr DWORD kSpin = UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
+    constexpr DWORD kFirst = WS_GROUP | WS_TABSTOP;
+    // Each kind's controls share the row under the tag list; only the
+    // current kind's show.
+    return {
+        LText(Str(kStrOperationLabel), IDC_OP_LABEL, 14, 28, 52, 8),
+        ComboBox(IDC_OP_LIST, 70, 26, 110, 100, kList),
+        LText(Str(kStrTagLabel), IDC_OP_TAG_LABEL, 14, 46, 52, 8),
+        ComboBox(IDC_OP_TAG, 70, 44, 110, 100, kTagList),
+        AutoCheckBox(Str(kStrValueCheck), IDC_OP_VALUE_CHECK, 14, 64, 52, 10, WS_TABSTOP),
+        EditText(IDC_OP_VALUE, 70, 63, 70, 12, kField),
+        LText(Str(kStrDeltaLabel), IDC_OP_DELTA_LABEL, 14, 65, 52, 8),
+        EditText(IDC_OP_DELTA, 70, 63, 70, 12, kField),
+        LText(Str(kStrFeedbackLabel), IDC_OP_FEEDBACK_LABEL, 14, 65, 54, 8),
+        ComboBox(IDC_OP_FEEDBACK, 70, 63, 110, 100, kTagList),
+        PushButton(Str(kStrClearButton), IDC_OP_CLEAR, 184, 62, 38, 14, WS_TABSTOP),
+        GroupBox(Str(kStrActiveGroup), IDC_OP_ACTIVE, 14, 80, 64, 42),
+        AutoRadioButton(Str(kStrActiveHigh), IDC_OP_HIGH, 22, 93, 50, 10, kFirst),
+        AutoRadioButton(Str(kStrActiveLow), IDC_OP_LOW, 22, 106, 50, 10),
+        AutoCheckBox(Str(kStrExclusiveCheck), IDC_OP_EXCLUSIVE, 86, 82, 130, 10, kFirst),
+        LText(Str(kStrRefreshLabel), IDC_OP_REFRESH_LABEL, 86, 98, 70, 8),
+        ComboBox(IDC_OP_REFRESH, 86, 108, 80, 100, kList),
+        PushButton(Str(kStrConfigureRecipe), IDC_OP_RECIPE, 14, 63, 90, 14, WS_TABSTOP),
+        LText(Str(kStrPageNumberLabel), IDC_OP_PAGE_LABEL, 14, 65, 52, 8),
+        EditText(IDC_OP_PAGE, 70, 63, 40, 12, kNumber),
+        UpDown(IDC_OP_PAGE_SPIN, 110, 63, 10, 12, kSpin),
+        EditText(IDC_OP_MACRO, 14, 64, 208, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP),
+        PushButton(Str(kStrKeypadButton), IDC_OP_KEYPAD, 14, 82, 60, 14, WS_TABSTOP),
+    };
 }

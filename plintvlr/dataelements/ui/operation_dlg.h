@@ -16,6 +16,9 @@
 #include "plintvlr/shell/mdi_dialog.h"
 
 #include <functional>
+#include <vector>
+
+struct TDialogItem;
 
 class TButton;
 class TCheckBox;
@@ -53,6 +56,10 @@ inline constexpr int IDC_OP_PAGE_SPIN = 11102;
 inline constexpr int IDC_OP_MACRO = 367;
 inline constexpr int IDC_OP_KEYPAD = 366;
 inline constexpr int IDC_OP_OK = 8;
+
+// The operation tab's controls (operation list to keypad button) for a
+// derived dialog's template, from y 26 down to y 122 in dialog units.
+std::vector<TDialogItem> OperationControlItems();
 
 // A macro keypad posts each key the operator presses to its owner dialog:
 // wParam the panel's key code.
@@ -113,6 +120,8 @@ public:
 
 protected:
     void SetupWindow() override;
+    // The macro keypad leaves out the panel's printer key.
+    void SetKeypadExcludesPrinter(bool exclude) { keypadExcludesPrinter_ = exclude; }
 
     void EvOperationChanged();
     LRESULT EvTagChosen(WPARAM id, LPARAM);
@@ -140,6 +149,7 @@ private:
     bool rampExcluded_;
     int macroCursor_ = 0;
     bool listsFilled_ = false;
+    bool keypadExcludesPrinter_ = false;
     // The direct write type that was loaded: an older project's write with
     // one or no carriage return keeps it when its value is stored again.
     int loadedWriteType_ = TFkey::kWriteValueCrCr;

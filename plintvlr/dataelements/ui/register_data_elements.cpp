@@ -6,6 +6,8 @@
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 #include "plintvlr/dataelements/ui/trend_record_dlg.h"
@@ -23,6 +25,8 @@ void RegisterDataElementDialogs()
     RegisterDriveOutDialog();
     RegisterTouchRegionDialog();
     RegisterMeterDialog();
+    RegisterFunctionKeyDialog();
+    RegisterSystemKeysDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();

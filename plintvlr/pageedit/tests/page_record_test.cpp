@@ -414,6 +414,12 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
 TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus10000)
 {
     Open(5);
+    TRecipeArray recipes;
+    for (int i = 1; i <= 6; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
+    SetProjectRecipeList(&recipes);
     SizeRectManager keys(nullptr, false);
     keys.LoadPage(kKeys, 111);
     EXPECT_FALSE(keys.IsModified());
@@ -433,8 +439,10 @@ TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus1
     SizeRectManager again(nullptr, false);
     EXPECT_EQ(again.LoadPage(kKeys, 111), 111);
     ASSERT_EQ(again.GetElements().Count(), 1);
-    EXPECT_EQ(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->GetLegend(), "RUN");
+    // Type 5 shows five characters: the blanks within them stay.
+    EXPECT_EQ(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->GetLegend(), "RUN  ");
     EXPECT_TRUE(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->IsKeySet());
+    SetProjectRecipeList(nullptr);
 }
 
 TEST_F(PageRecordTest, LoadingMarksAPageNeverStoredAsModifiedAndFetchesTemplateAndGraphicKeys)
@@ -453,8 +461,8 @@ TEST_F(PageRecordTest, LoadingMarksAPageNeverStoredAsModifiedAndFetchesTemplateA
     EXPECT_EQ(model.GetTemplateElements()->Count(), 1);
     EXPECT_EQ(model.GetGraphicPageKeys().Count(), 2);
     // Legends: the template's key 1 before the graphic pages' key 1.
-    EXPECT_EQ(model.GetFunctionKeyLegend(1), "TEMP");
-    EXPECT_EQ(model.GetFunctionKeyLegend(2), "ALL2");
+    EXPECT_EQ(model.GetFunctionKeyLegend(1), "TEMP ");
+    EXPECT_EQ(model.GetFunctionKeyLegend(2), "ALL2 ");
     EXPECT_EQ(model.GetFunctionKeyLegend(3), "");
 
     EXPECT_EQ(model.LoadPage(kPage, 9), 0);

@@ -5,6 +5,7 @@
 
 #include "plintvlr/comms/arrow_keys.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "platform/ui/controls/tooltip.h"
 
 #include <gtest/gtest.h>
@@ -255,10 +256,29 @@ TEST_F(SysDataSheetTest, StoredValuesOutsideTheirRangesShowAndAreStoredClamped)
     EXPECT_EQ(settings[9] | settings[10] << 8, pageLimit);
 }
 
+// The recipe groups the arrow keys' operations name while a test runs:
+// groups 1-7, group 7 of digital tags whose load values take a byte each.
+struct ArrowKeyRecipeGroups {
+    ArrowKeyRecipeGroups()
+    {
+        for (int i = 1; i <= 7; ++i) {
+            TRecipeGroup group("G" + std::to_string(i));
+            for (int tag = 1; i == 7 && tag <= static_cast<int>(TRecipeGroup::kMaxTags); ++tag)
+                group.AddTag(static_cast<std::uint16_t>(0x8000 | tag));
+            recipes.Add(group);
+        }
+        SetProjectRecipeList(&recipes);
+    }
+    ~ArrowKeyRecipeGroups() { SetProjectRecipeList(nullptr); }
+    TRecipeArray recipes;
+};
+
 TEST_F(SysDataSheetTest, ArrowKeysAreRewrittenWithTheirRecipeUses)
 {
     const Bytes stored = HexVector("00 77 " + Key(2, kRecipeTransfer) + " 00");
     Open(9, [&](adatabase&) { PutSystem(kRecArrowKeys, stored); });
+    // In place of the frame's list (after the project opened).
+    const ArrowKeyRecipeGroups groups;
     int reloads = 0;
     GetProjectHooks().reloadRecipeGroups = [&](adatabase&) { ++reloads; };
     TSysDataSheet& sheet = OpenSheet();
@@ -271,12 +291,13 @@ TEST_F(SysDataSheetTest, ArrowKeysAreRewrittenWithTheirRecipeUses)
 TEST_F(SysDataSheetTest, ArrowKeysTooLongToStoreAreRefusedAndNothingOfThePageIsWritten)
 {
     Open(9);
+    const ArrowKeyRecipeGroups groups;
     const Bytes settingsBefore = System(kRecSystemSettings);
     TSysDataSheet& sheet = OpenSheet();
     TSettingsPage& page = sheet.GetSettingsPage();
-    // The keys as the function key dialog hands them over: 150 and 60 bytes.
-    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(1, 150) + " 00"));
-    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(2, 60) + " 00"));
+    // The keys as the function key dialog hands them over: 118 and 90 bytes.
+    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(1, 118) + " 00"));
+    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(2, 90) + " 00"));
     Retype(page, IDC_SET_CONTRAST, "3");
     ShowPage(sheet, kPasswordsPageIndex);
     driver.AnswerMessageBox(IDOK);

@@ -11,7 +11,9 @@
 #include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/elements/font_manager.h"
@@ -21,6 +23,7 @@
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
+#include "plintvlr/pageedit/ui/fkey_bar.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/graph_tool_bar.h"
@@ -253,6 +256,52 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
     EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
     EXPECT_EQ(Open<editdtypeelDlg>(), nullptr);
     EXPECT_EQ(Stored(2), std::string("02 00 12 07 00 ") + kLine + " 00");
+}
+
+TEST_F(DataElementsInEditorTest, AKeyFromTheKeyBarIsConfiguredAndSavedAndSystemKeysOpensTheKeySets)
+{
+    MakeProject({{1, kLine}});
+    Start();
+    // The key bar: a first click makes key 2 the current key, a second
+    // opens it.
+    TFKeyBar* bar = Editor().GetKeyBar();
+    ASSERT_NE(bar, nullptr);
+    const TRect button = bar->KeyButton(2)->GetBounds();
+    const TPoint centre(button.left + button.Width() / 2, button.top + button.Height() / 2);
+    driver.ClickAt(*bar, centre);
+    driver.ClickAt(*bar, centre);
+    auto* key = Open<PVneweditfkeyDlg>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetWindowText(), "Function Key: 2");
+    EXPECT_FALSE(Editor().IsWindowEnabled());
+    driver.SelectComboItem(*key, IDC_OP_LIST, "Toggle");
+    driver.SelectComboItem(*key, IDC_OP_TAG, "DOOR");
+    driver.Click(*key, IDC_KEY_LABEL);
+    driver.TypeKeys("RUN");
+    driver.Click(*key, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Editor().IsWindowEnabled());
+    EXPECT_EQ(bar->KeyButton(2)->GetText(), "RUN");
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(Stored(1), std::string("01 00 ") + kLine + " 0D 00 02 52 55 4E 20 20 20 20 20 20 1C 1D 44 30 30 30 31 00 00");
+
+    // "System &Keys" opens the key sets; a second one brings them to the top.
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_SYSTEMKEYS), "System &Keys");
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMKEYS));
+    auto* sets = Open<PVSysKeyDlg>();
+    ASSERT_NE(sets, nullptr);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMKEYS));
+    driver.ProcessEvents();
+    EXPECT_EQ(Open<PVSysKeyDlg>(), sets);
+    int count = 0;
+    for (TMDIChild* child : Client().GetMDIChildren()) {
+        for (TWindow* window : child->GetChildren())
+            count += dynamic_cast<PVSysKeyDlg*>(window) != nullptr;
+    }
+    EXPECT_EQ(count, 1);
+    driver.Click(*sets, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(PVSysKeyDlg::GetOpen(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// The key-set dialog driven as an engineer drives it: the buttons show the
+// sets' legends, a button opens its own key (also when clicked without the
+// focus), the key's dialog names the set, OK stores all four sets and lets
+// the page editor read its keys again, Cancel stores nothing.
+
+#include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
+
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/shell/command_registry.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "platform/ui/window_api.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string kGraphicRun = "70 00 0D 00 02 52 55 4E 20 20 20 20 20 20 1C 1D 44 30 30 30 31 00 00";
+
+class SystemKeysTest : public DataElementWindowFixture {
+protected:
+    PVSysKeyDlg& OpenSets()
+    {
+        auto* dialog = new PVSysKeyDlg(EditorFake().client);
+        dialog->Create();
+        driver.ProcessEvents();
+        EXPECT_EQ(PVSysKeyDlg::GetOpen(), dialog);
+        return *dialog;
+    }
+    // A click that leaves the focus where it is, as a mnemonic gives it.
+    void ClickWithoutFocus(PVSysKeyDlg& dialog, int id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), HandleToLParam(dialog.GetDlgItem(id)));
+        driver.ProcessEvents();
+    }
+    void TypeLabel(TWindow& dialog, const char* text)
+    {
+        driver.Click(dialog, IDC_KEY_LABEL);
+        driver.TypeKeys(text);
+    }
+};
+
+TEST_F(SystemKeysTest, ButtonsOpenTheirOwnKeyAndOkStoresAllFourSets)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    StoreSystem(112, kGraphicRun);
+    PVSysKeyDlg& sets = OpenSets();
+    EXPECT_TRUE(FindFrameCommand(CM_SYSTEMKEYS) != nullptr);
+    // Type 14 reads five characters of a legend.
+    EXPECT_EQ(sets.GetDlgItemText(842), "RUN  ");
+    EXPECT_EQ(sets.GetDlgItemText(817), "");
+    Screenshot(*sets.GetHost(), "system_keys");
+
+    // The focus on 817; 822 is key 6 of the system wide keys.
+    ::SetFocus(sets.GetDlgItem(817));
+    ClickWithoutFocus(sets, 822);
+    auto* key = OpenDialog<FKeyEditDialog>("System Wide Function Key: 6");
+    ASSERT_NE(key, nullptr);
+    EXPECT_FALSE(sets.GetHost()->IsWindowEnabled());
+    driver.SelectComboItem(*key, IDC_OP_LIST, "Toggle");
+    driver.SelectComboItem(*key, IDC_OP_TAG, "DOOR");
+    TypeLabel(*key, "STOP");
+    Screenshot(*key->GetHost(), "system_keys_key");
+    driver.Click(*key, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<FKeyEditDialog>(), 0);
+    EXPECT_TRUE(sets.GetHost()->IsWindowEnabled());
+    EXPECT_EQ(sets.GetDlgItemText(822), "STOP");
+    // Nothing is stored before OK.
+    EXPECT_EQ(StoredSystem(111), "(none)");
+
+    // 889 is key 1 of the overview task keys; cancelled, it stays out.
+    ClickWithoutFocus(sets, 889);
+    auto* overview = OpenDialog<FKeyEditDialog>("Overview Task Key: 1");
+    ASSERT_NE(overview, nullptr);
+    driver.Click(*overview, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(sets.GetSet(3).FindFunctionKey(1), nullptr);
+
+    const int reloads = EditorFake().keyReloads;
+    driver.Click(sets, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(PVSysKeyDlg::GetOpen(), nullptr);
+    EXPECT_EQ(StoredSystem(111), "6F 00 0D 00 06 53 54 4F 50 20 20 20 20 20 1C 1D 44 30 30 30 31 00 00");
+    EXPECT_EQ(StoredSystem(112), kGraphicRun);
+    EXPECT_EQ(StoredSystem(113), "71 00 00");
+    EXPECT_EQ(StoredSystem(114), "72 00 00");
+    EXPECT_EQ(EditorFake().keyReloads, reloads + 1);
+}
+
+TEST_F(SystemKeysTest, CancelLeavesTheRecordsAndDeleteTakesAKeyOutOfItsSet)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    StoreSystem(112, kGraphicRun);
+    PVSysKeyDlg& sets = OpenSets();
+    driver.Click(sets, 842);
+    auto* key = OpenDialog<FKeyEditDialog>("Graphic Task Key: 2");
+    ASSERT_NE(key, nullptr);
+    prompts_.Answer(IDYES);
+    driver.Click(*key, IDC_KEY_DELETE);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text, "Remove current key?");
+    EXPECT_EQ(sets.GetSet(1).FindFunctionKey(2), nullptr);
+    EXPECT_EQ(sets.GetDlgItemText(842), "");
+
+    driver.Click(sets, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(PVSysKeyDlg::GetOpen(), nullptr);
+    EXPECT_EQ(StoredSystem(111), "(none)");
+    EXPECT_EQ(StoredSystem(112), kGraphicRun);
+    EXPECT_EQ(EditorFake().keyReloads, 0);
+}
+
+TEST_F(SystemKeysTest, TheTemplateLaysOutCleanly)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    OpenSets();
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_SYSTEM_KEYS), std::vector<std::string>{});
+}
+
+}  // namespace
