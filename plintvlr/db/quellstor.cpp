@@ -85,6 +85,11 @@ void SetKeypadDialogs(KeypadDialogs* dialogs)
     g_keypads = dialogs;
 }
 
+bool HasKeypadDialogs()
+{
+    return g_keypads != nullptr;
+}
+
 Quellstor::Quellstor(int panelType)
 {
     touchCellWidth = touchCellHeight = 0;

@@ -31,6 +31,8 @@ public:
 // Installs the keypad dialogs (none: the keypad query shows nothing). The
 // caller keeps ownership.
 void SetKeypadDialogs(KeypadDialogs* dialogs);
+// Whether keypad dialogs are installed: without them no keypad can be shown.
+bool HasKeypadDialogs();
 
 // Number of key codes in each special-key table.
 constexpr int kSpecialKeyCount = 11;

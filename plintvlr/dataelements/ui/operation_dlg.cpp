@@ -174,8 +174,11 @@ void TOperationDlg::ShowKindControls(int kind, bool show)
 {
     if (kind < 0 || kind >= kKindCount)
         return;
-    for (int id : kKindControls[kind])
-        ::ShowWindow(GetDlgItem(id), show ? SW_SHOW : SW_HIDE);
+    for (int id : kKindControls[kind]) {
+        // The keypad button shows only where a keypad can open.
+        const bool shown = show && (id != IDC_OP_KEYPAD || HasKeypadDialogs());
+        ::ShowWindow(GetDlgItem(id), shown ? SW_SHOW : SW_HIDE);
+    }
 }
 
 void TOperationDlg::SelectOperation(int kind, bool force)

@@ -7,8 +7,8 @@
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
-#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 #include "plintvlr/dataelements/ui/trend_record_dlg.h"
 

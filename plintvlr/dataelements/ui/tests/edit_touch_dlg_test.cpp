@@ -203,6 +203,13 @@ TEST_F(TouchDialogTest, TheKeypadButtonShowsThePanelsKeypadOverTheDialog)
     EXPECT_EQ(keypads.owner, dialog.GetHandle());
     EXPECT_TRUE(keypads.touch);
     EXPECT_TRUE(keypads.exclusion) << "type 14 without the exclusion asked";
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+
+    // Without keypads to open, the macro operation shows no keypad button.
+    TEditTouchDlg& again = Edit(Region("41 00"));
+    EXPECT_FALSE(Shown(again, IDC_OP_KEYPAD));
+    EXPECT_TRUE(Shown(again, IDC_OP_MACRO));
 }
 
 TEST_F(TouchDialogTest, TagKindsRefuseOkWithoutATagAndGotoAndMacroNeedNone)
