@@ -251,7 +251,7 @@ TEST_F(TouchDialogTest, MacrosAreEditedWithThePanelsKeys)
     TEditTouchDlg& dialog = Edit(region);
     EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_MACRO), "A[S2][CR]*");
     EXPECT_EQ(dialog.GetMacroCursor(), 3);
-    EXPECT_TRUE(Shown(dialog, IDC_OP_KEYPAD));
+    EXPECT_TRUE(Shown(dialog, IDC_OP_MACRO));
 
     // Left twice, then a key and a delete.
     dialog.SendMessage(kMacroKeyMessage, 172);
