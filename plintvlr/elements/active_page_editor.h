@@ -51,6 +51,12 @@ public:
     virtual void UpdateFunctionKeyLegend(int key) { (void)key; }
     // Repaints the function-key bars around the canvas.
     virtual void InvalidateBars() {}
+    // Takes a key off the page's key list (a key's dialog emptied or deleted
+    // it), clears the current key and refreshes the key's legend.
+    virtual void RemoveFunctionKey(int key) { (void)key; }
+    // Reads the graphic task keys again (the key sets were stored) and
+    // refreshes every legend.
+    virtual void ReloadFunctionKeys() {}
     // Moves a point in page units onto the graphics grid; without a grid of
     // its own the canvas snaps to whole panel pixels.
     virtual void SnapToGraphicsGrid(TPoint& point) const { SnapToWholePixels(point); }

@@ -215,6 +215,7 @@ public:
     int GetTemplatePage() const { return templatePage_; }
     std::uint32_t GetPageNumber() const { return pageNumber_; }
     int GetCurrentKey() const { return currentKey_; }
+    void ClearCurrentKey() { currentKey_ = 0; }
     bool IsModified() const { return modified_; }
     void SetModified(bool modified = true) { modified_ = modified; }
     UndoStack& GetUndoStack() { return undo_; }

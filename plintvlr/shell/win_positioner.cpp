@@ -16,6 +16,17 @@ namespace {
 
 constexpr UINT kShowUnsized = SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW;
 
+// A control's place in its dialog's client coordinates.
+bool GetControlPlace(const TWindow& dialog, int id, TRect& place)
+{
+    const HWND control = dialog.GetDlgItem(id);
+    if (!control || !::GetWindowRect(control, &place))
+        return false;
+    const TPoint topLeft = dialog.ScreenToClient(place.TopLeft());
+    place = place.Offset(topLeft.x - place.left, topLeft.y - place.top);
+    return true;
+}
+
 TRect WindowRectOf(HWND hwnd)
 {
     TRect rect;
@@ -118,6 +129,31 @@ void KeepRectInside(TRect& rect, const TRect& bounds)
 void CenterRectHorizontally(TRect& rect, const TRect& reference)
 {
     rect = rect.Offset((reference.left + reference.Width() / 2) - (rect.left + rect.Width() / 2), 0);
+}
+
+void CenterControlGroup(const TWindow& dialog, std::span<const int> ids)
+{
+    TRect group;
+    bool any = false;
+    for (int id : ids) {
+        TRect place;
+        if (!GetControlPlace(dialog, id, place))
+            continue;
+        group = any ? group.Union(place) : place;
+        any = true;
+    }
+    if (!any)
+        return;
+    TRect client;
+    ::GetClientRect(dialog.GetHandle(), &client);
+    TRect centred = group;
+    CenterRectHorizontally(centred, client);
+    const int dx = centred.left - group.left;
+    for (int id : ids) {
+        TRect place;
+        if (GetControlPlace(dialog, id, place))
+            ::MoveWindow(dialog.GetDlgItem(id), place.left + dx, place.top, place.Width(), place.Height(), true);
+    }
 }
 
 void CenterRectVertically(TRect& rect, const TRect& reference)

@@ -11,7 +11,10 @@
 #include "platform/base/profile.h"
 #include "platform/base/win_types.h"
 
+#include <span>
 #include <string>
+
+class TWindow;
 
 class TWinPositioner {
 public:
@@ -44,6 +47,10 @@ void KeepRectInside(TRect& rect, const TRect& bounds);
 // both; each half-size is truncated toward zero.
 void CenterRectHorizontally(TRect& rect, const TRect& reference);
 void CenterRectVertically(TRect& rect, const TRect& reference);
+// Moves the dialog's controls of `ids` sideways together so that the box
+// round them is centred in the dialog's client area; their places relative
+// to one another stay. Ids the dialog lacks are left out.
+void CenterControlGroup(const TWindow& dialog, std::span<const int> ids);
 void CenterRect(TRect& rect, const TRect& reference);
 
 // Puts the mouse cursor on the window's default button when the system's

@@ -52,7 +52,7 @@ void ArrowKeyRecord(const std::vector<std::uint8_t>& stored)
     // to the end, leaving no room for the closing zero.
     std::size_t keyBytes = 0;
     for (int n : {kUpArrowKey, kDownArrowKey})
-        keyBytes += first.IsDefined(n) ? first.Key(n).GetKeptRecord().size() : 0;
+        keyBytes += first.IsDefined(n) ? first.KeyRecord(n).size() : 0;
     Require(written.has_value() == (keyBytes == 0 || 2 + keyBytes + 1 <= kArrowKeysMaxLength));
     if (!written)
         return;
@@ -61,7 +61,7 @@ void ArrowKeyRecord(const std::vector<std::uint8_t>& stored)
     again.Read(*written);
     for (int n : {kUpArrowKey, kDownArrowKey}) {
         if (first.IsDefined(n))
-            Require(again.Key(n).GetKeptRecord() == first.Key(n).GetKeptRecord());
+            Require(again.KeyRecord(n) == first.KeyRecord(n));
         else
             Require(!again.IsDefined(n));
     }

@@ -2,7 +2,9 @@
 
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/comms/tests/arrow_key_records.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/tables/recipe_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +15,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Key elements: code, flags, key number, nine legend bytes, the operation.
-std::string Key(int n, const std::string& operation)
-{
-    return "0D 00 0" + std::to_string(n) + " 55 50 20 20 20 20 20 20 20 " + operation;
-}
+using arrow_key_records::Key;
+
 const std::string kStart = "1C 29 35 00";       // a function string
 const std::string kNone = "00";                 // an empty function string
 const std::string kRecipe = "1C 27 05 00 09 00 01 00 00 00";  // a recipe transfer of group 5
 
-// A recipe load of group 7 whose payload makes the key's record `length` bytes long.
 std::string LongKey(int n, std::size_t length)
 {
-    const std::size_t payload = length - 12 - 6;
-    std::string hex = Key(n, "1C 26 07 00 ");
-    char count[8];
-    std::snprintf(count, sizeof count, "%02X %02X", static_cast<unsigned>(payload & 0xFF),
-                  static_cast<unsigned>(payload >> 8));
-    hex += count;
-    for (std::size_t i = 0; i < payload; ++i)
-        hex += " 11";
-    return hex;
+    return arrow_key_records::LongKey(*GetProjectRecipeList(), n, length);
 }
 
 Bytes KeptBytes(const ArrowKeys& keys, int n)
 {
-    return keys.Key(n).GetKeptRecord();
+    return keys.KeyRecord(n);
 }
 
 class ArrowKeysTest : public ProjectFixture {
@@ -47,7 +37,20 @@ protected:
     {
         ProjectFixture::SetUp();
         CreateAndOpen("KEYS", 9);
+        // The keys' recipe operations name group 5.
+        SetProjectRecipeList(&recipes_);
+        for (int i = 1; i <= 5; ++i) {
+            TRecipeGroup group("G" + std::to_string(i));
+            ASSERT_EQ(recipes_.Add(group), 1);
+        }
     }
+    void TearDown() override
+    {
+        SetProjectRecipeList(nullptr);
+        ProjectFixture::TearDown();
+    }
+
+    TRecipeArray recipes_;
 };
 
 TEST_F(ArrowKeysTest, BothKeysAreReadAndWrittenBackAsStored)

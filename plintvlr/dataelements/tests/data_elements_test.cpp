@@ -1,10 +1,8 @@
 // The data elements as the page editor carries them: record lengths by
-// layout, places taken from records, keys and legends, the comms block list
+// layout, places taken from records, the comms block list
 // and the touch cells.
 
 #include "plintvlr/dataelements/button_elem.h"
-#include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"
@@ -45,14 +43,6 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         Make make;
         std::string hex;
     } cases[] = {
-        {"touch region", kMonoPanel, Maker<TouchElem>(), "09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00"},
-        {"touch region, recipe transfer", kMonoPanel, Maker<TouchElem>(),
-         "09 00 00 01 01 00 00 0A 22 00 31 13 1C 27 05 00 09 00 01 00 00 00"},
-        {"touch region, colour", kColorPanel, Maker<TouchElem>(), "09 01 13 01 01 00 00 0A 28 00 31 2F 00"},
-        {"function key", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
-         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00"},
-        {"function key, recipe load and transfer", kMonoPanel, [] { return std::make_unique<EFKeyElem>(0, false); },
-         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 28 05 00 00 00 00 00 00 00 02 00 07 08"},
         {"push button", kMonoPanel, Maker<ButtonElem>(),
          "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
@@ -75,42 +65,10 @@ TEST(KeptRecords, PlacesComeFromTheRecordsWhereTheyGiveOne)
 {
     {
         PanelScope panel(kMonoPanel);  // 48 pixels high, origin 11
-        // Monochrome touch regions stand on the 16-pixel touch rows.
-        EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 00 00 01 01 00 00 0A 23 00 31 14 00"))->GetRect(),
+        // Monochrome touch regions stand on the 16-pixel touch rows; a push
+        // button takes its place from the touch-region record it wraps.
+        EXPECT_EQ(Read(Maker<ButtonElem>(), HexVector("1F 8D 01 0E 09 00 00 01 01 00 00 0A 23 00 31 14 00 00"))->GetRect(),
                   TRect(200, 160, 1000, 480));
-    }
-    PanelScope panel(kColorPanel);  // 224 pixels high, origin 20
-    EXPECT_EQ(Read(Maker<TouchElem>(), HexVector("09 01 13 01 01 00 00 0A 28 00 31 2F 00"))->GetRect(),
-              TRect(200, 3940, 1000, 4100));
-}
-
-TEST(KeptRecords, KeysTakeTheirNumberLegendAndRecipeGroupFromTheRecord)
-{
-    const struct {
-        int panel;
-        const char* hex;
-        int key;
-        const char* legend;
-        std::uint16_t group;
-    } cases[] = {
-        {kMonoPanel, "0D 00 01 41 42 43 44 45 46 47 20 20 00", 1, "ABCDE", 0},
-        {6, "0D 00 01 41 42 43 44 45 46 47 20 20 00", 1, "ABCDEFG", 0},
-        {kMonoPanel, "0D 00 04 41 20 20 20 20 20 20 20 20 1C 26 0C 00 00 00", 4, "A", 12},
-    };
-    for (const auto& c : cases) {
-        PanelScope panel(c.panel);
-        const auto element = Read([] { return std::make_unique<EFKeyElem>(0, false); }, HexVector(c.hex));
-        const auto& key = static_cast<const EFKeyElem&>(*element);
-        EXPECT_EQ(key.GetKeyNumber(), c.key) << c.hex;
-        EXPECT_EQ(key.GetLegend(), c.legend) << c.hex;
-        const int side = -(c.key + 1) * 100;
-        EXPECT_EQ(key.GetRect(), TRect(side, side, side, side));
-        TIdCounter counter;
-        key.CountRecipeUse(counter);
-        EXPECT_EQ(counter.Empty(), c.group == 0) << c.hex;
-        if (c.group) {
-            EXPECT_EQ(counter.Pairs()[0].id, c.group);
-        }
     }
 }
 

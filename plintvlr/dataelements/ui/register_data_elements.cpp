@@ -4,7 +4,9 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 
 void RegisterDataElements()
@@ -18,6 +20,8 @@ void RegisterDataElementDialogs()
     // One line per dialog or command of the data elements; the order is free.
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
+    RegisterTouchRegionDialog();
+    RegisterFunctionKeyDialog();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();

@@ -521,14 +521,22 @@ TEST_F(ArrangeTest, CentringHalvesTowardZeroAndAnAlignedSelectionStillPushesItsS
     EXPECT_TRUE(aligned.IsModified());
 }
 
+// A touch region that moves by whole pixels rather than by the panel's
+// touch cells, so the overlap rule shows on small offsets.
+class PixelTouch : public TouchElem {
+public:
+    explicit PixelTouch(const TRect& rect) : TouchElem(rect) {}
+    TSize GetMoveStep(bool) const override { return {kUnitsPerPixel, kUnitsPerPixel}; }
+};
+
 TEST_F(ArrangeTest, ATouchRegionThatAnAlignWouldPushOntoAnotherStays)
 {
     SizeRectManager model(nullptr, true);
     SizeRect* anchor = AddBox(model, {0, 2000, 200, 2200}, true);
-    AddTo(model, std::make_unique<TouchElem>(TRect{200, 0, 600, 200}));
-    TouchElem* blocked = AddTo(model, std::make_unique<TouchElem>(TRect{1000, 0, 1400, 200}), true);
-    AddTo(model, std::make_unique<TouchElem>(TRect{400, 400, 800, 600}));
-    TouchElem* touching = AddTo(model, std::make_unique<TouchElem>(TRect{1000, 400, 1400, 600}), true);
+    AddTo(model, std::make_unique<PixelTouch>(TRect{200, 0, 600, 200}));
+    TouchElem* blocked = AddTo(model, std::make_unique<PixelTouch>(TRect{1000, 0, 1400, 200}), true);
+    AddTo(model, std::make_unique<PixelTouch>(TRect{400, 400, 800, 600}));
+    TouchElem* touching = AddTo(model, std::make_unique<PixelTouch>(TRect{1000, 400, 1400, 600}), true);
     SizeRect* box = AddBox(model, {500, 800, 700, 900}, true);
 
     model.AlignLeft();

@@ -6,6 +6,7 @@
 
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/kept_record_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/unknown_field_record.h"
 #include "plintvlr/db/id_counter.h"
@@ -377,6 +378,10 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
 {
     Open(9);
     TRecipeArray recipes;
+    for (int i = 1; i <= 4; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
     SetProjectRecipeList(&recipes);
     SizeRectManager model(nullptr, true);
     StorePage(1, Join({"01 00", kLine, "00"}));
@@ -408,6 +413,12 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
 TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus10000)
 {
     Open(5);
+    TRecipeArray recipes;
+    for (int i = 1; i <= 6; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
+    SetProjectRecipeList(&recipes);
     SizeRectManager keys(nullptr, false);
     keys.LoadPage(kKeys, 111);
     EXPECT_FALSE(keys.IsModified());
@@ -427,8 +438,10 @@ TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus1
     SizeRectManager again(nullptr, false);
     EXPECT_EQ(again.LoadPage(kKeys, 111), 111);
     ASSERT_EQ(again.GetElements().Count(), 1);
-    EXPECT_EQ(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->GetLegend(), "RUN");
+    // Type 5 shows five characters: the blanks within them stay.
+    EXPECT_EQ(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->GetLegend(), "RUN  ");
     EXPECT_TRUE(static_cast<EFKeyElem*>(again.FindFunctionKey(2))->IsKeySet());
+    SetProjectRecipeList(nullptr);
 }
 
 TEST_F(PageRecordTest, LoadingMarksAPageNeverStoredAsModifiedAndFetchesTemplateAndGraphicKeys)
@@ -447,8 +460,8 @@ TEST_F(PageRecordTest, LoadingMarksAPageNeverStoredAsModifiedAndFetchesTemplateA
     EXPECT_EQ(model.GetTemplateElements()->Count(), 1);
     EXPECT_EQ(model.GetGraphicPageKeys().Count(), 2);
     // Legends: the template's key 1 before the graphic pages' key 1.
-    EXPECT_EQ(model.GetFunctionKeyLegend(1), "TEMP");
-    EXPECT_EQ(model.GetFunctionKeyLegend(2), "ALL2");
+    EXPECT_EQ(model.GetFunctionKeyLegend(1), "TEMP ");
+    EXPECT_EQ(model.GetFunctionKeyLegend(2), "ALL2 ");
     EXPECT_EQ(model.GetFunctionKeyLegend(3), "");
 
     EXPECT_EQ(model.LoadPage(kPage, 9), 0);
@@ -577,10 +590,6 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     SizeRectManager model(nullptr, true);
     const std::string page = Join({
         "01 00",
-        // Touch regions: a function string, a Load and a Load-and-Transfer recipe operation.
-        "09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00",
-        "09 80 00 01 02 00 00 0A 22 00 31 13 1C 26 05 00 02 00 AA BB",
-        "09 20 00 01 00 00 00 0A 22 00 31 13 1C 28 05 00 00 00 00 00 00 00 01 00 07",
         "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
         // A message display of table 0xCDAB (none), as the element writes it.
@@ -595,17 +604,17 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     });
     EXPECT_EQ(RoundTrip(model, 1, page), page);
     EXPECT_FALSE(model.WasReadInPart());
-    EXPECT_EQ(model.GetElements().Count(), 12);
+    EXPECT_EQ(model.GetElements().Count(), 9);
     EXPECT_FALSE(model.IsModified());
 
     // Kept records keep their place and cannot be selected or moved.
-    SizeRect* touch = model.GetElements()[0];
-    EXPECT_TRUE(touch->IsTouchRegion());
-    EXPECT_EQ(touch->GetRect(), TRect(200, 160, 1000, 480));
-    EXPECT_FALSE(model.SelectAt(0, {600, 300}));
-    EXPECT_TRUE(touch->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
-    EXPECT_EQ(touch->GetRect(), TRect(200, 160, 1000, 480));
-    EXPECT_EQ(touch->Duplicate(), nullptr);
+    SizeRect* button = model.GetElements()[3];
+    ASSERT_TRUE(dynamic_cast<KeptRecordElem*>(button));
+    const TRect place = button->GetRect();
+    EXPECT_FALSE(model.SelectAt(0, place.TopLeft() + TSize(place.Width() / 2, place.Height() / 2)));
+    EXPECT_TRUE(button->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
+    EXPECT_EQ(button->GetRect(), place);
+    EXPECT_EQ(button->Duplicate(), nullptr);
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 

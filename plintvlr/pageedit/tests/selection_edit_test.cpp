@@ -59,11 +59,16 @@ public:
     std::unique_ptr<SizeRect> Clone() const override { return std::make_unique<SteppedBox>(*this); }
 };
 
-// A touch region made in the editor (it has no kept record, so it pastes).
+// A touch region made in the editor that moves by whole pixels rather than
+// by the panel's touch cells and may reach the top of the screen, so the
+// overlap rules show on small offsets.
 class NewTouch : public TouchElem {
 public:
     explicit NewTouch(const TRect& rect) : TouchElem(rect) {}
     NewTouch(const NewTouch&) = default;
+    TSize GetMoveStep(bool) const override { return {kUnitsPerPixel, kUnitsPerPixel}; }
+    TSize GetSizeStep(bool) const override { return {kUnitsPerPixel, kUnitsPerPixel}; }
+    int GetVerticalMargin() const override { return 0; }
     std::unique_ptr<SizeRect> Clone() const override { return std::make_unique<NewTouch>(*this); }
 };
 

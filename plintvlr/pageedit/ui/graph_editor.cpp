@@ -673,6 +673,7 @@ void TGraphEditor::UpdateFunctionKeyLegend(int key)
 void TGraphEditor::RemoveFunctionKey(int key)
 {
     Model().RemoveFunctionKey(key);
+    Model().ClearCurrentKey();
     Model().ReloadGraphicKeys();
     if (!IsTextPanel())
         UpdateFunctionKeyLegend(key);

@@ -68,10 +68,10 @@ public:
     void EditEmbeddedCommsBlocks();
 
     // --- Function keys -----------------------------------------------------
-    void ReloadFunctionKeys();
+    void ReloadFunctionKeys() override;
     void UpdateAllFunctionKeyLegends() override;
     void UpdateFunctionKeyLegend(int key) override;
-    void RemoveFunctionKey(int key);
+    void RemoveFunctionKey(int key) override;
 
     // --- State -------------------------------------------------------------
     int GetZoomLevel() const { return zoom_; }

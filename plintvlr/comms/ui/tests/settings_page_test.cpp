@@ -4,6 +4,7 @@
 #include "sys_data_sheet_fixture.h"
 
 #include "plintvlr/comms/arrow_keys.h"
+#include "plintvlr/comms/tests/arrow_key_records.h"
 #include "plintvlr/db/quellstor.h"
 #include "platform/ui/controls/tooltip.h"
 
@@ -11,25 +12,12 @@
 
 namespace {
 
-// Key elements of record 119: code, flags, key number, nine legend bytes,
-// then the operation.
-std::string Key(int n, const std::string& operation)
-{
-    return "0D 00 0" + std::to_string(n) + " 55 50 20 20 20 20 20 20 20 " + operation;
-}
+using arrow_key_records::Key;
 const std::string kRecipeTransfer = "1C 27 05 00 09 00 01 00 00 00";  // recipe group 5
 
-// A recipe load of group 7 whose payload makes the key's record `length` bytes long.
 std::string LongKey(int n, std::size_t length)
 {
-    std::string hex = Key(n, "1C 26 07 00 ");
-    const std::size_t payload = length - 18;
-    char count[8];
-    std::snprintf(count, sizeof count, "%02X 00", static_cast<unsigned>(payload));
-    hex += count;
-    for (std::size_t i = 0; i < payload; ++i)
-        hex += " 11";
-    return hex;
+    return arrow_key_records::LongKey(*GetProjectRecipeList(), n, length);
 }
 
 TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
@@ -258,7 +246,10 @@ TEST_F(SysDataSheetTest, StoredValuesOutsideTheirRangesShowAndAreStoredClamped)
 TEST_F(SysDataSheetTest, ArrowKeysAreRewrittenWithTheirRecipeUses)
 {
     const Bytes stored = HexVector("00 77 " + Key(2, kRecipeTransfer) + " 00");
-    Open(9, [&](adatabase&) { PutSystem(kRecArrowKeys, stored); });
+    Open(9, [&](adatabase&) {
+        AddRecipeGroups(5);
+        PutSystem(kRecArrowKeys, stored);
+    });
     int reloads = 0;
     GetProjectHooks().reloadRecipeGroups = [&](adatabase&) { ++reloads; };
     TSysDataSheet& sheet = OpenSheet();

@@ -40,6 +40,12 @@ public:
     TMDIClient* GetMDIClient() const override { return client; }
     TWindow* GetEditorParent() const override { return client; }
     void InvalidateBars() override { ++barRepaints; }
+    void RemoveFunctionKey(int key) override
+    {
+        canvas->GetModel().RemoveFunctionKey(key);
+        canvas->GetModel().ClearCurrentKey();
+    }
+    void ReloadFunctionKeys() override { ++keyReloads; }
     void SetCursorPos(const TPoint& point) override { cursorPos = point; }
     void SetObjectPos(const TPoint& value, bool position) override
     {
@@ -52,6 +58,7 @@ public:
     DrawWindow* canvas = nullptr;
     TMDIClient* client = nullptr;
     int barRepaints = 0;
+    int keyReloads = 0;
     TPoint cursorPos{-1, -1};
     TPoint objectPos{-1, -1};
     bool objectIsPosition = false;

@@ -1,0 +1,207 @@
+// "Function Key" driven as an engineer drives it: a page key given a legend
+// and an operation from the page's key bar, Cancel and the close box giving
+// back the key of the opening, keys that end with nothing to store taken
+// off the page, Delete, and a standalone key run modally over its creator
+// with its "Configured" / "Default" status.
+
+#include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
+
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/window_api.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FunctionKeyDialogTest : public DataElementWindowFixture {
+protected:
+    static std::string Stored(const EFKeyElem& key)
+    {
+        return WrittenBy([&](RecordWriter& out) { key.WriteRecord(out); });
+    }
+    EFKeyElem* Key(int number) { return static_cast<EFKeyElem*>(Model().FindFunctionKey(number)); }
+    EFKeyElem& ReadKey(const std::string& hex)
+    {
+        const Bytes bytes = HexVector(hex);
+        auto key = std::make_unique<EFKeyElem>(0, false);
+        RecordReader in(bytes.data(), bytes.size());
+        EXPECT_TRUE(key->ReadRecord(in));
+        return *static_cast<EFKeyElem*>(Model().GetElements().Add(std::move(key)));
+    }
+    PVneweditfkeyDlg& Edit(int number)
+    {
+        Model().EditFunctionKey(number, false);
+        auto* dialog = OpenDialog<PVneweditfkeyDlg>("Function Key: " + std::to_string(number));
+        EXPECT_NE(dialog, nullptr);
+        return *dialog;
+    }
+    void TypeLabel(PVneweditfkeyDlg& dialog, const char* text)
+    {
+        driver.Click(dialog, IDC_KEY_LABEL);
+        driver.PressKey(VK_END);
+        for (int i = 0; i < 9; ++i)
+            driver.PressKey(VK_BACK);
+        driver.TypeKeys(text);
+    }
+    static bool Shown(PVneweditfkeyDlg& dialog, int id) { return IsWindowVisible(dialog.GetDlgItem(id)); }
+};
+
+TEST_F(FunctionKeyDialogTest, APageKeyTakesItsLegendAndOperationAndTheKeyBarFollows)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const int repaints = EditorFake().barRepaints;
+    PVneweditfkeyDlg& dialog = Edit(2);
+    EXPECT_TRUE(Shown(dialog, IDC_KEY_LABEL));
+    EXPECT_TRUE(Shown(dialog, IDC_KEY_LABEL_TEXT));
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_LIST), "Write");
+    // Type 14 shows five characters of a legend.
+    EXPECT_EQ(static_cast<TEdit*>(dialog.ChildWithId(IDC_KEY_LABEL))->GetLimitText(), 5u);
+
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Toggle");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
+    TypeLabel(dialog, "RUNNING");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_KEY_LABEL), "RUNNI");
+    TypeLabel(dialog, "RUN");
+    Screenshot(*dialog.GetHost(), "function_key");
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    ASSERT_NE(Key(2), nullptr);
+    EXPECT_EQ(Key(2)->GetLegend(), "RUN");
+    EXPECT_EQ(Stored(*Key(2)), "0D 00 02 52 55 4E 20 20 20 20 20 20 1C 1D 44 30 30 30 31 00");
+    EXPECT_EQ(Model().GetFunctionKeyLegend(2), "RUN");
+    EXPECT_TRUE(Model().IsModified());
+    EXPECT_GT(EditorFake().barRepaints, repaints);
+
+    // Stored with the page and read back.
+    ASSERT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 1));
+    SizeRectManager again(nullptr, false);
+    again.LoadPage(SizeRectManager::kPageMode, 1);
+    ASSERT_NE(again.FindFunctionKey(2), nullptr);
+    // Type 14 reads the five characters it shows, blanks and all.
+    EXPECT_EQ(again.GetFunctionKeyLegend(2), "RUN  ");
+}
+
+TEST_F(FunctionKeyDialogTest, CancelGivesBackTheKeyOfTheOpeningAndKeysLeftWithNothingToStoreGo)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const std::string stored = "0D 00 03 53 54 41 52 54 20 20 20 20 1C 1D 44 30 30 30 31 00";
+    EFKeyElem& key = ReadKey(stored);
+    Model().SetModified(false);
+    for (const bool closeBox : {false, true}) {
+        PVneweditfkeyDlg& dialog = Edit(3);
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_KEY_LABEL), "START");
+        driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+        TypeLabel(dialog, "GO");
+        if (closeBox)
+            dialog.SendMessage(WM_CLOSE);
+        else
+            driver.Click(dialog, IDCANCEL);
+        driver.ProcessEvents();
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+        ASSERT_EQ(Key(3), &key);
+        EXPECT_EQ(Stored(key), stored);
+        EXPECT_FALSE(Model().IsModified());
+    }
+
+    // A key made from the key bar and cancelled holds nothing: it goes.
+    Edit(4);
+    driver.Click(*OpenDialog<PVneweditfkeyDlg>("Function Key: 4"), IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Key(4), nullptr);
+
+    // A write without its tag is refused: the dialog stays open and the
+    // legend stays as it was; cancelled, the unconfigured key goes.
+    PVneweditfkeyDlg& refused = Edit(6);
+    TypeLabel(refused, "ABC");
+    prompts_.Answer(IDOK);
+    driver.Click(refused, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
+    ASSERT_NE(Key(6), nullptr);
+    EXPECT_EQ(Key(6)->GetLegend(), "");
+    driver.Click(refused, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Key(6), nullptr);
+    EXPECT_EQ(Stored(key), stored);
+}
+
+TEST_F(FunctionKeyDialogTest, DeleteAsksAndTakesTheKeyOffThePage)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    ReadKey("0D 00 03 53 54 41 52 54 20 20 20 20 1C 1D 44 30 30 30 31 00");
+    Model().SetModified(false);
+    PVneweditfkeyDlg& dialog = Edit(3);
+    prompts_.Answer(IDNO);
+    driver.Click(dialog, IDC_KEY_DELETE);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text, "Remove current key?");
+    EXPECT_EQ(prompts_.Shown()[0].caption, "Application Message");
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
+    EXPECT_NE(Key(3), nullptr);
+
+    prompts_.Answer(IDYES);
+    driver.Click(dialog, IDC_KEY_DELETE);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    EXPECT_EQ(Key(3), nullptr);
+    EXPECT_TRUE(Model().IsModified());
+}
+
+TEST_F(FunctionKeyDialogTest, AStandaloneKeyRunsModallyOverItsCreatorAndShowsItsStatus)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TWindow status(nullptr, "");
+    status.Create();
+    EFKeyElem arrow(1, false);
+
+    // Configured: a Goto.
+    driver.OnNextDialog([&](TDialog& modal) {
+        auto& dialog = static_cast<PVneweditfkeyDlg&>(modal);
+        EXPECT_EQ(dialog.GetWindowText(), "Up-Arrow Key");
+        // The arrow keys have no legend.
+        EXPECT_FALSE(Shown(dialog, IDC_KEY_LABEL));
+        EXPECT_FALSE(Shown(dialog, IDC_KEY_LABEL_TEXT));
+        Screenshot(dialog, "function_key_standalone");
+        driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+        driver.Click(dialog, IDC_OP_OK);
+    });
+    EXPECT_EQ(PVneweditfkeyDlg::RunStandaloneModal(EditorFake().client, arrow, "Up-Arrow Key", &status), IDOK);
+    EXPECT_EQ(status.GetWindowText(), "Configured");
+    EXPECT_TRUE(arrow.IsConfigured());
+    EXPECT_EQ(arrow.GetKeyOperation().GetType(), TFkey::kGoto);
+
+    // Cancel gives back the Goto and leaves the status.
+    driver.OnNextDialog([&](TDialog& modal) {
+        driver.SelectComboItem(modal, IDC_OP_LIST, "Toggle");
+        driver.Click(modal, IDCANCEL);
+    });
+    EXPECT_EQ(PVneweditfkeyDlg::RunStandaloneModal(EditorFake().client, arrow, "Up-Arrow Key", &status), IDCANCEL);
+    EXPECT_EQ(arrow.GetKeyOperation().GetType(), TFkey::kGoto);
+
+    // Delete: back to the unconfigured key, "Default".
+    driver.OnNextDialog([&](TDialog& modal) {
+        prompts_.Answer(IDYES);
+        driver.Click(modal, IDC_KEY_DELETE);
+    });
+    EXPECT_EQ(PVneweditfkeyDlg::RunStandaloneModal(EditorFake().client, arrow, "Down-Arrow Key", &status), IDABORT);
+    EXPECT_EQ(status.GetWindowText(), "Default");
+    EXPECT_FALSE(arrow.IsConfigured());
+    EXPECT_FALSE(Model().IsModified());
+}
+
+TEST_F(FunctionKeyDialogTest, TheTemplateLaysOutCleanly)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    Model().EditFunctionKey(1, false);
+    ASSERT_NE(OpenDialog<PVneweditfkeyDlg>("Function Key: 1"), nullptr);
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_FUNCTION_KEY), std::vector<std::string>{});
+}
+
+}  // namespace
