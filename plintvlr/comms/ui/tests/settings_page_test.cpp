@@ -6,6 +6,8 @@
 #include "plintvlr/comms/arrow_keys.h"
 #include "plintvlr/comms/tests/arrow_key_records.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/operation_dlg.h"
 #include "platform/ui/controls/tooltip.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +155,8 @@ TEST_F(SysDataSheetTest, ATextPanelOffersPageChangeAndTheStartUpPageCentredAndSt
     TSettingsPage& page = sheet.GetSettingsPage();
     for (int id : {IDC_SET_CONTRAST, IDC_SET_CONTRAST_UPDOWN, IDC_SET_BACKLIGHT, IDC_SET_TIMEOUT, IDC_SET_TIMEOUT_LIST,
                    IDC_SET_ALARMS, IDC_SET_RETURN_TO_LAST, IDC_SET_NODE_ID, IDC_SET_LATCH_ALARM_LOG,
-                   IDC_SET_IGNORE_FKEYS, IDC_SET_DISPLAY_GROUP, IDC_SET_OPTIONS_GROUP})
+                   IDC_SET_IGNORE_FKEYS, IDC_SET_DISPLAY_GROUP, IDC_SET_OPTIONS_GROUP, IDC_SET_ARROW_GROUP,
+                   IDC_SET_UP_ARROW, IDC_SET_UP_STATE, IDC_SET_DOWN_ARROW, IDC_SET_DOWN_STATE})
         EXPECT_FALSE(Shown(page, id)) << id;
     for (int id : {IDC_SET_PAGE_CHANGE, IDC_SET_STARTUP_LABEL, IDC_SET_STARTUP_PAGE, IDC_SET_STARTUP_UPDOWN})
         EXPECT_TRUE(Shown(page, id)) << id;
@@ -279,6 +282,82 @@ TEST_F(SysDataSheetTest, ArrowKeysTooLongToStoreAreRefusedAndNothingOfThePageIsW
     ASSERT_EQ(Sheet(), &sheet) << "the sheet stays open";
     EXPECT_EQ(sheet.GetCurrentPage(), &page);
     EXPECT_EQ(System(kRecSystemSettings), settingsBefore);
+    EXPECT_EQ(System(kRecArrowKeys), Bytes());
+    EXPECT_TRUE(CounterRecord(kArrowKeysCounterId).empty());
+}
+
+TEST_F(SysDataSheetTest, TheArrowKeysAreEditedInTheFunctionKeyDialogAndStoredInRecord119)
+{
+    Open(9);
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_SETTINGS_PAGE), std::vector<std::string>{});
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Default");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Default");
+    Screenshot(sheet, "system_settings_arrow_keys");
+
+    std::string title;
+    driver.OnNextDialog([&](TDialog& modal) {
+        title = modal.GetWindowText();
+        EXPECT_NE(dynamic_cast<PVneweditfkeyDlg*>(&modal), nullptr);
+        driver.SelectComboItem(modal, IDC_OP_LIST, "Goto");
+        driver.Click(modal, IDC_OP_OK);
+    });
+    driver.Click(page, IDC_SET_UP_ARROW);
+    driver.ProcessEvents();
+    EXPECT_EQ(title, "Up-Arrow Key");
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Configured");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Default");
+    EXPECT_TRUE(Enabled(sheet, IDC_PROPSHEET_APPLYNOW)) << "the page changed";
+    Ok(sheet);
+    const Bytes record = System(kRecArrowKeys);
+    const Bytes key = page.GetArrowKeys().KeyRecord(kUpArrowKey);
+    ASSERT_GT(key.size(), 12u);
+    EXPECT_EQ(key[2], 1) << "the up arrow's key number";
+    Bytes expected = HexVector("00 77");
+    expected.insert(expected.end(), key.begin(), key.end());
+    expected.push_back(0);
+    EXPECT_EQ(record, expected);
+}
+
+TEST_F(SysDataSheetTest, ClearingBothArrowKeysDeletesTheirRecordAndTheirRecipeUses)
+{
+    // The up arrow a Goto, the down arrow a recipe transfer of group 5.
+    const Bytes stored = HexVector("00 77 " + Key(1, "1C 29 35 00") + " " + Key(2, kRecipeTransfer) + " 00");
+    Open(9, [&](adatabase&) {
+        AddRecipeGroups(5);
+        PutSystem(kRecArrowKeys, stored);
+    });
+    GetProjectHooks().reloadRecipeGroups = [](adatabase&) {};
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Configured");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Configured");
+    // Apply (after a change, which enables it) keeps the recipe use under 10119.
+    driver.Click(page, IDC_SET_ALARMS);
+    driver.Click(sheet, IDC_PROPSHEET_APPLYNOW);
+    driver.ProcessEvents();
+    EXPECT_EQ(CounterRecord(kArrowKeysCounterId), (std::vector<std::pair<int, int>>{{5, 1}}));
+
+    const struct {
+        int button;
+        int state;
+        const char* title;
+    } keys[] = {{IDC_SET_UP_ARROW, IDC_SET_UP_STATE, "Up-Arrow Key"},
+                {IDC_SET_DOWN_ARROW, IDC_SET_DOWN_STATE, "Down-Arrow Key"}};
+    for (const auto& k : keys) {
+        std::string title;
+        driver.OnNextDialog([&](TDialog& modal) {
+            title = modal.GetWindowText();
+            driver.AnswerMessageBox(IDYES);
+            driver.Click(modal, IDC_KEY_DELETE);
+        });
+        driver.Click(page, k.button);
+        driver.ProcessEvents();
+        EXPECT_EQ(title, k.title);
+        EXPECT_EQ(Text(page, k.state), "Default") << k.title;
+    }
+    Ok(sheet);
     EXPECT_EQ(System(kRecArrowKeys), Bytes());
     EXPECT_TRUE(CounterRecord(kArrowKeysCounterId).empty());
 }
