@@ -30,6 +30,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -196,39 +197,24 @@ private:
 
 class CanvasPage {
 public:
+    using Filler = std::function<void(SizeRectManager& model, const TSize& screen)>;
+
     CanvasPage()
     {
-        StartHeadlessUi("page_canvas_bench");
-        fontAdded_ = AddFontResource(PanelFontFile().c_str()) > 0;
-        char pattern[] = "/tmp/plv-canvas-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("PLV_PROGRAM_DIR", folder_.c_str(), 1);
-        ::setenv("PLV_PROFILE_DIR", (folder_ + "/profile").c_str(), 1);
-        _QSglobals.SetProgramDirectory(folder_);
-        adatabase& db = _QSglobals.NewDatabase();
-        db.SetPanelType(kPanelType);
-        db.Create("BENCH");
-        db.OpenProject("BENCH");
-        RegisterPageEditCoreServices();
-        RegisterGroupMemberReader();
-
-        canvas_ = new DrawWindow();
-        editor_ = std::make_unique<BenchEditor>(kPanelType);
-        editor_->canvas = canvas_;
-        SetActivePageEditor(editor_.get());
-        frame_ = std::make_unique<TFrameWindow>(nullptr, "Canvas", canvas_);
-        screen_ = canvas_->GetScreenSize();
-        frame_->Attr.W = screen_.cx * 8 / 5;
-        frame_->Attr.H = screen_.cy * 8 / 5;
-        frame_->Create();
-        frame_->ShowWindow(SW_SHOW);
+        Open(kPanelType);
         items_ = MakeItems(screen_);
         for (const Item& item : items_)
             canvas_->GetModel().AddElement(MakeElement(item));
         canvas_->GetModel().DeselectAll();
-        client_ = canvas_->GetClientRect().Size();
-        picture_ = QImage(32, 24, QImage::Format_RGB32);
-        picture_.fill(Qt::darkCyan);
+    }
+    // A page of another panel type in a project of its own, holding what
+    // `fill` puts there (the types not sold any more open as type 14 and
+    // then take the type, as converted projects do).
+    CanvasPage(int panelType, const Filler& fill)
+    {
+        Open(panelType);
+        fill(canvas_->GetModel(), screen_);
+        canvas_->GetModel().DeselectAll();
     }
     ~CanvasPage()
     {
@@ -286,7 +272,66 @@ public:
         canvas_->GetModel().DeselectAll();
     }
 
+    SizeRectManager& Model() { return canvas_->GetModel(); }
+    // The elements' own drawing, without the canvas, into an image mapped as
+    // the canvas maps the page.
+    double ElementsDrawn()
+    {
+        QImage image(client_.cx, client_.cy, QImage::Format_RGB32);
+        TDC dc(image);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(TSize(screen_.cx * 20, screen_.cy * 20));
+        dc.SetViewportExt(client_);
+        return Time([&] {
+            for (const auto& element : canvas_->GetModel().GetElements())
+                element->Draw(dc);
+        });
+    }
+    // A change of the caller's, then what it invalidated painted.
+    template <class Change>
+    double Changed(Change&& change)
+    {
+        canvas_->UpdateWindow();
+        return Time([&] {
+            change();
+            canvas_->UpdateWindow();
+        });
+    }
+
 private:
+    void Open(int panelType)
+    {
+        StartHeadlessUi("page_canvas_bench");
+        fontAdded_ = AddFontResource(PanelFontFile().c_str()) > 0;
+        char pattern[] = "/tmp/plv-canvas-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        ::setenv("PLV_PROGRAM_DIR", folder_.c_str(), 1);
+        ::setenv("PLV_PROFILE_DIR", (folder_ + "/profile").c_str(), 1);
+        _QSglobals.SetProgramDirectory(folder_);
+        adatabase& db = _QSglobals.NewDatabase();
+        const bool opens = panelType == 9 || panelType == 11 || panelType >= 14;
+        db.SetPanelType(opens ? panelType : 14);
+        db.Create("BENCH");
+        db.OpenProject("BENCH");
+        db.SetPanelType(panelType);
+        RegisterPageEditCoreServices();
+        RegisterGroupMemberReader();
+
+        canvas_ = new DrawWindow();
+        editor_ = std::make_unique<BenchEditor>(panelType);
+        editor_->canvas = canvas_;
+        SetActivePageEditor(editor_.get());
+        frame_ = std::make_unique<TFrameWindow>(nullptr, "Canvas", canvas_);
+        screen_ = canvas_->GetScreenSize();
+        frame_->Attr.W = screen_.cx * 8 / 5;
+        frame_->Attr.H = screen_.cy * 8 / 5;
+        frame_->Create();
+        frame_->ShowWindow(SW_SHOW);
+        client_ = canvas_->GetClientRect().Size();
+        picture_ = QImage(32, 24, QImage::Format_RGB32);
+        picture_.fill(Qt::darkCyan);
+    }
+
     bool fontAdded_ = false;
     std::string folder_;
     DrawWindow* canvas_ = nullptr;

@@ -8,11 +8,18 @@
 //
 // Neither a Next Tag nor a save may refill the name list or rebuild a grid,
 // so their cost should not grow with the project.
+//
+// A second case: one save on the largest project with every other tag a
+// recipe tag, with the recipe group editor open (which hears of every save and
+// lists the recipe tags afresh) against closed: goal recipe_ratio at most 2.
 
 #include "bench/headless_ui.h"
 #include "bench/largest_project.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/tables/ui/edit_combo_box.h"
+#include "plintvlr/tables/ui/recipe_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
 #include "plintvlr/tables/ui/tag_properties_page.h"
@@ -33,6 +40,7 @@ namespace {
 constexpr int kSteps = 99;
 constexpr int kSaves = 200;
 constexpr int kSmallTags = 100;
+constexpr int kRecipeSaves = 20;
 
 // Processor time: the machine may be shared, and the editor works on one thread.
 double SecondsOf(const auto& work)
@@ -141,5 +149,74 @@ void BM_TagEditor(benchmark::State& state)
     state.counters["save_ratio"] = large.save / small.save;
 }
 BENCHMARK(BM_TagEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every tag of the open project but the one the benchmark saves made a
+// recipe tag (a recipe tag needs an output address, which the saved tag
+// could not be given here without a protocol file).
+void MakeEveryTagARecipeTag(adatabase& db, const std::string& except)
+{
+    std::string name;
+    std::uint32_t id = 0;
+    db.GetAnalogRegistry()->SetIteration(1, 0);
+    while (db.GetAnalogRegistry()->Next(name, id, kWalkForward)) {
+        atag tag;
+        if (name != except && tag.Read(static_cast<std::int32_t>(id))) {
+            tag.SetRecipeTag(true);
+            tag.Write(id);
+        }
+    }
+    db.GetDigitalRegistry()->SetIteration(1, 0);
+    while (db.GetDigitalRegistry()->Next(name, id, kWalkForward)) {
+        dtag tag;
+        if (tag.Read(static_cast<std::int32_t>(id))) {
+            tag.SetRecipeTag(true);
+            tag.Write(id);
+        }
+    }
+}
+
+void BM_TagSaveBesideTheRecipeEditor(benchmark::State& state)
+{
+    setenv("PLV_HEADLESS_PROMPTS", "1", 0);
+    StartHeadlessUi("tag_editor_bench");
+    BenchFolder folder;
+    double closed = 0;
+    double open = 0;
+    int listed = 0;
+    for (auto _ : state) {
+        MakeProject(true);
+        MakeEveryTagARecipeTag(_QSglobals.GetDatabase(), "ANALOG_2");
+        auto* client = new TMDIClient;
+        TMDIFrame frame("Tags", TResId(), client);
+        frame.Attr.W = 900;
+        frame.Attr.H = 700;
+        frame.Create();
+        auto* editor = new TagEdit(client);
+        editor->Create();
+        editor->OpenTagByName("ANALOG_2");
+        TWindow* units = editor->GetPropertiesPage()->ChildWithId(IDC_PROP_UNITS);
+        auto saves = [&] {
+            return SecondsOf([&] {
+                       for (int i = 0; i < kRecipeSaves; ++i) {
+                           units->SetWindowText(i % 2 ? "bar" : "psi");
+                           editor->SaveTag(true);
+                       }
+                   }) /
+                   kRecipeSaves;
+        };
+        closed = saves();
+        TRecipeArray recipes;
+        auto* groups = new TRecipeGroupDlg(client, recipes);
+        groups->Create();
+        listed = static_cast<int>(groups->SendDlgItemMessage(IDC_RG_CONFIGURED, LB_GETCOUNT));
+        open = saves();
+        frame.Destroy();
+    }
+    state.counters["recipe_tags_listed"] = listed;
+    state.counters["save_closed_ms"] = closed * 1e3;
+    state.counters["save_open_ms"] = open * 1e3;
+    state.counters["recipe_ratio"] = open / closed;
+}
+BENCHMARK(BM_TagSaveBesideTheRecipeEditor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

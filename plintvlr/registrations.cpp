@@ -23,6 +23,7 @@
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/clock_page_sheets.h"
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
@@ -42,6 +43,7 @@
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/import_dlg.h"
 #include "plintvlr/tables/ui/ov_group_dlg.h"
+#include "plintvlr/tables/ui/recipe_group_dlg.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 
 namespace {
@@ -79,15 +81,19 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"database import", &RegisterDatabaseImport},
     {"message table editor", &RegisterMessageTableEditor},
     {"overview group editor", &RegisterOverviewGroupEditor},
+    {"recipe group editor", &RegisterRecipeGroupEditor},
     {"tag editor", &RegisterTagEditor},
     // Communications and panel settings: the option flags of a new project,
     // the protocol and port settings sheet ("&Protocol Type", "Comm Port
     // &1" and "Comm Port &2", its pages and the advanced protocol dialogs),
-    // the "&Clock Communications" and "&Page Change" sheets, and the system
-    // settings sheet ("&System Settings" and "Pass&words").
+    // the "&Clock Communications" and "&Page Change" sheets,
+    // "Communications &Blocks" with its record commands and its browser's
+    // Cut, Copy and Paste, and the system settings sheet ("&System Settings"
+    // and "Pass&words").
     {"comms core services", &RegisterCommsCoreServices},
     {"protocol sheet", &RegisterProtocolSheet},
     {"clock and page control sheets", &RegisterClockAndPageSheets},
+    {"comms block editor", &RegisterCommsBlockEditor},
     {"system settings sheet", &RegisterSystemSettingsSheet},
 };
 

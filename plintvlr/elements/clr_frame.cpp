@@ -3,6 +3,7 @@
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen.h"
+#include "plintvlr/elements/frame_record.h"
 #include "plintvlr/elements/palette.h"
 #include "plintvlr/elements/panel_queries.h"
 
@@ -27,7 +28,7 @@ void Outline(TDC& dc, const TRect& rect)
 
 }  // namespace
 
-void TClrFrame::Draw(TDC& dc, const TRect& rect) const
+void TClrFrame::Draw(TDC& dc, const TRect& rect, const TRect* hole) const
 {
     const bool mono = !IsColorPanel();
     // The side width as stored; a monochrome frame of 1 would be all outline.
@@ -65,8 +66,46 @@ void TClrFrame::Draw(TDC& dc, const TRect& rect) const
     }
     const TRect face = r.Inflate(-rings * kPixel, -rings * kPixel);
     dc.SelectObject(TBrush(PaletteColor(mono ? static_cast<int>(kWhite) : color)));
-    Fill(dc, face.left, face.top, face.Width(), face.Height());
+    const TRect h = hole ? hole->Intersection(face) : TRect();
+    if (!h.IsEmpty()) {
+        Fill(dc, face.left, face.top, face.Width(), h.top - face.top);
+        Fill(dc, face.left, h.bottom, face.Width(), face.bottom - h.bottom);
+        Fill(dc, face.left, h.top, h.left - face.left, h.Height());
+        Fill(dc, h.right, h.top, face.right - h.right, h.Height());
+    } else {
+        Fill(dc, face.left, face.top, face.Width(), face.Height());
+    }
     if (mono && rings > 2)
         Outline(dc, r.Inflate(-(rings - 1) * kPixel, -(rings - 1) * kPixel));
     dc.RestoreDC();
+}
+
+bool TClrFrame::Write(RecordWriter& out, const TRect& rect) const
+{
+    TRect r = rect;
+    if (!inside) {
+        const int grow = static_cast<int>(std::clamp<long long>(1LL * width * kPixel, 0, 1 << 24));
+        r = r.Inflate(grow, grow);
+    }
+    const TSize screen = GetScreenSize();
+    FrameRecord record;
+    record.style = {static_cast<std::uint8_t>(style != 0 ? 1 : 0),
+                    static_cast<std::uint8_t>(IsColorPanel() ? color : 0)};
+    record.x = static_cast<std::uint16_t>(r.left / kPixel);
+    record.y = static_cast<std::uint16_t>(screen.cy - r.bottom / kPixel + GetScreenYOrigin());
+    record.width = static_cast<std::uint16_t>(r.Width() / kPixel);
+    record.height = static_cast<std::uint16_t>(r.Height() / kPixel);
+    record.sideWidth = width;
+    return record.Write(out);
+}
+
+bool TClrFrame::Read(RecordReader& in)
+{
+    FrameRecord record;
+    if (!record.Read(in))
+        return false;
+    // Monochrome records hold no colour.
+    if (IsColorPanel())
+        color = static_cast<std::uint8_t>(PaletteIndex(record.style[1]));
+    return true;
 }

@@ -156,6 +156,15 @@ struct ElementKind {
     // The element's place comes from its stored record (`HasStoredPlace`):
     // loading leaves it where the record puts it.
     std::function<bool(const SizeRect&)> hasStoredPlace;
+
+    // --- Saving ----------------------------------------------------------
+    // For a kind whose element can hold more than its record may store:
+    // whether this element cannot be written however much room the page
+    // has, and the refusal the page save then shows instead of the page-size
+    // message (its text a format taking the element's number in the page
+    // report).
+    std::function<bool(const SizeRect&)> unstorable;
+    ElementRefusal unstorableRefusal;
 };
 
 // Registers a kind. Refused (false, with the reason on stderr and in

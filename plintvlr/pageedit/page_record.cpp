@@ -167,6 +167,19 @@ bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<
         record.clear();
         return false;
     };
+    // An element that cannot be stored at all says so itself, by its number
+    // in the page report, rather than blaming the page's size.
+    const auto notWritten = [&](const SizeRect& element, int number) {
+        const ElementKind* kind = FindKindOf(element);
+        if (!kind || !kind->unstorable || !kind->unstorable(element))
+            return tooLarge();
+        const ElementRefusal& refusal = kind->unstorableRefusal;
+        char text[300];
+        std::snprintf(text, sizeof text, Str(refusal.text), number);
+        TApp::MessageBox(nullptr, GetMainWindowHandle(), text, Str(refusal.caption), MB_OK | refusal.icon);
+        record.clear();
+        return false;
+    };
 
     out.WriteWord(static_cast<std::uint16_t>(key));
     if (contents.templatePage != 0) {
@@ -195,7 +208,10 @@ bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<
         // Numbered elements hold no number in their records: their order is
         // their number, so they go last, in number order.
         std::vector<std::pair<int, const SizeRect*>> numbered;
+        std::map<const SizeRect*, int> reportNumbers;
+        int reportNumber = 0;
         for (const auto& element : elements) {
+            reportNumbers[element.get()] = ++reportNumber;
             const ElementKind* kind = FindKindOf(*element);
             const NumberedElement* number = kind && kind->maxNumber > 0 ? AsNumbered(element.get()) : nullptr;
             if (number) {
@@ -203,14 +219,14 @@ bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<
                 continue;
             }
             if (!element->WriteRecord(out))
-                return tooLarge();
+                return notWritten(*element, reportNumber);
             element->CountRecipeUse(usage);
         }
         std::stable_sort(numbered.begin(), numbered.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [number, element] : numbered) {
             if (!element->WriteRecord(out))
-                return tooLarge();
+                return notWritten(*element, reportNumbers[element]);
         }
         if (!tail.empty() && !out.WriteBytes(tail.data(), tail.size()))
             return tooLarge();

@@ -247,7 +247,7 @@ std::size_t TAddressFields::TextAreaSize(int channel) const
 }
 
 void TAddressFields::Parse(int channel, std::span<const std::uint8_t> address, std::vector<std::uint16_t>& values,
-                           std::vector<std::string>& texts) const
+                           std::vector<std::string>& texts, TShortAddress missing) const
 {
     values.assign(static_cast<std::size_t>(FieldCount(channel)), 0);
     texts.assign(2, std::string());
@@ -263,26 +263,28 @@ void TAddressFields::Parse(int channel, std::span<const std::uint8_t> address, s
             const std::string_view text = UpToNul(std::string_view(area.data() + at, area.size() - at));
             texts[field.secondText ? 1 : 0] = std::string(text.substr(0, field.maximum));
         } else {
-            values[static_cast<std::size_t>(i)] = value < 0 ? 0 : static_cast<std::uint16_t>(value);
+            const std::uint16_t unread = missing == TShortAddress::Default ? field.defaultValue : 0;
+            values[static_cast<std::size_t>(i)] = value < 0 ? unread : static_cast<std::uint16_t>(value);
         }
     }
 }
 
-void TAddressFields::Load(int column, int channel, std::span<const std::uint8_t> address)
+void TAddressFields::Load(int column, int channel, std::span<const std::uint8_t> address, TShortAddress missing)
 {
     if (column < 0 || column >= columns_)
         return;
     ClearColumn(column, false);
-    LoadChannel(column, channel, address);
+    LoadChannel(column, channel, address, missing);
 }
 
-void TAddressFields::LoadChannel(int column, int channel, std::span<const std::uint8_t> address)
+void TAddressFields::LoadChannel(int column, int channel, std::span<const std::uint8_t> address,
+                                 TShortAddress missing)
 {
     if (column < 0 || column >= columns_ || channel < 0 || channel >= ChannelCount())
         return;
     std::vector<std::uint16_t> values;
     std::vector<std::string> texts;
-    Parse(channel, address, values, texts);
+    Parse(channel, address, values, texts, missing);
     Column& target = values_[static_cast<std::size_t>(column)];
     std::copy(values.begin(), values.end(), target.values.begin() + FirstField(channel));
     target.texts[static_cast<std::size_t>(channel) * 2] = texts[0];

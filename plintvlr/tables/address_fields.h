@@ -115,12 +115,17 @@ public:
     // Registers 1 where `registers`, every field 0 and no texts in one column.
     void ClearColumn(int column, bool registers);
 
+    // What a field the address bytes do not reach reads.
+    enum class TShortAddress { Zero, Default };
     // Loads a column from stored address bytes read through the channel's
     // protocol; the other channels' fields of the column become 0. A field
-    // the bytes do not reach reads 0, as unused address bytes do.
-    void Load(int column, int channel, std::span<const std::uint8_t> address);
+    // the bytes do not reach reads 0, as unused address bytes do, or the
+    // protocol's default for it.
+    void Load(int column, int channel, std::span<const std::uint8_t> address,
+              TShortAddress missing = TShortAddress::Zero);
     // The same for the channel's fields and texts alone; the other channels' stay as they were.
-    void LoadChannel(int column, int channel, std::span<const std::uint8_t> address);
+    void LoadChannel(int column, int channel, std::span<const std::uint8_t> address,
+                     TShortAddress missing = TShortAddress::Zero);
     // The address bytes of a column's fields of the channel; false, with no
     // bytes, when the channel's protocol has no address format, the address
     // would not fit a stored address, or it would not load back to the
@@ -143,7 +148,7 @@ private:
     bool Valid(int column, int k) const;
     // The channel's field values (text fields 0) and its two texts read from address bytes.
     void Parse(int channel, std::span<const std::uint8_t> address, std::vector<std::uint16_t>& values,
-               std::vector<std::string>& texts) const;
+               std::vector<std::string>& texts, TShortAddress missing = TShortAddress::Zero) const;
     std::string& TextSlot(int column, int k);
     const std::string& TextSlot(int column, int k) const;
     // The text area the protocol library reads and writes for a channel.

@@ -119,6 +119,15 @@ int TRecipeArray::Add(TRecipeGroup& group)
     return 1;
 }
 
+bool TRecipeArray::Drop(std::uint16_t number)
+{
+    auto at = std::find_if(groups_.begin(), groups_.end(), [&](const TRecipeGroup& g) { return g.GetNumber() == number; });
+    if (at == groups_.end())
+        return false;
+    groups_.erase(at);
+    return true;
+}
+
 int TRecipeArray::Remove(adatabase& db, const std::string& name)
 {
     auto at = std::find_if(groups_.begin(), groups_.end(), [&](const TRecipeGroup& g) { return g.GetName() == name; });

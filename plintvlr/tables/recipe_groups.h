@@ -68,6 +68,10 @@ public:
     // Deletes the named group's record and takes it out: 1, or -1 when no
     // group has the name.
     int Remove(adatabase& db, const std::string& name);
+    // Takes the numbered group out without touching table 11: for an editor
+    // putting the array back after a record it added could not be stored,
+    // or after it deleted the record itself. False when no group has it.
+    bool Drop(std::uint16_t number);
     // The first group in number order whose name equals this one exactly
     // (letter case counts, whatever an import did), or whose number is this
     // one; null when none. No group has number 0.

@@ -28,6 +28,9 @@ public:
     // A question is pending (true) or answered (false): the owner offers the
     // four answers while it is pending.
     virtual void EnableQuestion(bool on) = 0;
+    // A section of analog or digital tags has ended (also when stopped):
+    // what lists tags may take them afresh.
+    virtual void TagSectionEnded() {}
 };
 
 // Answers to the overwrite question (the dialog's button ids).

@@ -91,7 +91,7 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
 {
     for (; state_ == TState::Reading && lines > 0; --lines) {
         if (next_ >= lines_.size()) {
-            current_->EndSection();
+            EndSection();
             state_ = TState::Idle;
             break;
         }
@@ -118,7 +118,7 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
     }
     // The end comes with the last line, not with the next slice.
     if (state_ == TState::Reading && next_ >= lines_.size()) {
-        current_->EndSection();
+        EndSection();
         state_ = TState::Idle;
     }
     return state_;
@@ -146,6 +146,8 @@ void TReportReader::Stop()
         owner_.EnableQuestion(false);
     state_ = TState::Idle;
     current_->Abandon();
+    if (current_ == &analog_ || current_ == &digital_)
+        owner_.TagSectionEnded();
     owner_.ShowProgress(FormatText(kStrImportStopped, static_cast<int>(next_), LineCount()));
 }
 
@@ -159,7 +161,7 @@ std::string TReportReader::RunningCount() const
 void TReportReader::CheckSection(std::string_view line)
 {
     const std::string_view word = line.substr(0, line.find('\t'));
-    current_->EndSection();
+    EndSection();
     static constexpr std::array<std::pair<std::string_view, unsigned>, 5> kSections = {{
         {"Analog", kReportAnalog},
         {"Digital", kReportDigital},
@@ -174,6 +176,13 @@ void TReportReader::CheckSection(std::string_view line)
         }
     }
     StartSection(none_);
+}
+
+void TReportReader::EndSection()
+{
+    current_->EndSection();
+    if (current_ == &analog_ || current_ == &digital_)
+        owner_.TagSectionEnded();
 }
 
 void TReportReader::StartSection(TParser& parser)

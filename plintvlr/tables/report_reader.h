@@ -77,6 +77,7 @@ public:
 
 private:
     void CheckSection(std::string_view line);
+    void EndSection();
     void StartSection(TParser& parser);
     std::string_view Line(std::size_t i) const
     {

@@ -2,6 +2,7 @@
 // its own font: each control's text fits its rectangle, and nothing touches
 // the lines or the title of the group box it lies in.
 
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
@@ -42,6 +43,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterConvertTagsTemplate();
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
+    RegisterCommsBlockTemplates();
     RegisterMessageSheetTemplates();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";

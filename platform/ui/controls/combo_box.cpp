@@ -79,6 +79,10 @@ QWidget* TComboBox::CreateWidget(QWidget* parent)
         combo_->setEditable(true);
         combo_->setInsertPolicy(QComboBox::NoInsert);
         combo_->setCompleter(nullptr);
+        // Leaving the field must not pick the item whose text was typed (a
+        // combo box with an edit selects only from its list): the edit's own
+        // end-of-editing match would change the selection behind the owner.
+        QObject::disconnect(combo_->lineEdit(), &QLineEdit::editingFinished, combo_, nullptr);
     }
     combo_->setDuplicatesEnabled(true);
     QObject::connect(combo_, &QComboBox::currentIndexChanged, SignalContext(), [this] {

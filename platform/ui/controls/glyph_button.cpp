@@ -22,6 +22,12 @@ void TGlyphButton::SetGlyph(TResId glyph)
     TextChanged();
 }
 
+void TGlyphButton::SetDisabledGlyph(TResId glyph)
+{
+    disabledGlyph_ = glyph;
+    TextChanged();
+}
+
 void TGlyphButton::TextChanged()
 {
     TButton::TextChanged();
@@ -29,7 +35,14 @@ void TGlyphButton::TextChanged()
     if (!button)
         return;
     const QImage image = glyph_.IsNull() ? QImage() : BitmapResourceImage(glyph_);
-    button->setIcon(image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
+    QIcon icon;
+    if (!image.isNull()) {
+        icon.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+        const QImage disabled = disabledGlyph_.IsNull() ? QImage() : BitmapResourceImage(disabledGlyph_);
+        if (!disabled.isNull())
+            icon.addPixmap(QPixmap::fromImage(disabled), QIcon::Disabled);
+    }
+    button->setIcon(icon);
     if (!image.isNull())
         button->setIconSize(image.size());
 }

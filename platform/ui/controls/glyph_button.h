@@ -1,6 +1,7 @@
 #pragma once
 // TGlyphButton: a push button that shows a picture (a bitmap resource)
-// beside or instead of its text.
+// beside or instead of its text, and optionally a second picture while it is
+// disabled (without one, the style greys the normal picture).
 
 #include "platform/ui/controls/button.h"
 
@@ -12,10 +13,13 @@ public:
 
     void SetGlyph(TResId glyph);
     TResId GetGlyph() const { return glyph_; }
+    void SetDisabledGlyph(TResId glyph);
+    TResId GetDisabledGlyph() const { return disabledGlyph_; }
 
 protected:
     void TextChanged() override;
 
 private:
     TResId glyph_;
+    TResId disabledGlyph_;
 };

@@ -31,6 +31,18 @@ void CBGrid::FillChoices()
     FillAddressChoices(*this, *fields_, kFirstRowId);
 }
 
+void CBGrid::FitColumnToWidth()
+{
+    if (!IsLaidOut())
+        return;
+    // The grid laid out narrower than its item (to its cells) takes the
+    // item's width again, and the column the cell area's.
+    const TRect item = GetInitialRect();
+    SetWindowPos(nullptr, item.left, Attr.Y, item.Width(), Attr.H, SWP_NOZORDER);
+    if (GetClientWidth() > GetColumnWidth(0))
+        SetColumnWidth(0, GetClientWidth());
+}
+
 void CBGrid::ShowChannel(int channel)
 {
     for (int k = 0; k < fields_->FieldCount(); ++k) {

@@ -37,6 +37,10 @@ public:
     // exist only after the parent's own set-up has made its children, so the
     // parent calls this from its SetupWindow after the base's.
     void FillChoices();
+    // Widens the column to the room its template item gives it beside the
+    // row titles and a scroll bar, so long texts show whole; once the grid
+    // is laid out.
+    void FitColumnToWidth();
     // Shows the rows of one of the model's channels (0 for A) and collapses
     // the others; -1 collapses every row.
     void ShowChannel(int channel);

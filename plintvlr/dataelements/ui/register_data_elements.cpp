@@ -8,6 +8,7 @@
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
+#include "plintvlr/dataelements/ui/trend_record_dlg.h"
 
 void RegisterDataElements()
 {
@@ -25,4 +26,5 @@ void RegisterDataElementDialogs()
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();
+    RegisterTrendRecordDialog();
 }

@@ -33,6 +33,21 @@ inline std::vector<std::uint8_t> HexVector(std::string_view text)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+#include <cstdio>
+
+// Bytes as upper-case hex pairs separated by blanks ("01 00 3F"), the way
+// tests write expected records out.
+inline std::string HexText(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    char part[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(part, sizeof part, "%s%02X", text.empty() ? "" : " ", b);
+        text += part;
+    }
+    return text;
+}
+
 // n zero bytes in hex, the padding of a field written out by hand.
 inline std::string HexZeros(std::size_t n)
 {

@@ -6,7 +6,6 @@
 
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
-#include "plintvlr/dataelements/kept_record_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/unknown_field_record.h"
 #include "plintvlr/db/id_counter.h"
@@ -596,7 +595,9 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
         "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
         "1F 91 01 01 07",                                // meter
-        "1F 93 01 01 07",                                // trend recorder
+        "1F 93 07 10 02 00 01 00 82 00 21 00 E6 00 71 00 00 00 20 00 02 01 00 33 1F 8E 14 07 82 00 21 00 64 00 50 01 "
+        "02 1F 8E 14 07 95 00 26 00 34 00 46 01 01 1F 94 57 01 01 02 01 00 02 10 11 07 96 00 27 00 32 00 44 05 00 00 "
+        "00 00 64",  // trend recorder
         "1F 9E 01 03 01 02 03",                          // sub-type 30: unknown
         "1F 8A 01 01 09",                                // sub-type 10 at the top level
         kDriveOut1,
@@ -608,13 +609,16 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
     EXPECT_FALSE(model.IsModified());
 
     // Kept records keep their place and cannot be selected or moved.
-    SizeRect* button = model.GetElements()[3];
-    ASSERT_TRUE(dynamic_cast<KeptRecordElem*>(button));
-    const TRect place = button->GetRect();
-    EXPECT_FALSE(model.SelectAt(0, place.TopLeft() + TSize(place.Width() / 2, place.Height() / 2)));
-    EXPECT_TRUE(button->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
-    EXPECT_EQ(button->GetRect(), place);
-    EXPECT_EQ(button->Duplicate(), nullptr);
+    SizeRect* kept = nullptr;
+    for (const auto& element : model.GetElements())
+        if (auto* record = dynamic_cast<UnknownFieldRecord*>(element.get()); record && !kept)
+            kept = record;
+    ASSERT_NE(kept, nullptr);
+    const TRect place = kept->GetRect();
+    EXPECT_FALSE(kept->IsSelectable());
+    EXPECT_TRUE(kept->SnapToGrid(kDragMove, {400, 0}).IsEmpty());
+    EXPECT_EQ(kept->GetRect(), place);
+    EXPECT_EQ(kept->Duplicate(), nullptr);
     EXPECT_EQ(static_cast<EFKeyElem*>(model.FindFunctionKey(3))->GetLegend(), "START");
 }
 

@@ -189,6 +189,15 @@ TEST_F(AddressFieldsTest, StoredBytesLoadIntoTheirChannelAndBuildAgain)
     EXPECT_EQ(model.Value(0, 3), 0);
     EXPECT_EQ(model.Value(0, 4), 0);
     EXPECT_EQ(model.Text(0, 5), "");
+    // Or, asked so, the protocol's defaults (decimal 100, hex 0).
+    model.Load(0, 1, Bytes{0x01, 0x05}, TAddressFields::TShortAddress::Default);
+    EXPECT_EQ(model.Value(0, 1), 1);
+    EXPECT_EQ(model.Value(0, 2), 5);
+    EXPECT_EQ(model.Value(0, 3), 100);
+    EXPECT_EQ(model.Value(0, 4), 0);
+    model.Load(0, 1, Bytes{}, TAddressFields::TShortAddress::Default);
+    EXPECT_EQ(model.Value(0, 1), 2);
+    EXPECT_EQ(model.Value(0, 2), 7);
 
     // A value its byte cannot hold would come back as another: not built.
     model.SetValue(1, 2, 300);

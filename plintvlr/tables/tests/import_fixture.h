@@ -29,9 +29,11 @@ class RecordingOwner : public TImportOwner {
 public:
     void ShowProgress(std::string_view text) override { lines.emplace_back(text); }
     void EnableQuestion(bool on) override { asking = on; }
+    void TagSectionEnded() override { ++tagSections; }
 
     std::vector<std::string> lines;
     bool asking = false;
+    int tagSections = 0;
 };
 
 using TableRecords = std::map<std::uint32_t, std::vector<std::uint8_t>>;

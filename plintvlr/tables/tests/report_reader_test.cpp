@@ -315,6 +315,20 @@ TEST_F(ReportReaderTest, SectionsAndLines)
     }
 }
 
+// What lists tags (the recipe group editor) hears when a section of analog
+// or digital tags ends, and only then.
+TEST_F(ReportReaderTest, TheEndOfEachTagSectionIsTold)
+{
+    MakeTarget("T");
+    RecordingOwner owner;
+    TReportReader reader(owner, nullptr);
+    reader.Begin("\\Analog\r\n\\Comms\r\n\\Digital\r\nLONELY\r\n\\Overview\r\n\\Analog\r\n", kImportAll);
+    reader.Read(3);
+    EXPECT_EQ(owner.tagSections, 1) << "the analog section ended at the comms section";
+    reader.Read();
+    EXPECT_EQ(owner.tagSections, 3) << "the digital section, and the last analog one at the end";
+}
+
 // Yes All holds to the end of its section; an answer resumes with the next
 // line; Never skips the rest of the section; the next section asks again.
 TEST_F(ReportReaderTest, AnswersAndTheirReach)

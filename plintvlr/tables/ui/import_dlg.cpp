@@ -24,6 +24,7 @@
 #include "plintvlr/tables/database_report.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 #include "plintvlr/tables/ui/import_dlg_string_ids.h"
+#include "plintvlr/tables/ui/recipe_tags_notice.h"
 
 #include <algorithm>
 #include <cctype>
@@ -259,6 +260,11 @@ void TImportDlg::CmImport()
     reader_->Begin(std::move(text), CheckedSections());
     ::EnableWindow(GetDlgItem(IDC_IMPORT_START), false);
     ReadSlice();
+}
+
+void TImportDlg::TagSectionEnded()
+{
+    NotifyRecipeTagsChanged();
 }
 
 void TImportDlg::ReadSlice()

@@ -73,6 +73,7 @@ private:
     // TImportOwner: ">>" + the text + CR LF at the end of the progress box.
     void ShowProgress(std::string_view text) override;
     void EnableQuestion(bool on) override;
+    void TagSectionEnded() override;
 
     void Answer(int button);
     // Reads the next slice and posts the one after it.

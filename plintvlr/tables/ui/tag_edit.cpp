@@ -19,6 +19,7 @@
 #include "plintvlr/tables/ui/tag_output_page.h"
 #include "plintvlr/tables/ui/tag_properties_page.h"
 #include "plintvlr/tables/ui/tag_page.h"
+#include "plintvlr/tables/ui/recipe_tags_notice.h"
 #include "platform/base/embedded_file.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/mdi_child.h"
@@ -294,7 +295,10 @@ bool TagEdit::SaveTag(bool noPrompt)
     bool digital = false;
     std::uint32_t number = 0;
     const bool toDigital = input_->GetDataType() >= kTypeSingleBit;
-    if ((!analog_ && !digital_) || (analog_ && toDigital) || (digital_ && !toDigital)) {
+    // A tag that changed its kind leaves its old number: every entry is
+    // taken afresh then.
+    const bool kindChanged = (analog_ && toDigital) || (digital_ && !toDigital);
+    if ((!analog_ && !digital_) || kindChanged) {
         ok = SaveNewNumber(newName, number, digital);
         if (ok)
             RemoveOldKind();
@@ -326,6 +330,7 @@ bool TagEdit::SaveTag(bool noPrompt)
     }
     ClearModified();
     newTag_ = false;
+    NotifyRecipeTagsChanged(kindChanged ? 0 : static_cast<std::uint16_t>(digital ? number | 0x8000 : number));
     return true;
 }
 
@@ -511,6 +516,7 @@ void TagEdit::CmDelete()
     if (Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::string name;
+    std::uint16_t deleted = 0;
     if (analog_ && analog_->GetNumber() != 0) {
         const std::uint32_t number = analog_->GetNumber();
         // The run is given back in the units of the tag as it is stored.
@@ -519,16 +525,20 @@ void TagEdit::CmDelete()
         if (AnalogRegistry().GetName(number, name))
             AnalogRegistry().Remove(name, InRegisters(type));
         Database().DeleteAnalogTag(number);
+        deleted = static_cast<std::uint16_t>(number);
     } else if (digital_ && digital_->GetNumber() != 0) {
         const std::uint32_t number = digital_->GetNumber();
         if (DigitalRegistry().GetName(number, name))
             DigitalRegistry().Remove(name, 0);
         Database().DeleteDigitalTag(number);
+        deleted = static_cast<std::uint16_t>(number | 0x8000);
     }
     if (!name.empty())
         input_->RemoveTagName(name);
     ShowAnalogTag(nullptr);
     newTag_ = true;
+    if (deleted != 0)
+        NotifyRecipeTagsChanged(deleted);
 }
 
 void TagEdit::CmPrevious()

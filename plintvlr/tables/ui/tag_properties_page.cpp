@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr int kFrequencyTexts[] = {kStrFreqInactive, kStrFreq01, kStrFreq02, kStrFreq03, kStrFreq04, kStrFreq05,
-                                   kStrFreq06,       kStrFreq07, kStrFreq08, kStrFreq09, kStrFreq1,  kStrFreq2,
-                                   kStrFreq5,        kStrFreq10, kStrFreq30, kStrFreq60};
 constexpr int kRefreshTexts[] = {kStrRefreshIfDisplayed, kStrRefreshPageChange, kStrRefreshContinuously};
 // Positions in the frequency table: ".1 Second", "1 second" and the internal frequency.
 constexpr int kFrequencyTenth = 1;
@@ -126,7 +123,7 @@ void tgproptb::SetupWindow()
     TZKPropPage::SetupWindow();
     decimalsUpDown_->SetBuddy(decimals_->GetHandle());
     decimalsUpDown_->SetRange(0, kMaxDecimals);
-    for (int text : kFrequencyTexts)
+    for (int text : kFrequencyListTexts)
         frequency_->AddString(Str(text));
     for (int text : kRefreshTexts)
         refresh_->AddString(Str(text));

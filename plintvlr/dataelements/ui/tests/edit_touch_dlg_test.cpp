@@ -32,15 +32,6 @@ protected:
     // The program's recipe list, which outlives the page's elements.
     TRecipeArray recipes;
 
-    // TEMP with three decimal places, which a written value keeps.
-    static void GiveTempThreePlaces()
-    {
-        atag temp;
-        ASSERT_TRUE(temp.Read(kTagTemp));
-        temp.SetDecimals(3);
-        ASSERT_TRUE(temp.Write(kTagTemp));
-    }
-
     // A region of one touch cell of type 14 read from its record (the head
     // above and the operation).
     TouchElem& Region(const std::string& operation)
@@ -75,6 +66,14 @@ protected:
         driver.ClickAt(tabs, {tab.left + tab.Width() / 2, tab.top + tab.Height() / 2});
         driver.ProcessEvents();
     }
+    // Gives a fixture tag's record a number of decimal places.
+    static void SetDecimals(int tagNumber, int decimals)
+    {
+        atag tag;
+        ASSERT_TRUE(tag.Read(tagNumber));
+        tag.SetDecimals(static_cast<std::uint8_t>(decimals));
+        ASSERT_TRUE(tag.Write(tagNumber));
+    }
     static std::vector<std::string> Entries(TEditTouchDlg& dialog, int id)
     {
         auto* combo = static_cast<TComboBox*>(dialog.ChildWithId(id));
@@ -91,7 +90,7 @@ protected:
 TEST_F(TouchDialogTest, KindsShowTheirControlsAndAWriteIsStoredWithOrWithoutItsValue)
 {
     OpenTagCanvas(kTouchCellPanel);
-    GiveTempThreePlaces();
+    SetDecimals(kTagTemp, 1);
     TouchElem& region = Region("1C 1E 41 30 30 30 31 00");
     TEditTouchDlg& dialog = Edit(region);
     EXPECT_EQ(Entries(dialog, IDC_OP_LIST),
@@ -130,7 +129,7 @@ TEST_F(TouchDialogTest, KindsShowTheirControlsAndAWriteIsStoredWithOrWithoutItsV
     // Without the value: seven characters.
     TEditTouchDlg& again = Edit(region);
     EXPECT_TRUE(Checked(again, IDC_OP_VALUE_CHECK));
-    EXPECT_EQ(again.GetDlgItemText(IDC_OP_VALUE), "12.500");
+    EXPECT_EQ(again.GetDlgItemText(IDC_OP_VALUE), "12.5");
     driver.Click(again, IDC_OP_VALUE_CHECK);
     Ok(again);
     EXPECT_EQ(Stored(region), kHead + "1C 1E 41 30 30 30 32 00");
@@ -364,7 +363,7 @@ TEST_F(TouchDialogTest, ChoosingAnotherKindReleasesTheRecipeGroupOnOk)
 TEST_F(TouchDialogTest, OlderWritesWithAValueKeepItAndTheirCarriageReturns)
 {
     OpenTagCanvas(kTouchCellPanel);
-    GiveTempThreePlaces();
+    SetDecimals(kTagTemp, 3);
     for (const std::string write : {"1C 1E 41 30 30 30 32 2C 33 2E 32 35 30 00",
                                      "1C 1E 41 30 30 30 32 2C 33 2E 32 35 30 0D 00"}) {
         TouchElem& region = Region(write);

@@ -1,0 +1,325 @@
+// The comms block editor as an engineer uses it: opened from the Project
+// menu, blocks entered field by field and in the address grid, saved and
+// checked byte for byte against the record layout; the record commands;
+// the questions on closing; what the lists cannot show kept as stored; a
+// failed write; the channels' protocols changed while it is open.
+
+#include "comms_block_fixture.h"
+
+#include "platform/base/files.h"
+#include "platform/ui/help.h"
+
+namespace {
+
+using namespace comms_block_test;
+
+TEST_F(CommsBlockTest, BlocksEnteredOnBothChannelsAreStoredAsLaidOut)
+{
+    StartProject(0, 3);
+    TCommsBlockDlg& editor = OpenEditor();
+    EXPECT_EQ(editor.GetHost()->GetWindowText(), "Comms Block Editor");
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "1");
+    EXPECT_EQ(ShownRowTitles(), (std::vector<std::string>{"Area", "Register"}));
+    Pick(IDC_CB_TYPE, "Read Data");
+    Pick(IDC_CB_FREQUENCY, "1 second");
+    Retype(IDC_CB_OFFSET, "5");
+    Retype(IDC_CB_POINTS, "10");
+    Pick(IDC_CB_CHANNEL, "A");
+    ChooseCell(kArea, "M");
+    TypeCell(kRegister, "100");
+    EXPECT_TRUE(editor.IsModified());
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 21 01 0A 00 05 00 01 64 00");
+    EXPECT_EQ(Listed(), std::vector<int>{1});
+    EXPECT_FALSE(editor.IsModified());
+    Screenshot(*editor.GetHost(), "comms_block_editor_channel_a");
+
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "2");
+    Pick(IDC_CB_TYPE, "Read Data");
+    Pick(IDC_CB_FREQUENCY, "1 second");
+    Pick(IDC_CB_CHANNEL, "B");
+    EXPECT_EQ(ShownRowTitles(), (std::vector<std::string>{"Node", "Tag name"}));
+    TypeCell(kNode, "3");
+    TypeCell(kTagName, "TANK_LEVEL");
+    Retype(IDC_CB_OFFSET, "1");
+    Retype(IDC_CB_POINTS, "1");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2), "02 00 03 00 45 45 45 45 61 01 01 00 01 00 03 54 41 4E 4B 5F 4C 45 56 45 4C 00");
+    Screenshot(*editor.GetHost(), "comms_block_editor_channel_b");
+
+    // Offset and points are held to the panel's highest register or bit;
+    // the field says so when it is left.
+    driver.AnswerMessageBox(IDOK);
+    Retype(IDC_CB_OFFSET, "600");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2).substr(36, 5), "26 02");
+    driver.Click(editor, IDC_CB_BIT);
+    driver.AnswerMessageBox(IDOK);
+    Retype(IDC_CB_OFFSET, "6000");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2).substr(36, 5), "88 93");
+    EXPECT_EQ(Listed(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Value must be between 1 and 550", "Value must be between 1 and 5000"}));
+}
+
+TEST_F(CommsBlockTest, NewRecordTakesTheLowestFreeNumber)
+{
+    StartProject(0, -1, {{1}, {2}, {4}});
+    OpenEditor();
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "1");
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "3");
+    EXPECT_EQ(Shown(IDC_CB_TYPE), "Inactive");
+    EXPECT_EQ(Shown(IDC_CB_FREQUENCY), "Inactive");
+    EXPECT_EQ(Shown(IDC_CB_OFFSET), "1");
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "1");
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "an unchanged block is left without a question";
+}
+
+TEST_F(CommsBlockTest, NewRecordBelowTheFirstBlockAndAfterAnEdit)
+{
+    StartProject(0, -1, {{2}, {3}});
+    TCommsBlockDlg& editor = OpenEditor();
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "2");
+    // The shown block's edits are asked about first; Cancel stays.
+    Retype(IDC_CB_POINTS, "12");
+    driver.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "2");
+    EXPECT_TRUE(editor.IsModified());
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "1");
+    EXPECT_EQ(Stored(2).substr(30, 5), "0C 00");
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Do you want to save?");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Communications block has changed");
+}
+
+TEST_F(CommsBlockTest, DeletingShowsTheBlockBelowAndTheLastOneClosesTheEditor)
+{
+    StartProject(0, -1, {{3}, {5}, {9}});
+    OpenEditor();
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "5");
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(Menu(CM_DELETERECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "3");
+    EXPECT_EQ(Stored(5), "(none)");
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(Menu(CM_DELETERECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "9");
+    EXPECT_EQ(Listed(), std::vector<int>{9});
+    // One block: neither way leads anywhere.
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_PREVIOUSRECORD));
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_DELETERECORD));
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Are you sure you want to delete?", "Are you sure you want to delete?",
+                                                  "No more communications blocks in the database",
+                                                  "No more communications blocks in the database",
+                                                  "Are you sure you want to delete?",
+                                                  "Last communications block deleted"}));
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Delete communications block");
+}
+
+TEST_F(CommsBlockTest, NextAndPreviousWrapAround)
+{
+    StartProject(0, -1, {{3}, {5}, {9}});
+    OpenEditor();
+    ASSERT_TRUE(Menu(CM_PREVIOUSRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "9");
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "3");
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "5");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+TEST_F(CommsBlockTest, TypesAndFrequenciesTheListsCannotShowAreKept)
+{
+    StartProject(0, 3,
+                 {{1, 'C', 1, 10, 5, 0, {0x01, 0x64, 0x00}},
+                  {2, 0x66, 255, 10, 5, 3, {0x03, 'A', 0}}});
+    TCommsBlockDlg& editor = OpenEditor();
+    // An old type letter: channel A and its type; saved in the new form.
+    EXPECT_EQ(Shown(IDC_CB_TYPE), "Read, Display, Print Page");
+    EXPECT_EQ(Shown(IDC_CB_CHANNEL), "A");
+    EXPECT_FALSE(editor.IsModified());
+    Retype(IDC_CB_POINTS, "12");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 23 01 0C 00 05 00 01 64 00");
+
+    // A code outside the type table and the internal frequency show no
+    // entry and stay what they were when another field is saved.
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    EXPECT_EQ(Shown(IDC_CB_TYPE), "");
+    EXPECT_EQ(Shown(IDC_CB_FREQUENCY), "");
+    EXPECT_EQ(Shown(IDC_CB_CHANNEL), "B");
+    Retype(IDC_CB_POINTS, "11");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2), "02 00 03 00 45 45 45 45 66 FF 0B 00 05 00 03 41 00");
+    // Picking an entry takes it.
+    Pick(IDC_CB_FREQUENCY, "2 seconds");
+    Pick(IDC_CB_TYPE, "Write Data");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2).substr(24, 5), "65 02");
+}
+
+TEST_F(CommsBlockTest, ClosingAsksAboutEditsAndKeepsWhatIsAnswered)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg* editor = &OpenEditor();
+    const Bytes before = Table3();
+
+    // No: nothing is written.
+    Retype(IDC_CB_POINTS, "20");
+    driver.AnswerMessageBox(IDNO);
+    CloseEditor();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Table3(), before);
+
+    // Cancel: the editor stays with its edits.
+    editor = &OpenEditor();
+    Retype(IDC_CB_POINTS, "20");
+    driver.AnswerMessageBox(IDCANCEL);
+    driver.Click(*editor, IDCANCEL);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), editor);
+    EXPECT_TRUE(editor->IsModified());
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "20");
+
+    // OK with the address unchanged saves without a question.
+    const std::size_t asked = driver.MessageBoxes().size();
+    Pick(IDC_CB_TYPE, "Write Data");
+    driver.Click(*editor, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(driver.MessageBoxes().size(), asked);
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 25 01 14 00 05 00 01 64 00");
+}
+
+TEST_F(CommsBlockTest, AFailedWriteKeepsTheEditorModifiedAndTheBlockAsItWas)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg& editor = OpenEditor();
+    const Bytes before = Table3();
+    Retype(IDC_CB_POINTS, "30");
+
+    FileFaults::FailAllWritesFrom(1);
+    // OK saves without asking (the address is unchanged); the write fails,
+    // and the editor stays with its edits still counted.
+    driver.AnswerMessageBox(IDOK);  // the database's own report
+    driver.Click(editor, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), &editor);
+    EXPECT_TRUE(editor.IsModified());
+    EXPECT_EQ(GetCbList().Find(1)->GetPointCount(), 10);
+
+    driver.Focus(editor, IDC_CB_TYPE);
+    TypeCell(kRegister, "200");
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_TRUE(editor.IsModified());
+    // OK asks (the address was edited) and keeps the editor, still modified.
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(editor, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), &editor);
+    EXPECT_TRUE(editor.IsModified());
+    // Save All leaves it modified too.
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_SAVEALL));
+    EXPECT_TRUE(editor.IsModified());
+    FileFaults::Reset();
+    EXPECT_EQ(Table3(), before);
+    EXPECT_EQ(GetCbList().Find(1)->GetRecord(), HexVector("01 00 00 00 45 45 45 45 21 01 0A 00 05 00 01 64 00"));
+
+    // Closing asks again; now the write goes through.
+    driver.AnswerMessageBox(IDYES);
+    CloseEditor();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 21 01 1E 00 05 00 01 C8 00");
+}
+
+TEST_F(CommsBlockTest, SaveAllSavesTheShownBlockAndHelpOpensItsTopic)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg& editor = OpenEditor();
+    Retype(IDC_CB_POINTS, "7");
+    ASSERT_TRUE(Menu(CM_SAVEALL));
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_EQ(Stored(1).substr(30, 5), "07 00");
+    const std::size_t before = HelpRequests().size();
+    driver.AnswerMessageBox(IDOK);  // no help file here
+    driver.Click(editor, IDHELP);
+    driver.ProcessEvents();
+    ASSERT_GT(HelpRequests().size(), before);
+    EXPECT_EQ(HelpRequests().back().data, 507u);
+}
+
+TEST_F(CommsBlockTest, NumbersFromOtherWindowsOutsideThePanelsBlocksAreRefused)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg& editor = OpenEditor();
+    for (long long number : {0LL, 101LL, -1LL, 70000LL})
+        EXPECT_EQ(editor.SendMessage(WM_GOTOCOMMSBLOCK, 0, static_cast<LPARAM>(number)), 0) << number;
+    EXPECT_EQ(editor.SendMessage(WM_GOTOCOMMSBLOCK, 1, 0), 0);
+    EXPECT_EQ(editor.GetShownNumber(), 1);
+    EXPECT_EQ(editor.SendMessage(WM_GOTOCOMMSBLOCK, 0, 100), 1);
+    EXPECT_EQ(editor.GetShownNumber(), 100);
+    EXPECT_EQ(_QSglobals.GetCurrentCommsBlock(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+TEST_F(CommsBlockTest, AShortStoredAddressShowsTheProtocolsDefaultsInTheFieldsItLacks)
+{
+    // Protocol 0's defaults: Area "D", Register 1.
+    StartProject(0, -1, {{1, 0x21, 1, 10, 5, 0, {0x01}}});
+    TCommsBlockDlg& editor = OpenEditor();
+    EXPECT_EQ(std::string(Grid().GetCellText(0, CBGrid::RowId(kArea)).Text()), "M");
+    EXPECT_EQ(Grid().GetCellText(0, CBGrid::RowId(kRegister)).Number(), 1);
+    EXPECT_FALSE(editor.IsModified());
+}
+
+TEST_F(CommsBlockTest, TheKeyboardWorksTheEditorAsTheButtonsDo)
+{
+    StartProject(0, -1, {{1}});
+    TCommsBlockDlg& editor = OpenEditor();
+    // Alt and a label's letter reach its field (letters the frame's menu
+    // bar does not use).
+    driver.Focus(editor, IDC_CB_NUMBER);
+    driver.PressKey('T', MK_ALT);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("3");
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "3");
+    EXPECT_TRUE(editor.IsModified());
+    // Escape is Cancel: asked, and Cancel stays.
+    driver.Focus(editor, IDC_CB_OFFSET);
+    driver.AnswerMessageBox(IDCANCEL);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(), &editor);
+    // Enter is OK: the address is unchanged, so it saves without asking.
+    driver.Focus(editor, IDC_CB_OFFSET);
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Stored(1), "01 00 00 00 45 45 45 45 21 01 03 00 05 00 01 64 00");
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Do you want to save?"});
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#include "plintvlr/tables/recipe_editor_window.h"
+
+HWND RecipeGroupEditorWindow = nullptr;
