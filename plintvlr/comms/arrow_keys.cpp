@@ -1,5 +1,6 @@
 #include "plintvlr/comms/arrow_keys.h"
 
+#include "plintvlr/dataelements/key_operation.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/elements/record_reader.h"
 #include "plintvlr/elements/record_writer.h"
@@ -19,13 +20,30 @@ ArrowKeys::ArrowKeys() : up_(kUpArrowKey, false), down_(kDownArrowKey, false) {}
 bool ArrowKeys::IsDefined(int n) const
 {
     const EFKeyElem& key = Key(n);
-    // A key as made (the unconfigured Direct write) holds no operation.
-    return key.HasRecipeOperation() || (!key.GetFunctionString().empty() && key.IsConfigured());
+    if (key.IsRecipe())
+        return true;
+    // A direct write of point 0 is the key's unconfigured operation.
+    const TFkey operation = key.GetKeyOperation();
+    if (operation.GetType() == TFkey::kWrite || operation.GetType() == TFkey::kWriteValueCrCr)
+        return operation.GetPointNumber() != 0;
+    return !key.GetFunctionString().empty();
 }
 
 bool ArrowKeys::HoldsRecipeOperation() const
 {
-    return up_.HasRecipeOperation() || down_.HasRecipeOperation();
+    return up_.IsRecipe() || down_.IsRecipe();
+}
+
+std::vector<std::uint8_t> ArrowKeys::KeyRecord(int n) const
+{
+    if (!IsDefined(n))
+        return {};
+    std::vector<std::uint8_t> room(kArrowKeysMaxLength);
+    RecordWriter out(room);
+    if (!Key(n).WriteRecord(out))
+        return {};
+    room.resize(out.Written());
+    return room;
 }
 
 int ReadArrowKey(RecordReader& in, ArrowKeys& keys)

@@ -34,9 +34,13 @@ public:
     const EFKeyElem& Key(int n) const { return n == kDownArrowKey ? down_ : up_; }
 
     // Whether key n's operation is one the record keeps: a recipe operation
-    // always, another one when its function string is not empty.
+    // always, a direct write (with or without value) when its point is not
+    // 0, another one when its function string is not empty.
     bool IsDefined(int n) const;
     bool HoldsRecipeOperation() const;
+    // Key n's element record as the arrow-key record holds it; empty when
+    // the key is not defined (or its record exceeds 200 bytes).
+    std::vector<std::uint8_t> KeyRecord(int n) const;
 
     // Walks the stored record (any bytes; at most the first 200 count): after
     // the first two bytes one key element when the record is longer than 12

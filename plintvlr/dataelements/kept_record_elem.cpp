@@ -77,12 +77,6 @@ bool SkipColorSpec(RecordReader& in)
     return scratch.Unpack(in);
 }
 
-bool IsRecipeOperationAt(const std::vector<std::uint8_t>& record, int offset)
-{
-    return offset >= 0 && static_cast<std::size_t>(offset) < record.size() &&
-           IsRecipeOperation(record.data() + offset, record.size() - static_cast<std::size_t>(offset));
-}
-
 std::uint16_t RecipeGroupAt(const std::vector<std::uint8_t>& record, int offset)
 {
     if (offset < 0 || static_cast<std::size_t>(offset) + 4 > record.size())

@@ -61,8 +61,6 @@ namespace kept_record {
 bool SkipOperation(RecordReader& in);
 // The colour spec on colour panels, the two fixed bytes on monochrome ones.
 bool SkipColorSpec(RecordReader& in);
-// Whether the stored operation at `offset` of the record is a recipe operation.
-bool IsRecipeOperationAt(const std::vector<std::uint8_t>& record, int offset);
 // The group number of the stored operation at `offset` of the record when it
 // is a recipe operation; 0 otherwise.
 std::uint16_t RecipeGroupAt(const std::vector<std::uint8_t>& record, int offset);

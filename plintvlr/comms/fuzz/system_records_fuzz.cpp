@@ -8,7 +8,6 @@
 #include "plintvlr/comms/fkey_tags.h"
 #include "plintvlr/comms/passwords.h"
 #include "plintvlr/db/id_counter.h"
-#include "plintvlr/elements/record_writer.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,16 +41,6 @@ void Passwords(const std::vector<std::uint8_t>& stored)
     }
 }
 
-// The record a key stores (none for a key without an operation).
-std::vector<std::uint8_t> KeyRecord(const EFKeyElem& key)
-{
-    std::vector<std::uint8_t> bytes(4096);
-    RecordWriter out(bytes);
-    Require(key.WriteRecord(out));
-    bytes.resize(out.Written());
-    return bytes;
-}
-
 void ArrowKeyRecord(const std::vector<std::uint8_t>& stored)
 {
     ArrowKeys first;
@@ -63,7 +52,7 @@ void ArrowKeyRecord(const std::vector<std::uint8_t>& stored)
     // to the end, leaving no room for the closing zero.
     std::size_t keyBytes = 0;
     for (int n : {kUpArrowKey, kDownArrowKey})
-        keyBytes += first.IsDefined(n) ? KeyRecord(first.Key(n)).size() : 0;
+        keyBytes += first.IsDefined(n) ? first.KeyRecord(n).size() : 0;
     Require(written.has_value() == (keyBytes == 0 || 2 + keyBytes + 1 <= kArrowKeysMaxLength));
     if (!written)
         return;
@@ -72,7 +61,7 @@ void ArrowKeyRecord(const std::vector<std::uint8_t>& stored)
     again.Read(*written);
     for (int n : {kUpArrowKey, kDownArrowKey}) {
         if (first.IsDefined(n))
-            Require(KeyRecord(again.Key(n)) == KeyRecord(first.Key(n)));
+            Require(again.KeyRecord(n) == first.KeyRecord(n));
         else
             Require(!again.IsDefined(n));
     }

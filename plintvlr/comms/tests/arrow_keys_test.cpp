@@ -2,8 +2,8 @@
 
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/comms/tests/arrow_key_records.h"
 #include "plintvlr/db/tests/project_fixture.h"
-#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/tables/recipe_groups.h"
 
 #include <gtest/gtest.h>
@@ -15,37 +15,20 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Key elements: code, flags, key number, nine legend bytes, the operation.
-std::string Key(int n, const std::string& operation)
-{
-    return "0D 00 0" + std::to_string(n) + " 55 50 20 20 20 20 20 20 20 " + operation;
-}
+using arrow_key_records::Key;
+
 const std::string kStart = "1C 29 35 00";       // a function string
 const std::string kNone = "00";                 // an empty function string
 const std::string kRecipe = "1C 27 05 00 09 00 01 00 00 00";  // a recipe transfer of group 5
 
-// A recipe load of group 7 whose payload makes the key's record `length` bytes long.
 std::string LongKey(int n, std::size_t length)
 {
-    const std::size_t payload = length - 12 - 6;
-    std::string hex = Key(n, "1C 26 07 00 ");
-    char count[8];
-    std::snprintf(count, sizeof count, "%02X %02X", static_cast<unsigned>(payload & 0xFF),
-                  static_cast<unsigned>(payload >> 8));
-    hex += count;
-    for (std::size_t i = 0; i < payload; ++i)
-        hex += " 11";
-    return hex;
+    return arrow_key_records::LongKey(*GetProjectRecipeList(), n, length);
 }
 
-// The key's record as it stores it ("" for a key that stores none).
 Bytes KeptBytes(const ArrowKeys& keys, int n)
 {
-    Bytes bytes(4096);
-    RecordWriter out(bytes);
-    keys.Key(n).WriteRecord(out);
-    bytes.resize(out.Written());
-    return bytes;
+    return keys.KeyRecord(n);
 }
 
 class ArrowKeysTest : public ProjectFixture {
@@ -54,16 +37,12 @@ protected:
     {
         ProjectFixture::SetUp();
         CreateAndOpen("KEYS", 9);
-        // The recipe groups the keys' operations name.
-        for (int i = 1; i <= 7; ++i) {
+        // The keys' recipe operations name group 5.
+        SetProjectRecipeList(&recipes_);
+        for (int i = 1; i <= 5; ++i) {
             TRecipeGroup group("G" + std::to_string(i));
-            // Group 7's digital tags take one byte of load values each, so
-            // a long key's values are read back whole.
-            for (int tag = 1; i == 7 && tag <= static_cast<int>(TRecipeGroup::kMaxTags); ++tag)
-                group.AddTag(static_cast<std::uint16_t>(0x8000 | tag));
             ASSERT_EQ(recipes_.Add(group), 1);
         }
-        SetProjectRecipeList(&recipes_);
     }
     void TearDown() override
     {
@@ -149,8 +128,7 @@ TEST_F(ArrowKeysTest, KeysThatDoNotFitInTwoHundredBytesAreRefused)
         std::size_t up;
         std::size_t down;
         bool fits;
-    } cases[] = {{98, 99, true}, {99, 99, false}, {100, 97, true}, {110, 88, false}, {118, 79, true},
-                 {118, 80, false}};
+    } cases[] = {{98, 99, true}, {99, 99, false}, {150, 60, false}, {197, 0, true}, {198, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.up) + " + " + std::to_string(c.down));
         ArrowKeys keys;

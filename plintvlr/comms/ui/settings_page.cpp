@@ -7,6 +7,8 @@
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/port_records.h"
 #include "plintvlr/comms/ui/sys_data_sheet.h"
+#include "plintvlr/dataelements/dataelements_string_ids.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/project_services.h"
@@ -14,14 +16,22 @@
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/shell/controls/control_group.h"
 #include "plintvlr/shell/controls/num_edit.h"
+#include "platform/base/embedded_file.h"
 #include "platform/base/little_endian.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/glyph_button.h"
 #include "platform/ui/controls/tooltip.h"
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/resources.h"
 
 #include <algorithm>
+#include <utility>
+
+// The sheet's embedded pictures (sys_data_sheet.cpp).
+std::span<const EmbeddedFile> SystemSettingsPictureFiles();
 
 namespace {
 
@@ -40,8 +50,24 @@ constexpr int kGraphicOnlyControls[] = {
     IDC_SET_DISPLAY_GROUP, IDC_SET_CONTRAST_LABEL, IDC_SET_CONTRAST, IDC_SET_CONTRAST_UPDOWN, IDC_SET_BACKLIGHT,
     IDC_SET_TIMEOUT_LABEL, IDC_SET_TIMEOUT, IDC_SET_TIMEOUT_UPDOWN, IDC_SET_OPTIONS_GROUP, IDC_SET_ALARMS,
     IDC_SET_RETURN_TO_LAST, IDC_SET_NODE_LABEL, IDC_SET_NODE_ID, IDC_SET_NODE_UPDOWN, IDC_SET_LATCH_ALARM_LOG,
-    IDC_SET_IGNORE_FKEYS, IDC_SET_TIMEOUT_LIST,
+    IDC_SET_IGNORE_FKEYS, IDC_SET_TIMEOUT_LIST, IDC_SET_ARROW_GROUP, IDC_SET_UP_ARROW, IDC_SET_UP_STATE,
+    IDC_SET_DOWN_ARROW, IDC_SET_DOWN_STATE,
 };
+constexpr int kStateLimit = 16;
+constexpr const char* kUpArrowGlyph = "UpArr";
+constexpr const char* kDownArrowGlyph = "DownArr";
+
+void RegisterArrowGlyphs()
+{
+    const std::pair<const char*, const char*> glyphs[] = {{kUpArrowGlyph, "up_arrow.xpm"},
+                                                          {kDownArrowGlyph, "down_arrow.xpm"}};
+    for (const auto& [name, file] : glyphs) {
+        if (HasBitmapResource(TResId(name)))
+            continue;
+        if (const EmbeddedFile* glyph = FindEmbeddedFile(SystemSettingsPictureFiles(), file))
+            RegisterBitmapResource(TResId(name), glyph->data, glyph->size);
+    }
+}
 // What they do, centred as one group.
 constexpr int kTextPanelGroup[] = {IDC_SET_PAGE_CHANGE, IDC_SET_STARTUP_LABEL, IDC_SET_STARTUP_PAGE,
                                    IDC_SET_STARTUP_UPDOWN};
@@ -70,7 +96,8 @@ void ShowNumber(TNumEdit& edit, int value)
 
 void RegisterSettingsPageTemplate()
 {
-    RegisterDialogTemplate(IDD_SETTINGS_PAGE, {Str(kStrSettingsPage), 0, 0, 252, 118, kPageStyle, "MS Sans Serif", 8, {
+    RegisterArrowGlyphs();
+    RegisterDialogTemplate(IDD_SETTINGS_PAGE, {Str(kStrSettingsPage), 0, 0, 252, 152, kPageStyle, "MS Sans Serif", 8, {
         GroupBox(Str(kStrSettingsDisplay), IDC_SET_DISPLAY_GROUP, 6, 4, 116, 72),
         LText(Str(kStrSettingsContrast), IDC_SET_CONTRAST_LABEL, 14, 18, 48, 8),
         EditText(IDC_SET_CONTRAST, 66, 16, 30, 12, kNumber),
@@ -92,6 +119,11 @@ void RegisterSettingsPageTemplate()
         LText(Str(kStrSettingsNodeId), IDC_SET_NODE_LABEL, 136, 102, 40, 8),
         EditText(IDC_SET_NODE_ID, 180, 100, 30, 12, kNumber),
         UpDown(IDC_SET_NODE_UPDOWN, 210, 100, 10, 12, kSpin),
+        GroupBox(Str(kStrSettingsArrowKeys), IDC_SET_ARROW_GROUP, 6, 118, 240, 30),
+        Control("", IDC_SET_UP_ARROW, "Button", BS_PUSHBUTTON | WS_TABSTOP, 14, 130, 16, 14),
+        EditText(IDC_SET_UP_STATE, 34, 131, 76, 12, WS_BORDER | ES_READONLY),
+        Control("", IDC_SET_DOWN_ARROW, "Button", BS_PUSHBUTTON | WS_TABSTOP, 136, 130, 16, 14),
+        EditText(IDC_SET_DOWN_STATE, 156, 131, 76, 12, WS_BORDER | ES_READONLY),
     }});
 }
 
@@ -107,6 +139,8 @@ const TResponseTable TSettingsPage::Responses{&TZKPropPage::Responses, {
     OnNotify<&TSettingsPage::CmChanged>(IDC_SET_STARTUP_PAGE, EN_CHANGE),
     OnNotify<&TSettingsPage::CmChanged>(IDC_SET_NODE_ID, EN_CHANGE),
     OnNotify<&TSettingsPage::CmChanged>(IDC_SET_TIMEOUT_LIST, CBN_SELCHANGE),
+    OnNotify<&TSettingsPage::CmUpArrow>(IDC_SET_UP_ARROW, BN_CLICKED),
+    OnNotify<&TSettingsPage::CmDownArrow>(IDC_SET_DOWN_ARROW, BN_CLICKED),
 }};
 
 TSettingsPage::TSettingsPage(TSysDataSheet* sheet, SettingsRecord& settings, Settings2Record& settings2,
@@ -120,6 +154,10 @@ TSettingsPage::TSettingsPage(TSysDataSheet* sheet, SettingsRecord& settings, Set
 {
     if (!FindDialogTemplate(IDD_SETTINGS_PAGE))
         RegisterSettingsPageTemplate();
+    upState_ = new TEdit(this, IDC_SET_UP_STATE, kStateLimit + 1);
+    downState_ = new TEdit(this, IDC_SET_DOWN_STATE, kStateLimit + 1);
+    upArrow_ = new TGlyphButton(this, IDC_SET_UP_ARROW, TResId(kUpArrowGlyph));
+    downArrow_ = new TGlyphButton(this, IDC_SET_DOWN_ARROW, TResId(kDownArrowGlyph));
     tooltip_ = new TTooltip(this);
     contrast_ = new TNumEdit(this, IDC_SET_CONTRAST);
     contrastUpDown_ = new TUpDown(this, IDC_SET_CONTRAST_UPDOWN);
@@ -201,10 +239,27 @@ void TSettingsPage::ReadArrowKeys()
     adatabase& db = Database();
     if (const auto stored = ReadSystemRecordBytes(db, kRecArrowKeys))
         arrowKeys_.Read(*stored);
+    ShowArrowKeyState(kUpArrowKey);
+    ShowArrowKeyState(kDownArrowKey);
     // The recipe list's use counts include what the keys use.
     const ProjectHooks& hooks = GetProjectHooks();
     if (arrowKeys_.HoldsRecipeOperation() && GetMainWindowHandle() && hooks.reloadRecipeGroups)
         hooks.reloadRecipeGroups(db);
+}
+
+void TSettingsPage::ShowArrowKeyState(int n)
+{
+    // "Configured" only for a key the record keeps, so that the page shows
+    // what Apply stores.
+    StateEdit(n).SetWindowText(Str(arrowKeys_.IsDefined(n) ? kStrKeyConfigured : kStrKeyDefault));
+}
+
+void TSettingsPage::EditArrowKey(int n)
+{
+    const std::string caption = Str(n == kDownArrowKey ? kStrDownArrowKey : kStrUpArrowKey);
+    PVneweditfkeyDlg::RunStandaloneModal(sheet_, arrowKeys_.Key(n), caption, &StateEdit(n));
+    ShowArrowKeyState(n);
+    Changed();
 }
 
 void TSettingsPage::ShowTextPanelForm()

@@ -4,7 +4,8 @@
 // the return to the last page, the start-up page and the node id (records
 // 101 and 110), the option flags "&Latch Alarm Log Values" and "&Ignore
 // Function Keys" (record 126), and keeps the arrow keys' record 119, which
-// it rewrites from its keys on every Apply. Panel type 14 always keeps its
+// it rewrites from its keys on every Apply; each key's operation is edited
+// in the "Function Key" dialog. Panel type 14 always keeps its
 // backlight on and offers a timeout of 0 or 60 only; text panels offer only
 // "&Page Change" and the start-up page. Numbers outside their ranges show,
 // and are stored, clamped.
@@ -15,6 +16,8 @@
 #include "plintvlr/elements/ui/zk_prop_page.h"
 
 class TCheckBox;
+class TEdit;
+class TGlyphButton;
 class TComboBox;
 class TNumEdit;
 class TSysDataSheet;
@@ -43,6 +46,11 @@ inline constexpr int IDC_SET_STARTUP_UPDOWN = 11103;
 inline constexpr int IDC_SET_NODE_LABEL = 161;
 inline constexpr int IDC_SET_NODE_ID = 816;
 inline constexpr int IDC_SET_NODE_UPDOWN = 11104;
+inline constexpr int IDC_SET_ARROW_GROUP = 144;
+inline constexpr int IDC_SET_UP_ARROW = 125;
+inline constexpr int IDC_SET_UP_STATE = 195;
+inline constexpr int IDC_SET_DOWN_ARROW = 127;
+inline constexpr int IDC_SET_DOWN_STATE = 205;
 
 class TSettingsPage : public TZKPropPage {
 public:
@@ -67,6 +75,11 @@ private:
     bool IsTextPanel() const;
     void ShowValues();
     void ReadArrowKeys();
+    TEdit& StateEdit(int n) const { return n == kDownArrowKey ? *downState_ : *upState_; }
+    void ShowArrowKeyState(int n);
+    void EditArrowKey(int n);
+    void CmUpArrow() { EditArrowKey(kUpArrowKey); }
+    void CmDownArrow() { EditArrowKey(kDownArrowKey); }
     void ShowTextPanelForm();
     void EnableTimeout();
     void CmBacklight();
@@ -78,6 +91,10 @@ private:
     Settings2Record& settings2_;
     OptionFlagsRecord& optionFlags_;
     ArrowKeys arrowKeys_;
+    TEdit* upState_;
+    TEdit* downState_;
+    TGlyphButton* upArrow_;
+    TGlyphButton* downArrow_;
     TTooltip* tooltip_;
     TNumEdit* contrast_;
     TUpDown* contrastUpDown_;

@@ -4,33 +4,22 @@
 #include "sys_data_sheet_fixture.h"
 
 #include "plintvlr/comms/arrow_keys.h"
+#include "plintvlr/comms/tests/arrow_key_records.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/tables/recipe_groups.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/operation_dlg.h"
 #include "platform/ui/controls/tooltip.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// Key elements of record 119: code, flags, key number, nine legend bytes,
-// then the operation.
-std::string Key(int n, const std::string& operation)
-{
-    return "0D 00 0" + std::to_string(n) + " 55 50 20 20 20 20 20 20 20 " + operation;
-}
+using arrow_key_records::Key;
 const std::string kRecipeTransfer = "1C 27 05 00 09 00 01 00 00 00";  // recipe group 5
 
-// A recipe load of group 7 whose payload makes the key's record `length` bytes long.
 std::string LongKey(int n, std::size_t length)
 {
-    std::string hex = Key(n, "1C 26 07 00 ");
-    const std::size_t payload = length - 18;
-    char count[8];
-    std::snprintf(count, sizeof count, "%02X 00", static_cast<unsigned>(payload));
-    hex += count;
-    for (std::size_t i = 0; i < payload; ++i)
-        hex += " 11";
-    return hex;
+    return arrow_key_records::LongKey(*GetProjectRecipeList(), n, length);
 }
 
 TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
@@ -166,7 +155,8 @@ TEST_F(SysDataSheetTest, ATextPanelOffersPageChangeAndTheStartUpPageCentredAndSt
     TSettingsPage& page = sheet.GetSettingsPage();
     for (int id : {IDC_SET_CONTRAST, IDC_SET_CONTRAST_UPDOWN, IDC_SET_BACKLIGHT, IDC_SET_TIMEOUT, IDC_SET_TIMEOUT_LIST,
                    IDC_SET_ALARMS, IDC_SET_RETURN_TO_LAST, IDC_SET_NODE_ID, IDC_SET_LATCH_ALARM_LOG,
-                   IDC_SET_IGNORE_FKEYS, IDC_SET_DISPLAY_GROUP, IDC_SET_OPTIONS_GROUP})
+                   IDC_SET_IGNORE_FKEYS, IDC_SET_DISPLAY_GROUP, IDC_SET_OPTIONS_GROUP, IDC_SET_ARROW_GROUP,
+                   IDC_SET_UP_ARROW, IDC_SET_UP_STATE, IDC_SET_DOWN_ARROW, IDC_SET_DOWN_STATE})
         EXPECT_FALSE(Shown(page, id)) << id;
     for (int id : {IDC_SET_PAGE_CHANGE, IDC_SET_STARTUP_LABEL, IDC_SET_STARTUP_PAGE, IDC_SET_STARTUP_UPDOWN})
         EXPECT_TRUE(Shown(page, id)) << id;
@@ -256,29 +246,13 @@ TEST_F(SysDataSheetTest, StoredValuesOutsideTheirRangesShowAndAreStoredClamped)
     EXPECT_EQ(settings[9] | settings[10] << 8, pageLimit);
 }
 
-// The recipe groups the arrow keys' operations name while a test runs:
-// groups 1-7, group 7 of digital tags whose load values take a byte each.
-struct ArrowKeyRecipeGroups {
-    ArrowKeyRecipeGroups()
-    {
-        for (int i = 1; i <= 7; ++i) {
-            TRecipeGroup group("G" + std::to_string(i));
-            for (int tag = 1; i == 7 && tag <= static_cast<int>(TRecipeGroup::kMaxTags); ++tag)
-                group.AddTag(static_cast<std::uint16_t>(0x8000 | tag));
-            recipes.Add(group);
-        }
-        SetProjectRecipeList(&recipes);
-    }
-    ~ArrowKeyRecipeGroups() { SetProjectRecipeList(nullptr); }
-    TRecipeArray recipes;
-};
-
 TEST_F(SysDataSheetTest, ArrowKeysAreRewrittenWithTheirRecipeUses)
 {
     const Bytes stored = HexVector("00 77 " + Key(2, kRecipeTransfer) + " 00");
-    Open(9, [&](adatabase&) { PutSystem(kRecArrowKeys, stored); });
-    // In place of the frame's list (after the project opened).
-    const ArrowKeyRecipeGroups groups;
+    Open(9, [&](adatabase&) {
+        AddRecipeGroups(5);
+        PutSystem(kRecArrowKeys, stored);
+    });
     int reloads = 0;
     GetProjectHooks().reloadRecipeGroups = [&](adatabase&) { ++reloads; };
     TSysDataSheet& sheet = OpenSheet();
@@ -291,13 +265,12 @@ TEST_F(SysDataSheetTest, ArrowKeysAreRewrittenWithTheirRecipeUses)
 TEST_F(SysDataSheetTest, ArrowKeysTooLongToStoreAreRefusedAndNothingOfThePageIsWritten)
 {
     Open(9);
-    const ArrowKeyRecipeGroups groups;
     const Bytes settingsBefore = System(kRecSystemSettings);
     TSysDataSheet& sheet = OpenSheet();
     TSettingsPage& page = sheet.GetSettingsPage();
-    // The keys as the function key dialog hands them over: 118 and 90 bytes.
-    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(1, 118) + " 00"));
-    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(2, 90) + " 00"));
+    // The keys as the function key dialog hands them over: 150 and 60 bytes.
+    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(1, 150) + " 00"));
+    page.GetArrowKeys().Read(HexVector("00 77 " + LongKey(2, 60) + " 00"));
     Retype(page, IDC_SET_CONTRAST, "3");
     ShowPage(sheet, kPasswordsPageIndex);
     driver.AnswerMessageBox(IDOK);
@@ -309,6 +282,82 @@ TEST_F(SysDataSheetTest, ArrowKeysTooLongToStoreAreRefusedAndNothingOfThePageIsW
     ASSERT_EQ(Sheet(), &sheet) << "the sheet stays open";
     EXPECT_EQ(sheet.GetCurrentPage(), &page);
     EXPECT_EQ(System(kRecSystemSettings), settingsBefore);
+    EXPECT_EQ(System(kRecArrowKeys), Bytes());
+    EXPECT_TRUE(CounterRecord(kArrowKeysCounterId).empty());
+}
+
+TEST_F(SysDataSheetTest, TheArrowKeysAreEditedInTheFunctionKeyDialogAndStoredInRecord119)
+{
+    Open(9);
+    EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_SETTINGS_PAGE), std::vector<std::string>{});
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Default");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Default");
+    Screenshot(sheet, "system_settings_arrow_keys");
+
+    std::string title;
+    driver.OnNextDialog([&](TDialog& modal) {
+        title = modal.GetWindowText();
+        EXPECT_NE(dynamic_cast<PVneweditfkeyDlg*>(&modal), nullptr);
+        driver.SelectComboItem(modal, IDC_OP_LIST, "Goto");
+        driver.Click(modal, IDC_OP_OK);
+    });
+    driver.Click(page, IDC_SET_UP_ARROW);
+    driver.ProcessEvents();
+    EXPECT_EQ(title, "Up-Arrow Key");
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Configured");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Default");
+    EXPECT_TRUE(Enabled(sheet, IDC_PROPSHEET_APPLYNOW)) << "the page changed";
+    Ok(sheet);
+    const Bytes record = System(kRecArrowKeys);
+    const Bytes key = page.GetArrowKeys().KeyRecord(kUpArrowKey);
+    ASSERT_GT(key.size(), 12u);
+    EXPECT_EQ(key[2], 1) << "the up arrow's key number";
+    Bytes expected = HexVector("00 77");
+    expected.insert(expected.end(), key.begin(), key.end());
+    expected.push_back(0);
+    EXPECT_EQ(record, expected);
+}
+
+TEST_F(SysDataSheetTest, ClearingBothArrowKeysDeletesTheirRecordAndTheirRecipeUses)
+{
+    // The up arrow a Goto, the down arrow a recipe transfer of group 5.
+    const Bytes stored = HexVector("00 77 " + Key(1, "1C 29 35 00") + " " + Key(2, kRecipeTransfer) + " 00");
+    Open(9, [&](adatabase&) {
+        AddRecipeGroups(5);
+        PutSystem(kRecArrowKeys, stored);
+    });
+    GetProjectHooks().reloadRecipeGroups = [](adatabase&) {};
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    EXPECT_EQ(Text(page, IDC_SET_UP_STATE), "Configured");
+    EXPECT_EQ(Text(page, IDC_SET_DOWN_STATE), "Configured");
+    // Apply (after a change, which enables it) keeps the recipe use under 10119.
+    driver.Click(page, IDC_SET_ALARMS);
+    driver.Click(sheet, IDC_PROPSHEET_APPLYNOW);
+    driver.ProcessEvents();
+    EXPECT_EQ(CounterRecord(kArrowKeysCounterId), (std::vector<std::pair<int, int>>{{5, 1}}));
+
+    const struct {
+        int button;
+        int state;
+        const char* title;
+    } keys[] = {{IDC_SET_UP_ARROW, IDC_SET_UP_STATE, "Up-Arrow Key"},
+                {IDC_SET_DOWN_ARROW, IDC_SET_DOWN_STATE, "Down-Arrow Key"}};
+    for (const auto& k : keys) {
+        std::string title;
+        driver.OnNextDialog([&](TDialog& modal) {
+            title = modal.GetWindowText();
+            driver.AnswerMessageBox(IDYES);
+            driver.Click(modal, IDC_KEY_DELETE);
+        });
+        driver.Click(page, k.button);
+        driver.ProcessEvents();
+        EXPECT_EQ(title, k.title);
+        EXPECT_EQ(Text(page, k.state), "Default") << k.title;
+    }
+    Ok(sheet);
     EXPECT_EQ(System(kRecArrowKeys), Bytes());
     EXPECT_TRUE(CounterRecord(kArrowKeysCounterId).empty());
 }

@@ -13,6 +13,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
@@ -47,6 +48,16 @@ protected:
         if (prepare)
             prepare(Db());
         return Db();
+    }
+
+    // Recipe groups 1 to n in the program's recipe list, so that the keys'
+    // recipe operations name groups that exist.
+    static void AddRecipeGroups(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            TRecipeGroup group("G" + std::to_string(i));
+            GetProjectRecipeList()->Add(group);
+        }
     }
 
     TSysDataSheet* Sheet() { return dynamic_cast<TSysDataSheet*>(Client().GetEditor(TEditorKind::SystemSettings)); }
