@@ -223,14 +223,20 @@ void TRecipeOpDlg::PrepareField(ValueEdit& field, std::uint16_t tag)
             field.SetLimits(read ? record.GetDecimals() : 0, ranged, lower, upper);
         }
     }
-    if (&field == valueToSend_) {
-        sendType_ = type;
-    } else {
-        for (int i = 0; i < kRows; ++i) {
-            if (values_[static_cast<std::size_t>(i)] == &field)
-                rowTypes_[static_cast<std::size_t>(i)] = type;
-        }
-    }
+    FieldType(field) = type;
+}
+
+std::uint32_t& TRecipeOpDlg::FieldType(const ValueEdit& field)
+{
+    if (&field == valueToSend_)
+        return sendType_;
+    const auto row = std::find(values_.begin(), values_.end(), &field) - values_.begin();
+    return rowTypes_[static_cast<std::size_t>(row)];
+}
+
+std::uint32_t TRecipeOpDlg::FieldType(const ValueEdit& field) const
+{
+    return const_cast<TRecipeOpDlg*>(this)->FieldType(field);
 }
 
 void TRecipeOpDlg::ShowRow(TEdit* name, ValueEdit& field, std::uint16_t tag, const TTagValue& value)
@@ -240,9 +246,7 @@ void TRecipeOpDlg::ShowRow(TEdit* name, ValueEdit& field, std::uint16_t tag, con
         name->SetText(GetTagName(tag, text) ? text.c_str() : "");
     }
     PrepareField(field, tag);
-    const std::uint32_t type = &field == valueToSend_ ? sendType_ : rowTypes_[static_cast<std::size_t>(
-                                                                        std::find(values_.begin(), values_.end(), &field) -
-                                                                        values_.begin())];
+    const std::uint32_t type = FieldType(field);
     long double number = 0;
     std::string text;
     if (value.IsEmpty()) {
@@ -260,9 +264,7 @@ void TRecipeOpDlg::ShowRow(TEdit* name, ValueEdit& field, std::uint16_t tag, con
 
 TTagValue TRecipeOpDlg::ReadValueField(const ValueEdit& field) const
 {
-    const std::uint32_t type = &field == valueToSend_ ? sendType_ : rowTypes_[static_cast<std::size_t>(
-                                                                        std::find(values_.begin(), values_.end(), &field) -
-                                                                        values_.begin())];
+    const std::uint32_t type = FieldType(field);
     const std::string text = field.GetText();
     if (text.empty())
         return {};

@@ -80,6 +80,9 @@ private:
     void ShowRow(TEdit* name, ValueEdit& field, std::uint16_t tag, const TTagValue& value);
     void PrepareField(ValueEdit& field, std::uint16_t tag);
     TTagValue ReadValueField(const ValueEdit& field) const;
+    // The value type a value field (a row's or the value to send) is set for.
+    std::uint32_t& FieldType(const ValueEdit& field);
+    std::uint32_t FieldType(const ValueEdit& field) const;
     void CollectVisibleValues();
     void ScrollRows(int step);
     void UpdateScrollButtons();
