@@ -7,6 +7,7 @@
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/macro_keypads.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
@@ -27,6 +28,7 @@ void RegisterDataElementDialogs()
     RegisterMeterDialog();
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();
+    RegisterMacroKeypads();
     RegisterEmbeddedBlocksDialog();
     RegisterTrendDialog();
     RegisterMessageDisplayDialog();

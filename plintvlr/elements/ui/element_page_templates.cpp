@@ -147,10 +147,15 @@ void RegisterPageTemplates()
 
 void RegisterPaintedPicture(TResId id, int side, bool icon, const PicturePainter& paint)
 {
-    TBitmap bitmap(side, side, 1, 24);
+    RegisterPaintedPicture(id, side, side, icon, paint);
+}
+
+void RegisterPaintedPicture(TResId id, int width, int height, bool icon, const PicturePainter& paint)
+{
+    TBitmap bitmap(width, height, 1, 24);
     {
         TMemoryDC dc(bitmap);
-        const TRect area(0, 0, side, side);
+        const TRect area(0, 0, width, height);
         dc.FillRect(area, TBrush(TColor::SysBtnFace));
         paint(dc, area);
     }

@@ -18,6 +18,8 @@ void RegisterElementPageTemplates();
 // element editors (their hosts' icons, the pictures beside choices).
 using PicturePainter = std::function<void(TDC& dc, const TRect& area)>;
 void RegisterPaintedPicture(TResId id, int side, bool icon, const PicturePainter& paint);
+// The same for a picture of `width` x `height` pixels (a wide glyph).
+void RegisterPaintedPicture(TResId id, int width, int height, bool icon, const PicturePainter& paint);
 
 // The template id, once the templates are registered: a page's title is read
 // from its template as soon as it joins an open sheet.
