@@ -258,6 +258,7 @@ TEST_F(MacroKeypadTest, TheKeypadButtonOfAnOperationDialogPutsKeysIntoItsMacro)
     ASSERT_NE(dialog, nullptr);
     driver.SelectComboItem(*dialog, IDC_OP_LIST, "Macro");
     ASSERT_TRUE(IsWindowVisible(dialog->GetDlgItem(IDC_OP_KEYPAD)));
+    Screenshot(*dialog->GetHost(), "touch_region_operation_macro");
 
     bool opened = false;
     driver.OnNextDialog([&](TDialog& keypad) {
