@@ -6,10 +6,8 @@
 
 #include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
 
-#include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
-#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/macro_keypad_glyphs.h"
 #include "plintvlr/dataelements/ui/macro_keypads.h"
 #include "plintvlr/dataelements/ui/operation_dlg.h"
