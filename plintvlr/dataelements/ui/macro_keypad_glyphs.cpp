@@ -34,8 +34,7 @@ TRect Box(const TRect& area, int left, int top, int right, int bottom)
     return TRect(area.left + left, area.top + top, area.left + right, area.top + bottom);
 }
 
-// Puts back the pen and brush, and only those: the pictures are drawn on a
-// memory context, whose RestoreObjects would also take the bitmap away.
+// Puts back the pen and brush a shape chose.
 void Restore(TDC& dc)
 {
     dc.RestorePen();

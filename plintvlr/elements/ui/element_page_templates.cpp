@@ -150,11 +150,24 @@ void RegisterPaintedPicture(TResId id, int side, bool icon, const PicturePainter
     RegisterPaintedPicture(id, side, side, icon, paint);
 }
 
+namespace {
+
+// A memory context's RestoreObjects also takes its bitmap away, so a painter
+// that puts its pens back halfway would draw the rest of the picture into
+// nothing; here the picture's bitmap stays until the painter is done.
+class PictureDC : public TMemoryDC {
+public:
+    using TMemoryDC::TMemoryDC;
+    void RestoreObjects() override { TDC::RestoreObjects(); }
+};
+
+}  // namespace
+
 void RegisterPaintedPicture(TResId id, int width, int height, bool icon, const PicturePainter& paint)
 {
     TBitmap bitmap(width, height, 1, 24);
     {
-        TMemoryDC dc(bitmap);
+        PictureDC dc(bitmap);
         const TRect area(0, 0, width, height);
         dc.FillRect(area, TBrush(TColor::SysBtnFace));
         paint(dc, area);

@@ -20,6 +20,9 @@
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/help.h"
+#include "platform/gdi/brush.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/pen.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window_api.h"
 
@@ -306,6 +309,19 @@ TEST_F(ElementPages, PicturesAndIconsAreRegistered)
     for (int id : {kLinesSheetIcon, kRectangleSheetIcon, kFrameSheetIcon, kCircleSheetIcon, kFormatTextSheetIcon,
                    kTagDisplaySheetIcon, kFontDialogIcon})
         EXPECT_TRUE(HasIconResource(id)) << id;
+}
+
+TEST_F(ElementPages, APainterThatPutsItsPenBackHalfwayDrawsTheRestOfItsPicture)
+{
+    constexpr int kPicture = 31999;
+    RegisterPaintedPicture(kPicture, 8, false, [](TDC& dc, const TRect&) {
+        dc.SelectObject(TPen(TColor(255, 0, 0)));
+        dc.RestoreObjects();
+        dc.FillRect(TRect(4, 4, 8, 8), TBrush(TColor(0, 0, 255)));
+    });
+    const TDib picture = LoadDibResource(nullptr, kPicture);
+    ASSERT_TRUE(picture.IsOK());
+    EXPECT_EQ(picture.PixelColor(6, 6), (DibColor{0, 0, 255}));
 }
 
 TEST_F(ElementPages, HelpShowsThePagesTopic)
