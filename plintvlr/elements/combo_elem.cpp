@@ -307,17 +307,23 @@ bool ComboElem::WriteRecord(RecordWriter& out) const
     // would reach it fails the group.
     std::vector<std::uint8_t> work(static_cast<std::size_t>(std::max(MaxPageSize() - 1, 0)));
     RecordWriter members(work);
+    int written = 0;
     for (const auto& member : members_) {
+        const std::size_t before = members.Written();
         if (!member->WriteRecord(members)) {
             out.Fail();
             return false;
         }
+        // A member with nothing to store (a key never configured) is left
+        // out, and so is not counted: the count says how many records follow.
+        if (members.Written() != before)
+            ++written;
     }
     const std::vector<std::uint16_t> tags = CollectTags();
     const TRect extent = CollectExtent();
     const int top = GetScreenYOrigin() + GetScreenSize().cy;
     std::uint8_t header[kHeaderSize];
-    PutWord(header, members_.Count());
+    PutWord(header, written);
     PutWord(header + 2, static_cast<int>(tags.size()));
     PutWord(header + 4, extent.left);
     PutWord(header + 6, top - extent.bottom);
