@@ -202,9 +202,11 @@ bool PageRecord::Build(std::uint32_t key, const Contents& contents, std::vector<
     static const std::vector<std::uint8_t> kNoTail;
     const SizeRectArray& elements = contents.elements ? *contents.elements : kNoElements;
     const std::vector<std::uint8_t>& tail = contents.unreadTail ? *contents.unreadTail : kNoTail;
+    // A page's comms blocks are stored even when it has no elements yet:
+    // otherwise blocks chosen for an empty page would be gone after a save.
+    if (contents.mode == kPageMode && contents.blocks && !contents.blocks->Write(out))
+        return tooLarge();
     if (!elements.IsEmpty() || !tail.empty()) {
-        if (contents.mode == kPageMode && contents.blocks && !contents.blocks->Write(out))
-            return tooLarge();
         // Numbered elements hold no number in their records: their order is
         // their number, so they go last, in number order.
         std::vector<std::pair<int, const SizeRect*>> numbered;

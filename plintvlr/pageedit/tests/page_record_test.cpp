@@ -136,11 +136,15 @@ TEST_F(PageRecordTest, TheRecordHoldsTheKeyTheTemplateTheColourAndTheCommsBlocks
         ASSERT_TRUE(model.SavePage(kPage, 8));
         EXPECT_EQ(StoredPage(8), "08 00 00");
 
-        // Comms blocks only with elements: 0, 7, 0, 300 as two entries.
+        // Comms blocks 0, 7, 0, 300 as two entries, also on a page without
+        // elements, and they load back.
         for (int slot : {1, 3})
             model.GetCommsBlocks().SetBlock(slot, slot == 1 ? 7 : 300);
         ASSERT_TRUE(model.SavePage(kPage, 8));
-        EXPECT_EQ(StoredPage(8), "08 00 00");
+        EXPECT_EQ(StoredPage(8), "08 00 12 07 00 12 2C 01 00");
+        model.LoadPage(kPage, 8);
+        EXPECT_EQ(model.GetCommsBlocks().GetBlock(0), 7);
+        EXPECT_EQ(model.GetCommsBlocks().GetBlock(1), 300);
         model.AddElement(ReadElement(std::make_unique<LinesElem>(), kLine));
         ASSERT_TRUE(model.SavePage(kPage, 8));
         EXPECT_EQ(StoredPage(8), Join({"08 00 12 07 00 12 2C 01", kLine, "00"}));
