@@ -127,14 +127,18 @@ int TApplication::MessageLoop()
 {
     long idleCount = 0;
     QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    QMetaObject::Connection idle;
+    // The idle call goes with the loop, also when an exception ends it: the
+    // error is then told in a message box, whose own loop must not call
+    // into this ended one.
+    struct IdleConnection {
+        QMetaObject::Connection connection;
+        ~IdleConnection() { QObject::disconnect(connection); }
+    } idle;
     if (dispatcher) {
-        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
-                                [this, &idleCount] { IdleAction(idleCount++); });
+        idle.connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                           [this, &idleCount] { IdleAction(idleCount++); });
     }
-    const int status = QApplication::exec();
-    QObject::disconnect(idle);
-    return status;
+    return QApplication::exec();
 }
 
 bool TApplication::IdleAction(long idleCount)

@@ -11,6 +11,7 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/window_api.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -30,6 +32,7 @@ public:
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
     bool destroyInstead = false;
+    bool throwInstead = false;
 
 protected:
     void SetupWindow() override
@@ -41,6 +44,8 @@ protected:
 private:
     void EvFinish(WPARAM, LPARAM)
     {
+        if (throwInstead)
+            throw std::runtime_error("broken");
         if (destroyInstead)
             Destroy();
         else
@@ -54,7 +59,10 @@ const TResponseTable TFinishingFrame::Responses{&TFrameWindow::Responses, {
 
 class TTestApp : public TApplication {
 public:
-    explicit TTestApp(bool destroyInstead) : TApplication("Plintvlr"), destroyInstead_(destroyInstead) {}
+    explicit TTestApp(bool destroyInstead, bool throwInstead = false)
+        : TApplication("Plintvlr"), destroyInstead_(destroyInstead), throwInstead_(throwInstead)
+    {
+    }
     int idleCalls = 0;
     bool mainShown = false;
 
@@ -63,6 +71,7 @@ protected:
     {
         auto* frame = new TFinishingFrame;
         frame->destroyInstead = destroyInstead_;
+        frame->throwInstead = throwInstead_;
         SetMainWindow(frame);
     }
     bool IdleAction(long idleCount) override
@@ -74,6 +83,7 @@ protected:
 
 private:
     bool destroyInstead_;
+    bool throwInstead_;
 };
 
 TEST(ApplicationTest, RunShowsTheMainWindowAndEndsWithTheQuitCode)
@@ -143,3 +153,20 @@ TEST(PlatformLookTest, HeadlessPromptsAnswerWithTheDefaultButton)
     EXPECT_EQ(answer, IDNO);
     EXPECT_NE(GetPromptBackend(), nullptr) << "the message box is the prompt service again";
 }
+
+namespace {
+
+TEST(ApplicationTest, AnExceptionOutOfTheLoopLeavesNoIdleCallBehind)
+{
+    // Last in the file: a loop ended by an exception leaves Qt's own loop
+    // bookkeeping behind, which later loops of this process would meet.
+    TTestApp app(false, true);
+    EXPECT_THROW(app.Run(), std::runtime_error);
+    // The program then tells of the error in a message box, whose loop
+    // blocks again: the ended loop's idle call must not run for it.
+    const int calls = app.idleCalls;
+    emit QAbstractEventDispatcher::instance()->aboutToBlock();
+    EXPECT_EQ(app.idleCalls, calls);
+}
+
+}  // namespace
