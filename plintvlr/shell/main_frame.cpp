@@ -209,6 +209,11 @@ MDIFrame::~MDIFrame()
 {
     if (IsWindow())
         Destroy(0);
+    // The windows go first, while what they hold on to is still here: an
+    // open editor's recipe operations give their group's use back to this
+    // frame's recipe list as they go.
+    while (!GetChildren().empty())
+        delete GetChildren().back();
     ProjectHooks& hooks = GetProjectHooks();
     if (projectShell_ && hooks.shell == projectShell_.get()) {
         hooks.shell = nullptr;
