@@ -13,6 +13,7 @@
 #include "plintvlr/elements/text_support.h"
 #include "platform/gdi/dc.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -20,6 +21,8 @@ namespace {
 constexpr int kUnits = kUnitsPerPixel;
 // What monochrome panels store where colour panels keep the colour spec.
 constexpr std::uint8_t kMonoColorBytes[] = {0x10, 0x01};
+// The largest size multiplier a record is written with.
+constexpr int kLargestTextSize = 6;
 
 std::string NumberText(int number)
 {
@@ -150,8 +153,14 @@ bool DriveOutElem::ReadRecord(RecordReader& in)
     TakePointWord(word);
     SetFontNumber(0);
     // The multipliers read give the size; the stored x of a vertical number is
-    // its right edge, as the writer stores it.
-    const TSize size = GetTextSize();
+    // its right edge, as the writer stores it. A multiplier above the largest
+    // the writer stores is read as that largest: the first save would shrink
+    // the number otherwise, and a group holding it would change its extent.
+    TSize size = GetTextSize();
+    if (size.cx > kLargestTextSize || size.cy > kLargestTextSize) {
+        size = TSize(std::min(size.cx, kLargestTextSize), std::min(size.cy, kLargestTextSize));
+        SetTextSize(size.cx, size.cy);
+    }
     const TSize one = GetMinSize();
     const int width = one.cx * (GetHorizontal() ? size.cx : size.cy);
     const int height = one.cy * (GetHorizontal() ? size.cy : size.cx);

@@ -105,6 +105,15 @@ TEST_F(DriveOutTest, SizeNibblesOfZeroReadAsOne)
     EXPECT_EQ(Write(*element), "50 00 10 01 00 14 3F 05 00");
 }
 
+TEST_F(DriveOutTest, SizesAboveSixReadAsTheSixTheyAreWrittenAs)
+{
+    OpenProject(kTouchCellPanel);
+    auto element = ReadBytes("10 A2 00 10 01 00 14 3F 05 00");
+    EXPECT_EQ(element->GetTextSize(), TSize(6, 2));
+    EXPECT_EQ(element->GetRect(), ReadBytes("10 62 00 10 01 00 14 3F 05 00")->GetRect());
+    EXPECT_EQ(Write(*element), "10 62 00 10 01 00 14 3F 05 00");
+}
+
 TEST_F(DriveOutTest, TagsGiveTheirKindAndEveryWordComesBackUnchanged)
 {
     OpenProject(kMonoPanel);
