@@ -442,6 +442,17 @@ bool ButtonElem::WriteRecord(RecordWriter& out) const
     return EndFieldRecord(cursor, out) && !out.Failed();
 }
 
+bool ButtonElem::PlaceStorable() const
+{
+    std::array<std::uint8_t, kMaxTouchRecord> scratch;
+    RecordWriter out(scratch);
+    if (!TouchElem::WriteRecord(out))
+        return false;
+    TouchElem probe;
+    RecordReader in(scratch.data(), out.Written());
+    return probe.ReadRecord(in) && probe.left == left && probe.bottom == bottom;
+}
+
 bool ButtonElem::ReadRecord(RecordReader& in)
 {
     // Every field lies inside the record, and the record inside the reader.
@@ -486,7 +497,12 @@ bool ButtonElem::ReadRecord(RecordReader& in)
     SetFontNumber(font);
     style_ = StyleOfSlots(style + 2);
     ApplyUnits({style[0], style[1]});
-    SetRect(KeepRectOnScreen());
+    // Grown from a damaged record's place, the button may no longer fit the
+    // touch record's fields: refused, as the touch region refuses its own.
+    if (!PlaceStorable()) {
+        in.Fail();
+        return false;
+    }
     SetLampTag(lamp);
     const bool color = IsColorPanel();
     for (int i = 0; i < 2; ++i) {
@@ -523,6 +539,9 @@ void RegisterButtonElemKind()
     kind.typeNames = {"obj_btn"};
     kind.onTouchCells = true;
     kind.pasteGrowsToMinSize = true;
+    kind.pastableWithoutCells = [](const SizeRect& element) {
+        return GetBitmapLibrary().HasStyle(static_cast<const ButtonElem&>(element).GetStyle());
+    };
     // A button's stored place is the panel's touch geometry: loading never
     // moves it.
     kind.hasStoredPlace = [](const SizeRect&) { return true; };

@@ -222,7 +222,8 @@ TEST_F(ButtonElemTest, TheRecordOfTheStandInReadsIntoAWholeButton)
     const auto button = Read("1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00");
     EXPECT_EQ(button->GetStyle(), 0);
     EXPECT_EQ(button->GetTag(), 0x8001);
-    // No style in the library: one unit of 10 x 10 pixels, moved onto the screen.
+    // No style in the library: one unit of 10 x 10 pixels, grown up from
+    // the bottom edge.
     EXPECT_EQ(button->Width(), 200);
     EXPECT_EQ(button->Height(), 200);
     const std::string stored = Written(*button);
@@ -254,10 +255,12 @@ TEST_F(ButtonElemTest, DamagedRecordsReadCleanlyOrFail)
     // 0 units read as 1; a size beyond the screen is brought within the
     // largest (six units across, the 112 pixels hold seven rows of 16).
     EXPECT_EQ(Read(head + "0A 00 00 01 00 02 00 03 00 04 00 02 00 80")->GetRect(), TRect(0, 160, 800, 480));
-    const auto big = Read(head + "0A FF FF 01 00 02 00 03 00 04 00 02 00 80");
+    const std::string lowest = "1F 8D 0F 15 09 00 00 01 01 00 00 00 72 00 4F 13 1C 1D 44 30 30 30 31 00 00 02 01 80 ";
+    const auto big = Read(lowest + "0A FF FF 01 00 02 00 03 00 04 00 02 00 80");
     EXPECT_EQ(big->Width(), 6 * 800);
     EXPECT_EQ(big->Height(), 6 * 320);
     EXPECT_EQ(big->GetMaxSize(), TSize(4800, 1920));
+    EXPECT_EQ(big->GetRect(), TRect(0, 160, 4800, 2080));
 
     // A label without its terminator is cut at the field's end and to 32
     // characters; a colour keeps its low four bits.
@@ -266,14 +269,19 @@ TEST_F(ButtonElemTest, DamagedRecordsReadCleanlyOrFail)
         longLabel += " 41";
     const auto cut = Read("1F 8D 1F 15 " + kCellTouch + " 02 01 80 " + kStyleField + " 02 00 80 " + longLabel);
     EXPECT_EQ(cut->GetLabel(0), std::string(32, 'A'));
-    PanelScope colour(kPixelPanel);
-    const auto coloured = Read("1F 8D 1F 15 " + kPixelTouch + " 02 01 80 " + kStyleField + " 02 00 80 06 00 00 00 00 F3 42");
-    EXPECT_EQ(coloured->GetLabelColor(0), kRed);
-    EXPECT_EQ(coloured->GetLabel(0), "B");
+    {
+        PanelScope colour(kPixelPanel);
+        const auto coloured =
+            Read("1F 8D 1F 15 " + kPixelTouch + " 02 01 80 " + kStyleField + " 02 00 80 06 00 00 00 00 F3 42");
+        EXPECT_EQ(coloured->GetLabelColor(0), kRed);
+        EXPECT_EQ(coloured->GetLabel(0), "B");
+    }
 
     // Not a button, a touch record that does not read, a field record
-    // running past the reader: refused.
-    for (const std::string& hex : {"1F 8E 01 01 09"s, "1F 8D 01 04 09 00 00 01"s, "1F 8D 01 30 09 00"s, ""s}) {
+    // running past the reader, a button grown from the top row past the
+    // top of the screen by more than its record can hold: refused.
+    for (const std::string& hex : {"1F 8E 01 01 09"s, "1F 8D 01 04 09 00 00 01"s, "1F 8D 01 30 09 00"s, ""s,
+                                   head + "0A 06 06 01 00 02 00 03 00 04 00 02 00 80"}) {
         const Bytes bytes = HexVector(hex);
         ButtonElem button;
         RecordReader in(bytes.data(), bytes.size());
