@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <cstdlib>
 #include <map>
 
 using namespace std::string_literals;
@@ -565,6 +568,127 @@ TEST_F(ButtonElemTest, EachStepShowsItsFaceAndTheLabelOfItsState)
         toggle.StopAnimation();
         EXPECT_EQ(toggle.GetAnimationStep(), 0);
         GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+}
+
+// The rows holding the ink, in order.
+std::vector<int> InkRows(const std::vector<std::string>& rows, char ink)
+{
+    std::vector<int> inked;
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        if (rows[y].find(ink) != std::string::npos)
+            inked.push_back(static_cast<int>(y));
+    return inked;
+}
+
+TEST_F(ButtonElemTest, ALabelStandsOnItsStylesPointUnlessTallerThanTheButton)
+{
+    for (int type : {kCellPanel, kPixelPanel}) {
+        OpenProject(type);
+        GetBitmapLibrary().ClearAll();
+        TDib faces[4];
+        for (TDib& face : faces)
+            face = Plain(40, 16, 1);
+        ASSERT_EQ(GetBitmapLibrary().AddStyle(faces), 0);
+        PanelScope panel(type);
+        const char ink = type == kPixelPanel ? 'r' : '#';
+        ButtonElem button(TRect(0, 160, 1600, 480));  // 80 x 16 pixels
+        button.SetLabelColor(0, kRed);
+        ButtonElem high(TRect(0, 160, 1600, 800));  // 80 x 32
+        high.SetLabelColor(0, kRed);
+        const auto drawnOn = [&](ButtonElem& on, int pointY) {
+            GetBitmapLibrary().SetStylePoints(0, {50, pointY}, {50, pointY});
+            return Drawn(on);
+        };
+        const auto drawn = [&](int pointY) { return drawnOn(button, pointY); };
+
+        // One line at point (50, 50): its ink stands on the button's middle.
+        high.SetLabel(0, "I");
+        const std::vector<int> centred = InkRows(RowsOf(drawnOn(high, 50)), ink);
+        ASSERT_FALSE(centred.empty()) << type;
+        EXPECT_NEAR(centred.front() + centred.back(), 31, 1) << type;
+        // At (50, 30) its middle stands at 30 % of the height, 9.6 pixels
+        // down rather than 16: the same picture moved up by 6.4.
+        const std::vector<int> higher = InkRows(RowsOf(drawnOn(high, 30)), ink);
+        ASSERT_EQ(higher.size(), centred.size()) << type;
+        EXPECT_NEAR(centred.front() - higher.front(), 6.4, 0.6) << type;
+
+        // Three lines are taller than the button: wherever the point is, they
+        // stand on its middle, cut by its edges.
+        button.SetLabel(0, "IIIIIII IIIIIII IIIIIII");
+        const std::string middle = drawn(50);
+        EXPECT_EQ(button.GetLabelLines(), 3) << type;
+        EXPECT_EQ(drawn(10), middle) << type;
+        EXPECT_EQ(drawn(90), middle) << type;
+        if (type == kCellPanel) {
+            // Lines of 8 pixels from 4 above the top: the glyphs' rows 1-6
+            // show at 0-2, 5-10 and 13-15.
+            EXPECT_EQ(InkRows(RowsOf(middle), ink), (std::vector<int>{0, 1, 2, 5, 6, 7, 8, 9, 10, 13, 14, 15}));
+        }
+        GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+}
+
+// Buttons of the program's default style on a page of each panel, drawn
+// three device pixels a panel pixel, for a person to look at.
+TEST_F(ButtonElemTest, APageOfButtonsInTheDefaultStyle)
+{
+    const char* source = std::getenv("PLV_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (int type : {kCellPanel, kPixelPanel}) {
+        OpenProject(type);
+        TQSBitmaps& library = GetBitmapLibrary();
+        library.ClearAll();
+        TDib faces[4];
+        for (int state = 0; state < 4; ++state)
+            ASSERT_EQ(TDib::Load(std::string(source) + "/data/styles/bw00_" + std::to_string(state) + ".bmp",
+                                 faces[state]),
+                      DibError::None);
+        ASSERT_EQ(library.AddStyle(faces), 0);
+        library.SetStylePoints(0, {50, 50}, {50, 50});
+        PanelScope panel(type);
+        const TSize screen = GetScreenSize();
+        const TSize unit = library.GetStyleSize(0);
+        std::vector<std::unique_ptr<ButtonElem>> buttons;
+        // One unit each on the first two rows (the second pressed), then
+        // one of three units.
+        const struct {
+            const char* label1;
+            const char* label2;
+            int x, y, across, down, steps;
+        } placed[] = {
+            {"RUN", "STOP", 8, 4, 1, 1, 0},
+            {"RUN", "STOP", 16 + unit.cx, 4, 1, 1, 1},
+            {"JOG", "", 8, 8 + unit.cy, 1, 1, 0},
+            {"OPEN THE INLET VALVE", "", 8, 12 + 2 * unit.cy, 3, 1, 0},
+        };
+        for (const auto& p : placed) {
+            const int x = p.x * kUnitsPerPixel;
+            const int y = p.y * kUnitsPerPixel;
+            auto button = std::make_unique<ButtonElem>(TRect(x, y, x + unit.cx * 20, y + unit.cy * 20));
+            button->PlaceAt(TRect(x, y, x + p.across * unit.cx * 20, y + p.down * unit.cy * 20));
+            button->SetLabel(0, p.label1);
+            button->SetLabel(1, p.label2);
+            button->SetLabelColor(0, kRed);
+            button->SetLabelColor(1, kBlue);
+            for (int step = 0; step < p.steps; ++step)
+                button->AnimateStep();
+            buttons.push_back(std::move(button));
+        }
+        QImage image = ::Canvas(screen.cx * 3, screen.cy * 3, 0xFFFFFFFFu);
+        {
+            TDC dc(image);
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(TSize(kUnitsPerPixel, kUnitsPerPixel));
+            dc.SetViewportExt(TSize(3, 3));
+            for (auto& button : buttons)
+                button->Draw(dc);
+        }
+        QDir().mkpath(PLV_SCREENSHOT_DIR);
+        EXPECT_TRUE(image.save(QString(PLV_SCREENSHOT_DIR) + "/push_buttons_" + QString::number(type) + ".png"));
+        library.ClearAll();
         Db().Close();
     }
 }
