@@ -1,7 +1,7 @@
 // The data elements as the page editor carries them: record lengths by
 // layout, the comms block list and the touch cells.
 
-#include "plintvlr/dataelements/button_elem.h"
+#include "plintvlr/dataelements/unknown_field_record.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/id_counter.h"
@@ -42,8 +42,8 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         Make make;
         std::string hex;
     } cases[] = {
-        {"push button", kMonoPanel, Maker<ButtonElem>(),
-         "1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
+        {"unknown sub-type wrapping a touch region", kMonoPanel, Maker<UnknownFieldRecord>(),
+         "1F 9E 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00"},
     };
     for (const auto& c : cases) {
         PanelScope panel(c.panel);

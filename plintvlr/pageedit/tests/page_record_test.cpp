@@ -262,7 +262,8 @@ TEST_F(PageRecordTest, EveryRecordWrittenIntoRoomCutAtEveryLengthFails)
             "0D 00 03 53 54 41 52 54 20 20 20 20 1C 29 35 00",              // function key
             "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",                      // trend
             "1F 89 01 02 AB CD",                                               // message display
-            "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",                      // push button
+            // A push button of 4 x 1 units of a missing style (10 x 10 pixels).
+            "1F 8D 0F 15 09 00 00 01 01 00 00 00 22 00 27 19 1C 1D 44 30 30 30 31 00 00 02 01 80 0A 04 01 00 00 00 00 00 00 00 00 02 00 80",
             "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
             "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
             "64",  // meter
@@ -599,7 +600,8 @@ TEST_F(PageRecordTest, KeptRecordsOfTheOperatorElementsComeBackByteForByte)
         "14 80 10 01 00 0A 25 00 28 0A 05 00 01 00",
         // A message display of table 0xCDAB (none), as the element writes it.
         "1F 89 85 02 AB CD 01 11 82 03 00 00 13 04 03 2A 00 08",
-        "1F 8D 01 0A 09 00 00 01 01 00 00 0A 22 00",      // push button (cut touch record)
+        // A push button of 4 x 1 units of a missing style (10 x 10 pixels).
+        "1F 8D 0F 15 09 00 00 01 01 00 00 00 22 00 27 19 1C 1D 44 30 30 30 31 00 00 02 01 80 0A 04 01 00 00 00 00 00 00 00 00 02 00 80",
         "1F 91 07 10 03 00 01 00 0A 00 17 00 46 00 67 00 00 00 00 00 02 01 00 31 1F 8E 14 07 0A 00 17 00 3C 00 50 01 "
         "02 1F 8E 14 07 23 00 1B 00 0A 00 49 01 02 1F 90 17 02 10 11 02 01 00 07 25 00 1D 00 06 00 45 05 00 00 00 00 "
         "64",  // meter
