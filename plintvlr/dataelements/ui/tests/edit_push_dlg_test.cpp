@@ -11,13 +11,17 @@
 #include "plintvlr/dataelements/ui/edit_push_dlg.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/tables/recipe_groups.h"
+#include "platform/base/color.h"
 #include "platform/base/dib.h"
+#include "platform/gdi/sys_colors.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/tab_control.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <span>
 #include <vector>
@@ -155,6 +159,29 @@ TEST_F(PushDialogTest, AChosenStyleShowsAtOnceAndKeepsTheButtonsWidthInStyleUnit
     ASSERT_NE(list->GetItemRect(0, first), LB_ERR);
     ASSERT_NE(list->GetItemRect(1, second), LB_ERR);
     EXPECT_EQ(first.Width(), editpushDlg::kStyleColumnWidth);
+    // Each entry is the style's up and down faces side by side; the chosen
+    // one in the highlight colour.
+    {
+        const QImage shown = driver.Grab(*list);
+        const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+        const auto count = [&](const TRect& area, auto&& wanted) {
+            int n = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    n += wanted(shown.pixel(x, y)) ? 1 : 0;
+            return n;
+        };
+        const auto isHighlight = [&](QRgb p) {
+            return qRed(p) == GetRValue(highlight) && qGreen(p) == GetGValue(highlight) &&
+                   qBlue(p) == GetBValue(highlight);
+        };
+        const auto isBlack = [](QRgb p) { return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0; };
+        const int middle = (second.left + second.right) / 2;
+        EXPECT_GT(count(first, isHighlight), 0);
+        EXPECT_EQ(count(second, isHighlight), 0);
+        EXPECT_GT(count(TRect(second.left, second.top, middle, second.bottom), isBlack), 0) << "the up face";
+        EXPECT_GT(count(TRect(middle, second.top, second.right, second.bottom), isBlack), 0) << "the down face";
+    }
 
     // Style 1: the page repaints where the button was and where it is now.
     const TRect before = button.GetRect();
