@@ -16,7 +16,6 @@
 #include "platform/gdi/memory_dc.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -31,7 +30,7 @@ constexpr PanelPoint kMiddlePoint{50, 50};
 // Fields of the record.
 constexpr int kTouchField = 1;       // bytes: the touch-region record and a zero
 constexpr int kTagField = 1;         // words: the operation's main tag
-constexpr int kStyleField = 2;       // bytes: size in style units, the four picture slotNumbers + 1
+constexpr int kStyleField = 2;       // bytes: size in style units, the four picture slots + 1
 constexpr int kLampField = 2;        // words: the lamp tag with bit 15 set
 constexpr int kLabelField = 3;       // bytes: label 1's record; 4 label 2's
 constexpr int kFontField = 5;        // bytes: the font number when not 0
@@ -44,7 +43,7 @@ constexpr std::size_t kLabelRecord = kLabelHead + ButtonElem::kMaxLabel + 1;
 // A label field is read inside this many bytes; its text is cut to kMaxLabel.
 constexpr std::uint16_t kLabelFieldLimit = 100;
 
-// The functions string of a new button: Toggle of digital tag 1.
+// The function string of a new button: Toggle of digital tag 1.
 constexpr std::uint8_t kNewButtonOperation[] = {0x1C, 0x1D, 'D', '0', '0', '0', '1'};
 
 bool TouchesByPixel()
@@ -81,24 +80,24 @@ int Index(int index)
 }
 
 // The style whose pictures are the library's bitmaps of the four stored
-// slotNumbers (value - 1), made from them when no style has them; style 0 when
+// slots (value - 1), made from them when no style has them; style 0 when
 // a slot lies outside the library or holds nothing.
 int StyleOfSlots(const std::uint8_t* stored)
 {
     TQSBitmaps& library = GetBitmapLibrary();
-    int slotNumbers[TQSBitmaps::kStyleStates];
+    int librarySlots[TQSBitmaps::kStyleStates];
     for (int state = 0; state < TQSBitmaps::kStyleStates; ++state) {
         const int slot = GetLe16(stored + 2 * state) - 1;
         if (slot < 0 || slot >= TQSBitmaps::kSlotCount || !library.HasBitmap(slot))
             return 0;
-        slotNumbers[state] = slot;
+        librarySlots[state] = slot;
     }
-    const int found = library.FindStyle(slotNumbers);
+    const int found = library.FindStyle(librarySlots);
     if (found >= 0)
         return found;
     std::array<TDib, TQSBitmaps::kStyleStates> dibs;
     for (int state = 0; state < TQSBitmaps::kStyleStates; ++state)
-        dibs[static_cast<std::size_t>(state)] = *library.GetDib(slotNumbers[state]);
+        dibs[static_cast<std::size_t>(state)] = *library.GetDib(librarySlots[state]);
     const int made = library.AddStyle(dibs);
     if (made < 0)
         return 0;
@@ -322,7 +321,7 @@ TRect ButtonElem::StopAnimation()
     return GetRepaintRect();
 }
 
-// --- The element's other slotNumbers -------------------------------------------------
+// --- The element's other slots ----------------------------------------------------
 
 std::unique_ptr<SizeRect> ButtonElem::Clone() const
 {
@@ -410,10 +409,10 @@ bool ButtonElem::WriteRecord(RecordWriter& out) const
     const TSize units = UnitsOf(*this);
     style[0] = static_cast<std::uint8_t>(std::min(units.cx, 255));
     style[1] = static_cast<std::uint8_t>(std::min(units.cy, 255));
-    int slotNumbers[TQSBitmaps::kStyleStates];
-    GetBitmapLibrary().ResolveStyleBitmaps(style_, slotNumbers);
+    int librarySlots[TQSBitmaps::kStyleStates];
+    GetBitmapLibrary().ResolveStyleBitmaps(style_, librarySlots);
     for (int state = 0; state < TQSBitmaps::kStyleStates; ++state)
-        PutLe16(style + 2 + 2 * state, static_cast<std::uint16_t>(slotNumbers[state] + 1));
+        PutLe16(style + 2 + 2 * state, static_cast<std::uint16_t>(librarySlots[state] + 1));
     FieldRecordPutBytes(cursor, kStyleField, style, sizeof style);
     const std::uint16_t lamp = kDigitalBit | lampTag_;
     FieldRecordPutWords(cursor, kLampField, &lamp, 1);
@@ -440,6 +439,17 @@ bool ButtonElem::WriteRecord(RecordWriter& out) const
         FieldRecordPutBytes(cursor, kLabelSizeField + i, size, sizeof size);
     }
     return EndFieldRecord(cursor, out) && !out.Failed();
+}
+
+bool ButtonElem::PlaceStorable() const
+{
+    std::array<std::uint8_t, kMaxTouchRecord> scratch;
+    RecordWriter out(scratch);
+    if (!TouchElem::WriteRecord(out))
+        return false;
+    TouchElem probe;
+    RecordReader in(scratch.data(), out.Written());
+    return probe.ReadRecord(in) && probe.left == left && probe.bottom == bottom;
 }
 
 bool ButtonElem::ReadRecord(RecordReader& in)
@@ -486,7 +496,12 @@ bool ButtonElem::ReadRecord(RecordReader& in)
     SetFontNumber(font);
     style_ = StyleOfSlots(style + 2);
     ApplyUnits({style[0], style[1]});
-    SetRect(KeepRectOnScreen());
+    // Grown from a damaged record's place, the button may no longer fit the
+    // touch record's fields: refused, as the touch region refuses its own.
+    if (!PlaceStorable()) {
+        in.Fail();
+        return false;
+    }
     SetLampTag(lamp);
     const bool color = IsColorPanel();
     for (int i = 0; i < 2; ++i) {
@@ -521,6 +536,9 @@ void RegisterButtonElemKind()
     kind.typeNames = {"obj_btn"};
     kind.onTouchCells = true;
     kind.pasteGrowsToMinSize = true;
+    kind.pastableWithoutCells = [](const SizeRect& element) {
+        return GetBitmapLibrary().HasStyle(static_cast<const ButtonElem&>(element).GetStyle());
+    };
     // A button's stored place is the panel's touch geometry: loading never
     // moves it.
     kind.hasStoredPlace = [](const SizeRect&) { return true; };

@@ -90,6 +90,8 @@ private:
     void ApplyUnits(TSize units);
     TSize UnitsOf(const TRect& r) const;
     bool ShowsLabel2() const;
+    // Whether the touch record stores the place so that it reads back.
+    bool PlaceStorable() const;
     bool WriteLabel(int index, std::uint8_t* record, std::size_t& length) const;
 
     std::int32_t style_ = 0;

@@ -147,6 +147,10 @@ struct ElementKind {
     bool onTouchCells = false;
     // A pasted element is grown to its smallest size (`GetMinSize`).
     bool pasteGrowsToMinSize = false;
+    // On a panel without touch cells, whether a pasted element can go onto
+    // the page (a push button needs its style in the project); one that
+    // cannot is left out without a message. Empty: every one can.
+    std::function<bool(const SizeRect&)> pastableWithoutCells;
     // Function keys: off the page, held per key number; the elements answer
     // the FunctionKeyElement interface.
     bool functionKey = false;

@@ -298,7 +298,10 @@ bool SizeRectManager::FitPastedTouchRegion(SizeRect& region) const
         static_cast<TRect&>(region) = cells;
         return true;
     }
-    if (const ElementKind* kind = FindKindOf(region); kind && kind->pasteGrowsToMinSize) {
+    const ElementKind* kind = FindKindOf(region);
+    if (kind && kind->pastableWithoutCells && !kind->pastableWithoutCells(region))
+        return false;
+    if (kind && kind->pasteGrowsToMinSize) {
         const TSize least = region.GetMinSize();
         TRect grown = region;
         grown.right = std::max(grown.right, grown.left + least.cx);

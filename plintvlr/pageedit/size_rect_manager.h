@@ -255,8 +255,9 @@ private:
     bool MoveWouldOverlapTouch(const SizeRect& element, int handle, const TSize& offset) const;
     // A copy of the element as it rests, onto the snapshot.
     void StoreBeforeMove(const SizeRect& element, SizeRectArray& snapshot) const;
-    // A pasted touch region onto the touch cells, or a push button grown to
-    // its least size; false when it cannot stand on the page.
+    // A pasted touch region onto the touch cells, or, on panels without
+    // them, a push button grown to its least size; false when it cannot
+    // stand on the page (a button whose style the project lacks).
     bool FitPastedTouchRegion(SizeRect& region) const;
 };
 

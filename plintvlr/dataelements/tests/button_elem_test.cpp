@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include <cstdlib>
 #include <map>
 
 using namespace std::string_literals;
@@ -222,7 +225,8 @@ TEST_F(ButtonElemTest, TheRecordOfTheStandInReadsIntoAWholeButton)
     const auto button = Read("1F 8D 01 15 09 00 00 01 01 00 00 0A 22 00 31 13 1C 1D 44 30 30 30 31 00 00");
     EXPECT_EQ(button->GetStyle(), 0);
     EXPECT_EQ(button->GetTag(), 0x8001);
-    // No style in the library: one unit of 10 x 10 pixels, moved onto the screen.
+    // No style in the library: one unit of 10 x 10 pixels, grown up from
+    // the bottom edge.
     EXPECT_EQ(button->Width(), 200);
     EXPECT_EQ(button->Height(), 200);
     const std::string stored = Written(*button);
@@ -254,10 +258,12 @@ TEST_F(ButtonElemTest, DamagedRecordsReadCleanlyOrFail)
     // 0 units read as 1; a size beyond the screen is brought within the
     // largest (six units across, the 112 pixels hold seven rows of 16).
     EXPECT_EQ(Read(head + "0A 00 00 01 00 02 00 03 00 04 00 02 00 80")->GetRect(), TRect(0, 160, 800, 480));
-    const auto big = Read(head + "0A FF FF 01 00 02 00 03 00 04 00 02 00 80");
+    const std::string lowest = "1F 8D 0F 15 09 00 00 01 01 00 00 00 72 00 4F 13 1C 1D 44 30 30 30 31 00 00 02 01 80 ";
+    const auto big = Read(lowest + "0A FF FF 01 00 02 00 03 00 04 00 02 00 80");
     EXPECT_EQ(big->Width(), 6 * 800);
     EXPECT_EQ(big->Height(), 6 * 320);
     EXPECT_EQ(big->GetMaxSize(), TSize(4800, 1920));
+    EXPECT_EQ(big->GetRect(), TRect(0, 160, 4800, 2080));
 
     // A label without its terminator is cut at the field's end and to 32
     // characters; a colour keeps its low four bits.
@@ -266,14 +272,19 @@ TEST_F(ButtonElemTest, DamagedRecordsReadCleanlyOrFail)
         longLabel += " 41";
     const auto cut = Read("1F 8D 1F 15 " + kCellTouch + " 02 01 80 " + kStyleField + " 02 00 80 " + longLabel);
     EXPECT_EQ(cut->GetLabel(0), std::string(32, 'A'));
-    PanelScope colour(kPixelPanel);
-    const auto coloured = Read("1F 8D 1F 15 " + kPixelTouch + " 02 01 80 " + kStyleField + " 02 00 80 06 00 00 00 00 F3 42");
-    EXPECT_EQ(coloured->GetLabelColor(0), kRed);
-    EXPECT_EQ(coloured->GetLabel(0), "B");
+    {
+        PanelScope colour(kPixelPanel);
+        const auto coloured =
+            Read("1F 8D 1F 15 " + kPixelTouch + " 02 01 80 " + kStyleField + " 02 00 80 06 00 00 00 00 F3 42");
+        EXPECT_EQ(coloured->GetLabelColor(0), kRed);
+        EXPECT_EQ(coloured->GetLabel(0), "B");
+    }
 
     // Not a button, a touch record that does not read, a field record
-    // running past the reader: refused.
-    for (const std::string& hex : {"1F 8E 01 01 09"s, "1F 8D 01 04 09 00 00 01"s, "1F 8D 01 30 09 00"s, ""s}) {
+    // running past the reader, a button grown from the top row past the
+    // top of the screen by more than its record can hold: refused.
+    for (const std::string& hex : {"1F 8E 01 01 09"s, "1F 8D 01 04 09 00 00 01"s, "1F 8D 01 30 09 00"s, ""s,
+                                   head + "0A 06 06 01 00 02 00 03 00 04 00 02 00 80"}) {
         const Bytes bytes = HexVector(hex);
         ButtonElem button;
         RecordReader in(bytes.data(), bytes.size());
@@ -557,6 +568,127 @@ TEST_F(ButtonElemTest, EachStepShowsItsFaceAndTheLabelOfItsState)
         toggle.StopAnimation();
         EXPECT_EQ(toggle.GetAnimationStep(), 0);
         GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+}
+
+// The rows holding the ink, in order.
+std::vector<int> InkRows(const std::vector<std::string>& rows, char ink)
+{
+    std::vector<int> inked;
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        if (rows[y].find(ink) != std::string::npos)
+            inked.push_back(static_cast<int>(y));
+    return inked;
+}
+
+TEST_F(ButtonElemTest, ALabelStandsOnItsStylesPointUnlessTallerThanTheButton)
+{
+    for (int type : {kCellPanel, kPixelPanel}) {
+        OpenProject(type);
+        GetBitmapLibrary().ClearAll();
+        TDib faces[4];
+        for (TDib& face : faces)
+            face = Plain(40, 16, 1);
+        ASSERT_EQ(GetBitmapLibrary().AddStyle(faces), 0);
+        PanelScope panel(type);
+        const char ink = type == kPixelPanel ? 'r' : '#';
+        ButtonElem button(TRect(0, 160, 1600, 480));  // 80 x 16 pixels
+        button.SetLabelColor(0, kRed);
+        ButtonElem high(TRect(0, 160, 1600, 800));  // 80 x 32
+        high.SetLabelColor(0, kRed);
+        const auto drawnOn = [&](ButtonElem& on, int pointY) {
+            GetBitmapLibrary().SetStylePoints(0, {50, pointY}, {50, pointY});
+            return Drawn(on);
+        };
+        const auto drawn = [&](int pointY) { return drawnOn(button, pointY); };
+
+        // One line at point (50, 50): its ink stands on the button's middle.
+        high.SetLabel(0, "I");
+        const std::vector<int> centred = InkRows(RowsOf(drawnOn(high, 50)), ink);
+        ASSERT_FALSE(centred.empty()) << type;
+        EXPECT_NEAR(centred.front() + centred.back(), 31, 1) << type;
+        // At (50, 30) its middle stands at 30 % of the height, 9.6 pixels
+        // down rather than 16: the same picture moved up by 6.4.
+        const std::vector<int> higher = InkRows(RowsOf(drawnOn(high, 30)), ink);
+        ASSERT_EQ(higher.size(), centred.size()) << type;
+        EXPECT_NEAR(centred.front() - higher.front(), 6.4, 0.6) << type;
+
+        // Three lines are taller than the button: wherever the point is, they
+        // stand on its middle, cut by its edges.
+        button.SetLabel(0, "IIIIIII IIIIIII IIIIIII");
+        const std::string middle = drawn(50);
+        EXPECT_EQ(button.GetLabelLines(), 3) << type;
+        EXPECT_EQ(drawn(10), middle) << type;
+        EXPECT_EQ(drawn(90), middle) << type;
+        if (type == kCellPanel) {
+            // Lines of 8 pixels from 4 above the top: the glyphs' rows 1-6
+            // show at 0-2, 5-10 and 13-15.
+            EXPECT_EQ(InkRows(RowsOf(middle), ink), (std::vector<int>{0, 1, 2, 5, 6, 7, 8, 9, 10, 13, 14, 15}));
+        }
+        GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+}
+
+// Buttons of the program's default style on a page of each panel, drawn
+// three device pixels a panel pixel, for a person to look at.
+TEST_F(ButtonElemTest, APageOfButtonsInTheDefaultStyle)
+{
+    const char* source = std::getenv("PLV_TEST_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    for (int type : {kCellPanel, kPixelPanel}) {
+        OpenProject(type);
+        TQSBitmaps& library = GetBitmapLibrary();
+        library.ClearAll();
+        TDib faces[4];
+        for (int state = 0; state < 4; ++state)
+            ASSERT_EQ(TDib::Load(std::string(source) + "/data/styles/bw00_" + std::to_string(state) + ".bmp",
+                                 faces[state]),
+                      DibError::None);
+        ASSERT_EQ(library.AddStyle(faces), 0);
+        library.SetStylePoints(0, {50, 50}, {50, 50});
+        PanelScope panel(type);
+        const TSize screen = GetScreenSize();
+        const TSize unit = library.GetStyleSize(0);
+        std::vector<std::unique_ptr<ButtonElem>> buttons;
+        // One unit each on the first two rows (the second pressed), then
+        // one of three units.
+        const struct {
+            const char* label1;
+            const char* label2;
+            int x, y, across, down, steps;
+        } placed[] = {
+            {"RUN", "STOP", 8, 4, 1, 1, 0},
+            {"RUN", "STOP", 16 + unit.cx, 4, 1, 1, 1},
+            {"JOG", "", 8, 8 + unit.cy, 1, 1, 0},
+            {"OPEN THE INLET VALVE", "", 8, 12 + 2 * unit.cy, 3, 1, 0},
+        };
+        for (const auto& p : placed) {
+            const int x = p.x * kUnitsPerPixel;
+            const int y = p.y * kUnitsPerPixel;
+            auto button = std::make_unique<ButtonElem>(TRect(x, y, x + unit.cx * 20, y + unit.cy * 20));
+            button->PlaceAt(TRect(x, y, x + p.across * unit.cx * 20, y + p.down * unit.cy * 20));
+            button->SetLabel(0, p.label1);
+            button->SetLabel(1, p.label2);
+            button->SetLabelColor(0, kRed);
+            button->SetLabelColor(1, kBlue);
+            for (int step = 0; step < p.steps; ++step)
+                button->AnimateStep();
+            buttons.push_back(std::move(button));
+        }
+        QImage image = ::Canvas(screen.cx * 3, screen.cy * 3, 0xFFFFFFFFu);
+        {
+            TDC dc(image);
+            dc.SetMapMode(MM_ANISOTROPIC);
+            dc.SetWindowExt(TSize(kUnitsPerPixel, kUnitsPerPixel));
+            dc.SetViewportExt(TSize(3, 3));
+            for (auto& button : buttons)
+                button->Draw(dc);
+        }
+        QDir().mkpath(PLV_SCREENSHOT_DIR);
+        EXPECT_TRUE(image.save(QString(PLV_SCREENSHOT_DIR) + "/push_buttons_" + QString::number(type) + ".png"));
+        library.ClearAll();
         Db().Close();
     }
 }

@@ -6,6 +6,7 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
+#include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
@@ -470,6 +471,39 @@ TEST_F(SelectionEditTest, TouchRegionsPasteOntoTheTouchCellsUnlessTheyWouldOverl
                                                  {0, 1000, 400, 1400},
                                                  {800, 160, 1600, 480},
                                                  {2400, 800, 3200, 1120}}));
+}
+
+TEST_F(SelectionEditTest, OnAPanelTouchingByPixelAButtonPastesOnlyWithItsStyleAndGrowsToIt)
+{
+    Open(5, "PIXEL");  // colour, 320 x 224 pixels, touch by pixel: no cells
+    TQSBitmaps& library = GetBitmapLibrary();
+    library.ClearAll();
+    TDib faces[4];
+    for (int i = 0; i < 4; ++i)
+        faces[i] = TDib(40, 16, 1);
+    ASSERT_EQ(library.AddStyle(faces), 0);
+    ASSERT_EQ(library.AddStyle(faces), 1);
+    auto small = std::make_unique<ButtonElem>(TRect(400, 2000, 2000, 2320));
+    small->SetStyle(1);
+    auto unused = std::make_unique<ButtonElem>(TRect(400, 3000, 2000, 3320));
+    unused->SetStyle(1);
+    // Smaller than its style, as a stored page may hold it.
+    small->PlaceAt(TRect(400, 2000, 600, 2100));
+    clipboard_.Add(std::move(small));
+    clipboard_.Add(std::move(unused));
+    // Style 1 leaves the project before the paste.
+    library.ClearAll();
+    ASSERT_EQ(library.AddStyle(faces), 0);
+    static_cast<ButtonElem*>(clipboard_[0])->SetStyle(0);
+    static_cast<ButtonElem*>(clipboard_[0])->PlaceAt(TRect(400, 2000, 600, 2100));
+
+    SizeRectManager pixel(nullptr, true);
+    EditPaste(pixel, Clipboard());
+    EXPECT_TRUE(prompts_.Shown().empty());
+    // The button whose style is gone is left out; the other grows to one
+    // style picture, its right and bottom edges moving.
+    EXPECT_EQ(Rects(pixel), (std::vector<TRect>{{400, 2000, 1200, 2320}}));
+    library.ClearAll();
 }
 
 TEST_F(SelectionEditTest, AFunctionKeyPastesOntoTheCurrentKeyAndOnlyThen)
