@@ -533,8 +533,6 @@ void RegisterButtonElemKind()
     kind.read = [](const ElementReadContext&) { return std::make_unique<ButtonElem>(); };
     kind.tools = {{ButtonElem::kTool, "button", ToolPanels::Touch,
                    [](const ElementPlacement& p) { return std::make_unique<ButtonElem>(TRect(p.a, p.b)); }}};
-    // Not offered until the element's property sheet exists.
-    kind.tools[0].withheld = true;
     kind.typeNames = {"obj_btn"};
     kind.onTouchCells = true;
     kind.pasteGrowsToMinSize = true;

@@ -5,6 +5,7 @@
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/edit_push_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/macro_keypads.h"
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
@@ -51,6 +52,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();
     RegisterMacroKeypads();
+    RegisterPushButtonDialog();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

@@ -4,6 +4,7 @@
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
 #include "plintvlr/dataelements/ui/drive_out_dlg.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/edit_push_dlg.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
@@ -25,6 +26,7 @@ void RegisterDataElementDialogs()
     RegisterDataElementPictures();
     RegisterDriveOutDialog();
     RegisterTouchRegionDialog();
+    RegisterPushButtonDialog();
     RegisterMeterDialog();
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();
