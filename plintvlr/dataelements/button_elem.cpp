@@ -161,7 +161,7 @@ bool ButtonElem::ShowsLabel2() const
 int ButtonElem::ShownLabel(int step) const
 {
     // Only a Toggle has a second label; every other button shows its first.
-    return ShowsLabel2() && step % 2 == 1 ? 1 : 0;
+    return (previewLabel2_ || ShowsLabel2()) && step % 2 == 1 ? 1 : 0;
 }
 
 // --- Sizes -------------------------------------------------------------------

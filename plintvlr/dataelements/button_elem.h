@@ -58,6 +58,9 @@ public:
     int GetLabelLines() const { return labelLines_; }
     // The label a button shows at an animation step: 0 or 1.
     int ShownLabel(int step) const;
+    // While a dialog shows the second label of a Toggle chosen but not yet
+    // stored, the button draws it as a Toggle does; its operation stays.
+    void PreviewSecondLabel(bool on) { previewLabel2_ = on; }
 
     TSize GetMinSize() const override;
     TSize GetMaxSize() const override;
@@ -101,6 +104,7 @@ private:
     std::int32_t labelColumns_ = 1;
     std::int32_t labelLines_ = 1;
     std::array<TPanelTextPicture, 2> pictures_;
+    bool previewLabel2_ = false;
 };
 
 // The push-button kind: field-record type 13, the Push Button tool.

@@ -395,9 +395,11 @@ void editpushDlg::EvOnLabelFocused()
     // not stored for it: a refusal's message box would hand the focus back
     // here and refuse again, and the store would give up a recipe
     // operation's group before OK.
-    if (!setUp_ || previewing_)
+    if (!setUp_ || previewing_ || closing_)
         return;
     previewing_ = true;
+    // The on label is offered for Toggle only: it is the current choice.
+    button_->PreviewSecondLabel(true);
     Repaint(button_->AnimateStep());
     Repaint(button_->GetRepaintRect());
 }
@@ -412,6 +414,7 @@ void editpushDlg::StopPreview()
     if (!previewing_)
         return;
     previewing_ = false;
+    button_->PreviewSecondLabel(false);
     Repaint(button_->StopAnimation());
     Repaint(button_->GetRepaintRect());
 }
@@ -425,11 +428,13 @@ void editpushDlg::CmPushOk()
     if (owner_)
         owner_->SetPageModified();
     Repaint(button_->GetRepaintRect());
+    closing_ = true;
     CloseWindow(IDOK);
 }
 
 void editpushDlg::CmCancel()
 {
+    closing_ = true;
     StopPreview();
     Repaint(button_->GetRepaintRect());
     button_->SetLampTag(openedLamp_);

@@ -96,6 +96,9 @@ private:
     TRect openedRect_;
     bool setUp_ = false;
     bool previewing_ = false;
+    // Set once OK or Cancel closes the dialog: the focus passing through
+    // "O&n Label" as the controls go starts no preview.
+    bool closing_ = false;
 
     TTabControl* tabs_;
     TListBox* styles_;

@@ -310,6 +310,38 @@ TEST_F(PushDialogTest, LabelsShowAtOnceAndTheOnLabelIsOfferedForToggleOnly)
     EXPECT_EQ(button.GetLabel(1), "");
 }
 
+TEST_F(PushDialogTest, TheOnLabelOfAToggleJustChosenShowsWhileTheStoredWriteStays)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    AddStyles();
+    ButtonElem& button = Place(0, 8);
+    editpushDlg& first = Edit(button);
+    Choose(first, "Write");
+    driver.Click(first, IDC_OP_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(button.GetKeyOperation().GetType(), TFkey::kWrite);
+    const std::string stored = Stored(button);
+
+    editpushDlg& dialog = Edit(button);
+    Choose(dialog, "Toggle");
+    StyleTab(dialog);
+    driver.Focus(dialog, IDC_PUSH_ON);
+    driver.TypeKeys("STOP");
+    EXPECT_EQ(button.ShownLabel(button.GetAnimationStep()), 1) << "the page shows the label being typed";
+    EXPECT_EQ(button.GetKeyOperation().GetType(), TFkey::kWrite) << "the operation changes only on OK";
+    driver.Focus(dialog, IDC_PUSH_OFF);
+    EXPECT_EQ(button.GetAnimationStep(), 0);
+    EXPECT_EQ(button.ShownLabel(1), 0);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    // The focus passing through "O&n Label" as the dialog goes leaves the
+    // button at rest, showing what it stores.
+    EXPECT_EQ(button.GetAnimationStep(), 0);
+    EXPECT_EQ(button.GetKeyOperation().GetType(), TFkey::kWrite);
+    EXPECT_EQ(button.ShownLabel(1), 0) << "a Write shows its first label at every step";
+    EXPECT_EQ(Stored(button), stored);
+}
+
 TEST_F(PushDialogTest, TabbingIntoTheOnLabelStoresNothingAndAsksNothing)
 {
     OpenCanvas(kTouchCellPanel);  // a project without tags: a Toggle cannot be stored
