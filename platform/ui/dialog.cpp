@@ -518,38 +518,61 @@ bool TDialog::PressButton(int id)
     return true;
 }
 
-bool TDialog::HandleMnemonic(UINT ch)
+std::vector<std::size_t> TDialog::FindMnemonics(UINT ch, const std::vector<TWindow*>& list)
 {
+    std::vector<std::size_t> found;
     if (ch < 0x20)
-        return false;
+        return found;
     const QChar wanted = QChar(static_cast<char16_t>(ch)).toLower();
-    const std::vector<TWindow*> list = TabList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         TWindow* w = list[i];
-        if (!w->IsWindowVisible() || !w->IsWindowEnabled())
-            continue;
-        if (MnemonicOf(ToQString(w->GetWindowText())) != wanted)
-            continue;
-        const UINT code = static_cast<UINT>(w->SendMessage(WM_GETDLGCODE));
-        if (code & DLGC_STATIC) {
-            // A label's mnemonic goes to the control after it.
-            for (std::size_t j = i + 1; j < list.size(); ++j) {
-                if ((list[j]->GetStyle() & WS_TABSTOP) && list[j]->IsWindowVisible() && list[j]->IsWindowEnabled()) {
-                    MoveFocusTo(list[j], true);
-                    break;
-                }
+        if (w->IsWindowVisible() && w->IsWindowEnabled() && MnemonicOf(ToQString(w->GetWindowText())) == wanted)
+            found.push_back(i);
+    }
+    return found;
+}
+
+bool TDialog::HandleMnemonic(UINT ch)
+{
+    const std::vector<TWindow*> list = TabList();
+    const std::vector<std::size_t> found = FindMnemonics(ch, list);
+    if (found.empty())
+        return false;
+    // A letter that several controls mark only moves the focus on to the
+    // next of them, so that none is pressed by mistake; a letter of one
+    // control acts on it.
+    std::size_t i = found.front();
+    const bool shared = found.size() > 1;
+    if (shared) {
+        const auto focused = std::find(list.begin(), list.end(), FocusedControl());
+        const std::size_t from = focused == list.end() ? list.size() : static_cast<std::size_t>(focused - list.begin());
+        for (std::size_t candidate : found) {
+            if (from != list.size() && candidate > from) {
+                i = candidate;
+                break;
             }
-            return true;
         }
-        if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)) {
-            MoveFocusTo(w, false);
-            w->SendMessage(BM_CLICK);
-            return true;
+    }
+    TWindow* w = list[i];
+    const UINT code = static_cast<UINT>(w->SendMessage(WM_GETDLGCODE));
+    if (code & DLGC_STATIC) {
+        // A label's mnemonic goes to the control after it.
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            if ((list[j]->GetStyle() & WS_TABSTOP) && list[j]->IsWindowVisible() && list[j]->IsWindowEnabled()) {
+                MoveFocusTo(list[j], true);
+                break;
+            }
         }
-        MoveFocusTo(w, true);
         return true;
     }
-    return false;
+    if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)) {
+        MoveFocusTo(w, false);
+        if (!shared)
+            w->SendMessage(BM_CLICK);
+        return true;
+    }
+    MoveFocusTo(w, true);
+    return true;
 }
 
 namespace {
@@ -571,6 +594,14 @@ bool MayPress(TWindow& dialog, int id)
 }
 
 }  // namespace
+
+bool TDialog::TakesMnemonic(UINT ch)
+{
+    // A page inside a dialog leaves its letters to the dialog around it.
+    if ((Attr.Style & WS_CHILD) && InsideDialog(*this))
+        return false;
+    return !FindMnemonics(ch, TabList()).empty();
+}
 
 bool TDialog::PreProcessMsg(MSG& msg)
 {

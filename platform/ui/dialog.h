@@ -60,6 +60,10 @@ public:
     void DrawMenuBar();
 
     bool PreProcessMsg(MSG& msg) override;
+    // Whether Alt and the letter reach one of this dialog's controls; such a
+    // letter is the dialog's before any menu bar's, as in the dialogs an MDI
+    // child holds under the frame's menus.
+    bool TakesMnemonic(UINT ch);
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // The next (or previous) control of the tab order, from `from`.
@@ -82,6 +86,8 @@ private:
     void MoveFocusTo(TWindow* control, bool selectText, bool toCheckedRadio = false);
     bool PressButton(int id);
     bool HandleMnemonic(UINT ch);
+    // The places in `list` of the shown, enabled controls whose text marks `ch`.
+    static std::vector<std::size_t> FindMnemonics(UINT ch, const std::vector<TWindow*>& list);
     TWindow* FocusedControl();
 
     TResId resId_;

@@ -1,5 +1,6 @@
 #include "platform/ui/window_bridge.h"
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/window_api.h"
 
 #include <QApplication>
@@ -254,6 +255,31 @@ bool TranslateFocus(TWindow& window, QObject* source, QFocusEvent* fe)
     return true;
 }
 
+// The letter Alt and a key mark for a mnemonic, or 0.
+UINT MnemonicLetter(const QKeyEvent& ke)
+{
+    const Qt::KeyboardModifiers mods = ke.modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+        return 0;
+    const int key = ke.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    return 0;
+}
+
+// Whether a dialog around the window takes Alt and the letter: it is then
+// that dialog's, not the frame's menu bar's (nor a button's own shortcut).
+bool DialogTakesMnemonic(TWindow& window, UINT letter)
+{
+    for (TWindow* w = &window; w; w = w->GetParentO()) {
+        if (auto* dialog = dynamic_cast<TDialog*>(w); dialog && dialog->TakesMnemonic(letter))
+            return true;
+    }
+    return false;
+}
+
 bool Filter::eventFilter(QObject* object, QEvent* event)
 {
     // An event this bridge is delivering passes to its receiver (and, for an
@@ -274,6 +300,14 @@ bool Filter::eventFilter(QObject* object, QEvent* event)
         return false;
     auto* widget = static_cast<QWidget*>(object);
     switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        const UINT letter = MnemonicLetter(*ke);
+        if (letter == 0 || !DialogTakesMnemonic(*window, letter))
+            return false;
+        ke->accept();
+        return true;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return TranslateKey(*window, object, static_cast<QKeyEvent*>(event), source->propagate);

@@ -22,6 +22,8 @@
 #include "platform/ui/gadget.h"
 #include "platform/ui/window_api.h"
 
+#include <QApplication>
+
 #include <filesystem>
 #include <string>
 
@@ -90,9 +92,12 @@ TEST_F(PushButtonSession, PlaceChooseStyleLabelsAndLampSaveAndComeBack)
     driver.ClickListItem(*dialog, IDC_PUSH_STYLES, 1);
     EXPECT_EQ(button->GetStyle(), 1);
     driver.SelectComboItem(*dialog, IDC_PUSH_LAMP, "DOOR");
-    // Alt+F would open the File menu here (see the dialog's own test for
-    // its mnemonics); a click, then Alt+N.
-    driver.Click(*dialog, IDC_PUSH_OFF);
+    // Alt and a label's letter go to the dialog before the frame's menus
+    // ("O&ff Label", not "&File").
+    driver.Focus(*dialog, IDC_PUSH_LAMP);
+    driver.PressKey('F', MK_ALT);
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(IDC_PUSH_OFF));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
     driver.TypeKeys("RUN");
     driver.PressKey('N', MK_ALT);
     EXPECT_EQ(GetFocus(), dialog->GetDlgItem(IDC_PUSH_ON));

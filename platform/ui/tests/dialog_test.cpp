@@ -751,3 +751,26 @@ TEST_F(DialogTest, AControlCanDropStyleBitsTheTemplateGivesIt)
     EXPECT_FALSE(single.IsWindow()) << "OK ended the dialog";
     EXPECT_TRUE(static_cast<TEdit*>(dialog->ChildWithId(IDC_NOTES))->IsMultiLine()) << "other dialogs keep the style";
 }
+
+TEST_F(DialogTest, AltWithABoxsLetterTogglesItAtOnceAndASharedLetterOnlyMovesOn)
+{
+    driver.Focus(*dialog, IDC_NOTES);
+    ASSERT_FALSE(dialog->IsDlgButtonChecked(IDC_ENABLED));
+    driver.PressKey('E', MK_ALT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_ENABLED);
+    EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_ENABLED)) << "as the key goes down, not a moment later";
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_NOTES), "");
+
+    // Two boxes marking one letter: each press moves on to the next of them
+    // and presses neither.
+    dialog->SetDlgItemText(IDC_MODE, "&Extra");
+    driver.Focus(*dialog, IDC_NOTES);
+    driver.PressKey('E', MK_ALT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_ENABLED);
+    driver.PressKey('E', MK_ALT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_MODE);
+    driver.PressKey('E', MK_ALT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_ENABLED);
+    EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_ENABLED));
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_MODE), BST_UNCHECKED);
+}

@@ -46,8 +46,10 @@ TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
     driver.PressKey('A', MK_CONTROL);
     driver.TypeKeys("12");
     Retype(page, IDC_SET_NODE_ID, "200");
+    ASSERT_TRUE(Checked(page, IDC_SET_LATCH_ALARM_LOG));
     driver.PressKey('L', MK_ALT);
-    EXPECT_TRUE(Checked(page, IDC_SET_LATCH_ALARM_LOG));
+    EXPECT_FALSE(Checked(page, IDC_SET_LATCH_ALARM_LOG)) << "at once, as the key is pressed";
+    EXPECT_EQ(GetFocus(), page.GetDlgItem(IDC_SET_LATCH_ALARM_LOG));
     if (Checked(page, IDC_SET_IGNORE_FKEYS))
         driver.Click(page, IDC_SET_IGNORE_FKEYS);
     EXPECT_TRUE(Enabled(sheet, IDC_PROPSHEET_APPLYNOW));
@@ -62,7 +64,7 @@ TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
     settings2[13] = 0xC8;
     EXPECT_EQ(System(kRecSystemSettings2), settings2);
     Bytes options = optionsBefore;
-    options[2] = static_cast<std::uint8_t>((options[2] | 0x02) & ~0x01);
+    options[2] = static_cast<std::uint8_t>(options[2] & ~0x03);
     EXPECT_EQ(System(kRecOptionFlags), options);
     EXPECT_EQ(System(kRecArrowKeys), Bytes());
 }

@@ -108,12 +108,11 @@ TEST_F(TrendRecordDialogTest, LabelsComeWithTextAndGoWhenTheirTextIsDeleted)
     EXPECT_EQ(Recorder().GetLabel(0), nullptr);
     EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE));
 
-    // The Y label by Alt and its letter and Space, then typed.
+    // The Y label by Alt and its letter, which checks the box as a click
+    // does and so hands the caret to the label's text, then typed.
     driver.PressKey('B', MK_ALT);
-    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_RECORDER_TITLE + 2));
-    driver.PressKey(VK_SPACE);
     EXPECT_TRUE(Checked(dialog, IDC_RECORDER_TITLE + 2));
-    driver.Focus(dialog, IDC_RECORDER_LABEL_TEXT);
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_RECORDER_LABEL_TEXT));
     driver.TypeKeys("bar");
     EXPECT_EQ(Recorder().GetLabelText(2), "bar");
     // Cleared again: the label goes.
