@@ -37,7 +37,7 @@ constexpr std::size_t kElementRoom = 65536;
 // use per thread, kept, since loading settles texts and groups one by one and
 // a fresh buffer this large faults in every page of it. The writer is
 // bounded by the room; what it leaves there is never read.
-enum class Room { Written, Rewritten, Count };
+enum class Room { Written, Rewritten, Probe, Count };
 
 RecordWriter ElementRoom(Room use)
 {
@@ -53,15 +53,25 @@ bool Meets(const TRect& element, const TRect& area)
            element.bottom > area.top;
 }
 
+// Whether the element stores nothing (a key never configured): a save
+// leaves it out.
+bool StoresNothing(const SizeRect& element)
+{
+    RecordWriter probe = ElementRoom(Room::Probe);
+    return element.WriteRecord(probe) && probe.Written() == 0;
+}
+
 // Elements whose place comes from their kept record stay where it puts them.
 bool IsPlaceable(const SizeRect& element)
 {
     // A group is placed only when all its members can be: one that keeps
     // its record stays where it is, and the group could never come onto
-    // the screen whole.
+    // the screen whole. A member the save leaves out holds nothing back,
+    // or the group would be placed only from the second load on.
     if (const auto* group = dynamic_cast<const ComboElem*>(&element)) {
         const SizeRectArray& members = group->GetMembers();
-        return std::all_of(members.begin(), members.end(), [](const auto& m) { return IsPlaceable(*m); });
+        return std::all_of(members.begin(), members.end(),
+                           [](const auto& m) { return IsPlaceable(*m) || StoresNothing(*m); });
     }
     const ElementKind* kind = FindKindOf(element);
     return !kind || !kind->hasStoredPlace || !kind->hasStoredPlace(element);
