@@ -39,7 +39,8 @@ std::string ReadKeyLegend(const std::uint8_t* bytes, int labelLength)
         legend[i] = static_cast<char>(bytes[i]);
     // The panel pads legends with blanks: only those from the ninth character
     // back are dropped, so a shorter label keeps the blanks inside its length.
-    for (int i = EFKeyElem::kLegendLength - 1; i >= 0 && legend[i] == kBlank; --i)
+    // An all-blank legend keeps its first blank, as it is written with it.
+    for (int i = EFKeyElem::kLegendLength - 1; i > 0 && legend[i] == kBlank; --i)
         legend[i] = 0;
     return std::string(legend.data());
 }

@@ -119,6 +119,9 @@ TEST_F(EFKeyElemTest, UnconfiguredAndEmptyKeysAreNotWrittenAndLegendsLoseTheirTr
     key.SetLegend("    ");
     EXPECT_FALSE(key.IsEmptyKey());
     EXPECT_EQ(Written(key), "0D 00 02 20 20 20 20 20 20 20 20 20 00");
+    // Read back it keeps that blank, and so is written again, not dropped.
+    EXPECT_EQ(Read(Written(key))->GetLegend(), " ");
+    EXPECT_EQ(Written(*Read(Written(key))), Written(key));
     key.SetLegend("AB  ");
     EXPECT_EQ(Written(key), "0D 00 02 41 42 20 20 20 20 20 20 20 00");
     key.SetLegend("ABCDEFGHIJKL");
