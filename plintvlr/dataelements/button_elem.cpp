@@ -2,6 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
+#include "plintvlr/dataelements/sub_record.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tqs_bitmaps.h"
@@ -455,17 +456,10 @@ bool ButtonElem::PlaceStorable() const
 bool ButtonElem::ReadRecord(RecordReader& in)
 {
     // Every field lies inside the record, and the record inside the reader.
-    const std::uint8_t* end = in.Failed() ? nullptr : FieldRecordSize(in.Position(), in.Remaining());
-    if (!end) {
-        in.Fail();
-        return false;
-    }
     FieldRecordCursor cursor;
-    if (FieldRecordBeginRead(cursor, in.Position(), static_cast<std::size_t>(end - in.Position()), 0) != kRecordType) {
-        FieldRecordEnd(cursor);
-        in.Fail();
+    const std::uint8_t* end = BeginFieldRecordIn(in, cursor, kRecordType);
+    if (!end)
         return false;
-    }
     std::array<std::uint8_t, kMaxTouchRecord> touch{};
     std::size_t touchLength = 0;
     std::uint8_t style[kStyleBytes] = {};

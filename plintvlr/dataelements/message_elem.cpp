@@ -3,6 +3,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
 #include "plintvlr/db/db_string_ids.h"
+#include "plintvlr/dataelements/sub_record.h"
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/menv_registry.h"
@@ -481,17 +482,10 @@ bool MessageElem::WriteRecord(RecordWriter& out) const
 bool MessageElem::ReadRecord(RecordReader& in)
 {
     // Every field lies inside the record, and the record inside the reader.
-    const std::uint8_t* end = in.Failed() ? nullptr : FieldRecordSize(in.Position(), in.Remaining());
-    if (!end) {
-        in.Fail();
-        return false;
-    }
     FieldRecordCursor cursor;
-    if (FieldRecordBeginRead(cursor, in.Position(), static_cast<std::size_t>(end - in.Position()), 0) != kRecordType) {
-        FieldRecordEnd(cursor);
-        in.Fail();
+    const std::uint8_t* end = BeginFieldRecordIn(in, cursor, kRecordType);
+    if (!end)
         return false;
-    }
     std::uint8_t number[4];
     std::uint16_t tag = 0;
     std::uint8_t size = 0;

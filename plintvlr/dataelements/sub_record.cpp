@@ -36,6 +36,21 @@ bool ReadSubRecord(RecordReader& in, std::uint16_t type, std::initializer_list<S
     return in.MoveTo(after);
 }
 
+const std::uint8_t* BeginFieldRecordIn(RecordReader& in, FieldRecordCursor& cursor, std::uint16_t type)
+{
+    const std::uint8_t* end = in.Failed() ? nullptr : FieldRecordSize(in.Position(), in.Remaining());
+    if (!end) {
+        in.Fail();
+        return nullptr;
+    }
+    if (FieldRecordBeginRead(cursor, in.Position(), static_cast<std::size_t>(end - in.Position()), 0) != type) {
+        FieldRecordEnd(cursor);
+        in.Fail();
+        return nullptr;
+    }
+    return end;
+}
+
 void PackPixelPlace(const TRect& rect, std::uint8_t place[8])
 {
     const TSize screen = GetScreenSize();

@@ -3,6 +3,7 @@
 // sub-records into fixed buffers, and the place of a rectangle as their parts
 // store it.
 
+#include "plintvlr/db/field_record.h"
 #include "plintvlr/elements/record_reader.h"
 
 #include "platform/base/geometry.h"
@@ -27,6 +28,11 @@ struct SubRecordField {
 // reader past it; false, and a failed reader, for another type or a damaged
 // or cut record.
 bool ReadSubRecord(RecordReader& in, std::uint16_t type, std::initializer_list<SubRecordField> fields);
+
+// Opens the field record of `type` at the reader's position for reading, its
+// fields bounded by the record's own length: the record's end, or null and a
+// failed reader for another type or a record the reader does not hold whole.
+const std::uint8_t* BeginFieldRecordIn(RecordReader& in, FieldRecordCursor& cursor, std::uint16_t type);
 
 // x of the left edge, stored y of the bottom edge, width and height in
 // pixels, four little-endian u16.

@@ -6,28 +6,11 @@
 
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/fuzz/fuzz_project.h"
-#include "plintvlr/tables/recipe_groups.h"
 
 #include <cstdlib>
 #include <memory>
 
 namespace {
-
-void InstallRecipeGroups()
-{
-    static TRecipeArray recipes = [] {
-        TRecipeArray made;
-        TRecipeGroup first("ONE");
-        first.AddTag(1);
-        made.Add(first);
-        TRecipeGroup second("TWO");
-        second.AddTag(1);
-        second.AddTag(0x8001);
-        made.Add(second);
-        return made;
-    }();
-    SetProjectRecipeList(&recipes);
-}
 
 std::vector<std::uint8_t> Write(const EFKeyElem& key)
 {
@@ -45,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 1)
         return 0;
-    InstallRecipeGroups();
+    InstallFuzzRecipeGroups();
     const FuzzProjectScope panel(data[0]);
     EFKeyElem key(0, false);
     RecordReader in(data + 1, size - 1);

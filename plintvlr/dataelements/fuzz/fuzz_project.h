@@ -13,6 +13,7 @@
 #include "plintvlr/elements/record_reader.h"
 #include "plintvlr/elements/record_writer.h"
 #include "plintvlr/pageedit/fuzz/fuzz_panel.h"
+#include "plintvlr/tables/recipe_groups.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,24 @@ private:
 
     FuzzPanelScope panel_;
 };
+
+// Two recipe groups, the second of an analog and a digital tag, as the
+// project's list, so that the recipe codes of operations find their groups.
+inline void InstallFuzzRecipeGroups()
+{
+    static TRecipeArray recipes = [] {
+        TRecipeArray made;
+        TRecipeGroup first("ONE");
+        first.AddTag(1);
+        made.Add(first);
+        TRecipeGroup second("TWO");
+        second.AddTag(1);
+        second.AddTag(0x8001);
+        made.Add(second);
+        return made;
+    }();
+    SetProjectRecipeList(&recipes);
+}
 
 // The common check of an element record reader: the input's first byte
 // picks the panel, the rest is one record, read by a fresh element of

@@ -8,7 +8,6 @@
 #include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/fuzz/fuzz_project.h"
 #include "plintvlr/db/tqs_bitmaps.h"
-#include "plintvlr/tables/recipe_groups.h"
 
 #include <cstdlib>
 #include <memory>
@@ -19,15 +18,7 @@ void InstallProject()
 {
     static const bool installed = [] {
         FuzzProject();
-        static TRecipeArray recipes;
-        TRecipeGroup first("ONE");
-        first.AddTag(1);
-        recipes.Add(first);
-        TRecipeGroup second("TWO");
-        second.AddTag(1);
-        second.AddTag(0x8001);
-        recipes.Add(second);
-        SetProjectRecipeList(&recipes);
+        InstallFuzzRecipeGroups();
 
         TQSBitmaps& library = GetBitmapLibrary();
         library.ClearAll();

@@ -6,33 +6,12 @@
 
 #include "plintvlr/dataelements/fuzz/fuzz_project.h"
 #include "plintvlr/dataelements/touch_elem.h"
-#include "plintvlr/tables/recipe_groups.h"
 
 #include <memory>
 
-namespace {
-
-void InstallRecipeGroups()
-{
-    static TRecipeArray recipes = [] {
-        TRecipeArray made;
-        TRecipeGroup first("ONE");
-        first.AddTag(1);
-        made.Add(first);
-        TRecipeGroup second("TWO");
-        second.AddTag(1);
-        second.AddTag(0x8001);
-        made.Add(second);
-        return made;
-    }();
-    SetProjectRecipeList(&recipes);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    InstallRecipeGroups();
+    InstallFuzzRecipeGroups();
     FuzzElementRecord(data, size, [] { return std::make_unique<TouchElem>(); });
     return 0;
 }
