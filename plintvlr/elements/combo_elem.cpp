@@ -435,6 +435,24 @@ void ComboElem::CountRecipeUse(TIdCounter& counter) const
         member->CountRecipeUse(counter);
 }
 
+namespace {
+
+void VisitDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int)>& visit, int depth)
+{
+    for (const auto& element : elements) {
+        visit(*element, depth);
+        if (const auto* group = dynamic_cast<const ComboElem*>(element.get()))
+            VisitDeep(group->GetMembers(), visit, depth + 1);
+    }
+}
+
+}  // namespace
+
+void ForEachElementDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int depth)>& visit)
+{
+    VisitDeep(elements, visit, 0);
+}
+
 void RegisterComboElemKind()
 {
     ElementKind kind;

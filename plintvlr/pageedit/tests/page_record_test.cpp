@@ -204,6 +204,86 @@ TEST_F(PageRecordTest, DriveOutsGoLastInNumberOrderAndEveryOneIsWritten)
     EXPECT_TRUE(prompts_.Shown().empty());
 }
 
+// A drive-out at (20, 20) on the tag, numbered by the tag.
+std::unique_ptr<SizeRect> DriveOutOnTag(int tag)
+{
+    auto element = ReadElement(std::make_unique<DriveOutElem>(),
+                               "50 00 10 01 00 14 1F " + Hex({static_cast<std::uint8_t>(tag)}) + " 00");
+    static_cast<DriveOutElem&>(*element).SetNumber(tag);
+    return element;
+}
+
+// Elements from a layout: a digit is a drive-out on that tag (and numbered
+// so), L a line, [ ... ] a group of what stands inside.
+void Lay(const char*& at, SizeRectArray& into)
+{
+    while (*at && *at != ']') {
+        const char c = *at++;
+        if (c == '[') {
+            SizeRectArray members;
+            Lay(at, members);
+            if (*at == ']')
+                ++at;
+            into.Add(std::make_unique<ComboElem>(members));
+        } else if (c == 'L') {
+            into.Add(ReadElement(std::make_unique<LinesElem>(), kLine));
+        } else if (c >= '1' && c <= '9') {
+            into.Add(DriveOutOnTag(c - '0'));
+        }
+    }
+}
+
+// The drive-out numbers by tag 1, 2, ...
+std::vector<int> NumbersByTag(const SizeRectArray& elements)
+{
+    std::vector<std::pair<int, int>> found;
+    ForEachElementDeep(elements, [&](SizeRect& element, int) {
+        if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(&element))
+            found.emplace_back(driveOut->GetTag(), driveOut->GetNumber());
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<int> numbers;
+    for (const auto& entry : found)
+        numbers.push_back(entry.second);
+    return numbers;
+}
+
+TEST_F(PageRecordTest, DriveOutsInsideAndOutsideGroupsKeepDistinctNumbersFromSaveToLoad)
+{
+    // Members of groups come first in reading order, in the order their
+    // records stand; the page's own follow in number order.
+    struct Case {
+        const char* layout;
+        std::vector<int> numbers;  // by tag 1, 2, ...
+    };
+    const Case cases[] = {
+        {"[12]3", {1, 2, 3}},
+        {"[21]3", {2, 1, 3}},
+        {"1[23]", {3, 1, 2}},
+        {"3L[2]1", {2, 1, 3}},
+        {"[1[23]]4", {1, 2, 3, 4}},
+        {"4[L3]2[1]", {2, 3, 1, 4}},
+        {"5[L]31", {1, 2, 3}},
+    };
+    Open(9);
+    for (const Case& c : cases) {
+        SizeRectManager model(nullptr, true);
+        const char* at = c.layout;
+        Lay(at, model.GetElements());
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 2)) << c.layout;
+        const std::string first = StoredPage(2);
+        const std::vector<int>& expected = c.numbers;
+        EXPECT_EQ(NumbersByTag(model.GetElements()), expected) << c.layout << ": as saved";
+        model.LoadPage(kPage, 2);
+        EXPECT_EQ(NumbersByTag(model.GetElements()), expected) << c.layout << ": as loaded";
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 2)) << c.layout;
+        EXPECT_EQ(StoredPage(2), first) << c.layout;
+    }
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
 TEST_F(PageRecordTest, ASaveWithoutAFreeDriveOutNumberIsRefused)
 {
     Open(9);
