@@ -47,12 +47,6 @@ constexpr std::uint16_t kLabelFieldLimit = 100;
 // The function string of a new button: Toggle of digital tag 1.
 constexpr std::uint8_t kNewButtonOperation[] = {0x1C, 0x1D, 'D', '0', '0', '0', '1'};
 
-bool TouchesByPixel()
-{
-    const TSize cell = GetTouchCellSize();
-    return cell.cx == 1 && cell.cy == 1;
-}
-
 // The style's picture size in pixels, never below one.
 TSize StylePixels(int style)
 {
@@ -118,12 +112,12 @@ ButtonElem::ButtonElem(const TRect& r) : TouchElem(r)
     labelColors_.fill(static_cast<std::uint8_t>(DefaultLabelColor()));
     SetFontNumber(GetDefaultFontNumber());
     SetFunctionString(kNewButtonOperation);
-    if (TouchesByPixel()) {
-        const TSize unit = StylePixels(style_);
-        const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
-        ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
-        SetRect(KeepRectOnScreen());
-    }
+    // The record holds the size in whole units of the style, on touch cells
+    // as well: the placed button is given the size a load will give it.
+    const TSize unit = StylePixels(style_);
+    const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
+    ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
+    SetRect(KeepRectOnScreen());
 }
 
 // --- Face --------------------------------------------------------------------

@@ -348,6 +348,10 @@ TEST_F(ButtonElemTest, SizesFollowTheStyleAndMovesTheTouchCell)
     {
         PanelScope panel(kCellPanel);
         ButtonElem button(TRect(0, 160, 1600, 480));
+        // On touch cells too the placed button takes whole units of its
+        // style, as its record will give them back: 80 x 16 pixels are 3 x 1,
+        // grown upwards and moved down below the screen's top margin.
+        EXPECT_EQ(button.GetRect(), TRect(0, 160, 1800, 560));
         EXPECT_EQ(button.GetMinSize(), TSize(600, 400));
         EXPECT_EQ(button.GetSizeStep(true), TSize(600, 400));
         EXPECT_EQ(button.GetMoveStep(true), TSize(800, 320));
