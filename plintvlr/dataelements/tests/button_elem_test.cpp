@@ -105,7 +105,7 @@ protected:
 // (1600, 480); its touch record, the zero after it, Toggle of DOOR.
 const std::string kCellTouch = "09 00 00 01 01 00 00 00 22 00 4F 13 1C 1D 44 30 30 30 31 00 00";
 // Type 5: the same size at pixel (20, 100), (400, 2000) to (2000, 2320).
-const std::string kPixelTouch = "09 01 10 01 01 00 00 14 81 00 63 90 1C 1D 44 30 30 30 31 00 00";
+const std::string kPixelTouch = "09 01 10 01 01 00 00 14 6D 00 63 7C 1C 1D 44 30 30 30 31 00 00";
 // Byte field 2: 2 x 1 units, pictures 1-4.
 const std::string kStyleField = "0A 02 01 01 00 02 00 03 00 04 00";
 
@@ -326,7 +326,7 @@ TEST_F(ButtonElemTest, ButtonsComeBackThroughThePageModel)
         // Beside a touch region on the next row of cells (type 14) or
         // lower down (type 5).
         const std::string region = type == kCellPanel ? "09 00 00 01 01 00 00 00 32 00 27 23 00"
-                                                      : "09 01 10 01 01 00 00 14 95 00 63 A4 00";
+                                                      : "09 01 10 01 01 00 00 14 81 00 63 90 00";
         const std::string page = Join({"01 00", button, region, "00"});
         SizeRectManager model(nullptr, true);
         EXPECT_EQ(RoundTrip(model, 1, page), page);
