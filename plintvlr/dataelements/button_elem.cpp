@@ -118,6 +118,18 @@ ButtonElem::ButtonElem(const TRect& r) : TouchElem(r)
     const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
     ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
     SetRect(KeepRectOnScreen());
+    // Touch rows keep a stored region's bottom on one of their edges: the
+    // button goes down to the next edge, or to the one above when the
+    // screen has no room below.
+    const int row = GetTouchCellSize().cy * kUnits;
+    int edge = StoredTouchRect(*this).bottom;
+    if (edge != bottom && row > kUnits) {
+        if (edge < bottom)
+            edge += row;
+        if (edge > GetScreenSize().cy * kUnits - GetVerticalMargin())
+            edge -= row;
+        SetRect(GetRect().Offset(0, edge - bottom));
+    }
 }
 
 // --- Face --------------------------------------------------------------------

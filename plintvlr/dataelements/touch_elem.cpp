@@ -108,6 +108,12 @@ TRect TouchRegionRect(int x1, int y1, int x2, int y2)
     return r.Normalized();
 }
 
+TRect StoredTouchRect(const TRect& rect)
+{
+    const TouchPoints p = PointsOf(rect);
+    return TouchRegionRect(p.x1, p.y1, p.x2, p.y2);
+}
+
 TouchElem::TouchElem()
 {
     GetColors() = ColorPoint(ColorPoint::kTouchRegionKind);

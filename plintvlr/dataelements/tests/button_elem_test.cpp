@@ -350,8 +350,9 @@ TEST_F(ButtonElemTest, SizesFollowTheStyleAndMovesTheTouchCell)
         ButtonElem button(TRect(0, 160, 1600, 480));
         // On touch cells too the placed button takes whole units of its
         // style, as its record will give them back: 80 x 16 pixels are 3 x 1,
-        // grown upwards and moved down below the screen's top margin.
-        EXPECT_EQ(button.GetRect(), TRect(0, 160, 1800, 560));
+        // grown upwards, moved down below the screen's top margin and on to
+        // the next touch row's edge, where a stored bottom stands.
+        EXPECT_EQ(button.GetRect(), TRect(0, 400, 1800, 800));
         EXPECT_EQ(button.GetMinSize(), TSize(600, 400));
         EXPECT_EQ(button.GetSizeStep(true), TSize(600, 400));
         EXPECT_EQ(button.GetMoveStep(true), TSize(800, 320));
@@ -385,6 +386,41 @@ TEST_F(ButtonElemTest, SizesFollowTheStyleAndMovesTheTouchCell)
     ButtonElem clicked(TRect(2000, 2000, 2020, 2020));
     EXPECT_EQ(clicked.Width(), 1200);
     EXPECT_EQ(clicked.Height(), 800);
+}
+
+TEST_F(ButtonElemTest, AOneCellButtonIsPlacedAtTheSizeAndPlaceALoadGivesIt)
+{
+    // Cells of 40 x 16 pixels, rows from 8 pixels down; a style of 64 x 32.
+    OpenProject(kCellPanel);
+    InstallStyle(64, 32);
+    const struct {
+        const char* what;
+        TRect cell;
+        TRect placed;
+    } cases[] = {
+        // Grown up from the bottom past the top, then kept below the margin:
+        // its bottom on the edge of the second row.
+        {"top left cell", {0, 160, 800, 480}, {0, 160, 1280, 800}},
+        {"middle cell", {1600, 1120, 2400, 1440}, {1600, 800, 2880, 1440}},
+        // Kept on the screen at the right.
+        {"last column", {4000, 1120, 4800, 1440}, {3520, 800, 4800, 1440}},
+    };
+    for (const auto& c : cases) {
+        SizeRectManager model(nullptr, true);
+        PanelScope panel(kCellPanel);
+        auto button = std::make_unique<ButtonElem>(c.cell);
+        EXPECT_EQ(button->GetRect(), c.placed) << c.what;
+        model.AddElement(std::move(button));
+        ASSERT_TRUE(model.SavePage(SizeRectManager::kPageMode, 1)) << c.what;
+        const std::string first = StoredPage(1);
+        model.LoadPage(SizeRectManager::kPageMode, 1);
+        ASSERT_EQ(model.GetElements().Count(), 1) << c.what;
+        EXPECT_EQ(model.GetElements()[0]->GetRect(), c.placed) << c.what;
+        EXPECT_FALSE(model.IsModified()) << c.what;
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(SizeRectManager::kPageMode, 1)) << c.what;
+        EXPECT_EQ(StoredPage(1), first) << c.what;
+    }
 }
 
 TEST_F(ButtonElemTest, AChangedStyleKeepsTheSizeInStyleUnits)
