@@ -197,6 +197,14 @@ void ButtonElem::ApplyUnits(TSize units)
     top = bottom - units.cy * unit.cy * kUnits;
 }
 
+TRect ButtonElem::GetStoredRect() const
+{
+    TRect stored = TouchElem::GetStoredRect();
+    stored.right = stored.left + Width();
+    stored.top = stored.bottom - Height();
+    return stored;
+}
+
 TSize ButtonElem::GetMinSize() const
 {
     const TSize unit = StylePixels(style_);

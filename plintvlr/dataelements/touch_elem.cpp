@@ -114,6 +114,11 @@ TRect StoredTouchRect(const TRect& rect)
     return TouchRegionRect(p.x1, p.y1, p.x2, p.y2);
 }
 
+TRect TouchElem::GetStoredRect() const
+{
+    return StoredTouchRect(*this);
+}
+
 TouchElem::TouchElem()
 {
     GetColors() = ColorPoint(ColorPoint::kTouchRegionKind);

@@ -25,6 +25,7 @@ public:
     TouchElem(const TouchElem& other) = default;
 
     bool IsTouchRegion() const override { return true; }
+    TRect GetStoredRect() const override;
     TSize GetMinSize() const override;
     int GetVerticalMargin() const override;
     TSize GetSizeStep(bool dragged) const override;

@@ -1031,3 +1031,25 @@ TEST_F(PageRecordTest, FunctionKeysOfAPageComeBackAsTheyWereSavedAndSaveTheSameB
         EXPECT_EQ(StoredPage(1), first) << type;
     }
 }
+
+TEST_F(PageRecordTest, AGroupOfATouchRegionAtTheTopOfAColourScreenSavesItsFirstExtentAgain)
+{
+    // The region's second point is reduced at the top of the screen, so it
+    // reads back one pixel lower than it was made.
+    for (int type : {5, 10}) {
+        Open(type, "TOPGROUP" + std::to_string(type));
+        SizeRectManager model(nullptr, true);
+        SizeRectArray members;
+        members.Add(std::make_unique<TouchElem>(TRect(0, 0, 1200, 800)));
+        members.Add(std::make_unique<TouchElem>(TRect(2000, 1000, 3000, 1600)));
+        model.AddElement(std::make_unique<ComboElem>(members));
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+        const std::string first = StoredPage(1);
+        for (int round = 0; round < 2; ++round) {
+            model.LoadPage(kPage, 1);
+            model.SetModified();
+            ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+            EXPECT_EQ(StoredPage(1), first) << type << ", save " << round + 2;
+        }
+    }
+}
