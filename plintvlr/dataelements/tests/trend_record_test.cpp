@@ -381,6 +381,7 @@ TEST_F(TrendRecordTest, APlacedRecorderStoresAtItsFirstSaveWhatEveryLaterSaveSto
                 placed.SetEditTag(1);
                 for (int field = 0; field < 3; ++field)
                     placed.ShowPenField(field, fields);
+                placed.ShowYScale(fields);
                 const Bytes first = RecordOf(placed);
                 TTrendRecord back;
                 RecordReader in(first.data(), first.size());
