@@ -76,7 +76,7 @@ void RegisterCommsBlockBrowserTemplate()
         LText(Str(kStrCbHeadAddress), -1, 189, 12, 36, 8),
         LText(Str(kStrCbHeadFrequency), -1, 232, 4, 38, 8),
         LText(Str(kStrCbHeadSeconds), -1, 232, 12, 38, 8),
-        ListBox(IDC_CBB_LIST, 7, 22, 263, 121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | tab),
+        ListBox(IDC_CBB_LIST, 7, 22, 263, 121, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | tab),
         PushButton(Str(kStrCbClose), IDCLOSE, 276, 22, 42, 14, tab),
         PushButton(Str(kStrCbHelp), IDHELP, 276, 40, 42, 14, tab),
         PushButton("", IDC_CBB_EXPAND, 276, 58, 42, 14, tab),
