@@ -41,10 +41,14 @@ TEST_F(LedTagsTest, AGraphicPanelsSteadyTagIsStoredWithItsDataChoice)
     EXPECT_TRUE(page.IsKeyPressMode());
     EXPECT_FALSE(Enabled(page, kLedTagCombos[0]));
     EXPECT_FALSE(Enabled(page, kLedDataLists[0]));
-    EXPECT_FALSE(Enabled(page, 190)) << "the labels follow";
+    // Every label of the dialog follows the mode: "&Steady Tag", "S&low Tag", "&Fast Tag".
+    for (int label : {190, 161, 210})
+        EXPECT_FALSE(Enabled(page, label)) << label;
 
     driver.Click(page, IDC_LED_USER_STATUS);
     ASSERT_FALSE(page.IsKeyPressMode());
+    for (int label : {190, 161, 210})
+        EXPECT_TRUE(Enabled(page, label)) << label;
     EXPECT_TRUE(Enabled(page, kLedTagCombos[0]));
     EXPECT_FALSE(Enabled(page, kLedClearButtons[0])) << "no tag to clear";
     driver.SelectComboItem(page, kLedTagCombos[0], "LEVEL");
