@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class TComboBox;
 
@@ -58,6 +59,11 @@ public:
     // it is made.
     void Load();
     bool IsChanged() const { return changed_; }
+    // The settings chosen on the page and not stored yet.
+    std::optional<SerialCodes> PendingCodes() const
+    {
+        return changed_ ? std::optional<SerialCodes>(codes_) : std::nullopt;
+    }
     bool IsFirstPort() const { return firstPort_; }
 
     int SetActive(TNotify& notify) override;
