@@ -132,19 +132,31 @@ void TPortPage::Load()
 {
     if (!IsWindow())
         return;
+    if (HasConnection()) {
+        const std::optional<ConnectionRecord> connection = ReadConnection(_QSglobals.GetDatabase());
+        connectionIndex_ = connection ? connection->Index() : 0;
+        // An index the list lacks selects nothing and is kept.
+        connectionList_->SetSelIndex(connectionIndex_ < connectionList_->GetCount() ? connectionIndex_ : -1);
+    }
+    ReloadCodes();
+}
+
+void TPortPage::ReloadCodes()
+{
+    if (!IsWindow())
+        return;
     adatabase& db = _QSglobals.GetDatabase();
     bool found = false;
     const PortSettingsRecord ports = ReadPortSettings(db, found);
     // A record that cannot be read leaves the page at a new project's settings.
     codes_ = found ? ports.Group(firstPort_ ? 0 : 1) : SerialCodes{};
+    ShowCodes();
+    bool connectionChosen = false;
     if (HasConnection()) {
         const std::optional<ConnectionRecord> connection = ReadConnection(db);
-        connectionIndex_ = connection ? connection->Index() : 0;
-        // An index the list lacks selects nothing and is kept.
-        connectionList_->SetSelIndex(connectionIndex_ < connectionList_->GetCount() ? connectionIndex_ : -1);
+        connectionChosen = connectionIndex_ != (connection ? connection->Index() : 0);
     }
-    ShowCodes();
-    SetChanged(false);
+    SetChanged(connectionChosen);
 }
 
 void TPortPage::ShowCodes()

@@ -58,6 +58,10 @@ public:
     // settings were stored). A page whose window is not made yet loads when
     // it is made.
     void Load();
+    // Takes the page's settings group afresh from record 100 (recommended
+    // settings were stored into it); a connection chosen and not stored
+    // yet stays chosen.
+    void ReloadCodes();
     bool IsChanged() const { return changed_; }
     // The settings chosen on the page and not stored yet.
     std::optional<SerialCodes> PendingCodes() const

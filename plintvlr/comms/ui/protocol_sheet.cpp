@@ -38,7 +38,7 @@ TProtocolSheet::~TProtocolSheet() = default;
 void TProtocolSheet::ReloadPortPage(bool first)
 {
     if (TPortPage* page = first ? firstPort_ : secondPort_)
-        page->Load();
+        page->ReloadCodes();
 }
 
 void TProtocolSheet::TakePendingPortSettings(PortSettingsRecord& record) const

@@ -396,6 +396,23 @@ TEST_F(ProtocolSheetTest, TheRecommendedSettingsQuestionQuotesThePortSettingsCho
     }
 }
 
+// Recommended settings taken into a port page that holds a connection
+// chosen and not stored yet keep that connection.
+TEST_F(ProtocolSheetTest, TakingTheRecommendedSettingsKeepsTheConnectionChosen)
+{
+    adatabase& db = Open(11);
+    RunSheet(CM_COMMPORT1, [&](TProtocolSheet& sheet, PVpclDlg& page) {
+        driver.SelectComboItem(sheet.GetFirstPortPage(), IDC_PORT_CONNECTION, "RS485 Full (4-Wire)");
+        ShowPage(sheet, 0);
+        driver.SelectComboItem(page, IDC_PROTOCOL_A, "00: Simulation(default init)");
+        driver.AnswerMessageBox(IDYES);
+        driver.Click(sheet, IDOK);
+        EXPECT_FALSE(sheet.IsExecuting());
+    });
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 07 01 01 03 | 08 01 01 03 | 00 00"));
+    EXPECT_EQ(Record(db, 8, 120), HexVector("78 00 01 00"));
+}
+
 // A write that fails while the protocol page is applied, the advanced
 // record last among them, leaves every record as it was and the sheet open
 // on the page with the choices made, which a later OK stores.
