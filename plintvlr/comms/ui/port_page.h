@@ -79,7 +79,9 @@ protected:
 
 private:
     bool HasConnection() const { return firstPort_ && connection_; }
-    void Store();
+    // Writes records 100 and 120; false, with both as they were, when a
+    // write failed.
+    bool Store();
     void SetChanged(bool changed);
     void ShowCodes();
     LRESULT EvRadioClicked(WPARAM wParam, LPARAM);
