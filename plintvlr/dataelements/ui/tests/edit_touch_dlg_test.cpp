@@ -189,6 +189,16 @@ TEST_F(TouchDialogTest, OkJudgesOnlyTheChosenKindsFieldsAndAllOfThemBeforeItStor
     typeOver(IDC_OP_VALUE, "5");
     refused(IDC_OP_VALUE, "Value must be between 0 and 1");
 
+    // The ramp's increment out of its range is refused as every number is,
+    // not taken into it without a word.
+    Choose(dialog, "Ramp");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "LEVEL");
+    typeOver(IDC_OP_DELTA, "5000");
+    refused(IDC_OP_DELTA, "Value must be between 0.000 and 1000.000");
+    Choose(dialog, "Write");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
+    EXPECT_TRUE(Checked(dialog, IDC_OP_VALUE_CHECK));
+
     // Corrected, OK stores.
     typeOver(IDC_OP_VALUE, "1");
     Ok(dialog);
