@@ -214,10 +214,12 @@ bool TDialog::Create()
     if (!CreateTemplateControls(*t, units))
         return false;
     const std::shared_ptr<bool> alive = alive_;
+    // Before the set-up, as for every window: a host made during it must not
+    // set the dialog up again.
+    setUp_ = true;
     SetupWindow();
     if (!*alive || !IsWindow())
         return false;
-    setUp_ = true;
     // Without a sizing frame the dialog keeps the size it has after set-up.
     if (!(Attr.Style & WS_CHILD) && !(t->style & WS_THICKFRAME))
         GetWidget()->setFixedSize(GetWidget()->size());
