@@ -341,7 +341,7 @@ void TCommsBlockDlg::ShowBlock(int n)
     TellBrowser(CM_SELECTCURRENTBLOCK, false);
     number_->SetText(std::to_string(n).c_str());
     ShowChannelRows();
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     grid_->SetModified(false);
     shownRows_ = RowState(*fields_);
     modified_ = false;
@@ -478,7 +478,7 @@ void TCommsBlockDlg::RebuildRows()
     const auto entry = std::find(channels_.begin(), channels_.end(), chosen);
     channel_->SetSelIndex(entry == channels_.end() ? -1 : static_cast<int>(entry - channels_.begin()));
     ShowChannelRows();
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     --showing_;
 }
 

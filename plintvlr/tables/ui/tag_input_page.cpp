@@ -618,7 +618,7 @@ void tgintab::LoadAnalogTag(const atag* tag)
             textLengthUpDown_->SetPos(length);
         });
     }
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     UpdateLayout();
     modified_ = false;
 }
@@ -655,7 +655,7 @@ void tgintab::LoadDigitalTag(const dtag* tag)
             textLengthUpDown_->SetPos(0);
         });
     }
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     UpdateLayout();
     modified_ = false;
 }
