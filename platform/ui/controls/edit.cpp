@@ -36,6 +36,14 @@ std::string FromWidgetText(const QString& text)
     return FromQString(s);
 }
 
+// Whether every character of a text is one the programs store (one byte
+// each): one beyond is refused where it comes in, instead of being stored
+// as '?' without a word.
+bool HoldsOnlyStoredCharacters(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
 // Judges every change the user makes (typing, deleting, pasting) by the
 // text limit and the edit's validator; the program's own texts pass unjudged.
 // It finds its edit through the line edit it belongs to, so it outlives the
@@ -49,6 +57,8 @@ public:
         auto* edit = dynamic_cast<TEdit*>(TWindowBridge::WindowFor(lineEdit_));
         if (!edit)
             return Acceptable;
+        if (!HoldsOnlyStoredCharacters(input))
+            return Invalid;
         if (static_cast<std::size_t>(input.size()) > edit->GetLimitText())
             return Invalid;
         TValidator* validator = edit->GetValidator();
@@ -100,7 +110,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override
     {
         const auto* edit = dynamic_cast<const TEdit*>(TWindowBridge::WindowFor(this));
-        if (edit && source && source->hasText() && !FitsInPlaceOfSelection(*edit, ProgramLength(source->text())))
+        if (edit && source && source->hasText() &&
+            (!HoldsOnlyStoredCharacters(source->text()) ||
+             !FitsInPlaceOfSelection(*edit, ProgramLength(source->text()))))
             return;
         QPlainTextEdit::insertFromMimeData(source);
     }
