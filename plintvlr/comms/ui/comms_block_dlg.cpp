@@ -381,8 +381,9 @@ bool TCommsBlockDlg::SaveBlock(int n, bool ask)
             return true;
     }
     if (channels_.empty()) {
-        TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbInvalidChannel), Str(kStrApplicationMessage),
-                         MB_OK | MB_ICONSTOP);
+        // Why there is no channel to choose, so the engineer knows where to go.
+        const std::string text = std::string(Str(kStrCbInvalidChannel)) + "\n\n" + Str(kStrCbNoChannelProtocol);
+        TApp::MessageBox(nullptr, GetHandle(), text.c_str(), Str(kStrApplicationMessage), MB_OK | MB_ICONSTOP);
         return false;
     }
     const int channel = ChosenChannel();
