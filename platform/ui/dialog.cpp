@@ -561,7 +561,7 @@ bool TDialog::HandleMnemonic(UINT ch)
         // A label's mnemonic goes to the control after it.
         for (std::size_t j = i + 1; j < list.size(); ++j) {
             if ((list[j]->GetStyle() & WS_TABSTOP) && list[j]->IsWindowVisible() && list[j]->IsWindowEnabled()) {
-                MoveFocusTo(list[j], true);
+                MoveFocusTo(list[j], true, true);
                 break;
             }
         }

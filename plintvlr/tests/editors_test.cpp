@@ -1,6 +1,8 @@
-// Every list and drop-down list of every editor of the started program holds
-// each of its choices once: opened from its menu, on every page of a sheet,
-// and again after the editor was closed and opened anew.
+// Every editor of the started program as the engineer meets it: each list
+// and drop-down list holds each of its choices once (opened from its menu,
+// on every page of a sheet, and again after the editor was closed and opened
+// anew), and Alt with a marked letter of an editor reaches the editor before
+// the frame's menus, one control a letter.
 
 #include "plintvlr/registrations.h"
 
@@ -12,10 +14,17 @@
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/radio_button.h"
+#include "platform/ui/controls/static.h"
+#include "platform/ui/controls/group_box.h"
+#include "platform/ui/window_api.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/property_sheet.h"
 
+#include <QApplication>
+
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -165,6 +174,90 @@ TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
             }
             Close(e);
         }
+    }
+}
+
+// The marked letter of a control's text ("F&requency": 'r'), or 0.
+char Mnemonic(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+// The controls the engineer sees in a window, in tab order (the pages of a
+// sheet walked as its own, only the page shown).
+void Shown(TWindow& window, std::vector<TWindow*>& controls)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !(child->GetStyle() & WS_CHILD) || !child->IsWindowVisible())
+            continue;
+        if (dynamic_cast<TDialog*>(child)) {
+            Shown(*child, controls);
+            continue;
+        }
+        controls.push_back(child);
+    }
+}
+
+TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
+{
+    StartProgram();
+    for (const EditorCase& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        TWindow* editor = Open(e);
+        ASSERT_NE(editor, nullptr);
+        auto* sheet = dynamic_cast<TPropertySheet*>(editor);
+        for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
+            if (sheet) {
+                sheet->SelectPage(page);
+                driver.ProcessEvents();
+            }
+            SCOPED_TRACE("page " + std::to_string(page));
+            std::vector<TWindow*> controls;
+            Shown(*editor, controls);
+            std::map<char, std::vector<std::string>> letters;
+            for (TWindow* c : controls) {
+                if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
+                    letters[m].push_back(c->GetWindowText());
+            }
+            // Marked letters are distinct within what the editor shows.
+            for (const auto& [letter, texts] : letters)
+                EXPECT_EQ(texts.size(), 1u) << "'" << letter << "' marks " << texts.front() << " and " << texts.back();
+            // A label's letter hands the focus to the control after it,
+            // whatever letters the frame's menu bar marks.
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const bool label = dynamic_cast<TStatic*>(controls[i]) && !dynamic_cast<TGroupBox*>(controls[i]);
+                const char m = Mnemonic(controls[i]->GetWindowText());
+                if (!label || !m || letters[m].size() != 1)
+                    continue;
+                TWindow* next = nullptr;
+                for (std::size_t j = i + 1; j < controls.size() && !next; ++j) {
+                    if ((controls[j]->GetStyle() & WS_TABSTOP) && controls[j]->IsWindowEnabled())
+                        next = controls[j];
+                }
+                if (!next || dynamic_cast<TRadioButton*>(next))
+                    continue;
+                SCOPED_TRACE(controls[i]->GetWindowText());
+                Frame().SetFocus();
+                editor->SetFocus();
+                driver.ProcessEvents();
+                driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+                driver.CloseMenus();
+                TWindow* focus = GetWindowPtr(GetFocus());
+                EXPECT_TRUE(focus == next || (focus && focus->IsChildOf(next)))
+                    << "the focus is on " << (focus ? focus->GetWindowText() : std::string("nothing"));
+            }
+        }
+        Close(e);
     }
 }
 
