@@ -506,7 +506,7 @@ TWindow* TDialog::FirstFocus()
 
 void TDialog::FocusFirstControl()
 {
-    if (FocusedControl())
+    if (TWindow* focused = FocusedControl(); focused && focused->IsWindowVisible())
         return;
     MoveFocusTo(FirstFocus(), true);
 }
@@ -660,6 +660,9 @@ bool TDialog::PreProcessMsg(MSG& msg)
         return MayPress(*this, id) && PressButton(id);
     }
     case VK_ESCAPE:
+        // A window whose way out is Close (a browser) closes with Escape too.
+        if (!MayPress(*this, IDCANCEL) && GetDlgItem(IDCLOSE))
+            return PressButton(IDCLOSE);
         return MayPress(*this, IDCANCEL) && PressButton(IDCANCEL);
     default:
         return false;
