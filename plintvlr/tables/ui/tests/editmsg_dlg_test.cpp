@@ -850,4 +850,22 @@ TEST_F(MessageTableTest, EscapeEndsTheRowsEditAndAClickOnTheSelectedRowEditsIt)
     EXPECT_EQ(StoredRows(1), StoredAs({{0, "closed"}, {1, "open"}}));
 }
 
+// The browser opens beside the editor, not over it; Escape closes it and
+// leaves the editor open.
+TEST_F(MessageTableTest, TheBrowserOpensBesideTheEditorAndEscapeClosesIt)
+{
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}});
+    // A frame with room for both, as on an engineer's screen.
+    Frame().MoveWindow(0, 0, 1200, 900);
+    driver.ProcessEvents();
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_FALSE(e.GetHost()->GetWindowRect().Touches(browser.GetHost()->GetWindowRect()));
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(MessageTableBrowserWindow(), nullptr);
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), &e);
+}
+
 }  // namespace
