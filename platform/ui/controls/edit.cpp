@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QValidator>
 
 #include <algorithm>
@@ -152,8 +153,12 @@ QWidget* TEdit::CreateWidget(QWidget* parent)
         text_->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         text_->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                                       : Qt::ScrollBarAlwaysOff);
-        if (!(Attr.Style & WS_BORDER))
+        if (!(Attr.Style & WS_BORDER)) {
+            // Without a frame the text starts at the edges, as the line of a
+            // list it may stand in for: one line fits a list row's height.
             text_->setFrameStyle(QFrame::NoFrame);
+            text_->document()->setDocumentMargin(1);
+        }
         QObject::connect(text_, &QPlainTextEdit::textChanged, SignalContext(), [this] { OnTextChanged(); });
         widget = text_;
     } else {
