@@ -167,10 +167,13 @@ bool TWindow::Create()
     if (!PerformCreate())
         return false;
     const std::shared_ptr<bool> alive = alive_;
+    // Set up from now on: a parent made during the set-up (a host the
+    // window moves into) must not set it up a second time, which would fill
+    // its lists twice.
+    setUp_ = true;
     SetupWindow();
     if (!*alive || !handle_)
         return false;
-    setUp_ = true;
     if (!(Attr.Style & WS_CHILD) && (Attr.Style & WS_VISIBLE))
         ShowWindow(SW_SHOW);
     return true;
