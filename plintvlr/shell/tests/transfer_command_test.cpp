@@ -212,10 +212,15 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(IsProgramRunning("QSTRANS"));
 
-    // Started again, the program answers that it runs: its window gets the focus.
+    // Started again, the program answers that it runs: it is handed the new
+    // hand-off (it reads the file again) and its window gets the focus.
+    WritePrivateProfileString("File Locations", "DatabaseName", "YESTERDAY.DTB", "qstrans.ini");
     ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
     EXPECT_TRUE(driver.MessageBoxes().empty());
-    EXPECT_EQ(LogLines(1).size(), 1u);
+    const std::vector<std::string> again = LogLines(2);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(std::stoi(again[1].substr(again[1].find('|') + 1)), standIn) << "the same program";
+    EXPECT_NE(again[1].find("|LINE1.DTB|"), std::string::npos) << again[1];
     EXPECT_NE(FindWindow(nullptr, "Quellstor Transfer Utility"), nullptr);
     ::kill(standIn, SIGTERM);
     ::waitpid(standIn, nullptr, 0);
