@@ -2,9 +2,13 @@
 // program compiled again and chose Transfer. The running program takes the
 // new files as a start would, never keeping the database chosen before;
 // while a transfer runs it says so and takes them when the transfer ends.
+// And a project whose name is outside ASCII is found where the hand-off
+// names it.
 #include "qstrans/tests/ui/transfer_fixture.h"
 
 #include "qstrans/transfer_settings.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -87,6 +91,33 @@ TEST_F(HandOffTest, ANewHandOffIsTakenAtOnceOrWhenTheRunningTransferEnds)
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(log.calls.back(), "serial 2 LINE3.DTB");
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
+{
+    // The configuration program writes the name in its own characters
+    // (Latin-1); the folder on disk is named in UTF-8.
+    const std::string latin1 = "GR\xFC\xE9";
+    const std::string folder = Folder("DBASE/GR\xC3\xBC\xC3\xA9");
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteWholeFile(profile_.Path() + "/QSTRANS.INI",
+                               "[File Locations]\nDatabasePath=" + program_.Path() + "\\DBASE\\" + latin1 +
+                                   "\\\nDatabaseName=" + latin1 + ".DTB\nProtocolPath=" + Folder("PROTOCOL") +
+                                   "\nSystemPath=" + Folder("CMD") + "\n"));
+    ASSERT_TRUE(WriteWholeFile(folder + "GR\xC3\xBC\xC3\xA9.DTB",
+                               MakeImage({{8, 100, PortRecord(9)},
+                                          {8, 102, ProjectInfoRecord("5.2.0", 11)},
+                                          {8, 122, ChannelTableRecord(12, 0, 255, 255)}})));
+    RouteLog log;
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    TransferSettings().WriteInt("", "Port", 0);
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), latin1 + ".DTB");
+    EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "12.pcd") << "the database was read";
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "the database is there";
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), "serial 2");
 }
 
 }  // namespace
