@@ -170,3 +170,25 @@ bool TFrameWindow::IsIconic() const
 {
     return IsWindow() && GetWidget()->isMinimized();
 }
+
+TRect TFrameWindow::GetNormalRect() const
+{
+    if (!IsWindow())
+        return {};
+    const QWidget* widget = GetWidget();
+    QRect normal = widget->normalGeometry();
+    if (!normal.isValid() || !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        normal = widget->geometry();
+    return {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+}
+
+void TFrameWindow::SetNormalRect(const TRect& rect)
+{
+    if (!IsWindow() || rect.IsEmpty())
+        return;
+    QWidget* widget = GetWidget();
+    // A frame not yet shown takes it as its place inside the border; showing
+    // it maximised keeps it as the place to restore to.
+    if (!widget->isVisible() || !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+}
