@@ -51,7 +51,13 @@ void TFrameWindow::ApplyIcon()
 {
     if (iconId_.IsNull())
         return;
-    GetWidget()->setWindowIcon(IconResource(iconId_));
+    // A picture the program has not registered (yet) leaves the program's
+    // own, as on every window without one of its own, never a blank one.
+    QIcon icon = IconResource(iconId_);
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        GetWidget()->setWindowIcon(icon);
     // The main window's icon is the program's: windows without one of their
     // own (MDI children, dialogs) show it too.
     if (TApplication::Current() && TApplication::Current()->GetMainWindow() == this)
