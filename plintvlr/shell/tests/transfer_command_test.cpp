@@ -231,6 +231,32 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     ::unsetenv("QSTRANS_STANDIN_STAY");
 }
 
+// A transfer program that runs but takes no hand-off would send the file
+// it was started with: the engineer is told so, not left to find out.
+TEST_F(TransferCommandTest, ATransferProgramThatTakesNoHandOffIsSaidToKeepItsOldFile)
+{
+    MDIFrame& frame = StartOn("LINE1", 14);
+    InstallStandIn();
+    ::setenv("QSTRANS_STANDIN_STAY", "1", 1);
+    ::setenv("QSTRANS_STANDIN_DEAF", "1", 1);
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    const std::vector<std::string> lines = LogLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    const pid_t standIn = std::stoi(lines[0].substr(lines[0].find('|') + 1));
+    for (int i = 0; i < 100 && !IsProgramRunning("QSTRANS"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("did not take the database just compiled"), std::string::npos)
+        << driver.MessageBoxes()[0].text;
+    EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    ::kill(standIn, SIGTERM);
+    ::waitpid(standIn, nullptr, 0);
+    ::unsetenv("QSTRANS_STANDIN_STAY");
+    ::unsetenv("QSTRANS_STANDIN_DEAF");
+}
+
 // A project named outside ASCII, as the engineer makes and uses it: its
 // folder is named in UTF-8, so a file manager shows the name; the program
 // lists, opens, saves and compiles it by its own name, and hands it off.
