@@ -4,6 +4,7 @@
 #include "platform/base/little_endian.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -535,8 +536,14 @@ int DfCreate(std::string_view name)
     std::uint8_t bytes[kFileHeaderSize];
     DfFileHeader{}.Encode(bytes);
     bool ok = WriteAll(handle, bytes, sizeof bytes, 0);
+    const int error = errno;
     FileClose(handle);
-    return ok ? DF_OK : DF_WRITE_ERROR;
+    if (ok)
+        return DF_OK;
+    // An empty file would pass for a table that was lost, and never open.
+    FileDelete(name);
+    errno = error;
+    return DF_WRITE_ERROR;
 }
 
 int DfOpen(std::string_view name)
@@ -751,6 +758,27 @@ int DfMendLinks(int handle)
     return DF_OK;
 }
 
+DfTableState DfExamine(int handle)
+{
+    DfTableState state;
+    std::vector<std::uint8_t> buffer(65535);
+    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+    std::uint32_t key = 0, position = 0;
+    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
+    if (rc == DF_NOT_FOUND)
+        return state;
+    while (rc == DF_OK || rc == DF_BAD_CHECK) {
+        ++(rc == DF_OK ? state.records : state.badChecks);
+        state.lastKey = key;
+        if (position == 0)
+            return state;
+        length = static_cast<std::uint16_t>(buffer.size());
+        rc = DfNextRecord(handle, buffer.data(), length, key, position);
+    }
+    state.complete = false;
+    return state;
+}
+
 int DfCreateOpen(std::string_view name)
 {
     int handle = FileCreate(name);
@@ -762,6 +790,7 @@ int DfCreateOpen(std::string_view name)
     header.Encode(bytes);
     if (!WriteAll(handle, bytes, sizeof bytes, 0)) {
         FileClose(handle);
+        FileDelete(name);
         return -1;
     }
     return handle;

@@ -54,7 +54,8 @@ struct DfRecordHeader {
     static DfRecordHeader Decode(const std::uint8_t* in);
 };
 
-// Creates (or truncates) the file with an empty header: 0, 2 or 3.
+// Creates (or truncates) the file with an empty header: 0, 2 or 3. A file
+// whose header could not be written is removed again.
 int DfCreate(std::string_view name);
 // Opens and checks the header's magic: the handle, or -1.
 int DfOpen(std::string_view name);
@@ -116,6 +117,18 @@ int DfCheckChains(int handle);
 // stopped in the middle of a write may leave them; a file whose forward links
 // are damaged is not written. 0, 3, or 4 for a damaged file.
 int DfMendLinks(int handle);
+
+// What a walk in key order finds in a table: the records read whole, those
+// whose data fails its check, and whether the walk got to the end of the
+// chain (a file cut short or with a broken link ends it early, after
+// `lastKey`). Reads only.
+struct DfTableState {
+    std::uint32_t records = 0;
+    std::uint32_t badChecks = 0;
+    bool complete = true;
+    std::uint32_t lastKey = 0;
+};
+DfTableState DfExamine(int handle);
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

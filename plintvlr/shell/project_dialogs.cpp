@@ -331,7 +331,13 @@ void PVdbselectDlg::CmOpen()
         return;
     }
     TWaitCursor wait;
-    OpenInPlaceOfCurrent(name);
+    std::string problem;
+    if (!OpenInPlaceOfCurrent(name, &problem)) {
+        // The project that was open is back; the engineer is told why the
+        // chosen one is not.
+        Tell(*this, Format(kStrCouldNotOpen, name) + (problem.empty() ? "" : "\n" + problem), kStrApplicationMessage,
+             MB_ICONEXCLAMATION);
+    }
     AfterProjectOpened(TStartupFlagRule::SetWhenMissing);
     CloseWindow(IDOK);
 }
