@@ -500,6 +500,12 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     return true;
 }
 
+bool adatabase::CompleteTables(std::string_view name)
+{
+    const std::string folder = ProjectFolderFor(name);
+    return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
+}
+
 bool adatabase::CreateTableFiles(const std::string& folder)
 {
     for (int table : kProjectTables) {
@@ -701,17 +707,20 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // A new block at the end of a file cut short would lie where the lost
     // records were, so such a table is not written; a record whose data
     // fails its check spoils nothing else, and writing it again mends it.
+    // The page editor says each damaged page itself when it is reached, and
+    // keeps it until it is saved over.
     const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
     const DfTableState state = DfExamine(handles_[table]);
-    if (linksSound && state.complete && state.badChecks == 0)
+    const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
+    if (linksSound && state.complete && unread == 0)
         return;
     kept_[table] = !linksSound || !state.complete;
     char ends[256] = "";
     if (kept_[table])
         std::snprintf(ends, sizeof ends, Str(kStrTableEndsEarly), state.lastKey);
     char text[2048];
-    std::snprintf(text, sizeof text, Str(kStrTableDamaged), project.c_str(), path.c_str(), state.records,
-                  state.badChecks, ends);
+    std::snprintf(text, sizeof text, Str(kStrTableDamaged), project.c_str(), path.c_str(), state.records, unread,
+                  ends);
     tell(text);
 }
 

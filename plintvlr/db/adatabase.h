@@ -211,6 +211,11 @@ public:
     void EnsureSystemSettingsRecord();
     void PackMessageTexts();
 
+    // Makes the table files the project's folder lacks, without records: a
+    // project taken out of a panel database file has only the tables that
+    // file holds. False when one cannot be made.
+    static bool CompleteTables(std::string_view name);
+
     // The folder a project of this name has: program folder + "/DBASE/" + name.
     static std::string ProjectFolderFor(std::string_view name);
 
@@ -228,7 +233,7 @@ private:
     std::int32_t CountedSize(int table, std::uint32_t length) const;
     bool PrepareFolder(std::string_view name, std::string& folder);
     // Creates the table files the folder lacks; false at the first that fails.
-    bool CreateTableFiles(const std::string& folder);
+    static bool CreateTableFiles(const std::string& folder);
     // Closes the table files without saving anything.
     void CloseHandles();
     bool HoldsLockOn(const std::string& folder) const;

@@ -588,6 +588,7 @@ void extractdbDlg::CmOk()
         return;
     }
     db.SetModified(false);
+    adatabase::CompleteTables(name);
     if (!OpenInPlaceOfCurrent(name))
         Tell(*this, Format(kStrCouldNotOpen, name), kStrApplicationMessage, MB_ICONEXCLAMATION);
     AfterProjectOpened(TStartupFlagRule::Leave);
