@@ -91,18 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DfFindRecordLinks(handle, key, previous, next);
 
     bool whole = DfCheckChains(handle) == DF_OK;
+    // A damaged file may become whole by an operation (its damage deleted)
+    // without that operation having worked as on a whole file.
     auto write = [&](std::uint32_t k, std::uint16_t n) {
+        const bool wasWhole = whole;
         const int rc = DfWriteRecord(handle, k, payload, n);
         whole = StillWhole(handle, whole);
-        CheckStored(handle, whole, rc, k, payload, n);
+        CheckStored(handle, wasWhole, rc, k, payload, n);
     };
     write(key, length);
     Walk(handle);
     write(key, static_cast<std::uint16_t>(length / 2));
     write(key ^ 0x55, static_cast<std::uint16_t>(length + 7));
+    const bool wasWhole = whole;
     const int removed = DfDeleteRecord(handle, other);
     whole = StillWhole(handle, whole);
-    CheckStored(handle, whole, removed, other, payload, 0);
+    CheckStored(handle, wasWhole, removed, other, payload, 0);
     DfTakeFreeBlock(handle, 1);
     whole = StillWhole(handle, whole);
     Walk(handle);
