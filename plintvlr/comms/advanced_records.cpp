@@ -2,6 +2,7 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/comms/port_records.h"
+#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 
@@ -213,18 +214,22 @@ void PendingAdvancedRecord::MarkForDeletion()
     state_ = State::Delete;
 }
 
-bool PendingAdvancedRecord::Commit(adatabase& db)
+bool PendingAdvancedRecord::Write(RecordJournal& journal) const
 {
-    if (state_ == State::Write && stored_ != image_) {
-        if (db.PutSystemRecord(key_, image_.data(), static_cast<std::uint16_t>(image_.size())) != DF_OK)
-            return false;
-        stored_ = image_;
-    } else if (state_ == State::Delete && stored_) {
-        const int code = db.DeleteSystemRecord(key_);
-        if (code != DF_OK && code != DF_NOT_FOUND)
-            return false;
-        stored_.reset();
+    if (state_ == State::Write && stored_ != image_)
+        return journal.Put(kTableSystem, key_, image_) == DF_OK;
+    if (state_ == State::Delete && stored_) {
+        const int code = journal.Delete(kTableSystem, key_);
+        return code == DF_OK || code == DF_NOT_FOUND;
     }
-    state_ = State::Unchanged;
     return true;
+}
+
+void PendingAdvancedRecord::Stored()
+{
+    if (state_ == State::Write)
+        stored_ = image_;
+    else if (state_ == State::Delete)
+        stored_.reset();
+    state_ = State::Unchanged;
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 class adatabase;
+class RecordJournal;
 
 inline constexpr std::uint16_t kRecAdvancedChannelA = 123;
 inline constexpr std::uint16_t kRecAdvancedChannelB = 124;
@@ -98,7 +99,7 @@ std::optional<std::uint8_t> ParseNodeIdText(std::string_view text);
 
 // One advanced record as the protocol page holds it until its sheet is
 // applied: as stored when the page was set up, an image to write, or to be
-// deleted. Nothing reaches the project before Commit.
+// deleted. Nothing reaches the project before Write.
 class PendingAdvancedRecord {
 public:
     explicit PendingAdvancedRecord(std::uint16_t key) : key_(key) {}
@@ -113,9 +114,12 @@ public:
     void MarkForDeletion();
     bool IsPending() const { return state_ != State::Unchanged; }
 
-    // Writes or deletes the record; true when the project holds what the
-    // page holds. The record is unchanged afterwards.
-    bool Commit(adatabase& db);
+    // Writes or deletes the record through the journal of the change it is
+    // part of; true when the project holds what the page holds. It stays
+    // pending until Stored: the change may still be taken back.
+    bool Write(RecordJournal& journal) const;
+    // The change was kept: what the page holds is what is stored.
+    void Stored();
 
 private:
     enum class State { Unchanged, Write, Delete };

@@ -5,6 +5,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/comms/channel_records.h"
 #include "plintvlr/comms/comms_string_ids.h"
+#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
@@ -119,6 +120,17 @@ std::vector<std::string> ListChannelUse(const ChannelUse& use, int panelType, in
     return items;
 }
 
+// A comms block's record as table 3 holds it; nothing when it cannot be read.
+std::optional<std::vector<std::uint8_t>> StoredBlockRecord(adatabase& db, std::uint16_t number)
+{
+    std::vector<std::uint8_t> record(cbClass::kMaxRecordSize);
+    std::uint16_t length = static_cast<std::uint16_t>(record.size());
+    if (db.GetCommsBlock(number, record.data(), length) != DF_OK)
+        return std::nullopt;
+    record.resize(length);
+    return record;
+}
+
 // What the commit does once every check agreed.
 struct ChangePlan {
     int moveFrom = 0;  // 0: nothing moves
@@ -129,7 +141,7 @@ struct ChangePlan {
 class ChannelChange {
 public:
     ChannelChange(const ChannelChoice& choice, ChannelChangeHost& host)
-        : choice_(choice), host_(host), db_(_QSglobals.GetDatabase()), panel_(db_.GetPanelType())
+        : choice_(choice), host_(host), db_(_QSglobals.GetDatabase()), panel_(db_.GetPanelType()), journal_(db_)
     {
     }
 
@@ -153,10 +165,16 @@ private:
     bool MustBeEmpty(int channel);
     // A channel losing its protocol: its elements go to `to` with consent.
     bool MoveWithConsent(int from, int to);
+    // The offers of recommended settings, before anything is written.
+    void OfferSettings();
     bool Commit();
     bool MoveAndFlagTags();
     bool MoveBlocksAndClocks();
     bool StoreChannels();
+    // What a commit that failed wrote is put back, and the engineer told.
+    void TakeBack();
+    // After a whole commit: the program's copies follow the records.
+    void Kept();
     std::string ProtocolName(int protocol) const;
     bool Put(std::uint16_t key, std::span<const std::uint8_t> bytes);
 
@@ -172,6 +190,11 @@ private:
     ChannelUse use_;
     bool useRead_ = false;
     ChangePlan plan_;
+    RecordJournal journal_;
+    // The listed blocks whose records now name the target channel.
+    std::vector<std::uint16_t> movedBlocks_;
+    // The port pages whose group the offers changed (true: COM1).
+    std::vector<bool> reloads_;
     bool rewrote_ = false;
 };
 
@@ -184,7 +207,12 @@ bool ChannelChange::Run()
     const int oldPortB = port;
     if (!WorkOutPorts() || !Check())
         return false;
+    OfferSettings();
     const bool stored = Commit();
+    if (stored)
+        Kept();
+    else
+        TakeBack();
     const int nowA = db_.GetPortProtocol(1, port);
     const int nowPortA = port;
     const int nowB = db_.GetPortProtocol(2, port);
@@ -222,6 +250,7 @@ bool ChannelChange::WorkOutPorts()
         ports_.emplace(*stored);
     else
         ports_.emplace();
+    host_.TakePendingPortSettings(*ports_);
     return true;
 }
 
@@ -268,14 +297,15 @@ bool ChannelChange::Check()
     if (!exchange) {
         // A channel whose elements would have nowhere to go: it had a
         // protocol and gets another, or loses it while the other channel
-        // has none (or, for B, while the panel has no second port).
+        // has none.
         const bool strandedA = oldA_ != kNoProtocol && a != oldA_ && (a != kNoProtocol || b == kNoProtocol);
-        const bool strandedB = oldB_ != kNoProtocol && b != oldB_ &&
-                               (b != kNoProtocol || a == kNoProtocol || !panel_.HasSecondPort());
+        const bool strandedB = oldB_ != kNoProtocol && b != oldB_ && (b != kNoProtocol || a == kNoProtocol);
         if ((strandedA && !MustBeEmpty(1)) || (strandedB && !MustBeEmpty(2)))
             return false;
     }
-    if (b == kNoProtocol && panel_.HasSecondPort()) {
+    // A panel without a second port can still hold a channel B protocol
+    // from before: its elements go to channel A as on a panel with one.
+    if (b == kNoProtocol && (panel_.HasSecondPort() || oldB_ != kNoProtocol)) {
         if (!MoveWithConsent(2, 1))
             return false;
         plan_.channelFlags = false;
@@ -297,7 +327,7 @@ bool ChannelChange::Check()
 
 bool ChannelChange::Put(std::uint16_t key, std::span<const std::uint8_t> bytes)
 {
-    return db_.PutSystemRecord(key, bytes.data(), static_cast<std::uint16_t>(bytes.size())) == DF_OK;
+    return journal_.Put(kTableSystem, key, bytes) == DF_OK;
 }
 
 bool ChannelChange::MoveAndFlagTags()
@@ -327,7 +357,7 @@ bool ChannelChange::MoveAndFlagTags()
             // its record rather than losing it.
             if (n == 0)
                 continue;
-            if (db_.PutRecord(table, entry.number, record.data(), static_cast<std::uint16_t>(n)) != DF_OK)
+            if (journal_.Put(table, entry.number, std::span<const std::uint8_t>(record.data(), n)) != DF_OK)
                 return false;
             rewrote_ = true;
         }
@@ -342,12 +372,18 @@ bool ChannelChange::MoveBlocksAndClocks()
     if (plan_.moveFrom == 0)
         return true;
     bool written = true;
+    // The listed blocks keep their channel until the whole change is
+    // stored: the list and table 3 must never disagree.
     ForEachCountedBlock(panel_.type, [&](cbClass& block) {
         if (!block.IsOnChannel(plan_.moveFrom))
             return true;
-        block.SetChannel(plan_.moveTo);
-        written = block.Write(db_) == DF_OK;
-        rewrote_ = rewrote_ || written;
+        cbClass moved = block;
+        moved.SetChannel(plan_.moveTo);
+        written = journal_.Put(kTableCommsBlocks, moved.GetNumber(), moved.GetRecord()) == DF_OK;
+        if (written) {
+            movedBlocks_.push_back(static_cast<std::uint16_t>(moved.GetNumber()));
+            rewrote_ = true;
+        }
         return written;
     });
     if (!written)
@@ -376,6 +412,20 @@ std::string ChannelChange::ProtocolName(int protocol) const
     return name;
 }
 
+void ChannelChange::OfferSettings()
+{
+    // Only a channel that gets another protocol is offered its settings:
+    // the engineer chose the settings of a protocol kept.
+    const ProtLib* library = db_.GetProtocolLibrary();
+    PortSettingsRecord& ports = *ports_;
+    const int a = choice_.protocolA;
+    const int b = choice_.protocolB;
+    if (a != kNoProtocol && a != oldA_ && OfferRecommendedSettings(library, a, portA_, ports, host_.Owner()))
+        reloads_.push_back(portA_ == kPortCom1);
+    if (b != kNoProtocol && b != oldB_ && OfferRecommendedSettings(library, b, portB_, ports, host_.Owner()))
+        reloads_.push_back(portB_ == kPortCom1);
+}
+
 bool ChannelChange::StoreChannels()
 {
     const int a = choice_.protocolA;
@@ -385,7 +435,7 @@ bool ChannelChange::StoreChannels()
             return false;
     }
     if (b == kNoProtocol) {
-        const int code = db_.DeleteSystemRecord(kRecChannelProtocols);
+        const int code = journal_.Delete(kTableSystem, kRecChannelProtocols);
         if (code != DF_OK && code != DF_NOT_FOUND)
             return false;
     } else {
@@ -396,32 +446,54 @@ bool ChannelChange::StoreChannels()
         if (!Put(kRecChannelProtocols, table.Bytes()))
             return false;
     }
-
     PortSettingsRecord& ports = *ports_;
     ports.SetProtocol(a);
-    db_.SetProtocol(a);
-    const ProtLib* library = db_.GetProtocolLibrary();
-    std::vector<bool> reload;
-    if (a != kNoProtocol && OfferRecommendedSettings(library, a, portA_, ports, host_.Owner()))
-        reload.push_back(portA_ == kPortCom1);
-    if (b != kNoProtocol && OfferRecommendedSettings(library, b, portB_, ports, host_.Owner()))
-        reload.push_back(portB_ == kPortCom1);
     if (!Put(kRecPortSettings, ports.Bytes()))
         return false;
-    for (bool first : reload)
-        host_.ReloadPortPage(first);
+    for (const PendingAdvancedRecord* advanced : choice_.advanced) {
+        if (advanced && !advanced->Write(journal_))
+            return false;
+    }
     return true;
+}
+
+void ChannelChange::TakeBack()
+{
+    const bool whole = journal_.Undo();
+    if (whole) {
+        rewrote_ = false;
+    } else {
+        // What stayed written is what the listed blocks show.
+        for (std::uint16_t number : movedBlocks_) {
+            cbClass* block = GetCbList().Find(number);
+            const std::optional<std::vector<std::uint8_t>> record = StoredBlockRecord(db_, number);
+            if (block && record && cbClass::IsStoredRecord(*record))
+                *block = cbClass(*record);
+        }
+    }
+    AppMessageBox(host_.Owner(), Str(whole ? kStrChannelsNotStored : kStrChannelsPartlyStored),
+                  Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ChannelChange::Kept()
+{
+    journal_.Commit();
+    for (std::uint16_t number : movedBlocks_) {
+        if (cbClass* block = GetCbList().Find(number))
+            block->SetChannel(plan_.moveTo);
+    }
+    db_.SetProtocol(choice_.protocolA);
+    for (bool first : reloads_)
+        host_.ReloadPortPage(first);
 }
 
 bool ChannelChange::Commit()
 {
-    {
-        Working working(host_);
-        if (useRead_ && !(MoveAndFlagTags() && MoveBlocksAndClocks()))
-            return false;
-        if (WriteOptionFlagsRecord(choice_.options) != DF_OK)
-            return false;
-    }
+    Working working(host_);
+    if (useRead_ && !(MoveAndFlagTags() && MoveBlocksAndClocks()))
+        return false;
+    if (!Put(kRecOptionFlags, choice_.options))
+        return false;
     return StoreChannels();
 }
 

@@ -11,21 +11,25 @@
 //    lists its elements and the engineer may have them moved to the other
 //    channel ("Change All") or give up. Read-only (system) tags are never
 //    listed: they follow their channel's elements without asking.
-// 2. The commit, once everything was agreed: the moves, flag 0x80 of every
-//    tag (set while both channels have a protocol: the record then keeps a
-//    channel per address), the option flags, then records 102, 122 and 100
-//    and the offer of the protocols' recommended port settings. Each tag
-//    record is read once and written at most once. A failed write stops
-//    the commit before the channel records.
+// 2. The commit, once everything was agreed: the offer of the recommended
+//    port settings of a channel whose protocol changed, then the moves,
+//    flag 0x80 of every tag (set while both channels have a protocol: the
+//    record then keeps a channel per address), the option flags, records
+//    102, 122 and 100 and the page's advanced records 123 and 124. Each tag
+//    record is read once and written at most once.
 //
 // Whatever gives up (a check, the port pair, Cancel) leaves every record as
-// it was.
+// it was. So does a write that fails: what the commit wrote before it is
+// put back, and the program's comms block list and project protocol change
+// only once everything is stored.
 
+#include "plintvlr/comms/advanced_records.h"
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/port_records.h"
 
 #include "platform/base/win_types.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,9 @@ struct ChannelChoice {
     int portB = kPortNone;
     // The page's option-flags record, its six print bits set as checked.
     OptionFlagsRecord options{};
+    // The page's advanced records of channel A and B, stored with the
+    // channels; null: left as they are.
+    std::array<const PendingAdvancedRecord*, 2> advanced{};
 };
 
 // What the change needs of the windows around it.
@@ -53,6 +60,10 @@ public:
     virtual bool AgreeToMove(const std::vector<std::string>& items, int channel) = 0;
     // The checks or moves run (a wait cursor shows) or stopped.
     virtual void Working(bool on) { (void)on; }
+    // The port settings chosen on the sheet and not stored yet go into the
+    // record 100 that the change writes, so the offer of recommended
+    // settings compares with and quotes what will be stored.
+    virtual void TakePendingPortSettings(PortSettingsRecord& record) { (void)record; }
     // Recommended settings were stored into the COM1 (first) or COM2 group:
     // the port page showing that group loads again.
     virtual void ReloadPortPage(bool first) { (void)first; }

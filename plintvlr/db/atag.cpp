@@ -444,11 +444,11 @@ int atag::GetColumnText(std::string& text, int column)
     case 1:
         return ColumnText(text, FormatTagAddress(*this, 0, 'R'));
     case 2:
-        return ColumnText(text, ChannelText(GetAddressChannel(0)));
+        return ColumnText(text, AddressChannelText(*this, 0));
     case 3:
         return ColumnText(text, FormatTagAddress(*this, kOutputAddress, 'R'));
     case 4:
-        return ColumnText(text, ChannelText(GetAddressChannel(kOutputAddress)));
+        return ColumnText(text, AddressChannelText(*this, kOutputAddress));
     case 5:
         return ColumnText(text, RefreshText(GetRefresh()));
     case 6:

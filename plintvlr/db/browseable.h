@@ -20,6 +20,9 @@ public:
     virtual int GetColumnTitle(std::string& title, int column) const = 0;
     // The text of a column and its length.
     virtual int GetColumnText(std::string& text, int column) = 0;
+    // The text of a column in the database report, which the import reads
+    // back: the browser's text unless a column is cut to fit a browser row.
+    virtual int GetReportColumnText(std::string& text, int column) { return GetColumnText(text, column); }
     // The id range of the item's kind; (0, -1) leaves the browser to ask the
     // registry which ids exist.
     virtual bool GetIdRange(std::int32_t& first, std::int32_t& last) = 0;

@@ -210,7 +210,7 @@ int dtag::GetColumnText(std::string& text, int column)
     case 2:
     case 4:
     case 6:
-        return ColumnText(text, ChannelText(GetAddressChannel((column - 2) / 2)));
+        return ColumnText(text, AddressChannelText(*this, (column - 2) / 2));
     case 7:
         return ColumnText(text, YesNoText(IsRecipeTag()));
     case 8:
@@ -237,6 +237,13 @@ int dtag::GetColumnText(std::string& text, int column)
     default:
         return ColumnText(text, {});
     }
+}
+
+int dtag::GetReportColumnText(std::string& text, int column)
+{
+    if (column == 13 || column == 15 || column == 17)
+        return ColumnText(text, status_[static_cast<std::size_t>((column - 11) / 2)]);
+    return GetColumnText(text, column);
 }
 
 bool dtag::GetIdRange(std::int32_t& first, std::int32_t& last)

@@ -83,6 +83,8 @@ public:
     int GetColumnCount() const override { return kDtagColumnCount; }
     int GetColumnTitle(std::string& title, int column) const override;
     int GetColumnText(std::string& text, int column) override;
+    // Status texts 1 to 3 whole: the import takes them back at their full length.
+    int GetReportColumnText(std::string& text, int column) override;
     bool GetIdRange(std::int32_t& first, std::int32_t& last) override;
     void Cut() override {}
     void Copy() override {}

@@ -157,6 +157,16 @@ std::string ChannelText(std::uint8_t channel)
     return {};
 }
 
+std::string AddressChannelText(const tagbase& tag, int i)
+{
+    TagAddressBuffer bytes{};
+    int length = 0;
+    const int kind = tag.GetAddress(i, bytes, length);
+    if (kind == kAddressNone || kind == kAddressInvalid || length <= 0)
+        return {};
+    return ChannelText(tag.GetAddressChannel(i));
+}
+
 const char* YesNoText(bool yes)
 {
     return DbText(yes ? kStrYes : kStrNo);

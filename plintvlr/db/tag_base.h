@@ -133,6 +133,9 @@ void CopyTagText(std::string_view text, char* buffer, std::size_t n);
 std::string RefreshText(std::uint8_t refresh);
 // "A" for channel 1, "B" for 2, else empty.
 std::string ChannelText(std::uint8_t channel);
+// The channel column of address i: empty for an address the tag does not
+// have (unset, or without bytes), whatever channel byte it keeps.
+std::string AddressChannelText(const tagbase& tag, int i);
 const char* YesNoText(bool yes);
 // Sets a column's text and answers its length.
 int ColumnText(std::string& text, std::string value);

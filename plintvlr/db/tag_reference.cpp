@@ -232,6 +232,10 @@ std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, 
     TagAddressBuffer bytes{};
     int length = 0;
     const int kind = tag.GetAddress(i, bytes, length);
+    // An address without bytes (a recipe tag's input) is no address: formatting
+    // the protocol's layout over nothing would show a PLC address that is not there.
+    if (length <= 0)
+        return {};
     // Register and block numbers are the first four bytes, whatever the length.
     const long number = GetLeS32(bytes.data());
     char text[32];

@@ -74,7 +74,8 @@ bool ParseTagAddress(std::string_view text, std::span<std::uint8_t> bytes, int& 
 
 // The browser text of address i of a tag: a protocol address as the
 // protocol's text, a register as the letter and four digits ("R0012"), a
-// communications block as "CBLOCK0005"; empty when there is no address.
+// communications block as "CBLOCK0005"; empty when there is no address
+// or it has no bytes.
 std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, int protocol);
 // The same with the protocol of the address's channel in the open project.
 std::string FormatTagAddress(const tagbase& tag, int i, char registerLetter);

@@ -42,7 +42,12 @@ const TResponseTable TFitPropSheet::Responses{&TPropertySheet::Responses, {
 
 TFitPropSheet::TFitPropSheet(TWindow* parent, const char* title, int startPage, int positionId, bool wizard,
                              DWORD flags, TModule* module)
-    : TPropertySheet(parent, title, 0, wizard, flags, module), startPage_(startPage), positionId_(positionId)
+    // The sheet opens straight on its start page: a page is made only when
+    // it shows, and only the pages made are applied, so the pages before
+    // the start page apply nothing unless the engineer goes to them.
+    : TPropertySheet(parent, title, static_cast<UINT>(std::max(startPage, 0)), wizard, flags, module),
+      startPage_(startPage),
+      positionId_(positionId)
 {
 }
 

@@ -313,7 +313,7 @@ void WriteTagSection(tagregistry& registry, browseable& item, std::string& repor
             continue;
         fields.clear();
         for (int column = 0; column < item.GetColumnCount(); ++column) {
-            item.GetColumnText(text, column);
+            item.GetReportColumnText(text, column);
             fields.push_back(ReportField(text));
         }
         RecordLine(report, fields);

@@ -96,9 +96,9 @@ std::string StripBlanks(std::string_view text)
     return stripped;
 }
 
-const std::array<const char*, 4>& DigitalValueTexts()
+const std::array<const char*, kDigitalRows>& DigitalValueTexts()
 {
-    static const std::array<const char*, 4> texts{"0 0", "0 1", "1 0", "1 1"};
+    static const std::array<const char*, kDigitalRows> texts{"0 0", "0 1", "1 0", "1 1"};
     return texts;
 }
 

@@ -40,8 +40,9 @@ std::string FormatReexpressed(long double value, int decimals);
 // The text without its blanks and tabs.
 std::string StripBlanks(std::string_view text);
 
-// The fixed value texts of a digital table's four rows.
-const std::array<const char*, 4>& DigitalValueTexts();
+// A Digital table has this many rows, whose value texts are fixed.
+inline constexpr int kDigitalRows = 4;
+const std::array<const char*, kDigitalRows>& DigitalValueTexts();
 
 // Moves shown values from `from` to `to` decimal places, each first limited
 // to the type's range (taken in stored units at `from` places). The values

@@ -98,10 +98,9 @@ int TRecipeArray::Load(adatabase& db)
 
 void TRecipeArray::ApplyUseCounts(const TIdCounter& counter)
 {
-    // The counter holds every use the stored pages make; a group it does not
-    // name is used by none of them.
-    for (TRecipeGroup& group : groups_)
-        group.SetUseCount(0);
+    // A group the counter does not name keeps its count: the uses of
+    // elements not stored yet, on a page open in an editor, are in no
+    // counter file, and they must keep the group from being changed.
     for (const TIdCount& pair : counter.Pairs())
         if (TRecipeGroup* group = FindByNumber(pair.id))
             group->SetUseCount(pair.count);

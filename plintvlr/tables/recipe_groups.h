@@ -58,8 +58,8 @@ public:
     // fails is passed over and its number kept from Add, so that a new group
     // never overwrites what might still be mended by hand.
     int Load(adatabase& db);
-    // Sets every group's use count to the counter's count for its number, 0
-    // when the counter does not name it.
+    // Sets the use count of every group the counter names to the counter's
+    // count; the others keep theirs.
     void ApplyUseCounts(const TIdCounter& counter);
     // Gives the group the lowest number that neither a group nor an
     // unreadable record of the last Load holds, and inserts a copy: 1, or -1

@@ -402,7 +402,7 @@ UINT TEdit::Transfer(void* buffer, TTransferDirection direction)
 void TEdit::EvKillFocus(HWND gaining)
 {
     DefaultProcessing();
-    if (!validator_ || !IsWindow())
+    if (!validator_ || !IsWindow() || !judgedOnLeave_)
         return;
     // Only a move to another control of the same window is checked: leaving
     // the window, closing it or going to Cancel must stay possible.
@@ -421,6 +421,10 @@ void TEdit::EvKillFocus(HWND gaining)
         [self, reported] {
             auto* edit = dynamic_cast<TEdit*>(GetWindowPtr(self));
             if (!edit || edit->errorsReported_ != reported || edit->IsValid(false))
+                return;
+            // A field the move took away (hidden or disabled by the choice
+            // made) is no longer the engineer's to put right.
+            if (!edit->IsWindowVisible() || !edit->IsWindowEnabled())
                 return;
             edit->SetFocus();
             edit->IsValid(true);

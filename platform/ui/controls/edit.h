@@ -36,6 +36,10 @@ public:
     // Is the text valid for the validator? With `reportError` the validator says why not.
     bool IsValid(bool reportError = false);
     bool CanClose() override;
+    // false: the text is judged only when it is taken (OK, Apply), not as
+    // the focus leaves it: for a field that another choice of the dialog may
+    // make irrelevant, where leaving it must stay free.
+    void SetJudgedOnLeave(bool judged) { judgedOnLeave_ = judged; }
     // Moves the text to or from a buffer of the text limit's size.
     UINT Transfer(void* buffer, TTransferDirection direction) override;
 
@@ -86,5 +90,6 @@ private:
     bool modified_ = false;
     int programmatic_ = 0;
     int errorsReported_ = 0;
+    bool judgedOnLeave_ = true;
     UINT limit_ = 0x7FFFFFFE;
 };

@@ -126,6 +126,30 @@ TEST_F(ValidatorDialogTest, LeavingAnInvalidEditReportsAndReturnsTheFocus)
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), 301);
 }
 
+TEST_F(ValidatorDialogTest, AFieldJudgedOnlyWhenTakenOrHiddenByTheMoveIsLeftFreely)
+{
+    // Judged only when taken: leaving says nothing, OK does.
+    dialog->value->SetJudgedOnLeave(false);
+    driver.Type(*dialog, 301, "999");
+    driver.Focus(*dialog, 302);
+    driver.ProcessEvents();
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 302);
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(*dialog, IDOK);
+    EXPECT_TRUE(dialog->IsWindow());
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 301);
+
+    // A field the choice made on leaving hid is not the engineer's to put right.
+    dialog->value->SetJudgedOnLeave(true);
+    ::SetFocus(dialog->GetDlgItem(302));
+    ::ShowWindow(dialog->GetDlgItem(301), SW_HIDE);
+    driver.ProcessEvents();
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), 302);
+}
+
 TEST_F(ValidatorDialogTest, CancelIsReachableFromAnInvalidEdit)
 {
     driver.Type(*dialog, 301, "999");

@@ -4,6 +4,8 @@
 
 #include "plintvlr/comms/advanced_records.h"
 
+#include "plintvlr/comms/record_journal.h"
+
 #include "plintvlr/comms/tests/channel_project.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/project_fixture.h"
@@ -141,10 +143,43 @@ TEST_F(PendingAdvancedRecordTest, NothingReachesTheProjectBeforeCommit)
     EXPECT_TRUE(a.IsPending() && b.IsPending());
     EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
 
-    EXPECT_TRUE(a.Commit(db) && b.Commit(db));
+    RecordJournal journal(db);
+    EXPECT_TRUE(a.Write(journal) && b.Write(journal));
     EXPECT_EQ(Record(db, 8, 123), Bytes{});
     EXPECT_EQ(Record(db, 8, 124), HexVector("7C 00 50 00 06"));
+    // Until the change they are part of is kept, they stay pending.
+    EXPECT_TRUE(a.IsPending() && b.IsPending());
+    a.Stored();
+    b.Stored();
     EXPECT_FALSE(a.IsPending() || b.IsPending());
+}
+
+// A change taken back puts back what the records were, and the page still
+// holds its records to write them again.
+TEST_F(PendingAdvancedRecordTest, AWriteTakenBackLeavesTheRecordsAsTheyWere)
+{
+    adatabase& db = CreateAndOpen("UNDO", 14);
+    const Bytes stored = HexVector("7B 00 50 00 05");
+    PutSystem(db, 123, stored);
+    db.SetModified(false);
+    PendingAdvancedRecord a(123);
+    PendingAdvancedRecord b(124);
+    a.Load(db);
+    b.Load(db);
+    a.MarkForDeletion();
+    b.Replace(HexVector("7C 00 50 00 06"));
+    {
+        RecordJournal journal(db);
+        EXPECT_TRUE(a.Write(journal) && b.Write(journal));
+        EXPECT_TRUE(journal.Undo());
+    }
+    EXPECT_EQ(Record(db, 8, 123), stored);
+    EXPECT_EQ(Record(db, 8, 124), Bytes{});
+    EXPECT_FALSE(db.IsModified());
+    RecordJournal again(db);
+    EXPECT_TRUE(a.Write(again) && b.Write(again));
+    EXPECT_EQ(Record(db, 8, 123), Bytes{});
+    EXPECT_EQ(Record(db, 8, 124), HexVector("7C 00 50 00 06"));
 }
 
 TEST_F(PendingAdvancedRecordTest, CommittingWhatIsStoredWritesNothing)
@@ -158,7 +193,9 @@ TEST_F(PendingAdvancedRecordTest, CommittingWhatIsStoredWritesNothing)
     b.Load(db);
     a.Replace(HexVector("7B 00 50 00 05"));
     b.MarkForDeletion();
-    EXPECT_TRUE(a.Commit(db) && b.Commit(db));
+    RecordJournal journal(db);
+    EXPECT_TRUE(a.Write(journal) && b.Write(journal));
+    EXPECT_TRUE(journal.IsEmpty());
     EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
 }
 

@@ -7,6 +7,7 @@
 #include "channel_project.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/prot_lib.h"
+#include "platform/base/files.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "platform/base/prompt.h"
 
@@ -27,6 +28,11 @@ public:
         return changeAll;
     }
     void Working(bool on) override { working += on ? 1 : -1; }
+    void TakePendingPortSettings(PortSettingsRecord& record) override
+    {
+        for (const auto& [group, codes] : pendingPorts)
+            record.SetGroup(group, codes);
+    }
     void ReloadPortPage(bool first) override { reloads.push_back(first); }
     void ChannelsChanged() override { ++notices; }
 
@@ -36,6 +42,8 @@ public:
     int working = 0;
     std::vector<bool> reloads;
     int notices = 0;
+    // The port pages' settings not stored yet: group (0 COM1), codes.
+    std::vector<std::pair<int, SerialCodes>> pendingPorts;
 };
 
 class ChannelChangeTest : public ProjectFixture {
@@ -59,9 +67,9 @@ protected:
     // COM2; an analog, a digital and a read-only analog tag, block 7 and the
     // write clock record on channel B; a tag named in the registry whose
     // record is missing.
-    adatabase& TwoChannelProject()
+    adatabase& TwoChannelProject(const std::string& name = "CHAN")
     {
-        adatabase& db = Open("CHAN", 14);
+        adatabase& db = Open(name, 14);
         SetProjectProtocol(db, 0);
         PutSystem(db, 122, TwoChannelTable());
         flow = AddAnalogTag(db, "FLOW", 2);
@@ -82,7 +90,6 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
 {
     adatabase& db = TwoChannelProject();
     ScriptedPrompts prompts;
-    prompts.Answer(IDNO);  // the recommended settings of protocol 0 on COM1
 
     EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
 
@@ -108,10 +115,34 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
     const Bytes info = Record(db, 8, 102);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].caption, "Modify COM1 Settings");
+    EXPECT_TRUE(prompts.Shown().empty()) << "channel A keeps its protocol: no settings are offered";
     EXPECT_EQ(host.notices, 1);
     EXPECT_EQ(host.working, 0) << "every wait cursor is taken down again";
+}
+
+// A panel without a second port can hold a channel B from before; taking
+// it away lists its elements and moves them to channel A, as on a panel
+// with two ports.
+TEST_F(ChannelChangeTest, AChannelBOfAPanelWithoutASecondPortGoesWithItsElementsMovedToA)
+{
+    adatabase& db = Open("ONEPORT", 11);
+    SetProjectProtocol(db, 0);
+    PutSystem(db, 122, TwoChannelTable());
+    const std::uint32_t tank = AddAnalogTag(db, "TANK", 2);
+    ScriptedPrompts prompts;
+
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+
+    ASSERT_EQ(host.asked.size(), 1u);
+    EXPECT_EQ(host.asked[0], std::vector<std::string>{"Analog Tag: TANK"});
+    EXPECT_EQ(host.askedChannel, 2);
+    const atag tag = ReadTag<atag>(tank);
+    EXPECT_EQ(tag.GetAddressChannel(0), 1);
+    EXPECT_EQ(tag.GetFlags() & kTagFlagChannels, 0);
+    EXPECT_EQ(Record(db, 8, 122), Bytes{});
+    int port = 0;
+    EXPECT_EQ(db.GetPortProtocol(1, port), 0);
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST_F(ChannelChangeTest, ChangesGivenUpLeaveEveryTableFileAsItWas)
@@ -298,13 +329,63 @@ TEST_F(ChannelChangeTest, RecommendedSettingsAreOfferedPerPortAndTheirPageReload
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 07 01 03 03 | 00 00"));
     EXPECT_EQ(host.reloads, std::vector<bool>{false});
 
-    // Settings equal to the recommended ones ask nothing.
+    // Protocols kept are offered nothing, whatever their ports hold.
     ScriptedPrompts again;
-    PutSystem(db, 100, HexVector("64 00 | 07 01 01 03 | 07 01 03 03 | 00 00"));
     FakeHost quiet;
     EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, 9, kPortCom2), quiet));
     EXPECT_TRUE(quiet.reloads.empty());
     EXPECT_TRUE(again.Shown().empty());
+
+    // Settings equal to the recommended ones ask nothing.
+    adatabase& same = Open("SAME", 14);
+    PutSystem(same, 100, HexVector("64 00 | 07 01 01 03 | 07 01 03 03 | FF FF"));
+    FakeHost equal;
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, 9, kPortCom2), equal));
+    EXPECT_TRUE(equal.reloads.empty());
+    EXPECT_TRUE(again.Shown().empty());
+}
+
+// The port settings chosen on the sheet and not stored yet are what the
+// offer compares with and quotes, and what record 100 gets unless the
+// recommended ones are taken.
+TEST_F(ChannelChangeTest, TheOfferQuotesAndKeepsThePortSettingsChosenOnTheSheet)
+{
+    const SerialCodes chosen{6, 1, 1, 3};  // 4800,8,1,None
+    struct Case {
+        const char* what;
+        int storedProtocol;
+        int answer;  // 0: nothing asked
+        const char* ports;
+        std::vector<bool> reloads;
+    };
+    const Case cases[] = {
+        {"protocol kept", 0, 0, "64 00 | 06 01 01 03 | 08 01 01 03 | 00 00", {}},
+        {"new protocol, No", kNoProtocol, IDNO, "64 00 | 06 01 01 03 | 08 01 01 03 | 00 00", {}},
+        {"new protocol, Yes", kNoProtocol, IDYES, "64 00 | 07 01 01 03 | 08 01 01 03 | 00 00", {true}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        adatabase& db = Open("CHOSEN" + std::to_string(++n), 14);
+        SetProjectProtocol(db, c.storedProtocol);
+        FakeHost sheet;
+        sheet.pendingPorts = {{0, chosen}};
+        ScriptedPrompts prompts;
+        if (c.answer)
+            prompts.Answer(c.answer);
+
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), sheet));
+
+        ASSERT_EQ(prompts.Shown().size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(prompts.Shown()[0].text,
+                      "This protocol has recommended communications port\nsettings. Would you like them to be set "
+                      "now?\n\nRecommended: 9600,8,1,None\n\nYour current settings are: 4800,8,1,None");
+        }
+        EXPECT_EQ(Record(db, 8, 100), HexVector(c.ports));
+        EXPECT_EQ(sheet.reloads, c.reloads);
+        db.SetModified(false);
+    }
 }
 
 TEST_F(ChannelChangeTest, OfferTable)
@@ -341,6 +422,101 @@ TEST_F(ChannelChangeTest, OfferTable)
         }
         EXPECT_EQ(Bytes(record.Bytes().begin(), record.Bytes().end()),
                   HexVector(std::string("64 00 ") + c.com1 + c.com2 + "FF FF"));
+    }
+}
+
+// Every record a move can touch, and the program's copies of them.
+struct ProjectState {
+    std::map<std::pair<int, std::uint32_t>, Bytes> records;
+    std::uint8_t listedBlockType = 0;
+    int protocol = 0;
+
+    friend bool operator==(const ProjectState&, const ProjectState&) = default;
+};
+
+ProjectState StateOf(adatabase& db, const std::vector<std::uint32_t>& analog, const std::vector<std::uint32_t>& digital)
+{
+    ProjectState state;
+    for (std::uint32_t key : analog)
+        state.records[{1, key}] = Record(db, 1, key);
+    for (std::uint32_t key : digital)
+        state.records[{2, key}] = Record(db, 2, key);
+    state.records[{3, 7}] = Record(db, 3, 7);
+    for (std::uint32_t key : {100, 102, 105, 122, 123, 124, 126})
+        state.records[{8, key}] = Record(db, 8, key);
+    state.listedBlockType = GetCbList().Find(7)->GetTypeByte();
+    state.protocol = db.GetProtocol();
+    return state;
+}
+
+// A write that fails anywhere in the commit (the tags, the block, the
+// clock, the channel records, the advanced records after them) takes back
+// what was written before it: every record, the listed block and the
+// project protocol are as they were, and the engineer is told. A full disk
+// takes nothing more, the putting back neither: the engineer is told that,
+// and the list still follows its table.
+TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndTheBlockListAsTheyWere)
+{
+    const char* const asItWas = "The protocol settings could not be stored.\nThe project was left as it was.";
+    int project = 0;
+    for (const bool fullDisk : {false, true}) {
+        int partly = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << (fullDisk ? "full disk from write " : "failed write ") << n);
+            ASSERT_LT(n, 80);
+            adatabase& db = TwoChannelProject("FAIL" + std::to_string(++project));
+            PutSystem(db, 124, HexVector("7C 00 50 00 05"));
+            db.SetModified(false);
+            PendingAdvancedRecord a(123);
+            PendingAdvancedRecord b(124);
+            a.Load(db);
+            b.Load(db);
+            a.Replace(HexVector("7B 00 50 00 11"));
+            b.MarkForDeletion();
+            ChannelChoice choice = Choice(0, kPortCom1, kNoProtocol, kPortNone);
+            choice.advanced = {&a, &b};
+            const ProjectState before = StateOf(db, {flow, system, level}, {pump});
+            FakeHost sheet;
+            ScriptedPrompts prompts;
+
+            if (fullDisk)
+                FileFaults::FailAllWritesFrom(n);
+            else
+                FileFaults::FailWrite(n);
+            const bool stored = ChangeChannelProtocols(choice, sheet);
+            FileFaults::Reset();
+
+            if (stored) {
+                EXPECT_GT(n, 8) << "the commit writes the tags, block, clock and its records";
+                EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x21);
+                EXPECT_EQ(Record(db, 3, 7)[8], 0x21);
+                EXPECT_EQ(Record(db, 8, 122), Bytes{});
+                EXPECT_EQ(Record(db, 8, 123), HexVector("7B 00 50 00 11"));
+                EXPECT_EQ(Record(db, 8, 124), Bytes{});
+                EXPECT_TRUE(prompts.Shown().empty());
+                db.SetModified(false);
+                break;
+            }
+            ASSERT_FALSE(prompts.Shown().empty());
+            const std::string& told = prompts.Shown().back().text;
+            // The listed block follows its table also when not all was put back.
+            EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), Record(db, 3, 7)[8]);
+            if (told == asItWas) {
+                EXPECT_EQ(StateOf(db, {flow, system, level}, {pump}), before);
+                EXPECT_FALSE(db.IsModified());
+                EXPECT_EQ(sheet.notices, 0);
+            } else {
+                EXPECT_TRUE(fullDisk);
+                EXPECT_EQ(told.substr(0, told.find('\n')),
+                          "The protocol settings could not be stored, and what was already written could not all "
+                          "be put back.");
+                EXPECT_EQ(sheet.notices, 1) << "editors take afresh what may have changed";
+                ++partly;
+            }
+            EXPECT_TRUE(sheet.reloads.empty());
+            db.SetModified(false);
+        }
+        EXPECT_EQ(partly > 0, fullDisk);
     }
 }
 

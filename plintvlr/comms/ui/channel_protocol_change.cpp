@@ -13,8 +13,9 @@ namespace {
 
 class TChannelChangeWindows : public ChannelChangeHost {
 public:
-    TChannelChangeWindows(TWindow* parent, const std::function<void(bool)>& reload)
-        : parent_(parent), reload_(reload)
+    TChannelChangeWindows(TWindow* parent, const std::function<void(bool)>& reload,
+                          const std::function<void(PortSettingsRecord&)>& takePending)
+        : parent_(parent), reload_(reload), takePending_(takePending)
     {
     }
 
@@ -36,6 +37,12 @@ public:
             wait_.reset();
     }
 
+    void TakePendingPortSettings(PortSettingsRecord& record) override
+    {
+        if (takePending_)
+            takePending_(record);
+    }
+
     void ReloadPortPage(bool first) override
     {
         if (reload_)
@@ -47,15 +54,17 @@ public:
 private:
     TWindow* parent_;
     const std::function<void(bool)>& reload_;
+    const std::function<void(PortSettingsRecord&)>& takePending_;
     std::optional<TWaitCursor> wait_;
 };
 
 }  // namespace
 
 bool ApplyChannelChange(const ChannelChoice& choice, TWindow* parent,
-                        const std::function<void(bool first)>& reloadPortPage)
+                        const std::function<void(bool first)>& reloadPortPage,
+                        const std::function<void(PortSettingsRecord&)>& takePendingPorts)
 {
-    TChannelChangeWindows windows(parent, reloadPortPage);
+    TChannelChangeWindows windows(parent, reloadPortPage, takePendingPorts);
     return ChangeChannelProtocols(choice, windows);
 }
 

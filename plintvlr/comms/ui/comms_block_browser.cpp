@@ -65,18 +65,24 @@ cblockDlg* OpenBrowser()
 void RegisterCommsBlockBrowserTemplate()
 {
     const DWORD tab = WS_TABSTOP;
-    // The headings stand over the list's columns, which its tab stops place.
+    // The headings stand over the list's columns, which its tab stops place:
+    // each at its stop from where the list's text begins.
+    constexpr int kListX = 7;
+    constexpr int kFirstColumn = kListX + 2;
+    constexpr int kRemote = kFirstColumn + kTabStops[0];
+    constexpr int kPanel = kFirstColumn + kTabStops[1];
+    constexpr int kFrequency = kFirstColumn + kTabStops[2];
     RegisterDialogTemplate(IDD_COMMS_BLOCK_BROWSER, {Str(kStrCbBrowserCaption), 0, 0, 325, 150,
         WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {
-        LText(Str(kStrCbHeadBlock), -1, 9, 4, 30, 8),
-        LText(Str(kStrCbHeadNumber), -1, 9, 12, 30, 8),
-        LText(Str(kStrCbHeadRemote), -1, 55, 4, 40, 8),
-        LText(Str(kStrCbHeadAddress), -1, 55, 12, 40, 8),
-        LText(Str(kStrCbHeadPanel), -1, 189, 4, 36, 8),
-        LText(Str(kStrCbHeadAddress), -1, 189, 12, 36, 8),
-        LText(Str(kStrCbHeadFrequency), -1, 232, 4, 38, 8),
-        LText(Str(kStrCbHeadSeconds), -1, 232, 12, 38, 8),
-        ListBox(IDC_CBB_LIST, 7, 22, 263, 121, LBS_NOTIFY | WS_VSCROLL | WS_BORDER | tab),
+        LText(Str(kStrCbHeadBlock), -1, kFirstColumn, 4, 30, 8),
+        LText(Str(kStrCbHeadNumber), -1, kFirstColumn, 12, 30, 8),
+        LText(Str(kStrCbHeadRemote), -1, kRemote, 4, 40, 8),
+        LText(Str(kStrCbHeadAddress), -1, kRemote, 12, 40, 8),
+        LText(Str(kStrCbHeadPanel), -1, kPanel, 4, kFrequency - kPanel - 1, 8),
+        LText(Str(kStrCbHeadAddress), -1, kPanel, 12, kFrequency - kPanel - 1, 8),
+        LText(Str(kStrCbHeadFrequency), -1, kFrequency, 4, 38, 8),
+        LText(Str(kStrCbHeadSeconds), -1, kFrequency, 12, 38, 8),
+        ListBox(IDC_CBB_LIST, kListX, 22, 263, 121, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER | tab),
         PushButton(Str(kStrCbClose), IDCLOSE, 276, 22, 42, 14, tab),
         PushButton(Str(kStrCbHelp), IDHELP, 276, 40, 42, 14, tab),
         PushButton("", IDC_CBB_EXPAND, 276, 58, 42, 14, tab),

@@ -2,6 +2,7 @@
 
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/port_records.h"
+#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
@@ -132,19 +133,31 @@ void TPortPage::Load()
 {
     if (!IsWindow())
         return;
+    if (HasConnection()) {
+        const std::optional<ConnectionRecord> connection = ReadConnection(_QSglobals.GetDatabase());
+        connectionIndex_ = connection ? connection->Index() : 0;
+        // An index the list lacks selects nothing and is kept.
+        connectionList_->SetSelIndex(connectionIndex_ < connectionList_->GetCount() ? connectionIndex_ : -1);
+    }
+    ReloadCodes();
+}
+
+void TPortPage::ReloadCodes()
+{
+    if (!IsWindow())
+        return;
     adatabase& db = _QSglobals.GetDatabase();
     bool found = false;
     const PortSettingsRecord ports = ReadPortSettings(db, found);
     // A record that cannot be read leaves the page at a new project's settings.
     codes_ = found ? ports.Group(firstPort_ ? 0 : 1) : SerialCodes{};
+    ShowCodes();
+    bool connectionChosen = false;
     if (HasConnection()) {
         const std::optional<ConnectionRecord> connection = ReadConnection(db);
-        connectionIndex_ = connection ? connection->Index() : 0;
-        // An index the list lacks selects nothing and is kept.
-        connectionList_->SetSelIndex(connectionIndex_ < connectionList_->GetCount() ? connectionIndex_ : -1);
+        connectionChosen = connectionIndex_ != (connection ? connection->Index() : 0);
     }
-    ShowCodes();
-    SetChanged(false);
+    SetChanged(connectionChosen);
 }
 
 void TPortPage::ShowCodes()
@@ -201,9 +214,11 @@ void TPortPage::SetChanged(bool changed)
         sheet->EnableApply(changed);
 }
 
-void TPortPage::Store()
+bool TPortPage::Store()
 {
     adatabase& db = _QSglobals.GetDatabase();
+    // Records 100 and 120 are stored both or neither.
+    RecordJournal journal(db);
     bool found = false;
     PortSettingsRecord ports = ReadPortSettings(db, found);
     // A missing record is made as a new project has it, with the project's
@@ -212,16 +227,20 @@ void TPortPage::Store()
     if (!found)
         ports.SetProtocol(db.GetProtocol());
     ports.SetGroup(firstPort_ ? 0 : 1, codes_);
-    db.PutSystemRecord(kRecPortSettings, ports.Bytes().data(), kPortSettingsLength);
-    if (HasConnection()) {
+    bool stored = journal.Put(kTableSystem, kRecPortSettings, ports.Bytes()) == DF_OK;
+    if (stored && HasConnection()) {
         ConnectionRecord connection = ReadConnection(db).value_or(ConnectionRecord());
         connection.SetIndex(connectionIndex_);
-        if (connectionIndex_ == 0)
-            db.DeleteSystemRecord(kRecConnection);
-        else
-            db.PutSystemRecord(kRecConnection, connection.Bytes().data(), kConnectionLength);
+        stored = (connectionIndex_ == 0 ? journal.Delete(kTableSystem, kRecConnection)
+                                        : journal.Put(kTableSystem, kRecConnection, connection.Bytes())) == DF_OK;
     }
+    if (!stored) {
+        journal.Undo();
+        return false;
+    }
+    journal.Commit();
     SetChanged(false);
+    return true;
 }
 
 int TPortPage::SetActive(TNotify& notify)
@@ -232,8 +251,9 @@ int TPortPage::SetActive(TNotify& notify)
 
 int TPortPage::Apply(TNotify& notify)
 {
-    if (changed_)
-        Store();
+    // Not stored: the sheet stays open on this page with its choices.
+    if (changed_ && !Store())
+        return PSNRET_INVALID;
     return TPropertyPage::Apply(notify);
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class TComboBox;
 
@@ -57,7 +58,16 @@ public:
     // settings were stored). A page whose window is not made yet loads when
     // it is made.
     void Load();
+    // Takes the page's settings group afresh from record 100 (recommended
+    // settings were stored into it); a connection chosen and not stored
+    // yet stays chosen.
+    void ReloadCodes();
     bool IsChanged() const { return changed_; }
+    // The settings chosen on the page and not stored yet.
+    std::optional<SerialCodes> PendingCodes() const
+    {
+        return changed_ ? std::optional<SerialCodes>(codes_) : std::nullopt;
+    }
     bool IsFirstPort() const { return firstPort_; }
 
     int SetActive(TNotify& notify) override;
@@ -69,7 +79,9 @@ protected:
 
 private:
     bool HasConnection() const { return firstPort_ && connection_; }
-    void Store();
+    // Writes records 100 and 120; false, with both as they were, when a
+    // write failed.
+    bool Store();
     void SetChanged(bool changed);
     void ShowCodes();
     LRESULT EvRadioClicked(WPARAM wParam, LPARAM);

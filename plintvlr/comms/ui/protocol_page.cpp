@@ -50,11 +50,13 @@ std::vector<TDialogItem> ProtocolPageItems()
         ComboBox(IDC_PROTOCOL_A_BY_NAME, 6, 44, 150, 120, kList | CBS_SORT | WS_GROUP),
         LText(Str(kStrThrough), IDC_PORT_A_LABEL, 162, 34, 44, 8),
         ComboBox(IDC_PORT_A, 162, 44, 44, 70, kList | WS_GROUP),
-        LText(Str(kStrChannelBProtocol), IDC_PROTOCOL_B_LABEL, 6, 62, 150, 8),
-        ComboBox(IDC_PROTOCOL_B, 6, 72, 150, 120, kList | WS_GROUP),
-        ComboBox(IDC_PROTOCOL_B_BY_NAME, 6, 72, 150, 120, kList | CBS_SORT | WS_GROUP),
-        LText(Str(kStrThrough), IDC_PORT_B_LABEL, 162, 62, 44, 8),
-        ComboBox(IDC_PORT_B, 162, 72, 44, 70, kList | WS_GROUP),
+        // Channel B is made disabled: only a panel with a second port,
+        // once a channel has a protocol, enables it.
+        LText(Str(kStrChannelBProtocol), IDC_PROTOCOL_B_LABEL, 6, 62, 150, 8, WS_DISABLED),
+        ComboBox(IDC_PROTOCOL_B, 6, 72, 150, 120, kList | WS_GROUP | WS_DISABLED),
+        ComboBox(IDC_PROTOCOL_B_BY_NAME, 6, 72, 150, 120, kList | CBS_SORT | WS_GROUP | WS_DISABLED),
+        LText(Str(kStrThrough), IDC_PORT_B_LABEL, 162, 62, 44, 8, WS_DISABLED),
+        ComboBox(IDC_PORT_B, 162, 72, 44, 70, kList | WS_GROUP | WS_DISABLED),
         GroupBox(Str(kStrAdvanced), IDC_ADVANCED_GROUP, 212, 32, 52, 58),
         PushButton(Str(kStrAdvancedChannelA), IDC_ADVANCED_A, 218, 44, 40, 14, WS_GROUP),
         PushButton(Str(kStrAdvancedChannelB), IDC_ADVANCED_B, 218, 68, 40, 14),
@@ -100,9 +102,11 @@ const TResponseTable PVpclDlg::Responses{&TPropertyPage::Responses, {
     OnMessage<&PVpclDlg::EvQueryEditedProtocol>(WM_QUERYEDITEDPROTOCOL),
 }};
 
-PVpclDlg::PVpclDlg(TPropertySheet* sheet, std::function<void(bool first)> reloadPortPage)
+PVpclDlg::PVpclDlg(TPropertySheet* sheet, std::function<void(bool first)> reloadPortPage,
+                   std::function<void(PortSettingsRecord&)> takePendingPorts)
     : TPropertyPage(sheet, IDD_PROTOCOL_PAGE, Str(kStrProtocolPageTitle)),
       reloadPortPage_(std::move(reloadPortPage)),
+      takePendingPorts_(std::move(takePendingPorts)),
       panel_(_QSglobals.GetDatabase().GetPanelType()),
       byNumber_(new TRadioButton(this, IDC_SORT_BY_NUMBER)),
       byName_(new TRadioButton(this, IDC_SORT_BY_NAME)),
@@ -152,8 +156,9 @@ void PVpclDlg::SetupWindow()
         FollowAdvancedRule(1);
         PostPortNotification(IDC_PORT_A);
     }
-    const int protocolB = db.GetPortProtocol(2, port);
-    if (protocolA == kNoProtocol && protocolB == kNoProtocol) {
+    // A channel B record on a panel without a second port is none.
+    const int protocolB = panel_.HasSecondPort() ? db.GetPortProtocol(2, port) : kNoProtocol;
+    if ((protocolA == kNoProtocol && protocolB == kNoProtocol) || !panel_.HasSecondPort()) {
         EnableChannelB(false);
         advancedB_->EnableWindow(false);
     } else if (protocolB != kNoProtocol) {
@@ -402,14 +407,14 @@ int PVpclDlg::Apply(TNotify& notify)
             SetOptionFlag(options_, kPrintFlags[i], printOptions_[i]->GetCheck() == BST_CHECKED);
     }
     std::memcpy(choice.options, options_, sizeof options_);
+    choice.advanced = {&pendingA_, &pendingB_};
     TWindow* owner = GetSheet() ? static_cast<TWindow*>(GetSheet()) : this;
     // Given up (or not written): the sheet stays open on this page with the
     // choices as they are, and the pages after it are not applied.
-    if (!ApplyChannelChange(choice, owner, reloadPortPage_))
+    if (!ApplyChannelChange(choice, owner, reloadPortPage_, takePendingPorts_))
         return PSNRET_INVALID;
-    adatabase& db = _QSglobals.GetDatabase();
-    if (!pendingA_.Commit(db) || !pendingB_.Commit(db))
-        return PSNRET_INVALID;
+    pendingA_.Stored();
+    pendingB_.Stored();
     changed_ = false;
     return TPropertyPage::Apply(notify);
 }

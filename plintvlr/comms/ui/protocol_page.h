@@ -9,9 +9,14 @@
 // The advanced records (123 channel A, 124 channel B) are held by the page
 // until then: an advanced dialog's "Ok" replaces the held image, and a
 // channel whose protocol has no advanced dialog marks its record for
-// deletion. Apply runs the channel protocol change, then writes the held
-// records; a change that was given up keeps the sheet open on this page
-// with the choices as they are.
+// deletion. Apply runs the channel protocol change, which stores the held
+// records with the channels, all or nothing; a change that was given up or
+// could not be stored keeps the sheet open on this page with the choices
+// as they are.
+//
+// A panel without a second port has no channel B: its controls stay
+// disabled, and a channel B protocol that such a project holds is shown
+// as none (applying the page takes it away).
 //
 // Message 1428 (WM_QUERYEDITEDPROTOCOL) answers the protocol the page shows
 // for channel A (wParam 3) or B (4), unapplied; -1 for none.
@@ -31,6 +36,7 @@ class TCheckBox;
 class TComboBox;
 class TEdit;
 class TRadioButton;
+class PortSettingsRecord;
 
 inline constexpr int IDD_PROTOCOL_PAGE = 5000;
 inline constexpr int IDC_SORT_BY_NUMBER = 125;
@@ -56,8 +62,11 @@ inline constexpr std::array<int, 6> kPrintOptionIds = {663, 155, 702, 703, 704, 
 class PVpclDlg : public TPropertyPage {
 public:
     // `reloadPortPage` makes the first (true) or second port page show the
-    // port records afresh, after recommended settings were stored.
-    PVpclDlg(TPropertySheet* sheet, std::function<void(bool first)> reloadPortPage);
+    // port records afresh, after recommended settings were stored;
+    // `takePendingPorts` puts the port pages' settings not stored yet into
+    // a port settings record.
+    PVpclDlg(TPropertySheet* sheet, std::function<void(bool first)> reloadPortPage,
+             std::function<void(PortSettingsRecord&)> takePendingPorts = {});
     ~PVpclDlg() override;
 
     static const TResponseTable Responses;
@@ -105,6 +114,7 @@ private:
     void PostPortNotification(int id);
 
     std::function<void(bool)> reloadPortPage_;
+    std::function<void(PortSettingsRecord&)> takePendingPorts_;
     Quellstor panel_;
     TRadioButton* byNumber_;
     TRadioButton* byName_;

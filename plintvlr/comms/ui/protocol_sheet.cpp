@@ -1,6 +1,7 @@
 #include "plintvlr/comms/ui/protocol_sheet.h"
 
 #include "plintvlr/base/str.h"
+#include "plintvlr/comms/port_records.h"
 #include "plintvlr/comms/ui/dorv_dlg.h"
 #include "plintvlr/comms/ui/p68adv_dlg.h"
 #include "plintvlr/comms/ui/phostc_dlg.h"
@@ -22,7 +23,9 @@ constexpr int kPositionId = 21;
 
 TProtocolSheet::TProtocolSheet(TWindow* parent, int startPage)
     : TFitPropSheet(parent, Str(kStrProtocolSheetCaption), startPage, kPositionId, false, PSH_HASHELP),
-      protocolPage_(new PVpclDlg(this, [this](bool first) { ReloadPortPage(first); }))
+      protocolPage_(new PVpclDlg(
+          this, [this](bool first) { ReloadPortPage(first); },
+          [this](PortSettingsRecord& record) { TakePendingPortSettings(record); }))
 {
     const Quellstor panel(_QSglobals.GetDatabase().GetPanelType());
     firstPort_ = new TPortPage(this, true, panel.portPageFlag != 0);
@@ -35,7 +38,17 @@ TProtocolSheet::~TProtocolSheet() = default;
 void TProtocolSheet::ReloadPortPage(bool first)
 {
     if (TPortPage* page = first ? firstPort_ : secondPort_)
-        page->Load();
+        page->ReloadCodes();
+}
+
+void TProtocolSheet::TakePendingPortSettings(PortSettingsRecord& record) const
+{
+    for (const TPortPage* page : {firstPort_, secondPort_}) {
+        if (!page)
+            continue;
+        if (const std::optional<SerialCodes> codes = page->PendingCodes())
+            record.SetGroup(page->IsFirstPort() ? 0 : 1, *codes);
+    }
 }
 
 void RegisterProtocolSheetTemplates()

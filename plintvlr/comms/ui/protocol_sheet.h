@@ -7,6 +7,7 @@
 #include "plintvlr/shell/fit_prop_sheet.h"
 
 class PVpclDlg;
+class PortSettingsRecord;
 class TPortPage;
 
 class TProtocolSheet : public TFitPropSheet {
@@ -22,6 +23,9 @@ public:
     // The first (or the second, when there is one) port page shows the
     // port records afresh.
     void ReloadPortPage(bool first);
+    // The groups of the port pages' settings not stored yet go into the
+    // record.
+    void TakePendingPortSettings(PortSettingsRecord& record) const;
 
 private:
     PVpclDlg* protocolPage_;

@@ -28,6 +28,7 @@
 #include "platform/ui/resources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 // The sheet's embedded pictures (sys_data_sheet.cpp).
@@ -329,6 +330,13 @@ int TSettingsPage::Apply(TNotify& notify)
     sheet_->SaveSettingsRecord();
     sheet_->SaveSettings2Record();
 
+    // The print options of the record are the protocol sheet's, which may
+    // have stored them since this sheet opened: only this page's two flags
+    // go onto the record as it is now.
+    OptionFlagsRecord stored;
+    std::memcpy(stored, optionFlags_, sizeof stored);
+    if (ReadOptionFlagsRecord(stored) == 0)
+        std::memcpy(optionFlags_, stored, sizeof stored);
     SetOptionFlag(optionFlags_, kOptionIgnoreFunctionKeys, ignoreFunctionKeys_->GetCheck() == BST_CHECKED);
     SetOptionFlag(optionFlags_, kOptionLatchAlarmLog, latchAlarmLog_->GetCheck() == BST_CHECKED);
     WriteOptionFlagsRecord(optionFlags_);

@@ -201,6 +201,16 @@ void editpushDlg::SetupWindow()
     setUp_ = true;
 }
 
+void editpushDlg::RevealControl(int id)
+{
+    const bool style = std::find(kStyleControls.begin(), kStyleControls.end(), id) != kStyleControls.end();
+    const int tab = style ? kStyleTab : kOperationTab;
+    if (tabs_->GetSel() == tab)
+        return;
+    tabs_->SetSel(tab);
+    ShowTab(tab);
+}
+
 void editpushDlg::ShowTab(int tab)
 {
     const bool style = tab == kStyleTab;

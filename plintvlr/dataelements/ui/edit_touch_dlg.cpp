@@ -159,6 +159,16 @@ void TEditTouchDlg::SetupWindow()
     ShowTab(kOperationTab);
 }
 
+void TEditTouchDlg::RevealControl(int id)
+{
+    const bool style = std::find(kStyleControls.begin(), kStyleControls.end(), id) != kStyleControls.end();
+    const int tab = style ? kStyleTab : kOperationTab;
+    if (tabs_->GetSel() == tab)
+        return;
+    tabs_->SetSel(tab);
+    ShowTab(tab);
+}
+
 void TEditTouchDlg::ShowTab(int tab)
 {
     const bool style = tab == kStyleTab;
@@ -212,7 +222,9 @@ LRESULT TEditTouchDlg::EvNotify(WPARAM, LPARAM lParam)
 
 void TEditTouchDlg::EvWidthChanged()
 {
-    if (!setUp_)
+    // A width the field will refuse (or an empty one) changes nothing on
+    // the page.
+    if (!setUp_ || !width_->IsValid(false))
         return;
     element_->SetBorderWidth(std::clamp(widthSpin_->GetPos(), 0, GetMaxBorderWidth()));
     Repaint();

@@ -46,6 +46,7 @@ public:
 
 protected:
     void SetupWindow() override;
+    void RevealControl(int id) override;
 
     LRESULT EvNotify(WPARAM, LPARAM lParam);
     void EvWidthChanged();

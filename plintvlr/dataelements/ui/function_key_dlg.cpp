@@ -188,7 +188,7 @@ void PVneweditfkeyDlg::RemoveKey()
     if (standalone_)
         return;
     const int number = key_->GetKeyNumber();
-    key_ = nullptr;
+    LetGoOfKey();
     if (ActivePageEditor* editor = GetActivePageEditor())
         editor->RemoveFunctionKey(number);
 }
@@ -205,12 +205,17 @@ void PVneweditfkeyDlg::ShowStatus(bool configured)
         status_->SetWindowText(Str(configured ? kStrKeyConfigured : kStrKeyDefault));
 }
 
+void PVneweditfkeyDlg::LetGoOfKey()
+{
+    ForgetOperation();
+    key_ = nullptr;
+}
+
 void PVneweditfkeyDlg::EndDialog(int code)
 {
-    if (IsModal())
-        Destroy(code);
-    else
-        CloseWindow(code);
+    // OK has judged every field before it stored; Cancel and Delete close
+    // whatever the fields hold. Nothing is judged after the key may be gone.
+    Destroy(code);
 }
 
 void PVneweditfkeyDlg::CmKeyOk()
@@ -240,7 +245,7 @@ void PVneweditfkeyDlg::CmKeyOk()
 void PVneweditfkeyDlg::CmCancel()
 {
     RestoreOperation();
-    if (!standalone_ && !key_->IsConfigured())
+    if (!standalone_ && key_ && !key_->IsConfigured())
         RemoveKey();
     RepaintBars();
     EndDialog(IDCANCEL);

@@ -74,8 +74,10 @@ protected:
     // The key bars repainted after the dialog.
     void RepaintBars();
     void ShowStatus(bool configured);
-    // Ends the dialog, modal or modeless.
+    // Ends the dialog, modal or modeless, without judging its fields again.
     void EndDialog(int code);
+    // The key is no longer the dialog's: nothing reaches it afterwards.
+    void LetGoOfKey();
     // A modeless standalone dialog's creator is enabled again, once.
     void ReleaseCreator();
 

@@ -125,6 +125,13 @@ TOperationDlg::TOperationDlg(TMDIClient* client, TResId resId, TOperation& opera
     // The copy is no user of the recipe group: the group's count stays that
     // of the elements, however long the dialog object outlives its window.
     opened_.GetRecipeOp().SetHoldsUse(false);
+    // The kinds' numbers are judged when OK takes them: choosing another
+    // kind, which makes them irrelevant, must stay free.
+    page_->SetJudgedOnLeave(false);
+    value_->SetJudgedOnLeave(false);
+    delta_->SetJudgedOnLeave(false);
+    // A write with "&Value" writes a number: an empty field is no 0.
+    value_->SetRequired(true);
 }
 
 TOperationDlg::~TOperationDlg() = default;
@@ -225,7 +232,9 @@ void TOperationDlg::SelectOperation(int kind, bool force)
     default:
         break;
     }
-    if (tagList_->GetSelIndex() < 0 && tagList_->GetCount() > 0)
+    // A kind newly given a tag starts with the first; a tag already bound,
+    // even one the project lacks, is the engineer's to change.
+    if (tag_ == 0 && tagList_->GetSelIndex() < 0 && tagList_->GetCount() > 0)
         tagList_->SetSelIndex(0);
     currentKind_ = kind;
     RefreshValueLimits();
@@ -346,21 +355,62 @@ void TOperationDlg::LoadOperation()
         value_->SetValue(key_.GetWriteValue());
         value_->EnableWindow(true);
     }
+    loaded_ = key_;
+    loadedKind_ = kind;
+    loadedValueText_ = value_->GetWindowText();
+    loadedDeltaText_ = delta_->GetWindowText();
+    loadedPageText_ = page_->GetWindowText();
+}
+
+bool TOperationDlg::IsIdleField(const TWindow* child) const
+{
+    if (child == page_)
+        return currentKind_ != kOperationGoto;
+    if (child == delta_)
+        return currentKind_ != kOperationRamp;
+    if (child == value_)
+        return currentKind_ != kOperationWrite || valueCheck_->GetCheck() != BST_CHECKED;
+    return false;
+}
+
+bool TOperationDlg::CanClose()
+{
+    for (TWindow* child : GetChildren()) {
+        if (!child->GetHandle() || IsIdleField(child))
+            continue;
+        auto* edit = dynamic_cast<TEdit*>(child);
+        if (edit && !edit->IsValid(false))
+            RevealControl(edit->GetId());
+        if (!child->CanClose())
+            return false;
+    }
+    return true;
 }
 
 bool TOperationDlg::StoreOperation()
 {
-    // Everything is checked on a copy: a refusal leaves the working record
-    // and the element's operation as they were.
+    // Every field is judged before anything is stored: a refusal leaves the
+    // element, its page and the working record as they were.
+    if (!CanClose() || !operation_)
+        return false;
     TFkey key = key_;
+    // A number still showing as it was loaded is stored as it was read, not
+    // as the field shows it (a tag with fewer decimals, a range that changed
+    // since, a page beyond the panel's).
+    const auto untouched = [this](const TEdit& field, const std::string& loaded) {
+        return loadedKind_ == currentKind_ && field.GetWindowText() == loaded;
+    };
     switch (currentKind_) {
     case kOperationWrite:
         if (valueCheck_->GetCheck() == BST_CHECKED) {
-            value_->Validate();
+            const int loadedType = loaded_.GetType();
+            const bool keep = untouched(*value_, loadedValueText_) && loadedType >= TFkey::kWriteValue &&
+                              loadedType <= TFkey::kWriteValueCrCr;
+            const long double value = keep ? loaded_.GetWriteValue() : value_->GetValue();
             key.SetDirectWriteType(TFkey::kWriteValueCrCr);
             if (loadedWriteType_ != TFkey::kWriteValueCrCr)
                 key.SetType(loadedWriteType_);
-            key.SetWriteValue(value_->GetValue());
+            key.SetWriteValue(value);
         } else {
             key.SetDirectWriteType(TFkey::kWrite);
             key.SetWriteValue(0);
@@ -378,8 +428,8 @@ bool TOperationDlg::StoreOperation()
         key.SetType(TFkey::kToggle);
         break;
     case kOperationRamp:
-        delta_->Validate();
-        key.SetRampIncrement(static_cast<float>(delta_->GetValue()));
+        key.SetRampIncrement(untouched(*delta_, loadedDeltaText_) ? loaded_.GetRampIncrement()
+                                                                  : static_cast<float>(delta_->GetValue()));
         key.SetType(TFkey::kRamp);
         break;
     case kOperationRecipe: {
@@ -393,7 +443,7 @@ bool TOperationDlg::StoreOperation()
         break;
     }
     case kOperationGoto:
-        key.SetGotoPage(page_->GetValue());
+        key.SetGotoPage(untouched(*page_, loadedPageText_) ? loaded_.GetGotoPage() : page_->GetValue());
         break;
     case kOperationMacro:
         key.SetType(TFkey::kMacro);
@@ -403,7 +453,10 @@ bool TOperationDlg::StoreOperation()
         break;
     }
     if (HasTag(currentKind_)) {
-        if (tag_ == 0 || !key.SetPointWord(static_cast<std::uint32_t>(tag_))) {
+        // A tag the project lacks is no tag to work on either: the engineer
+        // is told, and the element keeps it until another is chosen.
+        const bool listed = tagList_->GetSelIndex() >= 0;
+        if (tag_ == 0 || !listed || !key.SetPointWord(static_cast<std::uint32_t>(tag_))) {
             AppMessageBox(GetHandle(), Str(kStrNoTagSelected), Str(kStrNoTagCaption), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
@@ -422,6 +475,8 @@ bool TOperationDlg::StoreOperation()
 
 void TOperationDlg::RestoreOperation()
 {
+    if (!operation_)
+        return;
     const bool holds = operation_->GetRecipeOp().HoldsUse();
     *operation_ = opened_;
     operation_->GetRecipeOp().SetHoldsUse(holds);

@@ -16,6 +16,7 @@
 #include "plintvlr/shell/mdi_dialog.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct TDialogItem;
@@ -113,8 +114,15 @@ public:
     int GetMacroCursor() const { return macroCursor_; }
     TOperation& GetOperation() { return *operation_; }
 
-    // Puts back the operation as it was when the dialog opened.
+    // Puts back the operation as it was when the dialog opened; nothing once
+    // the dialog let go of it.
     void RestoreOperation();
+
+    // Judges the fields that OK takes: the dialog's own, and of the
+    // operation's only those of the chosen kind (the other kinds' fields are
+    // hidden and not stored). A refused field says why and gets the focus,
+    // shown first where a derived dialog keeps it on another tab.
+    bool CanClose() override;
 
     void CmCancel() override;
 
@@ -122,6 +130,12 @@ protected:
     void SetupWindow() override;
     // The macro keypad leaves out the panel's printer key.
     void SetKeypadExcludesPrinter(bool exclude) { keypadExcludesPrinter_ = exclude; }
+    // The operation is no longer the dialog's (its element went): nothing
+    // reaches it afterwards, Cancel included.
+    void ForgetOperation() { operation_ = nullptr; }
+    // Shows the control with the id where the dialog keeps it hidden (a
+    // derived dialog's other tab), before it gets the focus.
+    virtual void RevealControl(int id) { (void)id; }
 
     void EvOperationChanged();
     LRESULT EvTagChosen(WPARAM id, LPARAM);
@@ -134,6 +148,8 @@ protected:
 
 private:
     void RefreshValueLimits();
+    // A field of an operation kind that the current kind does not store.
+    bool IsIdleField(const TWindow* child) const;
     void ShowKindControls(int kind, bool show);
     void ShowMacro();
     void EnableRecipeButton();
@@ -153,6 +169,12 @@ private:
     // The direct write type that was loaded: an older project's write with
     // one or no carriage return keeps it when its value is stored again.
     int loadedWriteType_ = TFkey::kWriteValueCrCr;
+    // The operation as loaded, and the numbers' texts it showed.
+    TFkey loaded_;
+    int loadedKind_ = -1;
+    std::string loadedValueText_;
+    std::string loadedDeltaText_;
+    std::string loadedPageText_;
 
     TComboBox* operationList_;
     TTagComboBox* tagList_;

@@ -248,9 +248,13 @@ void FKeyEditDialog::SetupWindow()
 void FKeyEditDialog::Finish(int code)
 {
     if (SizeRectManager* set = Set()) {
-        // A key the set would not store leaves the set's list with the dialog.
-        if (EFKeyElem* key = GetKey(); key && !key->IsConfigured())
-            set->RemoveFunctionKey(key->GetKeyNumber());
+        // A key the set would not store leaves the set's list with the
+        // dialog, which lets go of it first.
+        if (EFKeyElem* key = GetKey(); key && !key->IsConfigured()) {
+            const int number = key->GetKeyNumber();
+            LetGoOfKey();
+            set->RemoveFunctionKey(number);
+        }
         set->ClearCurrentKey();
     }
     EndDialog(code);
@@ -275,6 +279,7 @@ void FKeyEditDialog::CmSetKeyDelete()
         return;
     SizeRectManager* set = Set();
     const int number = GetKey()->GetKeyNumber();
+    LetGoOfKey();
     if (set)
         set->RemoveFunctionKey(number);
     if (set)

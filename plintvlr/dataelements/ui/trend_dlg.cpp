@@ -69,6 +69,9 @@ void TTrendDlg::SetupWindow()
 
 void TTrendDlg::CmOk()
 {
+    // Nothing reaches the trend before every field has been judged.
+    if (!CanClose())
+        return;
     trend_.SetFrequency(frequency_->GetValue());
     TSetTagInfoDlg::CmOk();
 }

@@ -310,12 +310,21 @@ TEST(AtagBrowser, EnumeratedColumns)
     EXPECT_EQ(Column(tag, 10), "Yes");
     EXPECT_EQ(tag.GetFlags(), kAtagRecipe);
 
-    // No address, and a communications block.
+    // No address, one without bytes, and a communications block: a channel
+    // shows only beside an address the tag has.
     EXPECT_EQ(Column(tag, 1), "");
-    EXPECT_EQ(Column(tag, 2), "A");
+    EXPECT_EQ(Column(tag, 2), "");
+    tag.SetAddress(0, nullptr, 0, kAddressPlc);
+    EXPECT_EQ(Column(tag, 1), "");
+    EXPECT_EQ(Column(tag, 2), "");
+    tag.SetAddress(0, nullptr, 0, kAddressRegister);
+    EXPECT_EQ(Column(tag, 1), "");
+    tag.SetAddress(0, nullptr, 0, kAddressCommsBlock);
+    EXPECT_EQ(Column(tag, 1), "");
     const std::uint8_t block[] = {5, 0, 0, 0};
     tag.SetAddress(0, block, 4, kAddressCommsBlock);
     EXPECT_EQ(Column(tag, 1), "CBLOCK0005");
+    EXPECT_EQ(Column(tag, 2), "A");
     tag.SetAddressChannel(0, 3);
     EXPECT_EQ(Column(tag, 2), "");
 

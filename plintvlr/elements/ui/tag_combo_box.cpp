@@ -109,6 +109,14 @@ void TTagComboBox::FindCurrent()
             }
         }
     }
+    // A tag the project no longer has (deleted, or the element came from
+    // another project) stays bound, with no entry shown, until the engineer
+    // picks another: looking at a dialog must not change the address an
+    // element works on. Only a tag of a kind the list does not offer goes.
+    if (*boundTag_ > 0 && Shows(*boundTag_)) {
+        TComboBox::SetSelIndex(-1);
+        return;
+    }
     SetSelIndex(-1);
 }
 
@@ -127,13 +135,22 @@ void TTagComboBox::FillList(int filter)
     // Only now are the new kind's entries there to be found: a bound tag
     // of the kind that went is replaced by tag 1 of the kind shown.
     const bool boundDigital = (*boundTag_ & kTagRefDigital) != 0;
-    if (filter == kAnalogOnly && boundDigital) {
-        *boundTag_ = 1;
-        FindCurrent();
-    } else if (filter == kDigitalOnly && *boundTag_ != 0 && !boundDigital) {
-        *boundTag_ = kTagRefDigital | 1;
-        FindCurrent();
+    if (filter == kAnalogOnly && boundDigital)
+        Bind(1);
+    else if (filter == kDigitalOnly && *boundTag_ != 0 && !boundDigital)
+        Bind(kTagRefDigital | 1);
+}
+
+void TTagComboBox::Bind(int reference)
+{
+    // Only a tag the list has: no tag rather than one the project lacks.
+    for (int i = 0; i < GetCount(); ++i) {
+        if (static_cast<int>(GetItemData(i)) == reference) {
+            SetSelIndex(i);
+            return;
+        }
     }
+    SetSelIndex(-1);
 }
 
 void TTagComboBox::FillList(bool analogOnly)

@@ -33,7 +33,8 @@ public:
     int SetSelIndex(int index) override;
     // No entry selected and no tag bound.
     void ClearList() override;
-    // Selects the bound tag's entry; binds none when it has none.
+    // Selects the bound tag's entry. A bound tag the list lacks stays bound
+    // with no entry selected; one of a kind the list does not show goes.
     void FindCurrent();
     // Switches the kinds shown. A bound tag of a kind no longer shown gives
     // way to tag 1 of the kind shown, or to none when that does not exist.
@@ -56,6 +57,8 @@ protected:
 
 private:
     bool Shows(int reference) const;
+    // Selects and binds the entry of the reference; none when it has none.
+    void Bind(int reference);
     void Fill(tagregistry* registry, bool digital);
     void Leave(tagregistry* registry, bool digital);
     void StopListening();

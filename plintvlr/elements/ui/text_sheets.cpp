@@ -223,7 +223,9 @@ void TTextStylePage::EvOrientation()
 
 void TTextStylePage::EvSizeUpdate()
 {
-    if (settingUp_)
+    // A size the field will refuse (or an empty one) changes nothing on
+    // the page: the element keeps its size and place until a valid one.
+    if (settingUp_ || !width_->IsValid(false) || !height_->IsValid(false))
         return;
     Repaint();
     style_.SetTextSize(width_->GetValue(), height_->GetValue());

@@ -416,6 +416,74 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
     SetProjectRecipeList(nullptr);
 }
 
+// Reading or deleting a page sets the use counts again from the recipe
+// counter file, which knows only stored pages: a group used by no stored
+// page but by an element of the open page, not saved yet, lost its use and
+// could be deleted under it.
+TEST_F(PageRecordTest, AGroupUsedOnlyByTheOpenUnsavedPageKeepsItsUseWhenOtherPagesAreReadOrDeleted)
+{
+    Open(9);
+    TRecipeArray recipes;
+    for (const char* name : {"Mix", "Wash"}) {
+        TRecipeGroup group(name);
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
+    SetProjectRecipeList(&recipes);
+    auto touchFor = [](const char* group) {
+        return ReadElement(std::make_unique<TouchElem>(),
+                           std::string("09 00 00 01 01 00 00 0A 22 00 31 13 1C 26 ") + group + " 00 00");
+    };
+    // Pages 2 and 3, stored, use Wash.
+    for (std::uint32_t number : {2u, 3u}) {
+        StorePage(number, Join({Hex({static_cast<std::uint8_t>(number)}) + " 00", kLine, "00"}));
+        SizeRectManager page(nullptr, true);
+        page.LoadPage(kPage, number);
+        page.GetElements().Add(touchFor("02 00"));
+        page.SetModified();
+        ASSERT_TRUE(page.SavePage(kPage, number));
+    }
+    ASSERT_EQ(recipes.FindByNumber(2)->GetUseCount(), 2);
+
+    // The open page 1 gets a region whose operation dialog gave it Mix; the
+    // page is not saved.
+    StorePage(1, Join({"01 00", kLine, "00"}));
+    SizeRectManager open(nullptr, true);
+    open.LoadPage(kPage, 1);
+    std::unique_ptr<SizeRect> placed = touchFor("00 00");
+    {
+        TRecipeOp chosen(recipes, recipes.FindByNumber(1));
+        chosen.SetLoad(true);
+        static_cast<TouchElem&>(*placed).GetRecipeOp() = chosen;
+    }
+    open.GetElements().Add(std::move(placed));
+    open.SetModified();
+    ASSERT_EQ(recipes.FindByNumber(1)->GetUseCount(), 1);
+
+    // Page 2 read (as a template page or a page shown elsewhere is), then
+    // deleted with its uses, as the page editor deletes a page.
+    {
+        SizeRectManager other(nullptr, false);
+        other.LoadPage(kPage, 2);
+        EXPECT_EQ(other.GetElements().Count(), 2);
+    }
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 1);
+    EXPECT_EQ(recipes.FindByNumber(2)->GetUseCount(), 2);
+    ASSERT_EQ(Db().DeletePage(2), 0);
+    TIdCounter usage;
+    ASSERT_TRUE(usage.RemovePage(2));
+    ASSERT_TRUE(usage.LoadAll());
+    recipes.ApplyUseCounts(usage);
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 1);
+    EXPECT_EQ(recipes.FindByNumber(2)->GetUseCount(), 1);
+
+    // Saved, the page's use is the counter's.
+    ASSERT_TRUE(open.SavePage(kPage, 1));
+    ASSERT_TRUE(usage.LoadAll());
+    recipes.ApplyUseCounts(usage);
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 1);
+    SetProjectRecipeList(nullptr);
+}
+
 TEST_F(PageRecordTest, AKeySetIsStoredWithoutCommsBlocksItsUsageUnderTheKeyPlus10000)
 {
     Open(5);

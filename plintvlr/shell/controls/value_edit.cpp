@@ -1,6 +1,8 @@
 #include "plintvlr/shell/controls/value_edit.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/edit_char_apply.h"
+#include "plintvlr/shell/controls/grid_string_ids.h"
 #include "plintvlr/shell/controls/range_message.h"
 #include "platform/ui/validators.h"
 
@@ -27,8 +29,13 @@ public:
     bool IsValid(const char* text) override
     {
         const TValueEditSettings s = edit_.Settings();
+        if (s.mode == TValueEditSettings::kTextMode)
+            return true;
+        // A required number is never empty, whoever emptied it.
+        if (!*text)
+            return !edit_.IsRequired();
         // A text the program put there is the program's to answer for.
-        if (s.mode == TValueEditSettings::kTextMode || !s.limitsOn || !*text || !edit_.IsModified())
+        if (!s.limitsOn || !edit_.IsModified())
             return true;
         const long double value = ValueEditTextValue(text);
         return value >= s.minimum && value <= s.maximum;
@@ -36,6 +43,10 @@ public:
     void Error(TWindow* owner) override
     {
         const TValueEditSettings s = edit_.Settings();
+        if (!s.limitsOn) {
+            ShowRangeMessage(owner, Str(kStrValueMissing));
+            return;
+        }
         ShowRangeMessage(owner, RangeMessageText(FormatValueEditText(s.minimum, s.decimals),
                                                  FormatValueEditText(s.maximum, s.decimals)));
     }

@@ -50,6 +50,10 @@ public:
     // true when the value had to change. Free text and an empty field are
     // left alone.
     bool Validate();
+    // A required field refuses an empty text when its value is taken, with
+    // the range message (or, without limits, the request for a value).
+    void SetRequired(bool required) { required_ = required; }
+    bool IsRequired() const { return required_; }
 
     // 6: free text up to the text limit (the owner sets the limit too);
     // anything else: numeric entry.
@@ -68,4 +72,5 @@ private:
     long double maximum_ = 0;
     int decimals_ = 0;
     char extraChar_ = 0;
+    bool required_ = false;
 };

@@ -146,12 +146,27 @@ TEST_F(MDIPropSheetTest, TabEnterAndEscapeOnTheSheetsOwnControls)
     EXPECT_EQ(other.endedWith, IDOK);
 }
 
-TEST_F(MDIPropSheetTest, OpensOnItsStartPage)
+// The sheet opens straight on its start page: the pages before it are not
+// made, and only the pages the engineer went to are applied.
+TEST_F(MDIPropSheetTest, OpensOnItsStartPageAndAppliesOnlyThePagesShown)
 {
     Start();
     TStandInSheet& sheet = OpenSheet(PSH_NOAPPLYNOW, 2);
     EXPECT_EQ(sheet.GetCurrentIndex(), 2);
     EXPECT_EQ(sheet.GetCurrentPage(), sheet.pages[2]);
+    EXPECT_FALSE(sheet.pages[0]->IsWindow());
+    EXPECT_FALSE(sheet.pages[1]->IsWindow());
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(sheet.pages[0]->applied + sheet.pages[1]->applied, 0);
+    EXPECT_EQ(sheet.pages[2]->applied, 1);
+
+    sheet.SelectPage(0);
+    driver.ProcessEvents();
+    ASSERT_TRUE(sheet.Apply());
+    EXPECT_EQ(sheet.pages[0]->applied, 1);
+    EXPECT_EQ(sheet.pages[1]->applied, 0);
+    EXPECT_EQ(sheet.pages[2]->applied, 2);
+    EXPECT_EQ(sheet.GetCurrentIndex(), 0);
 }
 
 TEST_F(MDIPropSheetTest, ElementSheetsKeepThePageEditorDisabledUntilBothClose)

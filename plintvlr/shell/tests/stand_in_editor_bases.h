@@ -80,7 +80,12 @@ class TStandInPage : public TPropertyPage {
 public:
     TStandInPage(TPropertySheet* sheet, TResId id) : TPropertyPage(sheet, id) {}
     int applyResult = PSNRET_NOERROR;
-    int Apply(TNotify&) override { return applyResult; }
+    int applied = 0;
+    int Apply(TNotify&) override
+    {
+        ++applied;
+        return applyResult;
+    }
 };
 
 // An element sheet of three pages; remembers how its window ended.

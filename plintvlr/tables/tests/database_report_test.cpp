@@ -204,12 +204,12 @@ TEST_F(DatabaseReportTest, GoldenReportOfASmallProject)
     const std::string expected = Lines({
         "\\Analog",
         "!Tag Name\tInput\tInp1 Channel\tOutput\tOutput Channel\tRefresh\tFrequency\tRd after Wrt\tUnits\tDataType\tRecipe Tag\tDecimal Places\tTxtDataLength\tScaling\tLinearValueExt\tExternal Upr\tExternal Lwr\tInternal Upr\tInternal Lwr\tAlarms Type\tPrint alarms\tAlarms Upr Lmt\tAlarms Lwr Lmt",
-        "LEVEL\tD0012\tA\t\tA\tPage Change\t.5s\tNo\tm\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0",
+        "LEVEL\tD0012\tA\t\t\tPage Change\t.5s\tNo\tm\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0",
         "TEMP\t01-00040\tB\tR0012\tA\tIf Displayed\t0s\tYes\t\tSigned Word\tNo\t2\t0\tYes\tYes\t1000\t-1000\t123.45\t-0.05\tHigh\tNo\t0.05\t-123.45",
-        "COUNT\tR0012\tA\t\tA\tIf Displayed\tInternal Freq\tNo\t\tUnsigned Dword\tNo\t1\t0\tYes\tNo\t4000000000\t0\t400000000.0\t0.7\tNone\tNo\t0.0\t0.0",
-        "FLOW\tCBLOCK0005\tA\t\tA\tIf Displayed\t0s\tNo\t\tSigned Dword\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tHigh Low\tYes\t100\t-100",
-        "RATIO\tM0100\tA\t\tA\tIf Displayed\t0s\tNo\t\tFloating Point\tNo\t2\t0\tYes\tNo\t12.500000\t-1.000000\t0.1234567\t0.0000001\tHigh High\tYes\t3.000000\t0.250000",
-        "BATCH\tR0030\tA\t\tA\tIf Displayed\t0s\tNo\t\tText\tYes\t0\t12\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0",
+        "COUNT\tR0012\tA\t\t\tIf Displayed\tInternal Freq\tNo\t\tUnsigned Dword\tNo\t1\t0\tYes\tNo\t4000000000\t0\t400000000.0\t0.7\tNone\tNo\t0.0\t0.0",
+        "FLOW\tCBLOCK0005\tA\t\t\tIf Displayed\t0s\tNo\t\tSigned Dword\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tHigh Low\tYes\t100\t-100",
+        "RATIO\tM0100\tA\t\t\tIf Displayed\t0s\tNo\t\tFloating Point\tNo\t2\t0\tYes\tNo\t12.500000\t-1.000000\t0.1234567\t0.0000001\tHigh High\tYes\t3.000000\t0.250000",
+        "BATCH\tR0030\tA\t\t\tIf Displayed\t0s\tNo\t\tText\tYes\t0\t12\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0",
         "\\Comm",
         "!Number\tRemote Addr\tInp1 Channel\tRegister or Bit\tQuellstor Addr\tNum of Points\tBlock Type\tFrequency",
         "1\tD0100\tA\tR\t101\t2\tInactive\t0s",
@@ -221,10 +221,10 @@ TEST_F(DatabaseReportTest, GoldenReportOfASmallProject)
         "7\t05-00300\tB\tR\t107\t14\tOp Write\t.5s",
         "\\Digital",
         "!Tag Name\tInput_1\tInp1 Channel\tInput_2\tInp2 Channel\tOutput\tOutput Channel\tRecipe Tag\tRefresh\tFrequency\tRd after Wrt\tStatus 0\tStat Alm0 On\tStatus 1\tStat Alm1 On\tStatus 2\tStat Alm2 On\tStatus 3\tStat Alm3 On\tEvent On\tPrint alarms",
-        "PUMP\tD0001\tA\t\tA\t\tA\tNo\tIf Displayed\t0s\tNo\tStopped\tNo\tRunning\tYes\t\tNo\t\tNo\tNo\tYes",
+        "PUMP\tD0001\tA\t\t\t\t\tNo\tIf Displayed\t0s\tNo\tStopped\tNo\tRunning\tYes\t\tNo\t\tNo\tNo\tYes",
         "VALVE\t02-00010\tB\t02-00011\tB\tB0007\tA\tNo\tContinously\t0s\tNo\tS0\tYes\tS1\tNo\tS2\tNo\tS3\tYes\tNo\tYes",
-        "DOOR\tB0040\tA\t\tA\t\tA\tNo\tIf Displayed\t0s\tNo\t\tNo\t\tNo\t\tNo\t\tNo\tYes\tYes",
-        "MODE\tB0041\tA\t\tA\t\tA\tYes\tIf Displayed\t0s\tNo\t\tYes\t\tNo\t\tNo\t\tNo\tNo\tNo",
+        "DOOR\tB0040\tA\t\t\t\t\tNo\tIf Displayed\t0s\tNo\t\tNo\t\tNo\t\tNo\t\tNo\tYes\tYes",
+        "MODE\tB0041\tA\t\t\t\t\tYes\tIf Displayed\t0s\tNo\t\tYes\t\tNo\t\tNo\t\tNo\tNo\tNo",
         "\\Message",
         "!Table Name\tDecimal Places\tDataType\tValue\tText\tNum of Values\tChar Len this Str",
         "States\t0\tUnsigned Word\t0\tOff\t3\t3",
@@ -375,6 +375,63 @@ TEST_F(DatabaseReportTest, ColumnRules)
         ASSERT_EQ(fields.size(), Fields(lines[1]).size());
         EXPECT_EQ(fields[c.field], c.expected);
     }
+}
+
+// Recipe tags have no input (the panel's recipe writes them): their Input and
+// channel fields stay empty, as does every column of an address a tag lacks.
+// Status texts 1 to 3 go whole, as the import takes them back.
+TEST_F(DatabaseReportTest, AddressesWithoutBytesAndLongStatusTexts)
+{
+    CreateAndOpen("RECIPES", 14);
+    PutPortProtocols({kPort1Protocol, kPort2Protocol});
+    atag speed;
+    speed.SetName("SPEED_SET");
+    speed.SetRecipeTag(true);
+    speed.SetAddress(0, nullptr, 0, kAddressPlc);
+    speed.SetAddressChannel(0, kChannelA);
+    ASSERT_TRUE(speed.Write(1));
+
+    dtag mode;
+    mode.SetName("MODE");
+    mode.SetRecipeTag(true);
+    mode.SetAddress(0, nullptr, 0, kAddressPlc);
+    mode.SetStatusText0("Auto");
+    mode.SetStatusText1("Manual");
+    mode.SetAlarmFlags(false, false, false, false, false, false);
+    ASSERT_TRUE(mode.Write(1));
+
+    dtag circuit;
+    circuit.SetName("CIRCUIT");
+    circuit.SetFlag(kDtagSecondInput);
+    SetPlcAddress(circuit, 0, "D0001", kPort1Protocol, kChannelA);
+    SetPlcAddress(circuit, 1, "2-0011", kPort2Protocol, kChannelB);
+    circuit.SetStatusText(0, "Kreis 1 offen, Ventil 4 zu, AAAA");
+    circuit.SetStatusText(1, "Kreis 1 offen, Ventil 4 auf, BBB");
+    circuit.SetStatusText(2, "Kreis 1 zu, Ventil 4 zu, CCCCCCC");
+    circuit.SetStatusText(3, "Kreis 1 zu, Ventil 4 auf, DDDDDD");
+    circuit.SetAlarmFlags(false, false, false, false, false, false);
+    ASSERT_TRUE(circuit.Write(2));
+    Reopen();
+
+    EXPECT_EQ(BuildDatabaseReport(kReportAnalog | kReportDigital),
+              Lines({
+                  "\\Analog",
+                  "!Tag Name\tInput\tInp1 Channel\tOutput\tOutput Channel\tRefresh\tFrequency\tRd after Wrt\tUnits\tDataType\tRecipe Tag\tDecimal Places\tTxtDataLength\tScaling\tLinearValueExt\tExternal Upr\tExternal Lwr\tInternal Upr\tInternal Lwr\tAlarms Type\tPrint alarms\tAlarms Upr Lmt\tAlarms Lwr Lmt",
+                  "SPEED_SET\t\t\t\t\tIf Displayed\t0s\tNo\t\tUnsigned Word\tYes\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0",
+                  "\\Digital",
+                  "!Tag Name\tInput_1\tInp1 Channel\tInput_2\tInp2 Channel\tOutput\tOutput Channel\tRecipe Tag\tRefresh\tFrequency\tRd after Wrt\tStatus 0\tStat Alm0 On\tStatus 1\tStat Alm1 On\tStatus 2\tStat Alm2 On\tStatus 3\tStat Alm3 On\tEvent On\tPrint alarms",
+                  "MODE\t\t\t\t\t\t\tYes\tIf Displayed\t0s\tNo\tAuto\tNo\tManual\tNo\t\tNo\t\tNo\tNo\tNo",
+                  "CIRCUIT\tD0001\tA\t02-00011\tB\t\t\tNo\tIf Displayed\t0s\tNo\tKreis 1 offen, Ventil 4 zu, AAAA\tNo\tKreis 1 offen, Ventil 4 auf, BBB\tNo\tKreis 1 zu, Ventil 4 zu, CCCCCCC\tNo\tKreis 1 zu, Ventil 4 auf, DDDDDD\tNo\tNo\tNo",
+              }));
+
+    // The browser's row keeps its short status columns.
+    dtag read;
+    ASSERT_TRUE(read.Read(2));
+    std::string text;
+    read.GetColumnText(text, 13);
+    EXPECT_EQ(text, "Kreis 1 off");
+    read.GetColumnText(text, 11);
+    EXPECT_EQ(text, "Kreis 1 offen, Ventil 4 zu, AAAA");
 }
 
 // A float limit written so that it reads back as the value stored.

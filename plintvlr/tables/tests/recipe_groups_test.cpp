@@ -169,13 +169,15 @@ TEST_F(RecipeGroupsTest, UseCountsComeFromTheCounterFile)
     EXPECT_EQ(recipes.FindByName("C")->GetUseCount(), 2);
     EXPECT_EQ(recipes.FindByNumber(7), nullptr);
 
-    // The page no longer uses group 2: its count falls to 0 on the next
-    // re-synchronisation instead of staying where it was.
+    // A group the counter does not name keeps its count: an element not
+    // stored yet may use it. A named one takes the counter's.
+    recipes.FindByNumber(1)->AddUse();
     TIdCounter changed;
-    changed.Add({3, 2});
+    changed.Add({3, 5});
     recipes.ApplyUseCounts(changed);
-    EXPECT_EQ(recipes.FindByNumber(2)->GetUseCount(), 0);
-    EXPECT_EQ(recipes.FindByNumber(3)->GetUseCount(), 2);
+    EXPECT_EQ(recipes.FindByNumber(1)->GetUseCount(), 1);
+    EXPECT_EQ(recipes.FindByNumber(2)->GetUseCount(), 1);
+    EXPECT_EQ(recipes.FindByNumber(3)->GetUseCount(), 5);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,136 @@ TEST_F(ReportReaderTest, AnExportedProjectComesBackByteForByte)
     for (int table : kTables)
         EXPECT_EQ(Records(table), source[table]) << "table " << table;
     EXPECT_EQ(TextPool(), pool);
+}
+
+class ReportRoundTripTest : public ImportFixture {
+public:
+    // The editor project with what it lacks: status texts of the full 32
+    // characters on a tag with two inputs, message texts outside ASCII
+    // (Latin-1 bytes).
+    void MakeGraphicProject(const std::string& name)
+    {
+        MakeEditorProject(name);
+        dtag circuit;
+        circuit.SetName("CIRCUIT");
+        SetPlcAddress(circuit, 0, "D0020", kPortA, kChannelA);
+        SetPlcAddress(circuit, 1, "2-0021", kPortB, kChannelB);
+        circuit.SetFlag(kDtagSecondInput);
+        circuit.SetStatusText(0, "Kreis 1 offen, Ventil 4 zu, AAAA");
+        circuit.SetStatusText(1, "Kreis 1 offen, Ventil 4 auf, BBB");
+        circuit.SetStatusText(2, "Kreis 1 zu, Ventil 4 zu, CCCCCCC");
+        circuit.SetStatusText(3, "Kreis 1 zu, Ventil 4 auf, DDDDDD");
+        circuit.SetAlarmFlags(false, true, false, true, false, true);
+        PutDigital(circuit);
+        PutTable(8, "T\xFCren", kMsgTypeUnsignedWord, 0, {{0, "geschlossen"}, {1, "ge\xF6" "ffnet"}, {2, "schlie\xDF" "t"}});
+        PackMessageTextPool(Db());
+        Reopen();
+    }
+
+    // A text panel: protocol addresses only (no registers or comms blocks), one port.
+    void MakeTextProject(const std::string& name)
+    {
+        CreateAndOpen(name, 16);
+        PutPortProtocols({kPortA});
+        Reopen();
+        atag level;
+        level.SetName("LEVEL");
+        SetPlcAddress(level, 0, "D0012", kPortA, kChannelA);
+        SetPlcAddress(level, kOutputAddress, "D0013", kPortA, kChannelA);
+        level.SetFlag(kAtagOutput | kAtagAlarm);
+        level.SetDecimals(1);
+        level.SetAlarmType('A');
+        level.SetAlarmLimits(std::uint32_t{900}, 100u);
+        PutAnalog(level);
+        atag speed;
+        speed.SetName("SPEED_SET");
+        speed.SetRecipeTag(true);
+        speed.SetAddress(0, nullptr, 0, kAddressPlc);
+        PutAnalog(speed);
+        dtag mode;
+        mode.SetName("MODE");
+        mode.SetRecipeTag(true);
+        mode.SetAddress(0, nullptr, 0, kAddressPlc);
+        mode.SetStatusText0("Automatikbetrieb mit Freigabe 01");
+        mode.SetStatusText1("Handbetrieb ohne Freigabe, Stufe");
+        mode.SetAlarmFlags(false, false, false, false, false, false);
+        PutDigital(mode);
+        dtag pump;
+        pump.SetName("PUMP");
+        SetPlcAddress(pump, 0, "M0001", kPortA, kChannelA);
+        SetPlcAddress(pump, 1, "M0002", kPortA, kChannelA);
+        pump.SetFlag(kDtagSecondInput);
+        for (int i = 0; i < 4; ++i)
+            pump.SetStatusText(i, std::string(32, static_cast<char>('a' + i)));
+        pump.SetAlarmFlags(false, false, true, true, false, true);
+        PutDigital(pump);
+        Reopen();
+    }
+
+    // The editor project with numbers left free by deleted tags.
+    void MakeProjectWithGaps(const std::string& name)
+    {
+        MakeGraphicProject(name);
+        atag count;
+        ASSERT_TRUE(count.Read(3));
+        ASSERT_TRUE(count.Delete());
+        ASSERT_NE(Db().GetAnalogRegistry()->Remove("COUNT", 1), 0u);
+        dtag door;
+        ASSERT_TRUE(door.Read(3));
+        ASSERT_TRUE(door.Delete());
+        ASSERT_NE(Db().GetDigitalRegistry()->Remove("DOOR", 0), 0u);
+        Reopen();
+    }
+};
+
+// A project written with every section and imported into a new empty project
+// of its type comes back: record for record and byte for byte where its
+// numbers run without gaps (the import numbers anew in name order of the
+// file), and as the same report where numbers were left free.
+TEST_F(ReportRoundTripTest, AProjectComesBackThroughItsReport)
+{
+    struct Case {
+        const char* what;
+        int panelType;
+        unsigned sections;
+        void (ReportRoundTripTest::*make)(const std::string&);
+        bool sameNumbers;
+    };
+    const Case cases[] = {
+        {"graphic panel, every column kind", 14, kImportAll, &ReportRoundTripTest::MakeGraphicProject, true},
+        {"text panel, tags only", 16, kReportAnalog | kReportDigital, &ReportRoundTripTest::MakeTextProject, true},
+        {"graphic panel with deleted tags", 14, kImportAll, &ReportRoundTripTest::MakeProjectWithGaps, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++n;
+        (this->*c.make)("SRC" + std::to_string(n));
+        const std::string report = BuildDatabaseReport(c.sections);
+        std::map<int, TableRecords> source;
+        for (int table : kTables)
+            source[table] = Records(table);
+        const std::vector<std::uint8_t> pool = TextPool();
+
+        CreateAndOpen("DST" + std::to_string(n), c.panelType);
+        PutPortProtocols(c.panelType == 16 ? std::initializer_list<std::int16_t>{kPortA}
+                                           : std::initializer_list<std::int16_t>{kPortA, kPortB});
+        Reopen();
+        const std::vector<std::string> lines = Import(report, c.sections);
+        for (const std::string& line : lines) {
+            // Every text project has the read-only system tag, which is never replaced.
+            if (line.find("read-only") != std::string::npos || line == "1 analog tag skipped.")
+                continue;
+            EXPECT_EQ(line.find("skipped"), std::string::npos) << Joined(lines);
+            EXPECT_EQ(line.find("left out"), std::string::npos) << line;
+        }
+        EXPECT_EQ(BuildDatabaseReport(c.sections), report);
+        if (c.sameNumbers) {
+            for (int table : kTables)
+                EXPECT_EQ(Records(table), source[table]) << "table " << table;
+            EXPECT_EQ(TextPool(), pool);
+        }
+    }
 }
 
 // Lines, sections and what each section counts.

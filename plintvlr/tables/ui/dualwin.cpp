@@ -3,6 +3,7 @@
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/controls/value_edit.h"
 #include "plintvlr/tables/message_table_values.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"
@@ -386,7 +387,7 @@ void TDualwin::MoveByTab(bool back)
         } else if (row + 1 < texts_->GetCount()) {
             SelectBoth(row + 1);
             EvValueClick();
-        } else if (!IsDigital()) {
+        } else {
             NewEntry();
         }
     }
@@ -398,8 +399,15 @@ void TDualwin::NewEntry()
 {
     CommitEdits();
     const int n = values_->GetCount();
+    // A Digital table has no room past its four rows; a row added before
+    // that shows its fixed value, which the engineer cannot type and
+    // without which the row would not be stored.
+    if (IsDigital() && n >= kDigitalRows) {
+        MessageBeep(MB_OK);
+        return;
+    }
     SetRowCount(n + 1);
-    values_->InsertString("", n);
+    values_->InsertString(IsDigital() ? DigitalValueTexts()[static_cast<std::size_t>(n)] : "", n);
     values_->SetSelIndex(n);
     texts_->InsertString("", n);
     texts_->SetItemData(n, 0);

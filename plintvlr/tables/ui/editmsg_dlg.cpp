@@ -41,7 +41,6 @@ namespace {
 constexpr int kNameChars = static_cast<int>(menv::kMaxName);
 constexpr int kChooserLimit = 50;
 constexpr int kMostDecimals = 5;
-constexpr int kDigitalRows = 4;
 
 HWND g_editorWindow = nullptr;
 HWND g_browserWindow = nullptr;
@@ -296,8 +295,14 @@ void editmsg_Dlg::SetShownValues(const std::vector<std::string>& values)
     list->ClearList();
     for (const std::string& value : values)
         list->AddString(value.c_str());
-    if (selected >= 0)
-        list->SetSelIndex(selected);
+    SelectRow(selected);
+}
+
+void editmsg_Dlg::SelectRow(int row)
+{
+    // Both lists have the one selection, or none.
+    rows_->GetValueList()->SetSelIndex(row);
+    rows_->GetTextList()->SetSelIndex(row);
 }
 
 void editmsg_Dlg::SwapRows(int a, int b)
@@ -337,6 +342,8 @@ void editmsg_Dlg::ReformatValues(int from, int to, std::int32_t type)
     const bool sorted = std::is_sorted(order.begin(), order.end());
     TListBox* valueList = rows_->GetValueList();
     TListBox* textList = rows_->GetTextList();
+    // The selected row stays selected wherever the sort puts it.
+    const int selected = valueList->GetSelIndex();
     valueList->ClearList();
     if (!sorted)
         textList->ClearList();
@@ -347,6 +354,8 @@ void editmsg_Dlg::ReformatValues(int from, int to, std::int32_t type)
             textList->SetItemData(at, rows[static_cast<std::size_t>(i)].data);
         }
     }
+    const auto moved = std::find(order.begin(), order.end(), selected);
+    SelectRow(selected < 0 || moved == order.end() ? -1 : static_cast<int>(moved - order.begin()));
 }
 
 // ---------------------------------------------------------------- showing and loading
@@ -655,8 +664,6 @@ void editmsg_Dlg::CmBrowser()
 
 void editmsg_Dlg::CmNewEntry()
 {
-    if (SelectedType() == kMsgTypeDigital && rows_->GetValueList()->GetCount() >= kDigitalRows)
-        return;
     rows_->NewEntry();
 }
 
@@ -755,18 +762,21 @@ void editmsg_Dlg::EvTypeChange()
     TListBox* values = rows_->GetValueList();
     TListBox* texts = rows_->GetTextList();
     if (type == kMsgTypeDigital || before == kMsgTypeDigital) {
+        // To Digital: its four fixed rows. From Digital: every row, also
+        // those after the fourth of a stored table, takes its index as its
+        // value, as the first four do, so that none is left without one.
+        const int rows = type == kMsgTypeDigital ? kDigitalRows : std::max(kDigitalRows, texts->GetCount());
         values->ClearList();
-        for (int i = 0; i < kDigitalRows; ++i)
+        for (int i = 0; i < rows; ++i)
             values->AddString(type == kMsgTypeDigital ? DigitalValueTexts()[static_cast<std::size_t>(i)]
                                                       : std::to_string(i).c_str());
-        while (texts->GetCount() < kDigitalRows) {
+        while (texts->GetCount() < rows) {
             const int at = texts->AddString("");
             texts->SetItemData(at, 0);
         }
-        if (type == kMsgTypeDigital)
-            while (texts->GetCount() > kDigitalRows)
-                texts->DeleteString(kDigitalRows);
-        rows_->SetRowCount(kDigitalRows);
+        while (texts->GetCount() > rows)
+            texts->DeleteString(rows);
+        rows_->SetRowCount(rows);
     }
     if (type == kMsgTypeDigital) {
         EnableDecimals(false);

@@ -110,7 +110,10 @@ private:
     void LoadTable(std::int32_t number);
     void FillTextChooser();
     std::vector<TShownRow> ShownRows() const;
+    // New value texts for the rows, the selection kept.
     void SetShownValues(const std::vector<std::string>& values);
+    // Selects the row in both lists; -1 selects none.
+    void SelectRow(int row);
     void ReformatValues(int from, int to, std::int32_t type);
     void SwapRows(int a, int b);
     bool TrimName(std::string& name);

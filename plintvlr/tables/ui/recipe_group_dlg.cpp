@@ -408,6 +408,7 @@ void TRecipeGroupDlg::SelectName(const std::string& name)
     if (at < 0)
         name_->SetText(name.c_str());
     filling_ = false;
+    shownName_ = name;
 }
 
 void TRecipeGroupDlg::RemoveName(const std::string& name)
@@ -424,18 +425,25 @@ void TRecipeGroupDlg::ShowGroup(bool askFirst)
     const int selected = name_->GetSelIndex();
     if (selected < 0)
         return;
-    const TRecipeGroup* group = Recipes().FindByName(name_->GetString(selected));
+    const std::string picked = name_->GetString(selected);
+    const TRecipeGroup* group = Recipes().FindByName(picked);
     if (!group)
         return;
-    if (askFirst && group->GetNumber() != current_ && !CheckChange()) {
-        if (const TRecipeGroup* shown = Recipes().FindByNumber(static_cast<std::uint16_t>(current_)))
-            SelectName(shown->GetName());
-        return;
+    if (askFirst && changed_) {
+        // The box shows the picked name already: the group being left is
+        // asked about, and saved, under the name it was given here, and
+        // keeps that name in the box when it stays.
+        const std::uint16_t number = group->GetNumber();
+        SelectName(shownName_);
+        if (!CheckChange())
+            return;
+        // The save may have moved the array's groups, or renamed the
+        // picked one when it was the group left.
+        group = Recipes().FindByNumber(number);
+        if (!group)
+            return;
+        SelectName(group->GetName());
     }
-    // The save the question may have made can move the array's groups.
-    group = Recipes().FindByName(name_->GetString(name_->GetSelIndex()));
-    if (!group)
-        return;
     groupTags_->ClearList();
     current_ = group->GetNumber();
     for (std::uint16_t id : group->GetTags()) {
@@ -446,6 +454,7 @@ void TRecipeGroupDlg::ShowGroup(bool askFirst)
         }
     }
     changed_ = false;
+    shownName_ = group->GetName();
     UpdateButtons();
 }
 
@@ -582,9 +591,7 @@ void TRecipeGroupDlg::DeleteGroup()
     changed_ = false;
     if (name_->GetCount() == 0) {
         groupTags_->ClearList();
-        filling_ = true;
-        name_->SetText("");
-        filling_ = false;
+        SelectName("");
         current_ = 0;
         UpdateButtons();
         return;
@@ -654,10 +661,7 @@ void TRecipeGroupDlg::CmNewRecord()
         return;
     current_ = 0;
     groupTags_->ClearList();
-    filling_ = true;
-    name_->SetSelIndex(-1);
-    name_->SetText("");
-    filling_ = false;
+    SelectName("");
     changed_ = false;
     UpdateButtons();
     name_->SetFocus();
@@ -730,7 +734,10 @@ void TRecipeGroupDlg::NameSelChange()
 
 void TRecipeGroupDlg::NameEditChange()
 {
-    if (!filling_ && !name_->GetText().empty())
+    if (filling_)
+        return;
+    shownName_ = name_->GetText();
+    if (!shownName_.empty())
         changed_ = true;
 }
 

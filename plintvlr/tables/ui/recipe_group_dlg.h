@@ -133,6 +133,10 @@ private:
     // Set while the editor itself changes the name box, whose notices are
     // then not the engineer's.
     bool filling_ = false;
+    // The name the box showed for the group being edited, typed or shown:
+    // by the time a pick in the box is told, the box already shows the
+    // picked name, and the change question and its save are about this one.
+    std::string shownName_;
 };
 
 // The client's "&Recipe Groups": the editor over the program's recipe

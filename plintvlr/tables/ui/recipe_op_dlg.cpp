@@ -197,6 +197,7 @@ void TRecipeOpDlg::CbnRecipeSelChange()
 void TRecipeOpDlg::PrepareField(ValueEdit& field, std::uint16_t tag)
 {
     std::uint32_t type = kValueEmpty;
+    bool textless = false;
     if (tag & kDigitalBit) {
         type = kValueByte;
         field.mode = TValueEditSettings::kNumericMode;
@@ -210,7 +211,11 @@ void TRecipeOpDlg::PrepareField(ValueEdit& field, std::uint16_t tag)
             record.GetInternalAddress(start, size);
             type = kValueText;
             field.mode = ValueEdit::kTextMode;
-            field.LimitText(std::max<UINT>(size, 1));
+            // The tag's size counts the NUL that ends the text on the panel.
+            // A tag with room for the NUL alone takes no text: a limit of
+            // 0 would mean no limit, so its field cannot be typed into.
+            field.LimitText(std::max<UINT>(size, 2) - 1);
+            textless = size <= 1;
         } else {
             type = TRecipeOp::ValueTypeOfTag(tag);
             if (type == kValueEmpty)
@@ -223,6 +228,7 @@ void TRecipeOpDlg::PrepareField(ValueEdit& field, std::uint16_t tag)
             field.SetLimits(read ? record.GetDecimals() : 0, ranged, lower, upper);
         }
     }
+    field.SetReadOnly(textless);
     FieldType(field) = type;
 }
 

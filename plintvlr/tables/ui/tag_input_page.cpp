@@ -132,6 +132,9 @@ TChannelSetup CurrentChannelSetup()
 
 const TResponseTable tgintab::Responses{&TZKPropPage::Responses, {
     OnNotify<&tgintab::TagNameChosen>(IDC_TAG_NAME, CBN_SELENDOK),
+    OnNotify<&tgintab::NameSelChanged>(IDC_TAG_NAME, CBN_SELCHANGE),
+    OnNotify<&tgintab::NameListOpened>(IDC_TAG_NAME, CBN_DROPDOWN),
+    OnNotify<&tgintab::NameListClosed>(IDC_TAG_NAME, CBN_CLOSEUP),
     OnNotify<&tgintab::NameEdited>(IDC_TAG_NAME, CBN_EDITCHANGE),
     OnNotify<&tgintab::DataTypeChanged>(IDC_TAG_DATATYPE, CBN_SELCHANGE),
     OnNotify<&tgintab::ChannelChanged>(IDC_TAG_CHANNEL, CBN_SELCHANGE),
@@ -342,6 +345,13 @@ void tgintab::TagNameChosen()
     SelectName(shownName_);
     if (sheet_->SaveTag(false))
         sheet_->OpenTagByName(picked);
+}
+
+void tgintab::NameSelChanged()
+{
+    // A choice made in the open list comes with its CBN_SELENDOK.
+    if (!nameListOpen_)
+        TagNameChosen();
 }
 
 void tgintab::NameEdited()

@@ -150,6 +150,9 @@ private:
     void Refresh(const std::function<void()>& change);
 
     void TagNameChosen();
+    void NameSelChanged();
+    void NameListOpened() { nameListOpen_ = true; }
+    void NameListClosed() { nameListOpen_ = false; }
     void DataTypeChanged();
     void ChannelChanged();
     void RecipeTagClicked();
@@ -175,5 +178,8 @@ private:
     std::vector<int> channels_;
     // The name the box showed before the engineer picked another.
     std::string shownName_;
+    // While the name list is open a pick is told when it closes; a change
+    // of the selection with the list closed (Up, Down) is a pick at once.
+    bool nameListOpen_ = false;
     bool hearsRegistries_ = false;
 };

@@ -190,8 +190,7 @@ TEST_F(AdvancedProtocolDialogsTest, HostCommsNodeId)
             }
             Retype(d, IDC_HOSTCOMMS_NODE_ID, "255");
             driver.Click(d, IDOK);
-        },
-        {IDNO});  // protocol 80's settings for COM1
+        });  // protocol 80 stays: its settings are not offered
     EXPECT_EQ(Record(db, 8, 123), HexVector("7B 00 | 50 00 | FF"));
 
     // Escape leaves the dialog, and the page holds nothing new.

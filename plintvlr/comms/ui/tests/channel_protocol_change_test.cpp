@@ -97,7 +97,6 @@ TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOn
             listed.push_back(list->GetString(i));
         driver.Click(d, IDOK);
     });
-    driver.AnswerMessageBox(IDNO);  // protocol 0's recommended settings for COM1
 
     EXPECT_TRUE(ApplyChannelChange(Choice(0, kPortCom1, kNoProtocol, kPortNone), &Frame(), nullptr));
 
@@ -116,8 +115,7 @@ TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOn
     EXPECT_EQ(Record(Db(), 8, 122), Bytes{});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Record(Db(), 8, 102)[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(Db(), 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Modify COM1 Settings");
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "channel A keeps its protocol: no settings are offered";
     EXPECT_EQ(heard, (std::array<int, 2>{1, 1}));
 }
 

@@ -44,6 +44,10 @@ TEST_F(CommsBlockTest, TheBrowserListsTheBlocksAndFollowsTheEditor)
     EXPECT_EQ(Tail(lines[2]), "R7        \t255");
     EXPECT_EQ(Tail(lines[3]), "R9        \t.2 ");
     EXPECT_EQ(lines[1].size(), 65u) << "the address column is cut to 40";
+    // The columns fall on the list's own tab stops, under their headings.
+    const int stops[] = {32, 170, 202};
+    EXPECT_TRUE(browser.GetList()->GetStyle() & LBS_USETABSTOPS);
+    EXPECT_TRUE(browser.GetList()->SetTabStops(3, stops)) << "a list without the style keeps no tab stops";
     EXPECT_EQ(browser.GetList()->GetSelIndex(), 0);
     Screenshot(*browser.GetHost(), "comms_block_browser_collapsed");
 

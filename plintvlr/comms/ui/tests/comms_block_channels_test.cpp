@@ -42,8 +42,8 @@ TEST_F(CommsBlockTest, ASaveOnAChannelWithoutProtocolOpensTheSheetAndShowsTheNew
     Pick(IDC_CB_TYPE, "Read Data");
     Retype(IDC_CB_POINTS, "4");
 
+    // Channel B keeps its protocol: no recommended settings are offered.
     RunProtocolSheet(driver, Frame(), [&](TDialog& sheet, PVpclDlg& page) {
-        driver.AnswerMessageBox(IDNO);  // channel B's recommended port settings
         driver.SelectComboItem(page, IDC_PROTOCOL_A, kNoProtocolEntry);
         driver.Click(sheet, IDOK);
     });
@@ -56,7 +56,6 @@ TEST_F(CommsBlockTest, ASaveOnAChannelWithoutProtocolOpensTheSheetAndShowsTheNew
     driver.AnswerMessageBox(IDYES);
     driver.OnNextDialog([&](TDialog& d) {
         sheetShown = true;
-        driver.AnswerMessageBox(IDNO);
         driver.ProcessEvents();
         auto& sheet = dynamic_cast<TProtocolSheet&>(d);
         EXPECT_EQ(sheet.GetCurrentIndex(), 0);
@@ -68,8 +67,8 @@ TEST_F(CommsBlockTest, ASaveOnAChannelWithoutProtocolOpensTheSheetAndShowsTheNew
     ASSERT_TRUE(Menu(CM_SAVERECORD));
     EXPECT_TRUE(sheetShown);
     ASSERT_GE(driver.MessageBoxes().size(), 2u);
-    EXPECT_EQ(driver.MessageBoxes()[1].text, "Protocol must be selected before proceeding\n\nWould you like to select it now?");
-    EXPECT_EQ(driver.MessageBoxes()[1].caption, "Channel AProtocol Selection Required");
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Protocol must be selected before proceeding\n\nWould you like to select it now?");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Channel AProtocol Selection Required");
 
     // The editor stays on the block, now in protocol 141's fields.
     EXPECT_EQ(Editor(), &editor);
@@ -95,7 +94,6 @@ TEST_F(CommsBlockTest, ABlockMovedToTheOtherChannelIsShownThereAndLeftUnchanged)
     RunProtocolSheet(driver, Frame(), [&](TDialog& sheet, PVpclDlg& page) {
         driver.SelectComboItem(page, IDC_PROTOCOL_B, kNoProtocolEntry);
         driver.OnNextDialog([&](TDialog& dangling) { driver.Click(dangling, IDOK); });  // Change All
-        driver.AnswerMessageBox(IDNO);  // protocol 0's recommended port settings
         driver.Click(sheet, IDOK);
     });
     EXPECT_EQ(channel_project::Record(Db(), 3, 7)[8], 0x21);

@@ -41,10 +41,14 @@ TEST_F(LedTagsTest, AGraphicPanelsSteadyTagIsStoredWithItsDataChoice)
     EXPECT_TRUE(page.IsKeyPressMode());
     EXPECT_FALSE(Enabled(page, kLedTagCombos[0]));
     EXPECT_FALSE(Enabled(page, kLedDataLists[0]));
-    EXPECT_FALSE(Enabled(page, 190)) << "the labels follow";
+    // Every label of the dialog follows the mode: "&Steady Tag", "S&low Tag", "&Fast Tag".
+    for (int label : {190, 161, 210})
+        EXPECT_FALSE(Enabled(page, label)) << label;
 
     driver.Click(page, IDC_LED_USER_STATUS);
     ASSERT_FALSE(page.IsKeyPressMode());
+    for (int label : {190, 161, 210})
+        EXPECT_TRUE(Enabled(page, label)) << label;
     EXPECT_TRUE(Enabled(page, kLedTagCombos[0]));
     EXPECT_FALSE(Enabled(page, kLedClearButtons[0])) << "no tag to clear";
     driver.SelectComboItem(page, kLedTagCombos[0], "LEVEL");
@@ -139,15 +143,16 @@ TEST_F(LedTagsTest, ATextPanelStoresFunctionKeyTagsAndKeepsTheKeysItHasNoControl
     EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 01 02 80 00 00 00 00 00 00 00 00 00 00 00 00 00 00"));
     EXPECT_EQ(System(kRecSystemSettings)[2], 2);
 
-    // F5 to F8, stored before, keep their tags; F2 names no tag and shows none.
+    // F5 to F8, stored before, keep their tags; F2 names a tag the project
+    // lacks: it shows none and keeps it.
     PutSystem(kRecFKeyTags, HexVector("7D 00 F3 02 80 09 00 00 00 00 00 01 00 02 00 03 00 01 80"));
     TLEDTagsPage& again = OpenLedPage(sheet);
     EXPECT_EQ(List(again, kLedTagCombos[0]).GetText(), "STOP");
     EXPECT_EQ(List(again, kLedTagCombos[1]).GetText(), "");
-    EXPECT_FALSE(Enabled(again, kLedClearButtons[1]));
+    EXPECT_TRUE(Enabled(again, kLedClearButtons[1]));
     driver.SelectComboItem(again, kLedTagCombos[0], "RUN");
     Ok(*sheet);
-    EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 F1 01 80 00 00 00 00 00 00 01 00 02 00 03 00 01 80"));
+    EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 F3 01 80 09 00 00 00 00 00 01 00 02 00 03 00 01 80"));
 }
 
 TEST_F(LedTagsTest, PanelsWithFourKeysFromF5LabelThemSoAndEightKeyPanelsShowAllEight)

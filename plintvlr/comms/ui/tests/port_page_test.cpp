@@ -9,6 +9,8 @@
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/shell/fit_prop_sheet.h"
 #include "plintvlr/shell/tests/screenshot.h"
+#include "platform/base/files.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/help.h"
@@ -140,6 +142,38 @@ TEST_F(PortPageTest, TheConnectionIsKeptInItsOwnRecordWhileNotRs232)
         Apply(sheet);
         EXPECT_EQ(Record(db, 8, 120), Bytes{});
     });
+}
+
+// A write that fails keeps the sheet open on the page with its choices and
+// stores neither the settings nor the connection; the next OK stores both.
+TEST_F(PortPageTest, AFailedWriteStoresNeitherRecord)
+{
+    adatabase& db = CreateAndOpen("FULL", 11);
+    const Bytes ports = Record(db, 8, 100);
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 30);
+        bool stored = false;
+        RunSheet([&](TFitPropSheet& sheet) {
+            driver.Click(*first, 135);  // 9600
+            driver.SelectComboItem(*first, IDC_PORT_CONNECTION, "RS485 Half (2-Wire)");
+            ScriptedPrompts prompts;
+            FileFaults::FailWrite(n);
+            driver.Click(sheet, IDOK);
+            FileFaults::Reset();
+            stored = !sheet.IsExecuting();
+            if (stored)
+                return;
+            EXPECT_EQ(Record(db, 8, 100), ports);
+            EXPECT_EQ(Record(db, 8, 120), Bytes{});
+            EXPECT_TRUE(first->IsChanged());
+            EXPECT_EQ(sheet.GetCurrentPage(), first);
+        });
+        if (stored)
+            break;
+    }
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 07 01 01 03 | 08 01 01 03 | FF FF"));
+    EXPECT_EQ(Record(db, 8, 120), HexVector("78 00 02 00"));
 }
 
 TEST_F(PortPageTest, TextPanelsOfferPlainRs485)

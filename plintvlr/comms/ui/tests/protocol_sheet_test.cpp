@@ -11,6 +11,9 @@
 #include "plintvlr/comms/ui/port_page.h"
 #include "plintvlr/comms/ui/tests/protocol_sheet_fixture.h"
 #include "platform/ui/controls/check_box.h"
+#include "platform/base/files.h"
+#include "platform/base/prompt.h"
+#include "platform/ui/controls/radio_button.h"
 #include "platform/ui/help.h"
 
 #include <functional>
@@ -97,6 +100,7 @@ TEST_F(ProtocolSheetTest, TheSheetIsOneTransaction)
 
     RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
         steps(sheet, page);
+        driver.AnswerMessageBox(IDNO);  // protocol 2's settings for COM1, where 9600 is chosen
         driver.AnswerMessageBox(IDNO);  // protocol 80's settings for COM2
         driver.Click(sheet, IDOK);
     });
@@ -208,20 +212,44 @@ TEST_F(ProtocolSheetTest, PortsFollowTheProtocolsAndTheOtherChannel)
     });
 }
 
+// Every panel type without a second port, on a stored project whose channel
+// A has a protocol: channel B stays disabled also once a protocol is chosen
+// for channel A, and OK stores no channel B. A channel B record that such a
+// project holds from before shows as none and goes at OK; channel A stays.
 TEST_F(ProtocolSheetTest, PanelsWithoutASecondPortKeepChannelBDisabled)
 {
-    Open(14);
-    for (int type : {1, 2, 4, 11}) {
-        Db().SetPanelType(type);
-        RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
-            EXPECT_EQ(sheet.GetSecondPortPage(), nullptr) << type;
-            driver.SelectComboItem(page, IDC_PROTOCOL_A, "00: Simulation(default init)");
-            for (int id : {IDC_PROTOCOL_B, IDC_PORT_B, IDC_PROTOCOL_B_LABEL})
-                EXPECT_FALSE(Enabled(page, id)) << type << " " << id;
-            EXPECT_FALSE(Enabled(page, IDC_PORT_A)) << type;
-            EXPECT_FALSE(Enabled(page, kCommsErrors)) << type;
-        });
+    constexpr const char* kSimulation = "00: Simulation(default init)";
+    const Bytes strayB = HexVector("7A 00 " + ChannelRowHex("00 00 | 00", kSimulation) +
+                                   ChannelRowHex("09 00 | 01", kLinearLink));
+    adatabase& db = Open(14, 0);
+    for (int type : {1, 2, 4, 11, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}) {
+        for (const bool stray : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << (stray ? " with a channel B record" : ""));
+            db.SetPanelType(type);
+            if (stray)
+                PutSystem(db, 122, strayB);
+            RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
+                EXPECT_EQ(sheet.GetSecondPortPage(), nullptr);
+                EXPECT_EQ(Shown(page, IDC_PROTOCOL_A), kSimulation);
+                EXPECT_EQ(Shown(page, IDC_PROTOCOL_B), "");
+                driver.SelectComboItem(page, IDC_PROTOCOL_A, kLinearLink);
+                driver.SelectComboItem(page, IDC_PROTOCOL_A, kSimulation);
+                for (int id : {IDC_PROTOCOL_B_LABEL, IDC_PROTOCOL_B, IDC_PROTOCOL_B_BY_NAME, IDC_PORT_B_LABEL,
+                               IDC_PORT_B, IDC_ADVANCED_B})
+                    EXPECT_FALSE(Enabled(page, id)) << id;
+                EXPECT_FALSE(Enabled(page, IDC_PORT_A));
+                EXPECT_FALSE(Enabled(page, kCommsErrors));
+                driver.Click(sheet, IDOK);
+                EXPECT_FALSE(sheet.IsExecuting());
+            });
+            EXPECT_EQ(Record(db, 8, 122), Bytes{});
+            int port = 0;
+            EXPECT_EQ(db.GetPortProtocol(1, port), 0);
+            EXPECT_EQ(db.GetPortProtocol(2, port), kNoProtocol);
+            EXPECT_EQ(Record(db, 8, 100)[10], 0);
+        }
     }
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "channel A kept its protocol: nothing to offer";
 }
 
 TEST_F(ProtocolSheetTest, ThePrinterTakesThePortTheChannelsLeave)
@@ -275,7 +303,7 @@ TEST_F(ProtocolSheetTest, TheCommPortCommandsOpenThePortPages)
     EXPECT_FALSE(driver.MenuItemText(Frame(), CM_COMMPORT2).empty());
     RunSheet(CM_COMMPORT1, [&](TProtocolSheet& sheet, PVpclDlg& page) {
         EXPECT_EQ(sheet.GetCurrentIndex(), 1);
-        EXPECT_EQ(Shown(page, IDC_PROTOCOL_A), "");
+        EXPECT_FALSE(page.IsWindow()) << "a page is made when it first shows";
         driver.Click(sheet.GetFirstPortPage(), 135);
         driver.Click(sheet.GetFirstPortPage(), IDC_PORT_PARITY_EVEN);
         driver.Click(sheet, IDOK);
@@ -295,6 +323,142 @@ TEST_F(ProtocolSheetTest, TheCommPortCommandsOpenThePortPages)
     // Type 11 has one port: its command is greyed.
     Db().SetPanelType(11);
     EXPECT_FALSE(driver.ChooseMenuItem(Frame(), CM_COMMPORT2));
+}
+
+// A sheet opened from "Comm Port &1" or "&2" stores the settings chosen on
+// its port page, and asks nothing while the protocols stay: whether or not
+// the engineer looked at the protocol page.
+TEST_F(ProtocolSheetTest, ACommPortSheetStoresExactlyTheSettingsChosen)
+{
+    adatabase& db = Open(14, 0);
+    PutSystem(db, 122, TwoChannelTable());  // protocol 0 on COM1, 9 on COM2
+    const Bytes ports = HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00");
+    struct Case {
+        UINT command;
+        bool lookAtProtocolPage;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {CM_COMMPORT1, false, "64 00 | 06 01 01 03 | 08 01 01 03 | 00 00"},
+        {CM_COMMPORT1, true, "64 00 | 06 01 01 03 | 08 01 01 03 | 00 00"},
+        {CM_COMMPORT2, false, "64 00 | 08 01 01 03 | 06 01 01 03 | 00 00"},
+        {CM_COMMPORT2, true, "64 00 | 08 01 01 03 | 06 01 01 03 | 00 00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << (c.lookAtProtocolPage ? " with the protocol page" : ""));
+        PutSystem(db, 100, ports);
+        RunSheet(c.command, [&](TProtocolSheet& sheet, PVpclDlg& page) {
+            TPortPage& port = c.command == CM_COMMPORT1 ? sheet.GetFirstPortPage() : *sheet.GetSecondPortPage();
+            EXPECT_EQ(sheet.GetCurrentPage(), &port);
+            driver.Click(port, 134);  // 4800
+            if (c.lookAtProtocolPage) {
+                ShowPage(sheet, 0);
+                EXPECT_EQ(Shown(page, IDC_PROTOCOL_A), "00: Simulation(default init)");
+            }
+            driver.Click(sheet, IDOK);
+            EXPECT_FALSE(sheet.IsExecuting());
+        });
+        EXPECT_EQ(Record(db, 8, 100), HexVector(c.stored));
+        EXPECT_EQ(Record(db, 8, 122), TwoChannelTable());
+    }
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// A protocol chosen for a channel offers its recommended settings quoting
+// what the port page holds, which is stored on "No"; on "Yes" the
+// recommended ones are stored and the port page shows them.
+TEST_F(ProtocolSheetTest, TheRecommendedSettingsQuestionQuotesThePortSettingsChosen)
+{
+    adatabase& db = Open(14);
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        SetProjectProtocol(db, kNoProtocol);
+        PutSystem(db, 100, HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | FF FF"));
+        RunSheet(CM_COMMPORT1, [&](TProtocolSheet& sheet, PVpclDlg& page) {
+            TPortPage& port = sheet.GetFirstPortPage();
+            driver.Click(port, 134);  // 4800
+            ShowPage(sheet, 0);
+            driver.SelectComboItem(page, IDC_PROTOCOL_A, "00: Simulation(default init)");
+            driver.SelectComboItem(page, IDC_PORT_A, "COM1");
+            driver.AnswerMessageBox(answer);
+            driver.Click(sheet, IDC_PROPSHEET_APPLYNOW);
+            ASSERT_FALSE(driver.MessageBoxes().empty());
+            EXPECT_EQ(driver.MessageBoxes().back().text,
+                      "This protocol has recommended communications port\nsettings. Would you like them to be set "
+                      "now?\n\nRecommended: 9600,8,1,None\n\nYour current settings are: 4800,8,1,None");
+            const int baud = answer == IDYES ? 135 : 134;
+            EXPECT_EQ(dynamic_cast<TRadioButton&>(*port.ChildWithId(baud)).GetCheck(), BST_CHECKED);
+            EXPECT_FALSE(port.IsChanged());
+            driver.Click(sheet, IDOK);
+        });
+        EXPECT_EQ(Record(db, 8, 100), HexVector(answer == IDYES ? "64 00 | 07 01 01 03 | 08 01 01 03 | 00 00"
+                                                                : "64 00 | 06 01 01 03 | 08 01 01 03 | 00 00"));
+    }
+}
+
+// Recommended settings taken into a port page that holds a connection
+// chosen and not stored yet keep that connection.
+TEST_F(ProtocolSheetTest, TakingTheRecommendedSettingsKeepsTheConnectionChosen)
+{
+    adatabase& db = Open(11);
+    RunSheet(CM_COMMPORT1, [&](TProtocolSheet& sheet, PVpclDlg& page) {
+        driver.SelectComboItem(sheet.GetFirstPortPage(), IDC_PORT_CONNECTION, "RS485 Full (4-Wire)");
+        ShowPage(sheet, 0);
+        driver.SelectComboItem(page, IDC_PROTOCOL_A, "00: Simulation(default init)");
+        driver.AnswerMessageBox(IDYES);
+        driver.Click(sheet, IDOK);
+        EXPECT_FALSE(sheet.IsExecuting());
+    });
+    EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 07 01 01 03 | 08 01 01 03 | 00 00"));
+    EXPECT_EQ(Record(db, 8, 120), HexVector("78 00 01 00"));
+}
+
+// A write that fails while the protocol page is applied, the advanced
+// record last among them, leaves every record as it was and the sheet open
+// on the page with the choices made, which a later OK stores.
+TEST_F(ProtocolSheetTest, AFailedWriteOfTheProtocolPageStoresNothing)
+{
+    adatabase& db = Open(14, 68);
+    const Bytes nodeNet = HexVector("7B 00 44 00 01 01 00 50 4C 43 31 00 00 00 00");
+    PutSystem(db, 123, nodeNet);
+    const auto records = [&] {
+        std::vector<Bytes> all;
+        for (std::uint32_t key : {100, 102, 122, 123, 124, 126})
+            all.push_back(Record(db, 8, key));
+        return all;
+    };
+    const std::vector<Bytes> before = records();
+    bool stored = false;
+    for (int n = 1; !stored; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_LT(n, 60);
+        RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
+            driver.SelectComboItem(page, IDC_PROTOCOL_B, "80: Host Computer Link");
+            driver.SelectComboItem(page, IDC_PORT_B, "COM2");
+            RunAdvanced(page, IDC_ADVANCED_B, [&](TDialog& d) {
+                Retype(d, IDC_HOSTCOMMS_NODE_ID, "17");
+                driver.Click(d, IDOK);
+            });
+            ScriptedPrompts prompts;
+            prompts.Answer(IDNO);  // protocol 80's settings for COM2
+            FileFaults::FailWrite(n);
+            driver.Click(sheet, IDOK);
+            FileFaults::Reset();
+            stored = !sheet.IsExecuting();
+            if (stored)
+                return;
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+            EXPECT_EQ(Shown(page, IDC_PROTOCOL_B), "80: Host Computer Link");
+            EXPECT_TRUE(page.IsChanged());
+            ASSERT_FALSE(prompts.Shown().empty());
+            EXPECT_EQ(prompts.Shown().back().text,
+                      "The protocol settings could not be stored.\nThe project was left as it was.");
+        });
+    }
+    EXPECT_EQ(Record(db, 8, 123), nodeNet);
+    EXPECT_EQ(Record(db, 8, 124), HexVector("7C 00 | 50 00 | 11"));
+    EXPECT_EQ(Record(db, 8, 122).size(), 74u);
 }
 
 TEST_F(ProtocolSheetTest, TheFrameIsToldTheProtocolThePageShows)

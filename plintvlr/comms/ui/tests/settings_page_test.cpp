@@ -69,6 +69,26 @@ TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
     EXPECT_EQ(System(kRecArrowKeys), Bytes());
 }
 
+// The print options of record 126 belong to the protocol sheet, which can
+// store them while this sheet is open: Apply changes only its own two flags
+// of the record as it is then.
+TEST_F(SysDataSheetTest, ApplyKeepsThePrintOptionsStoredWhileTheSheetWasOpen)
+{
+    Open(14);
+    TSysDataSheet& sheet = OpenSheet();
+    TSettingsPage& page = sheet.GetSettingsPage();
+    Bytes options = System(kRecOptionFlags);
+    ASSERT_EQ(options.size(), 12u);
+    options[2] ^= 0x44;  // "Start-up Message" and "Comms Errors"
+    PutSystem(kRecOptionFlags, options);
+
+    driver.Click(page, IDC_SET_IGNORE_FKEYS);
+    Ok(sheet);
+
+    options[2] ^= 0x01;
+    EXPECT_EQ(System(kRecOptionFlags), options);
+}
+
 TEST_F(SysDataSheetTest, TheBacklightSwitchesItsTimeoutAndTheArrowKeysStepTheNumbersWithinTheirRanges)
 {
     Open(9);

@@ -184,6 +184,31 @@ TEST_F(MessageSheetTest, ADigitalTagPickedEnablesApplyWhichStoresIt)
     EXPECT_EQ(element.GetTag(), kTagValve);
 }
 
+TEST_F(MessageSheetTest, ARefusedCharacterWidthChangesNothingOnThePage)
+{
+    MessageElem& element = Place();
+    const std::string before = Hex(RecordOf(element));
+    const TRect place = element.GetRect();
+    EditMsgElemDlg& sheet = Edit(element);
+    TMessagePage& page = sheet.MessagePage();
+    driver.Focus(page, IDC_CHAR_WIDTH);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("9");
+    EXPECT_EQ(element.GetRect(), place);
+    EXPECT_EQ(Hex(RecordOf(element)), before);
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text, "Value must be between 1 and 6");
+    EXPECT_EQ(CountDialogs<EditMsgElemDlg>(), 1);
+    EXPECT_EQ(element.GetRect(), place);
+    EXPECT_EQ(Hex(RecordOf(element)), before);
+    EXPECT_FALSE(Model().IsModified());
+    driver.Click(sheet, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Hex(RecordOf(element)), before);
+}
+
 TEST_F(MessageSheetTest, TheTableListFollowsTheTablesRenamedAndDeleted)
 {
     MessageElem& element = Place();

@@ -342,6 +342,42 @@ TEST_F(PushDialogTest, TheOnLabelOfAToggleJustChosenShowsWhileTheStoredWriteStay
     EXPECT_EQ(Stored(button), stored);
 }
 
+TEST_F(PushDialogTest, ARefusedGotoPageStoresNothingAndAnotherKindLeavesItUnjudged)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    AddStyles();
+    ButtonElem& button = Place(0, 8);
+    const Bytes toggle = HexVector("1C 1D 44 30 30 30 31 00");
+    RecordReader in(toggle.data(), toggle.size());
+    ASSERT_TRUE(button.ReadOperation(in));
+    const std::string before = Stored(button);
+    Model().SetModified(false);
+    editpushDlg& dialog = Edit(button);
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+    driver.Focus(dialog, IDC_OP_PAGE);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("999");
+    ClickTab(dialog, 1);
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text.rfind("Value must be between 1 and ", 0), 0u);
+    // The field refused is shown, with the focus.
+    EXPECT_EQ(GetFocus(), Item(dialog, IDC_OP_PAGE));
+    EXPECT_TRUE(IsWindowVisible(Item(dialog, IDC_OP_PAGE)));
+    EXPECT_EQ(Stored(button), before);
+    EXPECT_FALSE(Model().IsModified());
+
+    // Another kind: the page is not part of what is stored.
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Macro");
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(CountDialogs<editpushDlg>(), 0);
+    EXPECT_TRUE(button.GetKeyOperation().GetType() == TFkey::kMacro);
+    EXPECT_TRUE(Model().IsModified());
+}
+
 TEST_F(PushDialogTest, TabbingIntoTheOnLabelStoresNothingAndAsksNothing)
 {
     OpenCanvas(kTouchCellPanel);  // a project without tags: a Toggle cannot be stored

@@ -135,6 +135,102 @@ TEST_F(TouchDialogTest, KindsShowTheirControlsAndAWriteIsStoredWithOrWithoutItsV
     EXPECT_EQ(Stored(region), kHead + "1C 1E 41 30 30 30 32 00");
 }
 
+TEST_F(TouchDialogTest, OkJudgesOnlyTheChosenKindsFieldsAndAllOfThemBeforeItStores)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const std::string operation = "1C 1E 41 30 30 30 31 00";
+    TouchElem& region = Region(operation);
+    Model().SetModified(false);
+    TEditTouchDlg& dialog = Edit(region);
+    const auto typeOver = [&](int id, const char* text) {
+        driver.Focus(dialog, id);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    };
+    std::size_t seen = 0;
+    const auto refused = [&](int field, const std::string& message) {
+        Ok(dialog);
+        ASSERT_EQ(prompts_.Shown().size(), ++seen);
+        EXPECT_EQ(prompts_.Shown().back().text, message);
+        EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 1);
+        EXPECT_EQ(GetFocus(), dialog.GetDlgItem(field));
+        EXPECT_TRUE(Shown(dialog, field));
+        EXPECT_EQ(Stored(region), kHead + operation);
+        EXPECT_FALSE(Model().IsModified());
+    };
+    const std::string pages =
+        "Value must be between 1 and " + std::to_string(Quellstor(kTouchCellPanel).GetMaxPages());
+
+    // A page out of range while Goto is chosen: refused, nothing stored,
+    // also from the other tab, which gives way to the field.
+    Choose(dialog, "Goto");
+    typeOver(IDC_OP_PAGE, "999");
+    refused(IDC_OP_PAGE, pages);
+    StyleTab(dialog);
+    EXPECT_FALSE(Shown(dialog, IDC_OP_PAGE));
+    refused(IDC_OP_PAGE, pages);
+
+    // An empty page, then the operation list: no word while another kind
+    // is chosen, and the page is not judged for a Write.
+    typeOver(IDC_OP_PAGE, "");
+    driver.Click(dialog, IDC_OP_LIST);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), seen);
+    Choose(dialog, "Write");
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), seen);
+
+    // "&Value" ticked and left empty is no write of 0; out of the tag's
+    // range is refused too (DOOR: 0 to 1).
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
+    driver.Click(dialog, IDC_OP_VALUE_CHECK);
+    refused(IDC_OP_VALUE, "Value must be between 0 and 1");
+    typeOver(IDC_OP_VALUE, "5");
+    refused(IDC_OP_VALUE, "Value must be between 0 and 1");
+
+    // The ramp's increment out of its range is refused as every number is,
+    // not taken into it without a word.
+    Choose(dialog, "Ramp");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "LEVEL");
+    typeOver(IDC_OP_DELTA, "5000");
+    refused(IDC_OP_DELTA, "Value must be between 0.000 and 1000.000");
+    Choose(dialog, "Write");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
+    EXPECT_TRUE(Checked(dialog, IDC_OP_VALUE_CHECK));
+
+    // Corrected, OK stores.
+    typeOver(IDC_OP_VALUE, "1");
+    Ok(dialog);
+    EXPECT_EQ(prompts_.Shown().size(), seen);
+    EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 0);
+    EXPECT_EQ(Stored(region), kHead + "1C 1E 44 30 30 30 31 2C 31 2E 30 30 30 0D 0D 00");
+    EXPECT_TRUE(Model().IsModified());
+}
+
+TEST_F(TouchDialogTest, ARefusedBorderWidthChangesNothingOnThePage)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TouchElem& region = Region("1C 1E 41 30 30 30 31 00");
+    const std::string stored = Stored(region);
+    Model().SetModified(false);
+    TEditTouchDlg& dialog = Edit(region);
+    StyleTab(dialog);
+    driver.Focus(dialog, IDC_TOUCH_WIDTH);
+    driver.PressKey('A', MK_CONTROL);
+    driver.PressKey(VK_DELETE);
+    driver.TypeKeys("99");
+    EXPECT_EQ(Stored(region), stored);
+    Ok(dialog);
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text.rfind("Value must be between 0 and ", 0), 0u);
+    EXPECT_EQ(Stored(region), stored);
+    EXPECT_FALSE(Model().IsModified());
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Stored(region), stored);
+}
+
 TEST_F(TouchDialogTest, JogAndRampAreStoredWithTheirSettings)
 {
     OpenTagCanvas(kTouchCellPanel);

@@ -49,6 +49,13 @@ protected:
         driver.TypeKeys(text);
     }
     static bool Shown(PVneweditfkeyDlg& dialog, int id) { return IsWindowVisible(dialog.GetDlgItem(id)); }
+    void TypePage(PVneweditfkeyDlg& dialog, const char* text)
+    {
+        driver.Focus(dialog, IDC_OP_PAGE);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    }
 };
 
 TEST_F(FunctionKeyDialogTest, APageKeyTakesItsLegendAndOperationAndTheKeyBarFollows)
@@ -131,6 +138,53 @@ TEST_F(FunctionKeyDialogTest, CancelGivesBackTheKeyOfTheOpeningAndKeysLeftWithNo
     driver.ProcessEvents();
     EXPECT_EQ(Key(6), nullptr);
     EXPECT_EQ(Stored(key), stored);
+}
+
+TEST_F(FunctionKeyDialogTest, NoKeyIsTakenOffThePageWhileTheDialogCanStillReachIt)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const std::string stored = "0D 00 03 53 54 41 52 54 20 20 20 20 1C 1D 44 30 30 30 31 00";
+    EFKeyElem& key = ReadKey(stored);
+    Model().SetModified(false);
+
+    // A page refused while its Goto is chosen: nothing stored, the focus on
+    // the page field, and Cancel gives back the key of the opening, even
+    // after Macro and an emptied legend made it a key with nothing to store.
+    PVneweditfkeyDlg& dialog = Edit(3);
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+    TypePage(dialog, "999");
+    TypeLabel(dialog, "");
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text.rfind("Value must be between 1 and ", 0), 0u) << prompts_.Shown()[0].text;
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_PAGE));
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
+    ASSERT_EQ(Key(3), &key);
+    EXPECT_EQ(Stored(key), stored);
+    EXPECT_FALSE(Model().IsModified());
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Macro");
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    ASSERT_EQ(Key(3), &key);
+    EXPECT_EQ(Stored(key), stored);
+    EXPECT_FALSE(Model().IsModified());
+
+    // The page left behind a Macro is not judged: OK takes the empty Macro
+    // and the emptied legend, the key has nothing to store and goes with
+    // the dialog.
+    PVneweditfkeyDlg& again = Edit(3);
+    driver.SelectComboItem(again, IDC_OP_LIST, "Goto");
+    TypePage(again, "999");
+    driver.SelectComboItem(again, IDC_OP_LIST, "Macro");
+    TypeLabel(again, "");
+    driver.Click(again, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    EXPECT_EQ(Key(3), nullptr);
+    EXPECT_TRUE(Model().IsModified());
 }
 
 TEST_F(FunctionKeyDialogTest, DeleteAsksAndTakesTheKeyOffThePage)

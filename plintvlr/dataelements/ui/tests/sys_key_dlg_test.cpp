@@ -113,6 +113,65 @@ TEST_F(SystemKeysTest, CancelLeavesTheRecordsAndDeleteTakesAKeyOutOfItsSet)
     EXPECT_EQ(EditorFake().keyReloads, 0);
 }
 
+TEST_F(SystemKeysTest, AKeyStaysInItsSetWhileItsDialogCanStillReachIt)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    StoreSystem(112, kGraphicRun);
+    PVSysKeyDlg& sets = OpenSets();
+    EFKeyElem* key = static_cast<EFKeyElem*>(sets.GetSet(1).FindFunctionKey(2));
+    ASSERT_NE(key, nullptr);
+    const std::string before = WrittenBy([&](RecordWriter& out) { key->WriteRecord(out); });
+    const auto typePage = [&](TWindow& dialog, const char* text) {
+        driver.Focus(dialog, IDC_OP_PAGE);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    };
+    const auto clearLabel = [&](TWindow& dialog) {
+        driver.Focus(dialog, IDC_KEY_LABEL);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+    };
+
+    // Refused on Goto, then Macro with no legend, then Cancel: the key of
+    // the opening, still in its set.
+    driver.Click(sets, 842);
+    auto* dialog = OpenDialog<FKeyEditDialog>("Graphic Task Key: 2");
+    ASSERT_NE(dialog, nullptr);
+    driver.SelectComboItem(*dialog, IDC_OP_LIST, "Goto");
+    typePage(*dialog, "999");
+    clearLabel(*dialog);
+    driver.Click(*dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(GetFocus(), dialog->GetDlgItem(IDC_OP_PAGE));
+    ASSERT_EQ(sets.GetSet(1).FindFunctionKey(2), key);
+    driver.SelectComboItem(*dialog, IDC_OP_LIST, "Macro");
+    driver.Click(*dialog, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<FKeyEditDialog>(), 0);
+    ASSERT_EQ(sets.GetSet(1).FindFunctionKey(2), key);
+    EXPECT_EQ(WrittenBy([&](RecordWriter& out) { key->WriteRecord(out); }), before);
+    EXPECT_EQ(sets.GetDlgItemText(842), "RUN  ");
+
+    // The page behind a Macro is not judged: the empty key leaves its set
+    // as the dialog closes.
+    driver.Click(sets, 842);
+    dialog = OpenDialog<FKeyEditDialog>("Graphic Task Key: 2");
+    ASSERT_NE(dialog, nullptr);
+    driver.SelectComboItem(*dialog, IDC_OP_LIST, "Goto");
+    typePage(*dialog, "999");
+    driver.SelectComboItem(*dialog, IDC_OP_LIST, "Macro");
+    clearLabel(*dialog);
+    driver.Click(*dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(CountDialogs<FKeyEditDialog>(), 0);
+    EXPECT_EQ(sets.GetSet(1).FindFunctionKey(2), nullptr);
+    driver.Click(sets, IDCANCEL);
+    driver.ProcessEvents();
+}
+
 TEST_F(SystemKeysTest, TheTemplateLaysOutCleanly)
 {
     OpenTagCanvas(kTouchCellPanel);

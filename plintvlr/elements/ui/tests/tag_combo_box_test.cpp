@@ -96,7 +96,7 @@ using Names = std::vector<std::string>;
 
 }  // namespace
 
-TEST_F(TagComboBox, FiltersShowTheirKindsAndABoundTagOfAnotherKindIsCleared)
+TEST_F(TagComboBox, FiltersShowTheirKindsAndABoundTagOfAnotherKindIsClearedButAMissingOneStays)
 {
     const struct {
         int filter;
@@ -108,7 +108,10 @@ TEST_F(TagComboBox, FiltersShowTheirKindsAndABoundTagOfAnotherKindIsCleared)
         {TTagComboBox::kBothKinds, kValve, {"LEVEL", "TEMP", "DOOR", "VALVE"}, "VALVE", kValve},
         {TTagComboBox::kAnalogOnly, kDoor, {"LEVEL", "TEMP"}, "", 0},
         {TTagComboBox::kDigitalOnly, kTemp, {"DOOR", "VALVE"}, "", 0},
-        {TTagComboBox::kBothKinds, 77, {"LEVEL", "TEMP", "DOOR", "VALVE"}, "", 0},  // a deleted tag
+        // A tag the project lacks stays bound, shown as no entry.
+        {TTagComboBox::kBothKinds, 77, {"LEVEL", "TEMP", "DOOR", "VALVE"}, "", 77},
+        {TTagComboBox::kDigitalOnly, 0x8007, {"DOOR", "VALVE"}, "", 0x8007},
+        {TTagComboBox::kAnalogOnly, 9, {"LEVEL", "TEMP"}, "", 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -117,6 +120,23 @@ TEST_F(TagComboBox, FiltersShowTheirKindsAndABoundTagOfAnotherKindIsCleared)
         EXPECT_EQ(Selected(*chooser.combo), c.selected);
         EXPECT_EQ(chooser.bound, c.boundAfter);
     }
+}
+
+TEST_F(TagComboBox, AMissingTagStaysBoundUntilTheUserPicksAnother)
+{
+    TChooser& chooser = Open(77, TTagComboBox::kBothKinds);
+    chooser.combo->FindCurrent();
+    EXPECT_EQ(chooser.bound, 77);
+    EXPECT_TRUE(chooser.told.empty());
+    driver.SelectComboItem(chooser, kCombo, "TEMP");
+    EXPECT_EQ(chooser.bound, kTemp);
+
+    // A bound tag deleted while the list is open stays bound too.
+    TChooser& other = Open(kTemp, TTagComboBox::kBothKinds);
+    ASSERT_NE(Db().GetAnalogRegistry()->Remove("TEMP", 1), 0u);
+    other.combo->FindCurrent();
+    EXPECT_EQ(other.bound, kTemp);
+    EXPECT_EQ(Selected(*other.combo), "");
 }
 
 TEST_F(TagComboBox, FillingLeavesARegistryWalkWhereItWas)

@@ -71,6 +71,35 @@ TEST_F(ValueEditTest, FourteenthCharacterBeepsAndIsDropped)
     EXPECT_EQ(driver.BeepCount(), 1);
 }
 
+TEST_F(ValueEditTest, ARequiredFieldRefusesAnEmptyTextWhenTaken)
+{
+    value().SetRequired(true);
+    const struct {
+        bool limitsOn;
+        const char* message;
+    } cases[] = {
+        {true, "Value must be between 0 and 1"},
+        {false, "Please enter a value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        value().SetLimits(0, c.limitsOn, 0, 1);
+        Restart();
+        // Emptied by the program too: a required number is never empty.
+        EXPECT_FALSE(value().IsValid(false));
+        const std::size_t shown = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        EXPECT_FALSE(value().CanClose());
+        ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text, c.message);
+        value().SetWindowText("1");
+        EXPECT_TRUE(value().IsValid(false));
+    }
+    value().SetRequired(false);
+    Restart();
+    EXPECT_TRUE(value().IsValid(false));
+}
+
 TEST_F(ValueEditTest, ValuesBeyondTheLimitsMayBeTypedAndAreRefusedWhenTaken)
 {
     value().SetLimits(1, true, 10, 500);

@@ -751,3 +751,108 @@ TEST_F(MessageTableTest, OddRecordsSavedUnchangedKeepTheirBytes)
 }
 
 }  // namespace
+
+namespace {
+
+// A stored Digital table of six entries (an import makes such tables) used
+// to lose its fifth and sixth rows when its type changed: the values were
+// 0 to 3 only, and the rows without a value were dropped by the save.
+TEST_F(MessageTableTest, ADigitalTableOfSixRowsKeepsThemAllThroughATypeChange)
+{
+    const std::vector<std::pair<long double, std::string>> six = {{0, "off"}, {1, "low"},  {2, "high"},
+                                                                    {3, "both"}, {7, "seven"}, {9, "nine"}};
+    const std::vector<std::pair<const char*, std::vector<std::string>>> types = {
+        {"Unsigned Word", {"0", "1", "2", "3", "4", "5"}},
+        {"Signed Word", {"0", "1", "2", "3", "4", "5"}},
+        {"Unsigned Dword", {"0", "1", "2", "3", "4", "5"}},
+        {"Signed Dword", {"0", "1", "2", "3", "4", "5"}},
+        {"Floating Point", {"0", "1", "2", "3", "4", "5"}},
+    };
+    std::vector<TableSpec> tables;
+    for (std::size_t i = 0; i < types.size(); ++i)
+        tables.push_back({"D" + std::to_string(i), kMsgTypeDigital, 0, six});
+    StartWith(tables);
+    editmsg_Dlg& e = Open();
+    const std::vector<std::string> texts{"off", "low", "high", "both", "seven", "nine"};
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i].first);
+        const auto number = static_cast<std::int32_t>(i + 1);
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(number), 0);
+        EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1", " 7.000000", " 9.000000"}));
+        driver.SelectComboItem(e, IDC_MSG_TYPE, types[i].first);
+        EXPECT_EQ(Values(e), types[i].second);
+        EXPECT_EQ(Texts(e), texts);
+        Save();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(StoredRows(number),
+                  StoredAs({{0, "off"}, {1, "low"}, {2, "high"}, {3, "both"}, {4, "seven"}, {5, "nine"}}));
+    }
+    // Back to Digital: the table's four fixed rows, as for any table.
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"off", "low", "high", "both"}));
+}
+
+// The decimal places refilled the value list alone, so the two lists had
+// different selections and Remove did nothing.
+TEST_F(MessageTableTest, TheSelectedRowStaysSelectedInBothListsWhenTheValuesAreRefilled)
+{
+    StartWith({{"Word", kMsgTypeUnsignedWord, 0, {{10, "ten"}, {20, "twenty"}, {30, "thirty"}}},
+               {"Float", kMsgTypeFloat, 0, {{1.5, "one"}, {2.5, "two"}}}});
+    editmsg_Dlg& e = Open();
+    struct Case {
+        std::int32_t number;
+        int row;
+        std::vector<std::string> values;  // after two decimal places
+        std::vector<std::pair<long double, std::string>> stored;
+    };
+    const Case cases[] = {
+        {1, 1, {"0.10", "0.30"}, {{10, "ten"}, {30, "thirty"}}},
+        {2, 0, {"2.50"}, {{2.5, "two"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(c.number), 0);
+        driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, c.row);
+        SetDecimals(e, 2);
+        EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), c.row);
+        EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), c.row);
+        driver.Click(e, IDC_MSG_REMOVE);
+        EXPECT_EQ(Values(e), c.values);
+        Save();
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_EQ(StoredRows(c.number), c.stored);
+    }
+}
+
+// Tab out of the last row's text adds a row as New Entry does, in a
+// Digital table too while it has room; a full one beeps.
+TEST_F(MessageTableTest, TabOutOfTheLastTextOfADigitalTableAddsARowWhileThereIsRoom)
+{
+    StartWith({{"Three", kMsgTypeDigital, 0, {{0, "a"}, {1, "b"}, {2, "c"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0"}));
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 2);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
+    EXPECT_EQ(Texts(e).size(), 4u);
+    EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), 3);
+    EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 3);
+    EXPECT_FALSE(Rows(e).GetValueEdit() && Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(driver.BeepCount(), 0);
+
+    // Four rows: no room, by Tab or by New Entry.
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 2);
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 3);
+    driver.TypeKeys("d");
+    driver.PressKey(VK_TAB);
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    EXPECT_EQ(Values(e).size(), 4u);
+    EXPECT_EQ(driver.BeepCount(), 2);
+    Save();
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(StoredRows(1), StoredAs({{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}));
+}
+
+}  // namespace

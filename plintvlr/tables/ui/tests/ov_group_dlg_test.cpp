@@ -128,9 +128,10 @@ TEST_F(OvGroupTest, PreviousAndNextWrapAroundWithTheKeysAndTheMenu)
     EXPECT_EQ(SlotText(0), "");
 }
 
-TEST_F(OvGroupTest, TheEditorOpensOnTheCurrentGroupAndAMemberWithoutATagShowsEmpty)
+TEST_F(OvGroupTest, TheEditorOpensOnTheCurrentGroupAndAMemberWithoutATagShowsEmptyAndKeepsIt)
 {
-    // Group 2's second member names a tag the project does not have.
+    // Group 2's second member names a tag the project does not have: it
+    // shows no name and stays the member's until the engineer changes it.
     MakeProject(14, {Group(1, "One", {kPump}), Group(2, "Two", {kLevel, 0x8009})});
     StartWithEditor();
     _QSglobals.SetCurrentOverviewGroup(2);
@@ -138,8 +139,8 @@ TEST_F(OvGroupTest, TheEditorOpensOnTheCurrentGroupAndAMemberWithoutATagShowsEmp
     EXPECT_EQ(Shown(IDC_OVGROUP_NAME), "Two");
     EXPECT_EQ(SlotText(0), "LEVEL");
     EXPECT_EQ(SlotText(1), "");
-    EXPECT_EQ(editor.GetSlotTag(1), 0);
-    EXPECT_FALSE(ClearEnabled(1));
+    EXPECT_EQ(editor.GetSlotTag(1), 0x8009);
+    EXPECT_TRUE(ClearEnabled(1));
     EXPECT_FALSE(editor.IsModified());
 }
 

@@ -323,4 +323,76 @@ TEST_F(RecipeGroupTest, TheTagEditorsDeleteTakesTheTagOutOfTheList)
     EXPECT_EQ(Items(IDC_RG_CONFIGURED), (std::vector<std::string>{"SPEED", "RUN"}));
 }
 
+// Picking another group used to ask about the group being left while the
+// box already showed the picked name: Yes then saved under that name and
+// was refused ("has been used"), and a new group's typed name was lost.
+TEST_F(RecipeGroupTest, PickingAnotherGroupAsksAboutTheOneLeftUnderTheNameItWasGiven)
+{
+    MakeProject({Group("Mix", {kSpeed}), Group("Wash", {kLabel})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    ASSERT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "Mix");
+    const Bytes mix = Stored(1);
+    const Bytes wash = Stored(2);
+    auto pickByKey = [&](UINT key) {
+        driver.Focus(editor, IDC_RG_NAME);
+        driver.PressKey(key);
+    };
+    auto expectShown = [&](std::uint32_t number, const std::string& name, std::vector<std::string> tags,
+                           bool modified) {
+        EXPECT_EQ(editor.GetCurrentNumber(), number);
+        EXPECT_EQ(editor.GetDlgItemText(IDC_RG_NAME), name);
+        EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), tags);
+        EXPECT_EQ(editor.IsModified(), modified);
+    };
+
+    // A stored group, renamed and given a tag.
+    AddPicked({"RUN"});
+    Retype("Mixer");
+    driver.AnswerMessageBox(IDCANCEL);
+    ShowName("Wash");
+    expectShown(1, "Mixer", {"SPEED", "RUN"}, true);
+    // Down from the kept name lands on Mix, the group shown: asked too.
+    driver.AnswerMessageBox(IDCANCEL);
+    pickByKey(VK_DOWN);
+    expectShown(1, "Mixer", {"SPEED", "RUN"}, true);
+    driver.AnswerMessageBox(IDNO);
+    ShowName("Wash");
+    expectShown(2, "Wash", {"LABEL"}, false);
+    EXPECT_EQ(Stored(1), mix);
+    ShowName("Mix");
+    AddPicked({"RUN"});
+    Retype("Mixer");
+    driver.AnswerMessageBox(IDYES);
+    ShowName("Wash");
+    expectShown(2, "Wash", {"LABEL"}, false);
+    EXPECT_EQ(Stored(1), HexVector("01 00 06 4D 69 78 65 72 00 02 00 01 00 01 80"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mixer", "Wash"}));
+
+    // A new group, by the mouse and by the keyboard.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.Type(editor, IDC_RG_NAME, "Soap");
+    AddPicked({"RUN"});
+    driver.AnswerMessageBox(IDCANCEL);
+    ShowName("Wash");
+    expectShown(0, "Soap", {"RUN"}, true);
+    driver.AnswerMessageBox(IDNO);
+    pickByKey(VK_DOWN);
+    expectShown(1, "Mixer", {"SPEED", "RUN"}, false);
+    EXPECT_EQ(Stored(3), Bytes{});
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.Type(editor, IDC_RG_NAME, "Soap");
+    AddPicked({"RUN"});
+    driver.AnswerMessageBox(IDYES);
+    ShowName("Wash");
+    expectShown(2, "Wash", {"LABEL"}, false);
+    EXPECT_EQ(Stored(3), HexVector("03 00 05 53 6F 61 70 00 01 00 01 80"));
+    EXPECT_EQ(Stored(2), wash);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Mixer", "Soap", "Wash"}));
+    EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mixer", "2 Wash", "3 Soap"}));
+
+    const std::string question = "Configure recipe groups: The current recipe was changed.\nDo you want save it?";
+    EXPECT_EQ(Texts(), std::vector<std::string>(7, question));
+}
+
 }  // namespace

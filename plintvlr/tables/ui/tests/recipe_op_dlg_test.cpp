@@ -161,6 +161,43 @@ TEST_F(RecipeOpTest, ValuesAreStoredExactlyInTheirTagsUnits)
     EXPECT_EQ(Array().FindByName("Mix")->GetUseCount(), 1) << "the caller's operation holds its use";
 }
 
+// A Text tag's size counts the NUL that ends its text on the panel: the
+// field took one character more than the tag's registers hold.
+TEST_F(RecipeOpTest, ATextTagTakesOneCharacterLessThanItsSize)
+{
+    StartOn({Group("Mix", {kLabel})});
+    struct Case {
+        std::uint8_t size;
+        std::string kept;
+        const char* code;  // empty: nothing to store
+    };
+    const Case cases[] = {
+        {8, "ABCDEFG", "1C 26 01 00 08 00 41 42 43 44 45 46 47 00"},
+        {2, "A", "1C 26 01 00 02 00 41 00"},
+        {1, "", ""},  // room for the NUL alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.size));
+        atag label;
+        ASSERT_TRUE(label.Read(kLabel));
+        label.SetInternalAddress(0, c.size);
+        ASSERT_TRUE(label.Write(kLabel));
+        TRecipeOp operation(Array(), Array().FindByName("Mix"));
+        TRecipeOpDlg& dlg = Open(operation);
+        driver.Click(dlg, IDC_RO_LOAD);
+        driver.Type(dlg, IDC_RO_FIRST_VALUE, "ABCDEFGHIJ");
+        EXPECT_EQ(Text(IDC_RO_FIRST_VALUE), c.kept);
+        if (*c.code) {
+            Ok();
+            ASSERT_TRUE(Closed());
+            EXPECT_EQ(Code(operation), HexVector(c.code));
+        } else {
+            driver.Click(dlg, IDCANCEL);
+            driver.ProcessEvents();
+        }
+    }
+}
+
 TEST_F(RecipeOpTest, FewerStoredValuesThanTagsAreAskedFor)
 {
     StartOn({Group("Mix", {kSpeed})});

@@ -399,4 +399,64 @@ TEST_F(TagSavingTest, CancelLeavesTheProjectAsItWasAndSaveAllSaves)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+// Up and Down in the closed name box showed another tag's name without
+// opening it, and the next save tried to rename the open tag to it. A name
+// chosen by the keyboard opens its tag as a mouse choice does, the save
+// question first; Cancel keeps the open tag and its name in the box.
+TEST_F(TagSavingTest, ANameChosenInTheBoxByMouseOrArrowKeyOpensItsTagAfterTheQuestion)
+{
+    MakeTags();
+    ASSERT_EQ(ListedNames(), (std::vector<std::string>{"FLOW", "LEVEL", "VALVE"}));
+    Editor().OpenTagByName("LEVEL");
+    const Bytes level = Stored(kTableAnalogTags, 2);
+    const Bytes valve = Stored(kTableDigitalTags, 2);
+    auto arrow = [&](UINT key) {
+        driver.Focus(Input(), IDC_TAG_NAME);
+        driver.PressKey(key);
+    };
+    auto expectOpen = [&](const std::string& name, bool modified) {
+        EXPECT_EQ(Caption(), "Tag: " + name);
+        EXPECT_EQ(NameText(), name);
+        EXPECT_EQ(Editor().AnyPageModified(), modified);
+    };
+
+    // Untouched: opened at once, nothing asked.
+    arrow(VK_DOWN);
+    expectOpen("VALVE", false);
+    arrow(VK_UP);
+    expectOpen("LEVEL", false);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+
+    ChooseType("Signed Word");
+    driver.AnswerMessageBox(IDCANCEL);
+    arrow(VK_DOWN);
+    expectOpen("LEVEL", true);
+    EXPECT_EQ(Stored(kTableAnalogTags, 2), level);
+    driver.AnswerMessageBox(IDNO);
+    arrow(VK_DOWN);
+    expectOpen("VALVE", false);
+    EXPECT_EQ(Stored(kTableAnalogTags, 2), level);
+    arrow(VK_UP);
+    ChooseType("Signed Word");
+    driver.AnswerMessageBox(IDYES);
+    arrow(VK_DOWN);
+    expectOpen("VALVE", false);
+    atag saved;
+    ASSERT_TRUE(saved.Read(2));
+    EXPECT_EQ(saved.GetName(), "LEVEL");
+    EXPECT_EQ(saved.GetDataType(), kTypeSignedWord);
+
+    // By the mouse, a typed new name saved under that name.
+    TypeName("VALVE2");
+    driver.AnswerMessageBox(IDYES);
+    driver.SelectComboItem(Input(), IDC_TAG_NAME, "FLOW");
+    expectOpen("FLOW", false);
+    dtag renamed;
+    ASSERT_TRUE(renamed.Read(2));
+    EXPECT_EQ(renamed.GetName(), "VALVE2");
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"FLOW", "LEVEL", "VALVE2"}));
+    EXPECT_NE(Stored(kTableDigitalTags, 2), valve);
+    EXPECT_EQ(Texts(), std::vector<std::string>(4, "Do you want to save?"));
+}
+
 }  // namespace
