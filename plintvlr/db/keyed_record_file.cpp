@@ -83,9 +83,8 @@ std::vector<std::uint8_t> BlockBytes(const DfRecordHeader& header, const void* d
 // writes leaves a file that reads as before or as after the operation, for
 // this program and for any other reader of the layout; the traces it can
 // leave are a block outside both chains (lost space, never data) and a back
-// link one step behind, which DfMendLinks puts right. A write that fails up
-// to the commit step undoes the steps before it, newest first, so the file
-// is as it was; one that fails after it leaves the operation done.
+// link one step behind, which DfMendLinks puts right. A write that fails
+// has the steps before it undone, newest first, so the file is as it was.
 class DfEdit {
 public:
     // Where a key stands in the live chain. `previous` is the block the walk
@@ -234,7 +233,7 @@ public:
             return DF_OK;
         const std::uint32_t oldFree = free_;
         const std::uint32_t links[2] = {oldFree, 0};
-        if (int rc = SetLinks(at, 0, links, 2, false))
+        if (int rc = SetLinks(at, 0, links, 2))
             return rc;
         if (int rc = SetNext(0, at, DF_FREE_CHAIN))
             return rc;
@@ -300,11 +299,10 @@ public:
     // field numbered `field` (0 next, 1 previous) of the block's header, or
     // with block 0 of the file header's heads (0 live, 1 free). The values
     // replaced are those the file holds or an earlier step set.
-    int SetLinks(std::uint32_t block, int field, const std::uint32_t* values, int count, bool backLink)
+    int SetLinks(std::uint32_t block, int field, const std::uint32_t* values, int count)
     {
         Step step;
         step.offset = (block ? block + kLinksAt : kHeadsAt) + 4 * static_cast<std::uint32_t>(field);
-        step.backLink = backLink;
         step.now.resize(4 * static_cast<std::size_t>(count));
         step.before.resize(step.now.size());
         for (int i = 0; i < count; ++i) {
@@ -321,23 +319,18 @@ public:
         return DF_OK;
     }
 
-    // Runs the planned steps: 0 or 3.
+    // Runs the planned steps: 0 or 3. A write that fails has every step
+    // before it put back, newest first; the answer is what the file then
+    // holds: 3 once the change is taken back, 0 when a put-back failed
+    // (a full disk) while the change was still live.
     int Commit()
     {
         for (std::size_t i = 0; i < steps_.size(); ++i) {
             const Step& step = steps_[i];
             if (WriteAll(handle_, step.now.data(), step.now.size(), step.offset))
                 continue;
-            if (committed_ && i > commit_) {
-                // The change is live. A back link that could not be written
-                // only lags (DfMendLinks mends it); a freed block that could
-                // not join the free chain stays outside both chains.
-                if (step.backLink)
-                    continue;
-                return DF_OK;
-            }
-            Undo(i);
-            return DF_WRITE_ERROR;
+            const std::size_t left = Undo(i);
+            return committed_ && left > commit_ ? DF_OK : DF_WRITE_ERROR;
         }
         return DF_OK;
     }
@@ -348,19 +341,18 @@ private:
         std::vector<std::uint8_t> now;
         std::vector<std::uint8_t> before;  // empty for an appended block
         bool appended = false;
-        bool backLink = false;
     };
 
     int SetNext(std::uint32_t block, std::uint32_t value, int chain)
     {
         if (block == 0)
             (chain == DF_LIVE_CHAIN ? first_ : free_) = value;
-        return SetLinks(block, block == 0 && chain == DF_FREE_CHAIN ? 1 : 0, &value, 1, false);
+        return SetLinks(block, block == 0 && chain == DF_FREE_CHAIN ? 1 : 0, &value, 1);
     }
 
     int SetPrevious(std::uint32_t block, std::uint32_t value)
     {
-        return SetLinks(block, 1, &value, 1, true);
+        return SetLinks(block, 1, &value, 1);
     }
 
     // A link field as the file holds it (numbered as for SetLinks): 0 or 4.
@@ -396,19 +388,21 @@ private:
 
     void Note(std::uint32_t offset, std::uint32_t value) { planned_.emplace_back(offset, value); }
 
-    // Puts back the bytes of the failed step and of every step before it,
-    // newest first. An undo that fails stops there: the steps before it were
-    // written in an order that keeps the file sound, so stopping is safe
-    // where going on would not be.
-    void Undo(std::size_t failed)
+    // Puts back the bytes of the failed step (which may be written in part)
+    // and of every step before it, newest first. A put-back that fails stops
+    // there: the steps before it were written in an order that keeps the
+    // file sound, so stopping is safe where going on would not be. The number
+    // of steps before the failed one still in effect.
+    std::size_t Undo(std::size_t failed)
     {
         for (std::size_t j = failed + 1; j-- > 0;) {
             const Step& step = steps_[j];
             bool ok = step.appended ? FileTruncate(handle_, size_)
                                     : WriteAll(handle_, step.before.data(), step.before.size(), step.offset);
             if (!ok)
-                return;
+                return j == failed ? j : j + 1;
         }
+        return 0;
     }
 
     int handle_;
