@@ -47,12 +47,6 @@ constexpr std::uint16_t kLabelFieldLimit = 100;
 // The function string of a new button: Toggle of digital tag 1.
 constexpr std::uint8_t kNewButtonOperation[] = {0x1C, 0x1D, 'D', '0', '0', '0', '1'};
 
-bool TouchesByPixel()
-{
-    const TSize cell = GetTouchCellSize();
-    return cell.cx == 1 && cell.cy == 1;
-}
-
 // The style's picture size in pixels, never below one.
 TSize StylePixels(int style)
 {
@@ -118,11 +112,23 @@ ButtonElem::ButtonElem(const TRect& r) : TouchElem(r)
     labelColors_.fill(static_cast<std::uint8_t>(DefaultLabelColor()));
     SetFontNumber(GetDefaultFontNumber());
     SetFunctionString(kNewButtonOperation);
-    if (TouchesByPixel()) {
-        const TSize unit = StylePixels(style_);
-        const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
-        ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
-        SetRect(KeepRectOnScreen());
+    // The record holds the size in whole units of the style, on touch cells
+    // as well: the placed button is given the size a load will give it.
+    const TSize unit = StylePixels(style_);
+    const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
+    ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
+    SetRect(KeepRectOnScreen());
+    // Touch rows keep a stored region's bottom on one of their edges: the
+    // button goes down to the next edge, or to the one above when the
+    // screen has no room below.
+    const int row = GetTouchCellSize().cy * kUnits;
+    int edge = StoredTouchRect(*this).bottom;
+    if (edge != bottom && row > kUnits) {
+        if (edge < bottom)
+            edge += row;
+        if (edge > GetScreenSize().cy * kUnits - GetVerticalMargin())
+            edge -= row;
+        SetRect(GetRect().Offset(0, edge - bottom));
     }
 }
 
@@ -189,6 +195,14 @@ void ButtonElem::ApplyUnits(TSize units)
     units.cy = std::clamp(units.cy, 1, most.cy);
     right = left + units.cx * unit.cx * kUnits;
     top = bottom - units.cy * unit.cy * kUnits;
+}
+
+TRect ButtonElem::GetStoredRect() const
+{
+    TRect stored = TouchElem::GetStoredRect();
+    stored.right = stored.left + Width();
+    stored.top = stored.bottom - Height();
+    return stored;
 }
 
 TSize ButtonElem::GetMinSize() const

@@ -62,6 +62,8 @@ public:
     // stored, the button draws it as a Toggle does; its operation stays.
     void PreviewSecondLabel(bool on) { previewLabel2_ = on; }
 
+    // The region's corner as stored, the size in whole style units.
+    TRect GetStoredRect() const override;
     TSize GetMinSize() const override;
     TSize GetMaxSize() const override;
     TSize GetSizeStep(bool dragged) const override;

@@ -169,6 +169,9 @@ bool DriveOutElem::ReadRecord(RecordReader& in)
     top = bottom - height;
     left = GetHorizontal() ? edge : edge - width;
     right = left + width;
+    // Kept on the screen here, not only when a page places what it loaded:
+    // a page shown from its record alone writes back what the panel shows.
+    SetRect(KeepRectOnScreen());
     return true;
 }
 

@@ -72,10 +72,18 @@ TouchPoints PointsOf(const TRect& r)
     return {r.left / kUnits, r.bottom / kUnits - 1, r.right / kUnits - 1, r.top / kUnits};
 }
 
+// What the packing adds to the points' y: monochrome panels count them from
+// the vertical origin, colour panels from the screen's bottom edge as they
+// stand (PackXY's plain two values).
+int PointOrigin()
+{
+    return IsColorPanel() ? 0 : GetScreenYOrigin();
+}
+
 // Whether the points fit the record's 12-bit fields once the origin is added.
 bool Storable(const TouchPoints& p)
 {
-    const int origin = GetScreenYOrigin();
+    const int origin = PointOrigin();
     const auto fits = [](int value) { return value >= 0 && value <= 0xFFF; };
     return fits(p.x1) && fits(p.x2) && fits(p.y1 + origin) && fits(p.y2 + origin);
 }
@@ -98,6 +106,17 @@ TRect TouchRegionRect(int x1, int y1, int x2, int y2)
         r.top = SnapToTouchRow(y2 * kUnits);
     }
     return r.Normalized();
+}
+
+TRect StoredTouchRect(const TRect& rect)
+{
+    const TouchPoints p = PointsOf(rect);
+    return TouchRegionRect(p.x1, p.y1, p.x2, p.y2);
+}
+
+TRect TouchElem::GetStoredRect() const
+{
+    return StoredTouchRect(*this);
 }
 
 TouchElem::TouchElem()
@@ -194,8 +213,9 @@ bool TouchElem::WriteRecord(RecordWriter& out) const
         out.WriteBytes(kMonoColorSpec, sizeof kMonoColorSpec);
     out.WriteWord(static_cast<std::uint16_t>(static_cast<std::int16_t>(borderWidth_)));
     const TouchPoints points = PointsOf(*this);
-    PackPoint(points.x1, points.y1, out);
-    PackPoint(points.x2, points.y2, out);
+    const int origin = PointOrigin();
+    PackXY(points.x1, points.y1 + origin, out);
+    PackXY(points.x2, points.y2 + origin, out);
     if (out.Failed())
         return false;
     return WriteOperation(out);
@@ -212,8 +232,11 @@ bool TouchElem::ReadRecord(RecordReader& in)
         return false;
     std::uint16_t width = 0;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (!in.ReadWord(width) || !UnpackPoint(x1, y1, in) || !UnpackPoint(x2, y2, in))
+    if (!in.ReadWord(width) || !UnpackXY(x1, y1, in) || !UnpackXY(x2, y2, in))
         return false;
+    const int origin = PointOrigin();
+    y1 -= origin;
+    y2 -= origin;
     // A place that could not be stored again as read (a damaged record's
     // points far off the screen, the touch rows taking them past the
     // fields) is refused with the rest of the record.

@@ -25,6 +25,7 @@ public:
     TouchElem(const TouchElem& other) = default;
 
     bool IsTouchRegion() const override { return true; }
+    TRect GetStoredRect() const override;
     TSize GetMinSize() const override;
     int GetVerticalMargin() const override;
     TSize GetSizeStep(bool dragged) const override;
@@ -72,6 +73,8 @@ private:
 // The place of a touch-region record's two points (unpacked): on
 // monochrome panels the top and bottom stand on the 16-pixel touch rows.
 TRect TouchRegionRect(int x1, int y1, int x2, int y2);
+// Where a region of the rectangle stands once its record is read back.
+TRect StoredTouchRect(const TRect& rect);
 
 // The touch-region kind: code 0x09, the Touch Region tool.
 void RegisterTouchElemKind();

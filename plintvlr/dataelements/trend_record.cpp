@@ -381,8 +381,11 @@ TTrendRecord::TTrendRecord(const TPoint& a, const TPoint& b) : SizeRect(a, b)
     KeepOnScreen();
     trendTop_ = top + 120;
     trendBottom_ = std::min(bottom - 120, trendTop_ + kMaxTrendHeight);
-    trendLeftOffset_ = Width() / 4;
-    trendWidth_ = std::min(Width() / 2, kMaxTrendWidth);
+    // The record stores the trend area in pixels: a new recorder has it in
+    // whole pixels already, or its first save would store what a load then
+    // lays out differently.
+    trendLeftOffset_ = Width() / 4 / kPixel * kPixel;
+    trendWidth_ = std::min(Width() / 2, kMaxTrendWidth) / kPixel * kPixel;
     LoadDefaults();
     Layout();
 }

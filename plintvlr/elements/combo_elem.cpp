@@ -294,9 +294,19 @@ std::vector<std::uint16_t> ComboElem::CollectTags() const
 
 TRect ComboElem::CollectExtent() const
 {
+    // The members as the record gives them back: a member whose record
+    // cannot hold its place would change the extent at the next save.
     TRect extent;
-    for (const auto& m : members_)
+    for (const auto& m : members_) {
+        if (m->GetStoredRect() != m->GetRect()) {
+            if (std::unique_ptr<SizeRect> stored = m->Clone()) {
+                static_cast<TRect&>(*stored) = m->GetStoredRect();
+                extent |= stored->GetPositionExtent() | stored->GetRotationExtent();
+                continue;
+            }
+        }
         extent |= m->GetPositionExtent() | m->GetRotationExtent();
+    }
     const TSize screen = GetScreenSize();
     return extent & TRect(0, 0, screen.cx, screen.cy);
 }
@@ -433,6 +443,24 @@ void ComboElem::CountRecipeUse(TIdCounter& counter) const
 {
     for (const auto& member : members_)
         member->CountRecipeUse(counter);
+}
+
+namespace {
+
+void VisitDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int)>& visit, int depth)
+{
+    for (const auto& element : elements) {
+        visit(*element, depth);
+        if (const auto* group = dynamic_cast<const ComboElem*>(element.get()))
+            VisitDeep(group->GetMembers(), visit, depth + 1);
+    }
+}
+
+}  // namespace
+
+void ForEachElementDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int depth)>& visit)
+{
+    VisitDeep(elements, visit, 0);
 }
 
 void RegisterComboElemKind()

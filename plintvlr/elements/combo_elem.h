@@ -78,5 +78,10 @@ private:
 // the moved elements' repaint rectangles.
 TRect TurnElements(SizeRectArray& elements, const SizeRect& reference);
 
+// Each element of the array and, inside each group, each of its members,
+// depth first in drawing order, which is the order their records stand in
+// a page record; depth is 0 for the array's own elements.
+void ForEachElementDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int depth)>& visit);
+
 // The group kind: field-record type 12; groups are made from a selection.
 void RegisterComboElemKind();

@@ -108,6 +108,10 @@ public:
     // Touch regions of one page may not overlap; the touch-region element
     // and those derived from it answer true.
     virtual bool IsTouchRegion() const { return false; }
+    // Where a load of the element's record puts it: an element whose record
+    // cannot hold every place (a touch region at the top of a colour screen)
+    // answers the place it holds.
+    virtual TRect GetStoredRect() const { return GetRect(); }
 
     // --- Shared members -------------------------------------------------
     const TRect& GetRect() const { return *this; }

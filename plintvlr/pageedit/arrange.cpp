@@ -250,8 +250,24 @@ int SizeRectManager::InsertElements(SizeRectArray& source, bool renumber, const 
             }
             numbered->SetNumber(number);
         }
+        // A pasted group's members take free numbers as loose elements do,
+        // each after the one before it, once the group is on the page.
+        std::vector<std::pair<const ElementKind*, NumberedElement*>> members;
+        const auto* group = renumber ? dynamic_cast<const ComboElem*>(source[0]) : nullptr;
+        if (group) {
+            ForEachElementDeep(group->GetMembers(), [&](SizeRect& member, int) {
+                const ElementKind* memberKind = FindKindOf(member);
+                NumberedElement* n = memberKind && memberKind->maxNumber > 0 ? AsNumbered(&member) : nullptr;
+                if (n) {
+                    n->SetNumber(0);
+                    members.emplace_back(memberKind, n);
+                }
+            });
+        }
         const TRect repaint = source[0]->GetRepaintRect();
         source.MoveTo(0, elements_);
+        for (const auto& [memberKind, n] : members)
+            n->SetNumber(FreeNumber(*memberKind));
         Invalidate(repaint);
     }
     return leftOut;
@@ -365,15 +381,16 @@ void SizeRectManager::StopAnimation()
 
 int SizeRectManager::FreeNumber(const ElementKind& kind) const
 {
+    // Members of groups hold numbers of the page too.
     std::vector<bool> used(static_cast<std::size_t>(std::max(kind.maxNumber, 0)), false);
-    for (const auto& element : elements_) {
-        const NumberedElement* numbered = FindKindOf(*element) == &kind ? AsNumbered(element.get()) : nullptr;
+    ForEachElementDeep(elements_, [&](SizeRect& element, int) {
+        const NumberedElement* numbered = FindKindOf(element) == &kind ? AsNumbered(&element) : nullptr;
         if (!numbered)
-            continue;
+            return;
         const int n = numbered->GetNumber();
         if (n >= 1 && n <= kind.maxNumber)
             used[static_cast<std::size_t>(n - 1)] = true;
-    }
+    });
     const auto free = std::find(used.begin(), used.end(), false);
     return free == used.end() ? 0 : static_cast<int>(free - used.begin()) + 1;
 }

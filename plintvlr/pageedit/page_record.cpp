@@ -37,6 +37,32 @@ std::uint16_t FieldRecordType(const std::uint8_t* at, std::size_t length)
     return type;
 }
 
+// The numbers given so far in the outermost walk: a group's members are read
+// by a walk of their own inside it, and their drive-outs are numbered on
+// from the page's, in the order their records stand.
+thread_local std::map<const ElementKind*, int>* t_numbers = nullptr;
+
+class NumberingScope {
+public:
+    NumberingScope() : outer_(t_numbers == nullptr)
+    {
+        if (outer_)
+            t_numbers = &own_;
+    }
+    ~NumberingScope()
+    {
+        if (outer_)
+            t_numbers = nullptr;
+    }
+    NumberingScope(const NumberingScope&) = delete;
+    NumberingScope& operator=(const NumberingScope&) = delete;
+    int Next(const ElementKind* kind) const { return ++(*t_numbers)[kind]; }
+
+private:
+    bool outer_;
+    std::map<const ElementKind*, int> own_;
+};
+
 }  // namespace
 
 // --- Reading ----------------------------------------------------------------
@@ -51,7 +77,7 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
     const std::uint8_t* const end = data + length;
     const std::uint8_t* at = data;
     int taken = 0;
-    std::map<const ElementKind*, int> numbers;
+    const NumberingScope numbering;
     for (;;) {
         if (count > 0 && taken >= count)
             return {WalkEnd::Count, at};
@@ -121,7 +147,7 @@ PageRecord::WalkResult PageRecord::ReadElements(SizeRectArray& elements, ECBElem
         // A numbered kind's records hold no number: reading order is the number.
         if (kind->maxNumber > 0) {
             if (NumberedElement* numbered = AsNumbered(element.get()))
-                numbered->SetNumber(++numbers[kind]);
+                numbered->SetNumber(numbering.Next(kind));
         }
         if (kind->functionKey) {
             const FunctionKeyElement* key = AsFunctionKey(element.get());

@@ -77,6 +77,28 @@ bool IsPlaceable(const SizeRect& element)
     return !kind || !kind->hasStoredPlace || !kind->hasStoredPlace(element);
 }
 
+void CollectNumbered(SizeRect& element, std::vector<NumberedElement*>& numbered)
+{
+    if (NumberedElement* own = AsNumbered(&element))
+        numbered.push_back(own);
+    if (const auto* group = dynamic_cast<const ComboElem*>(&element)) {
+        for (const auto& member : group->GetMembers())
+            CollectNumbered(*member, numbered);
+    }
+}
+
+// An element read back alone from its own record is numbered as if it stood
+// first on a page: it takes again the numbers the page gave it and its members.
+void KeepNumbers(SizeRect& from, SizeRect& to)
+{
+    std::vector<NumberedElement*> before;
+    std::vector<NumberedElement*> after;
+    CollectNumbered(from, before);
+    CollectNumbered(to, after);
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i)
+        after[i]->SetNumber(before[i]->GetNumber());
+}
+
 bool ReadGroupMembers(SizeRectArray& members, RecordReader& in, int count)
 {
     const PageRecord::WalkResult result = PageRecord::ReadElements(members, nullptr, nullptr, nullptr, nullptr,
@@ -518,6 +540,7 @@ bool SizeRectManager::PlaceLoadedElement(int index)
             again, nullptr, nullptr, nullptr, nullptr, written.Start(), written.Written(), 1, false, false);
         if (walk.end != PageRecord::WalkEnd::Count || again.Count() != 1)
             return true;
+        KeepNumbers(*elements_[index], *again[0]);
         if (IsPlaceable(*again[0]))
             again[0]->NormalizePlacement();
         RecordWriter rewritten = ElementRoom(Room::Rewritten);
@@ -555,33 +578,61 @@ std::size_t SizeRectManager::LoadFromRecord(const std::vector<std::uint8_t>& rec
 
 bool SizeRectManager::NumberElements()
 {
+    // The reader numbers a kind's elements in the order their records stand:
+    // those inside groups first (a group's record holds its members' and
+    // stands among the other elements), then the page's own, which the
+    // record puts last in number order. The numbers are given here as that
+    // order will give them back, so a load shows what the editor showed
+    // after the save, and no two are the same.
     for (const auto& kind : ElementKinds()) {
         if (kind->maxNumber <= 0)
             continue;
+        std::vector<NumberedElement*> grouped;
+        std::vector<std::pair<int, NumberedElement*>> own;
         std::vector<bool> taken(static_cast<std::size_t>(kind->maxNumber) + 1, false);
-        std::vector<NumberedElement*> unnumbered;
-        for (const auto& element : elements_) {
-            NumberedElement* numbered = FindKindOf(*element) == kind.get() ? AsNumbered(element.get()) : nullptr;
+        std::vector<std::size_t> unnumbered;
+        ForEachElementDeep(elements_, [&](SizeRect& element, int depth) {
+            NumberedElement* numbered = FindKindOf(element) == kind.get() ? AsNumbered(&element) : nullptr;
             if (!numbered)
-                continue;
+                return;
+            if (depth > 0) {
+                grouped.push_back(numbered);
+                return;
+            }
             const int n = numbered->GetNumber();
             if (n >= 1 && n <= kind->maxNumber && !taken[static_cast<std::size_t>(n)])
                 taken[static_cast<std::size_t>(n)] = true;
             else
-                unnumbered.push_back(numbered);
+                unnumbered.push_back(own.size());
+            own.emplace_back(n, numbered);
+        });
+        if (grouped.size() + own.size() > static_cast<std::size_t>(kind->maxNumber)) {
+            TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kind->noFreeNumber.text),
+                             Str(kind->noFreeNumber.caption), MB_OK | MB_ICONEXCLAMATION);
+            return false;
         }
+        // One without a number of its own (or with one another holds) takes
+        // the lowest free one, and stands there among the others.
         int next = 1;
-        for (NumberedElement* numbered : unnumbered) {
-            while (next <= kind->maxNumber && taken[static_cast<std::size_t>(next)])
+        for (const std::size_t index : unnumbered) {
+            while (taken[static_cast<std::size_t>(next)])
                 ++next;
-            if (next > kind->maxNumber) {
-                TApp::MessageBox(nullptr, GetMainWindowHandle(), Str(kind->noFreeNumber.text),
-                                 Str(kind->noFreeNumber.caption), MB_OK | MB_ICONEXCLAMATION);
-                return false;
-            }
             taken[static_cast<std::size_t>(next)] = true;
-            numbered->SetNumber(next);
+            own[index].first = next;
         }
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        int number = 0;
+        const auto give = [&](NumberedElement* numbered) {
+            if (numbered->GetNumber() != ++number) {
+                numbered->SetNumber(number);
+                if (const auto* element = dynamic_cast<const SizeRect*>(numbered))
+                    Invalidate(element->GetRepaintRect());
+            }
+        };
+        for (NumberedElement* numbered : grouped)
+            give(numbered);
+        for (const auto& entry : own)
+            give(entry.second);
     }
     return true;
 }

@@ -230,8 +230,11 @@ private:
                                  int* background, int mode, const std::vector<std::uint8_t>& record);
     void Invalidate(const TRect& rect) const;
     void ApplyRecipeCountsIfAny() const;
-    // Gives numbered elements without a number of their own the lowest free
-    // ones of their kind; false (with the kind's message) when none is free.
+    // Numbers the elements of numbered kinds as a load of the saved record
+    // will: those inside groups first, then the page's own in number order
+    // (one without a number of its own where the lowest free one puts it);
+    // false (with the kind's message) when there are more than the kind's
+    // numbers.
     bool NumberElements();
     int Background() const;
 

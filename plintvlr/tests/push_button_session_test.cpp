@@ -70,13 +70,11 @@ TEST_F(PushButtonSession, PlaceChooseStyleLabelsAndLampSaveAndComeBack)
     driver.Drag(Canvas(), At(0, 7), At(81, 41));
     ButtonElem* button = Button();
     ASSERT_NE(button, nullptr);
-    // Whole cells of 40 x 16 pixels, whose rows start 8 pixels down.
+    // The cells of 40 x 16 pixels dragged over (rows start 8 pixels down),
+    // 80 x 32 pixels, make one unit of the 64 x 32 style, as its record
+    // holds it: from the cells' left and bottom edges.
     const TRect placed = button->GetRect();
-    EXPECT_FALSE(placed.IsEmpty());
-    EXPECT_EQ(placed.left % 800, 0);
-    EXPECT_EQ(placed.right % 800, 0);
-    EXPECT_EQ(placed.top % 320, 160);
-    EXPECT_EQ(placed.bottom % 320, 160);
+    EXPECT_EQ(placed, TRect(0, 160, 1280, 800));
 
     editpushDlg* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr) << "placing opens the dialog";
@@ -138,11 +136,12 @@ TEST_F(PushButtonSession, PlaceChooseStyleLabelsAndLampSaveAndComeBack)
         "0A 01 01 2C 01 2B 01 2A 01 29 01 02 01 80 "
         "09 17 00 62 00 01 52 55 4E 00 0A 14 00 5C 00 01 53 54 4F 50 00 "
         "28 05 12 00 08 00 01 05 18 00 08 00 01";
-    // The second, 80 x 32 pixels from (120, 56), one unit of the default
-    // style (the same faces, in the state order of the library's style 0),
-    // no lamp and no labels.
+    // The second, dragged over 80 x 32 pixels from (120, 56), one unit of
+    // the default style, 64 x 32 (the same faces, in the state order of the
+    // library's style 0): points (120, 11 + 88 - 1) and (183, 11 + 56); no
+    // lamp and no labels.
     const std::string secondRecord =
-        "1F 8D 0F 15 09 00 00 01 01 00 00 78 62 00 C7 43 1C 1D 44 30 30 30 31 00 00 02 01 80 "
+        "1F 8D 0F 15 09 00 00 01 01 00 00 78 62 00 B7 43 1C 1D 44 30 30 30 31 00 00 02 01 80 "
         "0A 01 01 2B 01 2C 01 29 01 2A 01 02 00 80";
     EXPECT_EQ(Stored(1), "01 00 " + firstRecord + " " + secondRecord + " 00");
 

@@ -105,7 +105,7 @@ protected:
 // (1600, 480); its touch record, the zero after it, Toggle of DOOR.
 const std::string kCellTouch = "09 00 00 01 01 00 00 00 22 00 4F 13 1C 1D 44 30 30 30 31 00 00";
 // Type 5: the same size at pixel (20, 100), (400, 2000) to (2000, 2320).
-const std::string kPixelTouch = "09 01 10 01 01 00 00 14 81 00 63 90 1C 1D 44 30 30 30 31 00 00";
+const std::string kPixelTouch = "09 01 10 01 01 00 00 14 6D 00 63 7C 1C 1D 44 30 30 30 31 00 00";
 // Byte field 2: 2 x 1 units, pictures 1-4.
 const std::string kStyleField = "0A 02 01 01 00 02 00 03 00 04 00";
 
@@ -326,7 +326,7 @@ TEST_F(ButtonElemTest, ButtonsComeBackThroughThePageModel)
         // Beside a touch region on the next row of cells (type 14) or
         // lower down (type 5).
         const std::string region = type == kCellPanel ? "09 00 00 01 01 00 00 00 32 00 27 23 00"
-                                                      : "09 01 10 01 01 00 00 14 95 00 63 A4 00";
+                                                      : "09 01 10 01 01 00 00 14 81 00 63 90 00";
         const std::string page = Join({"01 00", button, region, "00"});
         SizeRectManager model(nullptr, true);
         EXPECT_EQ(RoundTrip(model, 1, page), page);
@@ -348,6 +348,11 @@ TEST_F(ButtonElemTest, SizesFollowTheStyleAndMovesTheTouchCell)
     {
         PanelScope panel(kCellPanel);
         ButtonElem button(TRect(0, 160, 1600, 480));
+        // On touch cells too the placed button takes whole units of its
+        // style, as its record will give them back: 80 x 16 pixels are 3 x 1,
+        // grown upwards, moved down below the screen's top margin and on to
+        // the next touch row's edge, where a stored bottom stands.
+        EXPECT_EQ(button.GetRect(), TRect(0, 400, 1800, 800));
         EXPECT_EQ(button.GetMinSize(), TSize(600, 400));
         EXPECT_EQ(button.GetSizeStep(true), TSize(600, 400));
         EXPECT_EQ(button.GetMoveStep(true), TSize(800, 320));
@@ -381,6 +386,41 @@ TEST_F(ButtonElemTest, SizesFollowTheStyleAndMovesTheTouchCell)
     ButtonElem clicked(TRect(2000, 2000, 2020, 2020));
     EXPECT_EQ(clicked.Width(), 1200);
     EXPECT_EQ(clicked.Height(), 800);
+}
+
+TEST_F(ButtonElemTest, AOneCellButtonIsPlacedAtTheSizeAndPlaceALoadGivesIt)
+{
+    // Cells of 40 x 16 pixels, rows from 8 pixels down; a style of 64 x 32.
+    OpenProject(kCellPanel);
+    InstallStyle(64, 32);
+    const struct {
+        const char* what;
+        TRect cell;
+        TRect placed;
+    } cases[] = {
+        // Grown up from the bottom past the top, then kept below the margin:
+        // its bottom on the edge of the second row.
+        {"top left cell", {0, 160, 800, 480}, {0, 160, 1280, 800}},
+        {"middle cell", {1600, 1120, 2400, 1440}, {1600, 800, 2880, 1440}},
+        // Kept on the screen at the right.
+        {"last column", {4000, 1120, 4800, 1440}, {3520, 800, 4800, 1440}},
+    };
+    for (const auto& c : cases) {
+        SizeRectManager model(nullptr, true);
+        PanelScope panel(kCellPanel);
+        auto button = std::make_unique<ButtonElem>(c.cell);
+        EXPECT_EQ(button->GetRect(), c.placed) << c.what;
+        model.AddElement(std::move(button));
+        ASSERT_TRUE(model.SavePage(SizeRectManager::kPageMode, 1)) << c.what;
+        const std::string first = StoredPage(1);
+        model.LoadPage(SizeRectManager::kPageMode, 1);
+        ASSERT_EQ(model.GetElements().Count(), 1) << c.what;
+        EXPECT_EQ(model.GetElements()[0]->GetRect(), c.placed) << c.what;
+        EXPECT_FALSE(model.IsModified()) << c.what;
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(SizeRectManager::kPageMode, 1)) << c.what;
+        EXPECT_EQ(StoredPage(1), first) << c.what;
+    }
 }
 
 TEST_F(ButtonElemTest, AChangedStyleKeepsTheSizeInStyleUnits)

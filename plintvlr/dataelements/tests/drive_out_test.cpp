@@ -97,6 +97,27 @@ TEST_F(DriveOutTest, RecordsAreReadAndWrittenByteForByte)
     }
 }
 
+TEST_F(DriveOutTest, ARecordReachingPastTheScreenIsReadBackOntoIt)
+{
+    // Type 14: 240 x 112 pixels, origin 11; the number 12 x 8 pixels.
+    OpenProject(kTouchCellPanel);
+    const struct {
+        const char* what;
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"x 234 past the right edge", "50 00 10 01 00 EA 0B 05 00", "50 00 10 01 00 E4 0B 05 00"},
+        {"vertical, right edge 245", "50 20 10 01 00 F5 3F 01 80", "50 20 10 01 00 F0 3F 01 80"},
+        {"bottom 4 pixels above the top", "50 00 10 01 00 14 7F 05 00", "50 00 10 01 00 14 73 05 00"},
+        {"on the screen already", "50 00 10 01 00 E4 0B 05 00", "50 00 10 01 00 E4 0B 05 00"},
+    };
+    for (const auto& c : cases) {
+        auto element = ReadBytes(c.stored);
+        EXPECT_EQ(Write(*element), c.written) << c.what;
+        EXPECT_EQ(element->KeepRectOnScreen(), element->GetRect()) << c.what;
+    }
+}
+
 TEST_F(DriveOutTest, SizeNibblesOfZeroReadAsOne)
 {
     OpenProject(kTouchCellPanel);

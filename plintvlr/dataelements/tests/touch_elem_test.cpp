@@ -113,6 +113,43 @@ TEST_F(TouchElemTest, FlashStylesAreWrittenAndReadByTheirCodes)
 
 TEST_F(TouchElemTest, PointsFollowTheMonochromeAndColourRules)
 {
+    // Monochrome panels: first point (left / 20, o + bottom / 20 - 1), second
+    // (right / 20 - 1, o + top / 20). Colour panels, counted up from the
+    // bottom of a screen H high with no origin: first (left / 20,
+    // H - bottom / 20 + 1), second (left / 20 + w - 1, H - bottom / 20 + h),
+    // one less when it reaches H. Type 14: 240 x 112, origin 11, touch rows
+    // from 8 pixels down; type 15 (text): origin 11; type 5: H 224; type 10:
+    // H 464 (both origins 20 and 21 play no part).
+    const struct {
+        const char* what;
+        int panel;
+        TRect placed;
+        const char* points;
+        TRect read;
+    } cases[] = {
+        {"14 top", 14, {0, 160, 800, 480}, "00 00 22 00 27 13", {0, 160, 800, 480}},
+        {"14 middle", 14, {1600, 800, 3200, 1440}, "00 50 52 00 9F 33", {1600, 800, 3200, 1440}},
+        {"14 bottom right", 14, {4000, 1760, 4800, 2080}, "00 C8 72 00 EF 63", {4000, 1760, 4800, 2080}},
+        {"15 text panel", 15, {0, 160, 400, 480}, "00 00 22 00 13 13", {0, 160, 400, 480}},
+        // Reaching the top, the second point stays on row H - 1 and reads
+        // back one pixel lower, which then stores the same points.
+        {"5 top", 5, {0, 0, 1200, 800}, "00 00 B9 00 3B DF", {0, 20, 1200, 800}},
+        {"5 middle", 5, {400, 2000, 1600, 2800}, "00 14 55 00 4F 7C", {400, 2000, 1600, 2800}},
+        {"5 bottom", 5, {0, 3680, 1200, 4480}, "00 00 01 00 3B 28", {0, 3680, 1200, 4480}},
+        {"5 right edge", 5, {5200, 1200, 6400, 2000}, "10 04 7D 10 3F A4", {5200, 1200, 6400, 2000}},
+        {"10 top", 10, {0, 0, 1280, 640}, "01 00 B1 01 3F CF", {0, 20, 1280, 640}},
+        {"10 middle", 10, {2000, 5360, 3280, 6000}, "00 64 A5 00 A3 C4", {2000, 5360, 3280, 6000}},
+        {"10 bottom right", 10, {11520, 8640, 12800, 9280}, "20 40 01 20 7F 20", {11520, 8640, 12800, 9280}},
+    };
+    for (const auto& c : cases) {
+        PanelScope panel(c.panel);
+        const std::string head = IsColorPanel() ? "09 01 10 01 01 00 " : "09 00 00 01 01 00 ";
+        const std::string record = head + c.points + " " + kWriteA1;
+        EXPECT_EQ(Written(TouchElem(c.placed)), record) << c.what;
+        const auto read = Read(record);
+        EXPECT_EQ(read->GetRect(), c.read) << c.what;
+        EXPECT_EQ(Written(*read), record) << c.what;
+    }
     {
         PanelScope panel(kCellPanel);
         // Points off the touch rows come back on their edges.
@@ -124,21 +161,9 @@ TEST_F(TouchElemTest, PointsFollowTheMonochromeAndColourRules)
         EXPECT_EQ(lower->GetBorderWidth(), 3);
     }
     PanelScope panel(kPixelPanel);
-    // A 60 x 40 region touching the top of a screen 224 high: its second
-    // point stays on row 223 (origin 20 added).
-    TouchElem top(TRect(0, 0, 1200, 800));
-    EXPECT_EQ(Written(top), "09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1);
-    const auto read = Read("09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1);
-    EXPECT_EQ(read->GetRect(), TRect(0, 20, 1200, 800));
-    EXPECT_EQ(Written(*read), "09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1);
     // A damaged region lying wholly above the screen keeps its rows.
     const std::string above = "09 01 10 01 00 00 28 CD 00 3B F3 F3 " + kWriteA1;
     EXPECT_EQ(Written(*Read(above)), above);
-    // Lower down the region keeps its height.
-    TouchElem lower(TRect(400, 2000, 1600, 2800));
-    const std::string lowerBytes = Written(lower);
-    EXPECT_EQ(lowerBytes, "09 01 10 01 01 00 00 14 69 00 4F 90 " + kWriteA1);
-    EXPECT_EQ(Read(lowerBytes)->GetRect(), TRect(400, 2000, 1600, 2800));
 }
 
 TEST_F(TouchElemTest, StoredOperationsAndKeptRecordsComeBackByteForByte)
@@ -453,8 +478,8 @@ TEST_F(TouchRegionPages, EveryRecordComesBackThroughTheStoredPage)
                            "09 40 00 01 00 00 00 50 22 00 77 13 1C 27 00 00 00 00 00 00 00 00",
                            "09 60 00 01 03 00 00 78 22 00 9F 13 41 81 0D 00",
                            "09 00 00 01 01 00 00 00 32 00 27 23 1C 25 44 30 30 30 31 2C 53 78 41 30 30 30 32 00"})},
-        {kPixelPanel, Join({"09 01 10 01 01 00 00 00 CD 00 3B F3 " + kWriteA1,
-                            "09 81 20 34 03 00 00 50 CD 00 8B F3 1C 29 31 32 00"})},
+        {kPixelPanel, Join({"09 01 10 01 01 00 00 00 B9 00 3B DF " + kWriteA1,
+                            "09 81 20 34 03 00 00 50 B9 00 8B DF 1C 29 31 32 00"})},
     };
     for (const auto& c : cases) {
         Open(c.panel, "TOUCHPAGE" + std::to_string(c.panel));

@@ -369,6 +369,30 @@ TEST_F(TrendRecordTest, EverythingShownRoundTripsOnBothModelsWithItsCountsAndFla
     }
 }
 
+TEST_F(TrendRecordTest, APlacedRecorderStoresAtItsFirstSaveWhatEveryLaterSaveStores)
+{
+    // Widths whose quarter and half are not whole pixels among them.
+    const int widths[] = {161, 162, 163, 164, 120, 239, 240};
+    for (int panel : {kMono14, kColor5}) {
+        Open(panel);
+        for (int width : widths) {
+            for (bool fields : {false, true}) {
+                TTrendRecord placed(kTopLeft, {width * kUnitsPerPixel, 80 * kUnitsPerPixel});
+                placed.SetEditTag(1);
+                for (int field = 0; field < 3; ++field)
+                    placed.ShowPenField(field, fields);
+                placed.ShowYScale(fields);
+                const Bytes first = RecordOf(placed);
+                TTrendRecord back;
+                RecordReader in(first.data(), first.size());
+                ASSERT_TRUE(back.ReadRecord(in)) << panel << " " << width;
+                EXPECT_EQ(Hex(RecordOf(back)), Hex(first)) << "panel " << panel << ", width " << width;
+                EXPECT_EQ(back.GetRect(), placed.GetRect()) << "panel " << panel << ", width " << width;
+            }
+        }
+    }
+}
+
 TEST_F(TrendRecordTest, DamagedRecordsReadWhatTheyHoldAndStepOverRefusedPens)
 {
     Open(kMono14);

@@ -7,10 +7,14 @@
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/dataelements/unknown_field_record.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/panel_screen.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/frame_rect.h"
 #include "plintvlr/elements/lines_elem.h"
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <typeinfo>
 
 namespace {
@@ -201,6 +206,86 @@ TEST_F(PageRecordTest, DriveOutsGoLastInNumberOrderAndEveryOneIsWritten)
     }
     ASSERT_TRUE(model.SavePage(kPage, 2));
     EXPECT_EQ(StoredPage(2), Join({"02 00", kLine, kDriveOut3, kDriveOut2, kDriveOut1, "00"}));
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+// A drive-out at (20, 20) on the tag, numbered by the tag.
+std::unique_ptr<SizeRect> DriveOutOnTag(int tag)
+{
+    auto element = ReadElement(std::make_unique<DriveOutElem>(),
+                               "50 00 10 01 00 14 1F " + Hex({static_cast<std::uint8_t>(tag)}) + " 00");
+    static_cast<DriveOutElem&>(*element).SetNumber(tag);
+    return element;
+}
+
+// Elements from a layout: a digit is a drive-out on that tag (and numbered
+// so), L a line, [ ... ] a group of what stands inside.
+void Lay(const char*& at, SizeRectArray& into)
+{
+    while (*at && *at != ']') {
+        const char c = *at++;
+        if (c == '[') {
+            SizeRectArray members;
+            Lay(at, members);
+            if (*at == ']')
+                ++at;
+            into.Add(std::make_unique<ComboElem>(members));
+        } else if (c == 'L') {
+            into.Add(ReadElement(std::make_unique<LinesElem>(), kLine));
+        } else if (c >= '1' && c <= '9') {
+            into.Add(DriveOutOnTag(c - '0'));
+        }
+    }
+}
+
+// The drive-out numbers by tag 1, 2, ...
+std::vector<int> NumbersByTag(const SizeRectArray& elements)
+{
+    std::vector<std::pair<int, int>> found;
+    ForEachElementDeep(elements, [&](SizeRect& element, int) {
+        if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(&element))
+            found.emplace_back(driveOut->GetTag(), driveOut->GetNumber());
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<int> numbers;
+    for (const auto& entry : found)
+        numbers.push_back(entry.second);
+    return numbers;
+}
+
+TEST_F(PageRecordTest, DriveOutsInsideAndOutsideGroupsKeepDistinctNumbersFromSaveToLoad)
+{
+    // Members of groups come first in reading order, in the order their
+    // records stand; the page's own follow in number order.
+    struct Case {
+        const char* layout;
+        std::vector<int> numbers;  // by tag 1, 2, ...
+    };
+    const Case cases[] = {
+        {"[12]3", {1, 2, 3}},
+        {"[21]3", {2, 1, 3}},
+        {"1[23]", {3, 1, 2}},
+        {"3L[2]1", {2, 1, 3}},
+        {"[1[23]]4", {1, 2, 3, 4}},
+        {"4[L3]2[1]", {2, 3, 1, 4}},
+        {"5[L]31", {1, 2, 3}},
+    };
+    Open(9);
+    for (const Case& c : cases) {
+        SizeRectManager model(nullptr, true);
+        const char* at = c.layout;
+        Lay(at, model.GetElements());
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 2)) << c.layout;
+        const std::string first = StoredPage(2);
+        const std::vector<int>& expected = c.numbers;
+        EXPECT_EQ(NumbersByTag(model.GetElements()), expected) << c.layout << ": as saved";
+        model.LoadPage(kPage, 2);
+        EXPECT_EQ(NumbersByTag(model.GetElements()), expected) << c.layout << ": as loaded";
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 2)) << c.layout;
+        EXPECT_EQ(StoredPage(2), first) << c.layout;
+    }
     EXPECT_TRUE(prompts_.Shown().empty());
 }
 
@@ -883,3 +968,156 @@ TEST_F(FactoryTest, AWalkNeverLoopsOrReadsPastItsRecord)
 }
 
 }  // namespace
+
+// --- Pages that read back as they were saved -----------------------------------
+
+namespace {
+
+// The panels on which the canvas offers a tool.
+bool Offers(ToolPanels panels, int type)
+{
+    switch (panels) {
+    case ToolPanels::Graphic:
+        return type == 9 || type == 11 || type == 14;
+    case ToolPanels::Bitmap:
+        return type == 9 || type == 14;
+    case ToolPanels::Touch:
+        return type == 14;
+    case ToolPanels::All:
+        break;
+    }
+    return true;
+}
+
+// Clicks and drags in pixels, from corner to corner of the screen and up to
+// its edges (the canvas keeps a drag on the screen, as here).
+struct Gesture {
+    const char* what;
+    TPoint a;
+    TPoint b;
+};
+
+std::vector<Gesture> Gestures(const TSize& screen)
+{
+    const int w = screen.cx;
+    const int h = screen.cy;
+    const auto at = [&](int x, int y) {
+        return TPoint(std::clamp(x, 0, w) * kUnitsPerPixel, std::clamp(y, 0, h) * kUnitsPerPixel);
+    };
+    return {
+        {"click top left", at(0, 0), at(0, 0)},
+        {"click bottom right", at(w - 1, h - 1), at(w - 1, h - 1)},
+        {"click middle", at(w / 2, h / 2), at(w / 2, h / 2)},
+        {"click near the right edge", at(w - 3, 10), at(w - 3, 10)},
+        {"whole screen", at(0, 0), at(w, h)},
+        {"to the right edge", at(w - 20, 10), at(w + 20, 50)},
+        {"to the bottom edge", at(10, h - 15), at(60, h + 15)},
+        {"small", at(20, 20), at(50, 40)},
+        {"161 x 80", at(0, 0), at(161, 80)},
+        {"odd sizes", at(3, 5), at(3 + 97, 5 + 61)},
+    };
+}
+
+}  // namespace
+
+TEST_F(PageRecordTest, EveryOperatorElementPlacedWithItsToolComesBackAsPlacedAndSavesTheSameBytesAgain)
+{
+    const std::set<std::string> kinds = {"trend recorder", "push button", "touch region", "drive-out",
+                                         "meter",          "message display", "trend"};
+    std::set<std::string> placedKinds;
+    for (int type : {9, 11, 14}) {
+        Open(type, "PLACED" + std::to_string(type));
+        const Quellstor panel(type);
+        const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
+        for (const auto& kind : ElementKinds()) {
+            for (const ElementTool& tool : kind->tools) {
+                if (!kinds.contains(kind->name) || !tool.place || tool.withheld || !Offers(tool.panels, type))
+                    continue;
+                placedKinds.insert(kind->name);
+                for (const Gesture& g : Gestures(GetScreenSize())) {
+                    const std::string what =
+                        "type " + std::to_string(type) + ", " + kind->name + ", " + g.what;
+                    ElementPlacement placement{g.a, g.b, 0};
+                    if (kind->onTouchCells && grid) {
+                        const TRect cells = g.a == g.b ? grid->CellAt(g.a) : grid->SnapRect(TRect(g.a, g.b).Normalized());
+                        if (cells.IsEmpty())
+                            continue;
+                        placement.a = cells.TopLeft();
+                        placement.b = cells.BottomRight();
+                    }
+                    placement.number = kind->maxNumber > 0 ? 1 : 0;
+                    std::unique_ptr<SizeRect> element = tool.place(placement);
+                    ASSERT_NE(element, nullptr) << what;
+                    const TRect placed = element->GetRect();
+
+                    SizeRectManager model(nullptr, true);
+                    model.AddElement(std::move(element));
+                    ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
+                    const std::string first = StoredPage(1);
+                    model.LoadPage(kPage, 1);
+                    ASSERT_EQ(model.GetElements().Count(), 1) << what;
+                    EXPECT_EQ(model.GetElements()[0]->GetRect(), placed) << what;
+                    EXPECT_FALSE(model.IsModified()) << what;
+                    model.SetModified();
+                    ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
+                    EXPECT_EQ(StoredPage(1), first) << what;
+
+                    // Shown from its record alone, the page writes the same record.
+                    const Bytes record = Parse(first);
+                    SizeRectManager shown(nullptr, false);
+                    shown.LoadFromRecord(record);
+                    Bytes again;
+                    TIdCounter usage;
+                    ASSERT_TRUE(shown.BuildPageRecord(kPage, 1, again, usage)) << what;
+                    EXPECT_EQ(Hex(again), first) << what;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(placedKinds, kinds);
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+TEST_F(PageRecordTest, FunctionKeysOfAPageComeBackAsTheyWereSavedAndSaveTheSameBytesAgain)
+{
+    const std::uint8_t toggle[] = {0x1C, 0x1D, 'D', '0', '0', '0', '1'};
+    for (int type : {9, 11, 14}) {
+        Open(type, "KEYS" + std::to_string(type));
+        SizeRectManager model(nullptr, true);
+        for (int key = 1; key <= Quellstor(type).functionKeyCount; ++key) {
+            auto element = std::make_unique<EFKeyElem>(key, false);
+            element->SetLegend("K" + std::to_string(key));
+            element->SetFunctionString(toggle);
+            model.AddElement(std::move(element));
+        }
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+        const std::string first = StoredPage(1);
+        model.LoadPage(kPage, 1);
+        EXPECT_EQ(model.GetElements().Count(), Quellstor(type).functionKeyCount) << type;
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+        EXPECT_EQ(StoredPage(1), first) << type;
+    }
+}
+
+TEST_F(PageRecordTest, AGroupOfATouchRegionAtTheTopOfAColourScreenSavesItsFirstExtentAgain)
+{
+    // The region's second point is reduced at the top of the screen, so it
+    // reads back one pixel lower than it was made.
+    for (int type : {5, 10}) {
+        Open(type, "TOPGROUP" + std::to_string(type));
+        SizeRectManager model(nullptr, true);
+        SizeRectArray members;
+        members.Add(std::make_unique<TouchElem>(TRect(0, 0, 1200, 800)));
+        members.Add(std::make_unique<TouchElem>(TRect(2000, 1000, 3000, 1600)));
+        model.AddElement(std::make_unique<ComboElem>(members));
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+        const std::string first = StoredPage(1);
+        for (int round = 0; round < 2; ++round) {
+            model.LoadPage(kPage, 1);
+            model.SetModified();
+            ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
+            EXPECT_EQ(StoredPage(1), first) << type << ", save " << round + 2;
+        }
+    }
+}

@@ -16,10 +16,12 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/pageedit/page_clipboard_rules.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,83 @@ TEST_F(SelectionEditTest, UngroupPutsTheMembersOnTopSelectedAndWithoutAGroupDoes
     EXPECT_TRUE(model_.IsModified());
     EXPECT_EQ(Ids(model_), (std::vector<std::int32_t>{before[0], before[1], members[0], members[1]}));
     EXPECT_EQ(Selected(model_), (std::vector<bool>{true, false, true, true}));
+}
+
+// The numbers of the page's drive-outs, groups' members included, from left to right.
+std::vector<int> DriveOutNumbersLeftToRight(const SizeRectManager& model)
+{
+    std::vector<std::pair<int, int>> found;
+    ForEachElementDeep(model.GetElements(), [&](SizeRect& element, int) {
+        if (const auto* driveOut = dynamic_cast<const DriveOutElem*>(&element))
+            found.emplace_back(driveOut->left, driveOut->GetNumber());
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<int> numbers;
+    for (const auto& entry : found)
+        numbers.push_back(entry.second);
+    return numbers;
+}
+
+TEST_F(SelectionEditTest, GroupedDriveOutsKeepDistinctNumbersThroughSavesAndLoads)
+{
+    // Three drive-outs placed left to right, as the tool numbers them.
+    const ElementKind* kind = FindKindOf(DriveOutElem());
+    ASSERT_NE(kind, nullptr);
+    for (int x : {0, 40, 80}) {
+        const TPoint at(x * kUnitsPerPixel, 40 * kUnitsPerPixel);
+        model_.AddElement(std::make_unique<DriveOutElem>(model_.FreeNumber(*kind), at, at));
+    }
+    EXPECT_EQ(DriveOutNumbersLeftToRight(model_), (std::vector<int>{1, 2, 3}));
+
+    // The first two grouped (a click and a shift-click), saved and loaded.
+    const TPoint inside(10 * kUnitsPerPixel, 38 * kUnitsPerPixel);
+    model_.SelectAt(0, inside);
+    model_.SelectAt(4, inside + TSize(40 * kUnitsPerPixel, 0));
+    model_.GroupSelection();
+    ASSERT_EQ(model_.GetElements().Count(), 2);
+    ASSERT_TRUE(model_.SavePage(SizeRectManager::kPageMode, 1));
+    const std::vector<int> saved = DriveOutNumbersLeftToRight(model_);
+    model_.LoadPage(SizeRectManager::kPageMode, 1);
+    EXPECT_EQ(DriveOutNumbersLeftToRight(model_), saved);
+    std::vector<int> sorted = saved;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3}));
+    // The group keeps its members' order: the second placed, then the first
+    // (the shift-click raised the selection in drawing order), numbered so.
+    EXPECT_EQ(saved, (std::vector<int>{2, 1, 3}));
+    const auto* group = dynamic_cast<const ComboElem*>(model_.GetElements()[0]);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetMembers().Count(), 2);
+    EXPECT_EQ(group->GetMembers()[0]->left, 40 * kUnitsPerPixel);
+
+    // Ungrouped, saved and loaded: the same numbers again, each time.
+    model_.SelectAt(0, inside);
+    model_.UngroupSelection();
+    EXPECT_EQ(DriveOutNumbersLeftToRight(model_), saved);
+    ASSERT_TRUE(model_.SavePage(SizeRectManager::kPageMode, 1));
+    EXPECT_EQ(DriveOutNumbersLeftToRight(model_), saved);
+    model_.LoadPage(SizeRectManager::kPageMode, 1);
+    EXPECT_EQ(DriveOutNumbersLeftToRight(model_), saved);
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+TEST_F(SelectionEditTest, APastedGroupsDriveOutsTakeFreeNumbersAndANewOneSkipsTheGroupsNumbers)
+{
+    const ElementKind* kind = FindKindOf(DriveOutElem());
+    ASSERT_NE(kind, nullptr);
+    SizeRectArray parts;
+    parts.Add(std::make_unique<DriveOutElem>(1, TPoint(0, 400), TPoint(0, 400)));
+    parts.Add(std::make_unique<DriveOutElem>(2, TPoint(800, 400), TPoint(800, 400)));
+    Put(model_, std::make_unique<ComboElem>(parts));
+    EXPECT_EQ(model_.FreeNumber(*kind), 3);
+
+    clipboard_.Add(std::make_unique<ComboElem>(parts));
+    EditPaste(model_, Clipboard());
+    ASSERT_EQ(model_.GetElements().Count(), 2);
+    const auto& pasted = static_cast<ComboElem*>(model_.GetElements()[1])->GetMembers();
+    EXPECT_EQ(static_cast<DriveOutElem*>(pasted[0])->GetText(), "03");
+    EXPECT_EQ(static_cast<DriveOutElem*>(pasted[1])->GetText(), "04");
+    EXPECT_EQ(model_.FreeNumber(*kind), 5);
 }
 
 TEST_F(SelectionEditTest, DeletingAndCuttingTheCurrentFunctionKey)

@@ -227,8 +227,12 @@ bool TGraphEditor::SavePage()
     if (unreadable_ && Ask(GetHandle(), FormatNumber(kStrSaveOverDamaged, page_), kStrDamagedPageCaption,
                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return false;
+    // The names are written after the page: storing a push button puts its
+    // style's pictures into the library, and the file must name them as
+    // closing the project will.
+    const bool saved = canvas_->SavePage(kPageMode, static_cast<std::uint32_t>(page_));
     GetBitmapLibrary().WriteNameFile();
-    if (!canvas_->SavePage(kPageMode, static_cast<std::uint32_t>(page_)))
+    if (!saved)
         return false;
     unreadable_ = false;
     if (!wasStored) {

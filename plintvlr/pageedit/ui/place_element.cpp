@@ -69,8 +69,15 @@ void DrawWindow::PlaceElement()
             return;
         }
     }
-    if (std::unique_ptr<SizeRect> element = tool->place(placement))
-        AddPlacedElement(std::move(element), true);
+    std::unique_ptr<SizeRect> element = tool->place(placement);
+    if (!element)
+        return;
+    // An element may grow past its cells as it is made (a button takes whole
+    // units of its style): it must still not cover another touch region.
+    if (kind->onTouchCells && element->GetRect() != TRect(placement.a, placement.b) &&
+        model_->OverlapsTouchRegion(element->GetRect()))
+        return;
+    AddPlacedElement(std::move(element), true);
 }
 
 void DrawWindow::PlacePolyline()

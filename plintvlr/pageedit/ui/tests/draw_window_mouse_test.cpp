@@ -7,6 +7,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/drive_out_elem.h"
+#include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/trend_elem.h"
 #include "plintvlr/dataelements/touch_grid.h"
@@ -243,6 +244,39 @@ TEST_F(DrawWindowMouseTest, TouchRegionsTakeWholeCellsAndNeverOverlap)
     canvas.PlaceElement(next, TPoint(next.x + cell.Width() / 2, next.y + cell.Height() / 2));
     EXPECT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(OpenSheets(), 0);
+}
+
+TEST_F(DrawWindowMouseTest, APushButtonGrownToItsStyleOntoATouchRegionIsNotPlaced)
+{
+    DrawWindow& canvas = OpenCanvas(14);
+    // One style of 64 x 32 pixels: a button on one cell of 40 x 16 takes
+    // 64 x 32 pixels, reaching into the next column and row.
+    TQSBitmaps& library = GetBitmapLibrary();
+    library.ClearAll();
+    TDib faces[4] = {TDib(64, 32, 1), TDib(64, 32, 1), TDib(64, 32, 1), TDib(64, 32, 1)};
+    ASSERT_EQ(library.AddStyle(faces), 0);
+    const TouchGrid* grid = canvas.GetTouchGrid();
+    ASSERT_NE(grid, nullptr);
+    const auto centre = [](const TRect& r) { return TPoint((r.left + r.right) / 40 * 20, (r.top + r.bottom) / 40 * 20); };
+    const TRect first = grid->CellAt(TPoint(100, 1300));
+    const TRect beside = first.Offset(first.Width(), 0);
+    const TRect far = first.Offset(3 * first.Width(), 0);
+
+    Choose(CM_ADDTOUCHREGION);
+    canvas.PlaceElement(centre(beside), centre(beside));
+    CloseSheets();
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    Choose(CM_ADDPUSHBUTTON);
+    canvas.PlaceElement(centre(first), centre(first));
+    EXPECT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(OpenSheets(), 0);
+
+    // With room beside it, the button stands at its style's size.
+    Choose(CM_ADDPUSHBUTTON);
+    canvas.PlaceElement(centre(far), centre(far));
+    ASSERT_EQ(Model().GetElements().Count(), 2);
+    EXPECT_EQ(Last()->GetRect(), TRect(far.left, far.bottom - 640, far.left + 1280, far.bottom));
+    CloseSheets();
 }
 
 TEST_F(DrawWindowMouseTest, TheTouchGridAndAnimationItemsChangeTheirTexts)

@@ -270,6 +270,30 @@ TEST_F(PageSessionTest, PlaceSelectSaveAndComeBack)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+TEST_F(PageSessionTest, TheBitmapNamesWrittenBySavingAPageAreTheOnesClosingWrites)
+{
+    MakeProject(14, {{2, ""}});
+    Start();
+    // A push button on a touch cell: storing it puts its style's pictures
+    // into the project's bitmaps.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDPUSHBUTTON));
+    driver.ClickAt(Canvas(), At(60, 40));
+    CloseSheets();
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    driver.PressKey('S', MK_CONTROL);
+    ASSERT_FALSE(Editor().IsModified());
+    const std::string names = ProjectPath() + "/BITMAPS.NAM";
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(names, saved));
+    EXPECT_NE(saved.find("\nRESERVED\nRESERVED\nRESERVED\nRESERVED\n"), std::string::npos);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+    std::string closed;
+    ASSERT_TRUE(ReadWholeFile(names, closed));
+    EXPECT_EQ(closed, saved);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
 TEST_F(PageSessionTest, MoveResizeGroupUndoAndSave)
 {
     MakeProject(9, {{2, ""}, {5, ""}});
