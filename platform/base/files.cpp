@@ -19,6 +19,10 @@ struct FaultPlan {
     int failAllWritesFrom = 0;
     int readCalls = 0;
     int failReadAt = 0;
+    int changeCalls = 0;
+    int killAt = 0;
+    std::size_t killKeep = 0;
+    bool killed = false;
     bool armed = false;
 };
 FaultPlan g_faults;
@@ -175,20 +179,59 @@ bool ExistsAsWritten(const std::string& path, struct stat& st)
     return IsPlainPath(path) && ::lstat(path.c_str(), &st) == 0;
 }
 
-// Decides whether this write call is to be spoiled, and how.
-// Returns -1 to fail, or the number of bytes to let through.
-long PlanWrite(std::size_t count)
+// Counts a change to a file and decides whether the process is killed by
+// now: false when the change must not happen. `keep`, for a write, becomes
+// the number of its bytes that reach the file.
+bool PlanChange(std::size_t& keep)
 {
     if (!g_faults.armed)
-        return static_cast<long>(count);
+        return true;
+    if (g_faults.killed) {
+        keep = 0;
+        return false;
+    }
+    if (++g_faults.changeCalls != g_faults.killAt)
+        return true;
+    g_faults.killed = true;
+    keep = std::min(keep, g_faults.killKeep);
+    return false;
+}
+
+// For changes other than writes: false when the change must not happen.
+bool ChangeAllowed()
+{
+    std::size_t none = 0;
+    if (PlanChange(none))
+        return true;
+    errno = EINTR;
+    return false;
+}
+
+// How much of a write call reaches the file, and whether the call then
+// reports failure.
+struct WritePlan {
+    std::size_t bytes;
+    bool fails;
+};
+
+// Decides whether this write call is to be spoiled, and how.
+WritePlan PlanWrite(std::size_t count)
+{
+    if (!g_faults.armed)
+        return {count, false};
+    std::size_t keep = count;
+    if (!PlanChange(keep)) {
+        errno = EINTR;
+        return {keep, true};
+    }
     int n = ++g_faults.writeCalls;
     if (g_faults.failWriteAt == n || (g_faults.failAllWritesFrom && n >= g_faults.failAllWritesFrom)) {
         errno = ENOSPC;
-        return -1;
+        return {0, true};
     }
     if (g_faults.shortWriteAt == n)
-        return static_cast<long>(std::min(count, g_faults.shortKeep));
-    return static_cast<long>(count);
+        return {std::min(count, g_faults.shortKeep), false};
+    return {count, false};
 }
 
 bool PlanReadFails()
@@ -275,6 +318,8 @@ int FileOpen(std::string_view name, FileMode mode)
 
 int FileCreate(std::string_view name)
 {
+    if (!ChangeAllowed())
+        return -1;
     std::string path = ResolvePath(name);
     return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 }
@@ -307,14 +352,11 @@ long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset
 
 long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t offset)
 {
-    long allowed = PlanWrite(count);
-    if (allowed < 0)
-        return -1;
+    const WritePlan plan = PlanWrite(count);
     std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < static_cast<std::size_t>(allowed)) {
-        ssize_t n = ::pwrite(handle, in + done, static_cast<std::size_t>(allowed) - done,
-                             offset + static_cast<std::int64_t>(done));
+    while (done < plan.bytes) {
+        ssize_t n = ::pwrite(handle, in + done, plan.bytes - done, offset + static_cast<std::int64_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -322,7 +364,7 @@ long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t
         }
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<long>(done);
+    return plan.fails ? -1 : static_cast<long>(done);
 }
 
 long FileRead(int handle, void* buffer, std::size_t count)
@@ -347,13 +389,11 @@ long FileRead(int handle, void* buffer, std::size_t count)
 
 long FileWrite(int handle, const void* buffer, std::size_t count)
 {
-    long allowed = PlanWrite(count);
-    if (allowed < 0)
-        return -1;
+    const WritePlan plan = PlanWrite(count);
     std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < static_cast<std::size_t>(allowed)) {
-        ssize_t n = ::write(handle, in + done, static_cast<std::size_t>(allowed) - done);
+    while (done < plan.bytes) {
+        ssize_t n = ::write(handle, in + done, plan.bytes - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -361,7 +401,7 @@ long FileWrite(int handle, const void* buffer, std::size_t count)
         }
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<long>(done);
+    return plan.fails ? -1 : static_cast<long>(done);
 }
 
 std::int64_t FileSeek(int handle, std::int64_t offset, int whence)
@@ -379,6 +419,8 @@ std::int64_t FileLength(int handle)
 
 bool FileTruncate(int handle, std::int64_t length)
 {
+    if (!ChangeAllowed())
+        return false;
     return ::ftruncate(handle, length) == 0;
 }
 
@@ -419,11 +461,15 @@ std::int64_t FileSizeOf(std::string_view name)
 
 bool FileDelete(std::string_view name)
 {
+    if (!ChangeAllowed())
+        return false;
     return ::unlink(ResolvePath(name).c_str()) == 0;
 }
 
 bool FileRename(std::string_view from, std::string_view to)
 {
+    if (!ChangeAllowed())
+        return false;
     return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
 }
 
@@ -610,6 +656,26 @@ void FailAllWritesFrom(int nth)
     g_faults.armed = true;
     g_faults.writeCalls = 0;
     g_faults.failAllWritesFrom = nth;
+}
+void KillAt(int nth, std::size_t keep)
+{
+    g_faults.armed = true;
+    g_faults.changeCalls = 0;
+    g_faults.killAt = nth;
+    g_faults.killKeep = keep;
+    g_faults.killed = false;
+}
+void CountChanges()
+{
+    KillAt(0);
+}
+int ChangesCounted()
+{
+    return g_faults.changeCalls;
+}
+bool Killed()
+{
+    return g_faults.killed;
 }
 void Reset()
 {

@@ -96,5 +96,18 @@ void ShortWrite(int nth, std::size_t keep);
 void FailRead(int nth);
 // Every later write fails (a full disk).
 void FailAllWritesFrom(int nth);
+// The process is killed at the Nth change to a file: changes are the writes
+// and the creations, truncations, deletions and renamings of files. A write
+// killed that way stores only its first `keep` bytes; the other changes do
+// nothing. From then on every change fails and does nothing, so what lies on
+// disk after the call that was running returns is what a program started
+// afterwards would find. Counts start when the fault is armed.
+void KillAt(int nth, std::size_t keep = 0);
+// Counts the changes to files from now on, without spoiling any.
+void CountChanges();
+// The changes counted since the last arming (KillAt or CountChanges).
+int ChangesCounted();
+// Whether a KillAt fault has gone off.
+bool Killed();
 void Reset();
 }  // namespace FileFaults

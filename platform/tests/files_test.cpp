@@ -96,6 +96,37 @@ TEST_F(FilesTest, FaultInjectorSpoilsTheChosenWrite)
     FileClose(h);
 }
 
+// A kill at the third change keeps two bytes of that write; from then on no
+// change reaches the disk, whatever kind it is, until the fault is reset.
+TEST_F(FilesTest, AKilledProcessChangesNothingMore)
+{
+    const std::string name = dir_ + "/f.bin";
+    FileFaults::KillAt(3, 2);
+    int h = FileCreate(name);  // change 1
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FileWriteAt(h, "abcd", 4, 0), 4);  // change 2
+    EXPECT_FALSE(FileFaults::Killed());
+    EXPECT_EQ(FileWriteAt(h, "efgh", 4, 4), -1);  // change 3: "ef" only
+    EXPECT_TRUE(FileFaults::Killed());
+    EXPECT_EQ(FileWriteAt(h, "ijkl", 4, 0), -1);
+    EXPECT_EQ(FileWrite(h, "ijkl", 4), -1);
+    EXPECT_FALSE(FileTruncate(h, 0));
+    EXPECT_LT(FileCreate(dir_ + "/g.bin"), 0);
+    EXPECT_FALSE(FileRename(name, dir_ + "/h.bin"));
+    EXPECT_FALSE(FileDelete(name));
+    FileClose(h);
+    EXPECT_EQ(FileFaults::ChangesCounted(), 3);
+    FileFaults::Reset();
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(name, text));
+    EXPECT_EQ(text, "abcdef");
+    EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"f.bin"});
+
+    FileFaults::CountChanges();
+    ASSERT_TRUE(WriteWholeFile(name, "x"));
+    EXPECT_EQ(FileFaults::ChangesCounted(), 2);  // the creation and the write
+}
+
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole)
 {
     ASSERT_TRUE(WriteWholeFile(dir_ + "/Pump.cfg", "old contents"));

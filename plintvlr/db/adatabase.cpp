@@ -1,5 +1,6 @@
 #include "plintvlr/db/adatabase.h"
 
+#include "platform/base/file_error.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/base/little_endian.h"
@@ -187,10 +188,11 @@ std::string adatabase::TablePath(int table) const
     return JoinPath(folder_, TableFileName(table));
 }
 
-void adatabase::Reopen(int table)
+bool adatabase::Reopen(int table)
 {
     DfClose(handles_[table]);
     handles_[table] = DfOpen(TablePath(table));
+    return handles_[table] >= 0;
 }
 
 std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
@@ -206,6 +208,12 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     std::uint16_t oldLength = 0;
     bool existed = false;
     bool differs = true;
+    if (handle >= 0 && IsValidTable(table) && kept_[table]) {
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrTableKept), TablePath(table).c_str());
+        TellPutFailed(text, text);
+        return DF_WRITE_ERROR;
+    }
     if (handle >= 0 && IsValidTable(table)) {
         existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
         if (length == 0) {
@@ -219,11 +227,27 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         // The keyed record file replaces the key's record itself, and leaves
         // the old one in place when the write fails; deleting it here first
         // would lose it on a failed write.
+        errno = 0;
         code = DfWriteRecord(handle, key, data, length);
     }
     if (code != DF_OK) {
-        AppMessageBox(nullptr, Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord), MB_ICONINFORMATION);
+        const int error = errno;
+        if (putFailureListener_)
+            putFailureListener_(error ? std::strerror(error) : Str(kStrDatabaseProblem),
+                                error ? FileErrorText(TablePath(table), error) : Str(kStrDatabaseProblem));
+        else
+            AppMessageBox(nullptr, Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord), MB_ICONINFORMATION);
         return code;
+    }
+    // The reopen makes sure the record reached the table file on disk: a
+    // file removed or replaced while the project is open took the write
+    // with it, and the put has not been done.
+    if (!Reopen(table)) {
+        const int error = errno;
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
+        TellPutFailed(std::strerror(error), text);
+        return DF_WRITE_ERROR;
     }
     if (differs)
         modified_ = true;
@@ -234,8 +258,15 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     else
         totals_[table] += CountedSize(table, length);
     CheckSize();
-    Reopen(table);
     return code;
+}
+
+void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
+{
+    if (putFailureListener_)
+        putFailureListener_(cause, text);
+    else
+        AppMessageBox(nullptr, text.c_str(), Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION);
 }
 
 int adatabase::GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length)
@@ -277,6 +308,8 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     int code = DfRecordInfo(handle, key, position, length);
     if (code != DF_OK)
         return code;
+    if (kept_[table])
+        return DF_WRITE_ERROR;
     code = DfDeleteRecord(handle, key);
     if (code == DF_OK) {
         modified_ = true;
@@ -467,6 +500,12 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     return true;
 }
 
+bool adatabase::CompleteTables(std::string_view name)
+{
+    const std::string folder = ProjectFolderFor(name);
+    return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
+}
+
 bool adatabase::CreateTableFiles(const std::string& folder)
 {
     for (int table : kProjectTables) {
@@ -601,29 +640,88 @@ int adatabase::CreateProject(std::string_view name)
 
 bool adatabase::OpenFiles(std::string_view name)
 {
+    openProblem_.clear();
     if (!IsValidProjectName(name))
         return false;
     const std::string folder = ProjectFolderFor(name);
-    if (!DirExists(folder))
+    if (!DirExists(folder)) {
+        openProblem_ = FileErrorText(folder, ENOENT);
         return false;
+    }
     if (!TakeLock(folder))
         return false;
     CloseHandles();
-    bool opened = CreateTableFiles(folder);
-    for (std::size_t i = 0; opened && i < kProjectTables.size(); ++i) {
-        const int table = kProjectTables[i];
-        handles_[table] = DfOpen(JoinPath(folder, TableFileName(table)));
-        opened = handles_[table] >= 0;
+    // One table that cannot be had does not cost the others: the project
+    // opens with what can be read, and the engineer is told which table
+    // was made new, left closed or found damaged.
+    std::string madeNew;
+    std::string problems;
+    for (int table : kProjectTables)
+        OpenTable(folder, table, madeNew, problems);
+    const std::string project = folder.substr(folder.find_last_of('/') + 1);
+    if (!madeNew.empty()) {
+        std::vector<char> text(madeNew.size() + project.size() + 512);
+        std::snprintf(text.data(), text.size(), Str(kStrTablesMadeNew), project.c_str(), madeNew.c_str());
+        AppMessageBox(GetMainWindowHandle(), text.data(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
     }
-    if (!opened) {
-        CloseHandles();
-        ReleaseLock();
-        return false;
-    }
+    if (!problems.empty())
+        AppMessageBox(GetMainWindowHandle(), problems.c_str(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
     folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
     modified_ = false;
     return true;
+}
+
+void adatabase::OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems)
+{
+    kept_[table] = false;
+    const std::string path = JoinPath(folder, TableFileName(table));
+    const std::string project = folder.substr(folder.find_last_of('/') + 1);
+    auto tell = [&problems](const char* text) { problems += std::string(problems.empty() ? "" : "\n\n") + text; };
+    // A file without a whole header holds no record: a creation that a full
+    // disk or a stopped program cut short, or a file removed. Making it new
+    // loses nothing.
+    const std::int64_t size = FileSizeOf(path);
+    if (size < static_cast<std::int64_t>(DfFileHeader::kSize)) {
+        if (DfCreate(path) != DF_OK) {
+            const int error = errno;
+            char text[1024];
+            std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), FileErrorText(path, error).c_str());
+            tell(text);
+            return;
+        }
+        madeNew += path + "\n";
+    }
+    errno = 0;
+    handles_[table] = DfOpen(path);
+    if (handles_[table] < 0) {
+        const int error = errno;
+        const std::string reason = error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile);
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), reason.c_str());
+        tell(text);
+        return;
+    }
+    // A back link a stopped write left behind is put right; a table whose
+    // forward links or data are damaged is said and kept as it is.
+    // A new block at the end of a file cut short would lie where the lost
+    // records were, so such a table is not written; a record whose data
+    // fails its check spoils nothing else, and writing it again mends it.
+    // The page editor says each damaged page itself when it is reached, and
+    // keeps it until it is saved over.
+    const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
+    const DfTableState state = DfExamine(handles_[table]);
+    const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
+    if (linksSound && state.complete && unread == 0)
+        return;
+    kept_[table] = !linksSound || !state.complete;
+    char ends[256] = "";
+    if (kept_[table])
+        std::snprintf(ends, sizeof ends, Str(kStrTableEndsEarly), state.lastKey);
+    char text[2048];
+    std::snprintf(text, sizeof text, Str(kStrTableDamaged), project.c_str(), path.c_str(), state.records, unread,
+                  ends);
+    tell(text);
 }
 
 int adatabase::OpenProject(std::string_view name)

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,11 +196,25 @@ public:
     void MarkClosed();
     void CloseFiles();
     bool OpenFiles(std::string_view name);
+    // Hears of each put that fails in place of the "Could not Save Record"
+    // box while it is set (an import asks once for many records): the cause
+    // as the system words it, and the text the box would show.
+    using PutFailureListener = std::function<void(const std::string& cause, const std::string& text)>;
+    void SetPutFailureListener(PutFailureListener listener) { putFailureListener_ = std::move(listener); }
+
+    // Why the last OpenFiles failed, when no message said it already; empty
+    // otherwise.
+    const std::string& GetOpenProblem() const { return openProblem_; }
     int CopyFilesTo(adatabase& other);
     int SaveProjectInfo();
     int ReadProjectInfo(std::string_view name, std::uint8_t* buffer);
     void EnsureSystemSettingsRecord();
     void PackMessageTexts();
+
+    // Makes the table files the project's folder lacks, without records: a
+    // project taken out of a panel database file has only the tables that
+    // file holds. False when one cannot be made.
+    static bool CompleteTables(std::string_view name);
 
     // The folder a project of this name has: program folder + "/DBASE/" + name.
     static std::string ProjectFolderFor(std::string_view name);
@@ -207,11 +222,18 @@ public:
 private:
     int HandleOf(int table) const;
     std::string TablePath(int table) const;
-    void Reopen(int table);
+    // Closes and opens the table file again: false, with the handle -1,
+    // when it cannot be opened.
+    bool Reopen(int table);
+    // A put failed: the listener hears it, or the box says it.
+    void TellPutFailed(const std::string& cause, const std::string& text);
+    // Opens one table file of the folder, making it new when it is missing or
+    // holds no header; adds to the texts what the engineer must be told.
+    void OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems);
     std::int32_t CountedSize(int table, std::uint32_t length) const;
     bool PrepareFolder(std::string_view name, std::string& folder);
     // Creates the table files the folder lacks; false at the first that fails.
-    bool CreateTableFiles(const std::string& folder);
+    static bool CreateTableFiles(const std::string& folder);
     // Closes the table files without saving anything.
     void CloseHandles();
     bool HoldsLockOn(const std::string& folder) const;
@@ -234,7 +256,11 @@ private:
     std::unique_ptr<Dtag_registry> digitalRegistry_;
     std::unique_ptr<ProtLib> protocolLibrary_;
     std::array<int, 16> handles_;
+    // Damaged tables, kept as they are: nothing is written to them.
+    std::array<bool, 16> kept_{};
     std::string folder_;
+    std::string openProblem_;
+    PutFailureListener putFailureListener_;
     int lockFd_ = -1;
     std::string lockFolder_;
 };

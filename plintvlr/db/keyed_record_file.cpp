@@ -3,6 +3,8 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -73,14 +75,21 @@ std::vector<std::uint8_t> BlockBytes(const DfRecordHeader& header, const void* d
     return bytes;
 }
 
-// One operation on the file's chains. Link changes are collected here as the
-// operation goes and reach the file only in Commit, which writes each changed
-// header once and puts every byte back when a write fails: a failed write must
-// not cost the record that was there before. Nothing outlives the operation.
+// One operation on the file's chains. It is planned in full from what it
+// reads, then written step by step in an order that keeps the file sound
+// after every step: a block is written while nothing links to it, one link
+// write makes the change live (the commit step), and a block leaves the live
+// chain before it joins the free chain. So a process killed between any two
+// writes leaves a file that reads as before or as after the operation, for
+// this program and for any other reader of the layout; the traces it can
+// leave are a block outside both chains (lost space, never data) and a back
+// link one step behind, which DfMendLinks puts right. A write that fails
+// has the steps before it undone, newest first, so the file is as it was.
 class DfEdit {
 public:
     // Where a key stands in the live chain. `previous` is the block the walk
-    // came from, which in a sound file is also the stored back link.
+    // came from; stored back links are not trusted, as a killed operation
+    // may have left one behind.
     struct Place {
         bool found = false;
         std::uint32_t at = 0;  // the key's record when found
@@ -108,22 +117,19 @@ public:
     }
 
     std::uint32_t FirstRecord() const { return first_; }
+    std::int64_t Size() const { return size_; }
 
     // The live chain from its head, up to the key's record (stopAtLarger: or
     // to the first larger key, where a new record of the key belongs).
     int Walk(std::uint32_t key, bool stopAtLarger, Place& place)
     {
         place = Place{};
-        DfRecordHeader before;
         std::uint64_t hops = 0;
         for (std::uint32_t at = first_; at != 0;) {
             DfRecordHeader h;
             if (++hops > maxHops_ || Read(at, h) != DF_OK)
                 return DF_READ_ERROR;
             if (h.key == key || (stopAtLarger && h.key > key)) {
-                if (place.previous)
-                    Track(place.previous, before);
-                Track(at, h);
                 place.found = h.key == key;
                 place.at = place.found ? at : 0;
                 place.header = h;
@@ -131,77 +137,34 @@ public:
                 return DF_OK;
             }
             place.previous = at;
-            before = h;
             at = h.next;
         }
-        if (place.previous)
-            Track(place.previous, before);
         return DF_OK;
     }
 
-    // Every header of the live chain from its head while `visit` answers
-    // true, with the hop limit of Walk.
-    int WalkHeaders(const std::function<bool(std::uint32_t, std::uint32_t, std::uint16_t)>& visit)
+    // Every header of a chain from its head while `visit` answers true, with
+    // the hop limit of Walk: 0, or 4 once the chain leaves the file or loops.
+    int WalkChain(int chain, const std::function<bool(std::uint32_t, const DfRecordHeader&)>& visit)
     {
         std::uint64_t hops = 0;
-        for (std::uint32_t at = first_; at != 0;) {
+        for (std::uint32_t at = chain == DF_LIVE_CHAIN ? first_ : free_; at != 0;) {
             DfRecordHeader h;
             if (++hops > maxHops_ || Read(at, h) != DF_OK)
                 return DF_READ_ERROR;
-            if (!visit(h.key, at, h.length))
+            if (!visit(at, h))
                 return DF_OK;
             at = h.next;
         }
         return DF_OK;
     }
 
-    // previous side: the position, or the next offset when the position is 0;
-    // next side: the position, or the previous offset.
-    int Relink(std::uint32_t position, std::uint32_t previous, std::uint32_t next, int chain)
-    {
-        if (previous) {
-            int i = Load(previous);
-            if (i < 0)
-                return DF_READ_ERROR;
-            known_[i].now.next = position ? position : next;
-        } else if (chain == DF_LIVE_CHAIN) {
-            first_ = position ? position : next;
-        } else {
-            free_ = position ? position : next;
-        }
-        if (next) {
-            int i = Load(next);
-            if (i < 0)
-                return DF_READ_ERROR;
-            known_[i].now.previous = position ? position : previous;
-        }
-        return DF_OK;
-    }
-
-    // Takes a found record out of the live chain and makes it the head of the
-    // free chain; its key, length and check stay.
-    int Unlink(const Place& place)
-    {
-        if (int rc = Relink(0, place.previous, place.header.next, DF_LIVE_CHAIN))
-            return rc;
-        std::uint32_t oldFree = free_;
-        if (int rc = Relink(place.at, 0, oldFree, DF_FREE_CHAIN))
-            return rc;
-        int i = Load(place.at);
-        if (i < 0)
-            return DF_READ_ERROR;
-        known_[i].now.next = oldFree;
-        known_[i].now.previous = 0;
-        return DF_OK;
-    }
-
-    // Unlinks the first free block, newest first, whose stored length is at
-    // least the length: its offset, or 0 when there is none.
+    // Finds the first free block, newest first, whose stored length is at
+    // least the length and plans its removal from the free chain: `taken` is
+    // its offset, or 0 when there is none.
     int TakeFreeBlock(std::uint16_t length, std::uint32_t& taken)
     {
         taken = 0;
         std::uint32_t previous = 0;
-        DfRecordHeader before;
         std::uint64_t hops = 0;
         for (std::uint32_t at = free_; at != 0;) {
             DfRecordHeader h;
@@ -211,101 +174,107 @@ public:
                 // The block once held h.length bytes, so they lie in the file.
                 if (static_cast<std::uint64_t>(at) + kBlockHeaderSize + h.length > static_cast<std::uint64_t>(size_))
                     return DF_READ_ERROR;
-                if (previous)
-                    Track(previous, before);
-                Track(at, h);
+                // Out of the free chain before anything is written into it:
+                // a block with its new links still in the free chain would
+                // join the free chain to the live one.
+                if (int rc = Join(previous, h.next, DF_FREE_CHAIN))
+                    return rc;
                 taken = at;
-                return Relink(0, previous, h.next, DF_FREE_CHAIN);
+                return DF_OK;
             }
             previous = at;
-            before = h;
             at = h.next;
         }
         return DF_OK;
     }
 
-    // Puts the record into the block at `at` (a free block just taken), or at
-    // the end of the file when `at` is 0; `at` becomes the block's offset.
-    // The bytes it covers are kept so that a failed commit can restore them.
+    // Plans previous (or the chain's head when 0) and next to link to each
+    // other: the forward link first, so the back link is what may lag.
+    int Join(std::uint32_t previous, std::uint32_t next, int chain)
+    {
+        if (int rc = SetNext(previous, next, chain))
+            return rc;
+        return next ? SetPrevious(next, previous) : DF_OK;
+    }
+
+    // Plans the forward link into `position` from previous (or the head),
+    // with its back link from next.
+    int Splice(std::uint32_t position, std::uint32_t previous, std::uint32_t next, int chain)
+    {
+        if (int rc = SetNext(previous, position, chain))
+            return rc;
+        MarkCommit();
+        return next ? SetPrevious(next, position) : DF_OK;
+    }
+
+    // Plans a found record's block out of the live chain (the commit step)
+    // and then onto the head of the free chain; key, length and check stay.
+    int Unlink(const Place& place)
+    {
+        if (int rc = SetNext(place.previous, place.header.next, DF_LIVE_CHAIN))
+            return rc;
+        MarkCommit();
+        if (place.header.next) {
+            if (int rc = SetPrevious(place.header.next, place.previous))
+                return rc;
+        }
+        return JoinFree(place.at);
+    }
+
+    // Plans the block, already out of the live chain, to head the free chain:
+    // its own links first, while nothing links to it, then the head.
+    int JoinFree(std::uint32_t at)
+    {
+        // A damaged block whose length runs past the end of the file would
+        // fail every later search of the free chain; it stays out of both.
+        DfRecordHeader h;
+        if (Read(at, h) != DF_OK ||
+            static_cast<std::uint64_t>(at) + kBlockHeaderSize + h.length > static_cast<std::uint64_t>(size_))
+            return DF_OK;
+        const std::uint32_t oldFree = free_;
+        const std::uint32_t links[2] = {oldFree, 0};
+        if (int rc = SetLinks(at, 0, links, 2))
+            return rc;
+        if (int rc = SetNext(0, at, DF_FREE_CHAIN))
+            return rc;
+        return oldFree ? SetPrevious(oldFree, at) : DF_OK;
+    }
+
+    // Plans the record's block, written while nothing links to it: into `at`
+    // (a free block just taken) or, when `at` is 0, at the end of the file;
+    // `at` becomes the block's offset.
     int PlaceBlock(std::uint32_t& at, const DfRecordHeader& header, const void* data)
     {
-        block_ = BlockBytes(header, data);
+        Step step;
+        step.now = BlockBytes(header, data);
         if (at == 0) {
-            if (static_cast<std::uint64_t>(size_) + block_.size() > kLargestOffset)
+            if (static_cast<std::uint64_t>(size_) + step.now.size() > kLargestOffset)
                 return DF_WRITE_ERROR;
             at = static_cast<std::uint32_t>(size_);
-            blockAppended_ = true;
+            step.appended = true;
         } else {
-            int i = Load(at);
-            if (i < 0)
+            DfRecordHeader old;
+            if (Read(at, old) != DF_OK)
                 return DF_READ_ERROR;
-            blockUndo_.resize(block_.size());
-            known_[i].disk.Encode(blockUndo_.data());
-            if (header.length && !ReadAll(handle_, blockUndo_.data() + kBlockHeaderSize, header.length,
+            step.before.resize(step.now.size());
+            old.Encode(step.before.data());
+            if (header.length && !ReadAll(handle_, step.before.data() + kBlockHeaderSize, header.length,
                                           static_cast<std::uint64_t>(at) + kBlockHeaderSize))
                 return DF_READ_ERROR;
-            // The block write replaces the whole header, links included.
-            known_[i].base = known_[i].now = header;
         }
-        blockAt_ = at;
+        step.offset = at;
+        steps_.push_back(std::move(step));
+        Note(at + kLinksAt, header.next);
+        Note(at + kLinksAt + 4, header.previous);
         return DF_OK;
     }
 
-    // Writes the new block, then every changed header's links, then the chain
-    // heads. A failed write undoes all that was written, newest first: 0 or 3.
-    int Commit()
-    {
-        if (!block_.empty() && !WriteAll(handle_, block_.data(), block_.size(), blockAt_)) {
-            UndoBlock();
-            return DF_WRITE_ERROR;
-        }
-        struct Patch {
-            std::uint64_t offset;
-            std::uint8_t now[8];
-            std::uint8_t before[8];
-        };
-        std::vector<Patch> patches;
-        for (const Known& k : known_) {
-            if (k.now.next == k.base.next && k.now.previous == k.base.previous)
-                continue;
-            Patch p{static_cast<std::uint64_t>(k.offset) + kLinksAt, {}, {}};
-            PutLe32(p.now, k.now.next);
-            PutLe32(p.now + 4, k.now.previous);
-            PutLe32(p.before, k.base.next);
-            PutLe32(p.before + 4, k.base.previous);
-            patches.push_back(p);
-        }
-        if (first_ != firstOnDisk_ || free_ != freeOnDisk_) {
-            Patch p{kHeadsAt, {}, {}};
-            PutLe32(p.now, first_);
-            PutLe32(p.now + 4, free_);
-            PutLe32(p.before, firstOnDisk_);
-            PutLe32(p.before + 4, freeOnDisk_);
-            patches.push_back(p);
-        }
-        for (std::size_t i = 0; i < patches.size(); ++i) {
-            if (WriteAll(handle_, patches[i].now, 8, patches[i].offset))
-                continue;
-            for (std::size_t j = i + 1; j-- > 0;)
-                WriteAll(handle_, patches[j].before, 8, patches[j].offset);
-            UndoBlock();
-            return DF_WRITE_ERROR;
-        }
-        return DF_OK;
-    }
-
-    // The header at the offset as this operation sees it: 0 or 4.
+    // The record header at the offset as the file holds it: 0 or 4.
     int Read(std::uint32_t offset, DfRecordHeader& out)
     {
         if (offset < kFileHeaderSize ||
             static_cast<std::uint64_t>(offset) + kBlockHeaderSize > static_cast<std::uint64_t>(size_))
             return DF_READ_ERROR;
-        for (const Known& k : known_) {
-            if (k.offset == offset) {
-                out = k.now;
-                return DF_OK;
-            }
-        }
         if (offset < windowAt_ || offset + kBlockHeaderSize > windowAt_ + windowLength_) {
             // One larger read serves many hops of a chain walk. The window
             // lives only as long as this operation, which writes nothing
@@ -326,41 +295,114 @@ public:
         return DF_OK;
     }
 
+    // Plans link fields written in one step: `count` 4-byte values from the
+    // field numbered `field` (0 next, 1 previous) of the block's header, or
+    // with block 0 of the file header's heads (0 live, 1 free). The values
+    // replaced are those the file holds or an earlier step set.
+    int SetLinks(std::uint32_t block, int field, const std::uint32_t* values, int count)
+    {
+        Step step;
+        step.offset = (block ? block + kLinksAt : kHeadsAt) + 4 * static_cast<std::uint32_t>(field);
+        step.now.resize(4 * static_cast<std::size_t>(count));
+        step.before.resize(step.now.size());
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t offset = step.offset + 4 * static_cast<std::uint32_t>(i);
+            std::uint32_t before = 0;
+            if (!Planned(offset, before) && Stored(block, field + i, before) != DF_OK)
+                return DF_READ_ERROR;
+            PutLe32(step.now.data() + 4 * i, values[i]);
+            PutLe32(step.before.data() + 4 * i, before);
+        }
+        for (int i = 0; i < count; ++i)
+            Note(step.offset + 4 * static_cast<std::uint32_t>(i), values[i]);
+        steps_.push_back(std::move(step));
+        return DF_OK;
+    }
+
+    // Runs the planned steps: 0 or 3. A write that fails has every step
+    // before it put back, newest first; the answer is what the file then
+    // holds: 3 once the change is taken back, 0 when a put-back failed
+    // (a full disk) while the change was still live.
+    int Commit()
+    {
+        for (std::size_t i = 0; i < steps_.size(); ++i) {
+            const Step& step = steps_[i];
+            if (WriteAll(handle_, step.now.data(), step.now.size(), step.offset))
+                continue;
+            const std::size_t left = Undo(i);
+            return committed_ && left > commit_ ? DF_OK : DF_WRITE_ERROR;
+        }
+        return DF_OK;
+    }
+
 private:
-    struct Known {
-        std::uint32_t offset;
-        DfRecordHeader disk;  // as read from the file
-        DfRecordHeader base;  // as on disk once the new block is written
-        DfRecordHeader now;   // as this operation leaves it
+    struct Step {
+        std::uint32_t offset = 0;
+        std::vector<std::uint8_t> now;
+        std::vector<std::uint8_t> before;  // empty for an appended block
+        bool appended = false;
     };
 
-    // Remembers a header just given by Read (the file's own bytes unless
-    // this operation already knew it).
-    int Track(std::uint32_t offset, const DfRecordHeader& header)
+    int SetNext(std::uint32_t block, std::uint32_t value, int chain)
     {
-        for (std::size_t i = 0; i < known_.size(); ++i)
-            if (known_[i].offset == offset)
-                return static_cast<int>(i);
-        known_.push_back(Known{offset, header, header, header});
-        return static_cast<int>(known_.size() - 1);
+        if (block == 0)
+            (chain == DF_LIVE_CHAIN ? first_ : free_) = value;
+        return SetLinks(block, block == 0 && chain == DF_FREE_CHAIN ? 1 : 0, &value, 1);
     }
 
-    int Load(std::uint32_t offset)
+    int SetPrevious(std::uint32_t block, std::uint32_t value)
     {
+        return SetLinks(block, 1, &value, 1);
+    }
+
+    // A link field as the file holds it (numbered as for SetLinks): 0 or 4.
+    int Stored(std::uint32_t block, int field, std::uint32_t& value)
+    {
+        if (block == 0) {
+            value = field == 0 ? firstOnDisk_ : freeOnDisk_;
+            return DF_OK;
+        }
         DfRecordHeader h;
-        if (Read(offset, h) != DF_OK)
-            return -1;
-        return Track(offset, h);
+        if (Read(block, h) != DF_OK)
+            return DF_READ_ERROR;
+        value = field == 0 ? h.next : h.previous;
+        return DF_OK;
     }
 
-    void UndoBlock()
+    void MarkCommit()
     {
-        if (block_.empty())
-            return;
-        if (blockAppended_)
-            FileTruncate(handle_, size_);
-        else
-            WriteAll(handle_, blockUndo_.data(), blockUndo_.size(), blockAt_);
+        committed_ = true;
+        commit_ = steps_.size() - 1;
+    }
+
+    bool Planned(std::uint32_t offset, std::uint32_t& value) const
+    {
+        for (auto it = planned_.rbegin(); it != planned_.rend(); ++it) {
+            if (it->first == offset) {
+                value = it->second;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void Note(std::uint32_t offset, std::uint32_t value) { planned_.emplace_back(offset, value); }
+
+    // Puts back the bytes of the failed step (which may be written in part)
+    // and of every step before it, newest first. A put-back that fails stops
+    // there: the steps before it were written in an order that keeps the
+    // file sound, so stopping is safe where going on would not be. The number
+    // of steps before the failed one still in effect.
+    std::size_t Undo(std::size_t failed)
+    {
+        for (std::size_t j = failed + 1; j-- > 0;) {
+            const Step& step = steps_[j];
+            bool ok = step.appended ? FileTruncate(handle_, size_)
+                                    : WriteAll(handle_, step.before.data(), step.before.size(), step.offset);
+            if (!ok)
+                return j == failed ? j : j + 1;
+        }
+        return 0;
     }
 
     int handle_;
@@ -368,16 +410,15 @@ private:
     std::uint64_t maxHops_ = 0;
     std::uint32_t first_ = 0, firstOnDisk_ = 0;
     std::uint32_t free_ = 0, freeOnDisk_ = 0;
-    std::vector<Known> known_;
+    std::vector<Step> steps_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> planned_;  // link fields as planned, in order
+    bool committed_ = false;
+    std::size_t commit_ = 0;
     static constexpr std::size_t kReadWindow = 65536;
     static constexpr std::uint64_t kWholeFileRead = 8u << 20;
     std::vector<std::uint8_t> window_;
     std::uint32_t windowAt_ = 0;
     std::uint32_t windowLength_ = 0;
-    std::vector<std::uint8_t> block_;
-    std::vector<std::uint8_t> blockUndo_;
-    std::uint32_t blockAt_ = 0;
-    bool blockAppended_ = false;
 };
 
 int OpenChecked(std::string_view name, FileMode mode)
@@ -391,6 +432,46 @@ int OpenChecked(std::string_view name, FileMode mode)
         return -1;
     }
     return handle;
+}
+
+// What a look at both chains found.
+struct ChainSurvey {
+    bool sound = true;  // both chains end, lie in the file and share no bytes; live keys rise
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> lagging;  // block, the back link it should have
+};
+
+// Walks both chains from their heads by their forward links, which alone say
+// what the file holds: the back links are only compared.
+int SurveyChains(int handle, ChainSurvey& survey)
+{
+    DfEdit edit(handle);
+    if (int rc = edit.Begin())
+        return rc;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
+    for (int chain : {DF_LIVE_CHAIN, DF_FREE_CHAIN}) {
+        std::uint32_t previous = 0;
+        std::uint32_t lastKey = 0;
+        int rc = edit.WalkChain(chain, [&](std::uint32_t at, const DfRecordHeader& h) {
+            const std::uint64_t end = static_cast<std::uint64_t>(at) + kBlockHeaderSize + h.length;
+            if (end > static_cast<std::uint64_t>(edit.Size()) || (chain == DF_LIVE_CHAIN && previous && h.key <= lastKey)) {
+                survey.sound = false;
+                return false;
+            }
+            if (h.previous != previous)
+                survey.lagging.emplace_back(at, previous);
+            extents.emplace_back(at, end);
+            previous = at;
+            lastKey = h.key;
+            return true;
+        });
+        if (rc != DF_OK)
+            survey.sound = false;
+    }
+    std::sort(extents.begin(), extents.end());
+    for (std::size_t i = 1; i < extents.size(); ++i)
+        if (extents[i].first < extents[i - 1].second)
+            survey.sound = false;
+    return DF_OK;
 }
 
 // Reads the block at the position for a table walk: 0, 4, 6 or 7.
@@ -449,8 +530,14 @@ int DfCreate(std::string_view name)
     std::uint8_t bytes[kFileHeaderSize];
     DfFileHeader{}.Encode(bytes);
     bool ok = WriteAll(handle, bytes, sizeof bytes, 0);
+    const int error = errno;
     FileClose(handle);
-    return ok ? DF_OK : DF_WRITE_ERROR;
+    if (ok)
+        return DF_OK;
+    // An empty file would pass for a table that was lost, and never open.
+    FileDelete(name);
+    errno = error;
+    return DF_WRITE_ERROR;
 }
 
 int DfOpen(std::string_view name)
@@ -476,23 +563,31 @@ int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t
         return rc;
     if (int rc = edit.Walk(key, true, place))
         return rc;
-    if (place.found) {
+    if (length == 0) {
+        if (!place.found)
+            return DF_OK;
         if (int rc = edit.Unlink(place))
             return rc;
-    }
-    if (length == 0)
         return edit.Commit();
-    // The freed block heads the free chain, so a record rewritten with the
-    // same or a smaller length goes back into its own block. A reused block
-    // is not split: its stored length becomes the new length.
+    }
+    // The new record never goes into the block of the record it replaces:
+    // that block stays live until one link write puts the new one in its
+    // place, so a write stopped half way cannot leave a record that is
+    // neither old nor new. Freed afterwards, it heads the free chain, and
+    // the key's next rewrite of that length goes back into it. A reused
+    // block is not split: its stored length becomes the new length.
     std::uint32_t at = 0;
     if (int rc = edit.TakeFreeBlock(length, at))
         return rc;
     DfRecordHeader header{key, place.next, place.previous, length, DfChecksum(data, length)};
     if (int rc = edit.PlaceBlock(at, header, data))
         return rc;
-    if (int rc = edit.Relink(at, place.previous, place.next, DF_LIVE_CHAIN))
+    if (int rc = edit.Splice(at, place.previous, place.next, DF_LIVE_CHAIN))
         return rc;
+    if (place.found) {
+        if (int rc = edit.JoinFree(place.at))
+            return rc;
+    }
     return edit.Commit();
 }
 
@@ -578,7 +673,9 @@ int DfWalkHeaders(int handle,
     DfEdit edit(handle);
     if (int rc = edit.Begin())
         return rc;
-    return edit.WalkHeaders(visit);
+    return edit.WalkChain(DF_LIVE_CHAIN, [&visit](std::uint32_t at, const DfRecordHeader& h) {
+        return visit(h.key, at, h.length);
+    });
 }
 
 std::uint16_t DfChecksum(const void* data, std::uint16_t length)
@@ -625,9 +722,55 @@ int DfRelink(int handle, std::uint32_t position, std::uint32_t previous, std::ui
     DfEdit edit(handle);
     if (int rc = edit.Begin())
         return rc;
-    if (int rc = edit.Relink(position, previous, next, chain))
+    int rc = position ? edit.Splice(position, previous, next, chain) : edit.Join(previous, next, chain);
+    return rc ? rc : edit.Commit();
+}
+
+int DfCheckChains(int handle)
+{
+    ChainSurvey survey;
+    if (int rc = SurveyChains(handle, survey))
         return rc;
-    return edit.Commit();
+    return survey.sound && survey.lagging.empty() ? DF_OK : DF_READ_ERROR;
+}
+
+int DfMendLinks(int handle)
+{
+    ChainSurvey survey;
+    if (int rc = SurveyChains(handle, survey))
+        return rc;
+    // A damaged file is left as it is: a write guided by broken links could
+    // only destroy more.
+    if (!survey.sound)
+        return DF_READ_ERROR;
+    for (const auto& [at, previous] : survey.lagging) {
+        std::uint8_t bytes[4];
+        PutLe32(bytes, previous);
+        if (!WriteAll(handle, bytes, sizeof bytes, static_cast<std::uint64_t>(at) + kLinksAt + 4))
+            return DF_WRITE_ERROR;
+    }
+    return DF_OK;
+}
+
+DfTableState DfExamine(int handle)
+{
+    DfTableState state;
+    std::vector<std::uint8_t> buffer(65535);
+    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+    std::uint32_t key = 0, position = 0;
+    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
+    if (rc == DF_NOT_FOUND)
+        return state;
+    while (rc == DF_OK || rc == DF_BAD_CHECK) {
+        ++(rc == DF_OK ? state.records : state.badChecks);
+        state.lastKey = key;
+        if (position == 0)
+            return state;
+        length = static_cast<std::uint16_t>(buffer.size());
+        rc = DfNextRecord(handle, buffer.data(), length, key, position);
+    }
+    state.complete = false;
+    return state;
 }
 
 int DfCreateOpen(std::string_view name)
@@ -641,6 +784,7 @@ int DfCreateOpen(std::string_view name)
     header.Encode(bytes);
     if (!WriteAll(handle, bytes, sizeof bytes, 0)) {
         FileClose(handle);
+        FileDelete(name);
         return -1;
     }
     return handle;

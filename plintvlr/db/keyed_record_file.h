@@ -54,7 +54,8 @@ struct DfRecordHeader {
     static DfRecordHeader Decode(const std::uint8_t* in);
 };
 
-// Creates (or truncates) the file with an empty header: 0, 2 or 3.
+// Creates (or truncates) the file with an empty header: 0, 2 or 3. A file
+// whose header could not be written is removed again.
 int DfCreate(std::string_view name);
 // Opens and checks the header's magic: the handle, or -1.
 int DfOpen(std::string_view name);
@@ -62,7 +63,11 @@ int DfOpenReadOnly(std::string_view name);
 void DfClose(int handle);
 
 // Stores the record under the key, replacing the key's record; length 0 only
-// deletes. 0, 3 or 4. A failed write leaves the file as it was before the call.
+// deletes. 0, 3 or 4. A record that replaces another goes into another block,
+// which one final link write puts in the chain; the old block then heads the
+// free chain. After a failed write (3) the file reads as before the call, and
+// a process stopped between any two writes leaves it reading as before or as
+// after the call (with at most a back link to mend, DfMendLinks).
 int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length);
 // length: in the buffer's size, out the record's length. 0, 4, 5, 6 or 7.
 int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& length);
@@ -98,11 +103,32 @@ std::uint32_t DfFindRecord(int handle, std::uint32_t key);
 // which a record of the key belongs (both 0 for an empty or damaged file).
 int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, std::uint32_t& next);
 // Unlinks and returns the first free block whose stored length is at least
-// the length; 0 when there is none.
+// the length; 0 when there is none. The block is then in neither chain.
 std::uint32_t DfTakeFreeBlock(int handle, std::uint16_t length);
 // Splices the block at position between previous and next of the chain, or
 // with position 0 joins previous and next around a removed block. 0, 3 or 4.
 int DfRelink(int handle, std::uint32_t position, std::uint32_t previous, std::uint32_t next, int chain);
+
+// Whether both chains are whole: each ends, lies in the file and shares no
+// byte with another block, live keys rise, and every back link names the
+// block its chain comes from. 0, or 4 (also for a file that cannot be read).
+int DfCheckChains(int handle);
+// Writes the back links that lag behind the forward links, as a process
+// stopped in the middle of a write may leave them; a file whose forward links
+// are damaged is not written. 0, 3, or 4 for a damaged file.
+int DfMendLinks(int handle);
+
+// What a walk in key order finds in a table: the records read whole, those
+// whose data fails its check, and whether the walk got to the end of the
+// chain (a file cut short or with a broken link ends it early, after
+// `lastKey`). Reads only.
+struct DfTableState {
+    std::uint32_t records = 0;
+    std::uint32_t badChecks = 0;
+    bool complete = true;
+    std::uint32_t lastKey = 0;
+};
+DfTableState DfExamine(int handle);
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

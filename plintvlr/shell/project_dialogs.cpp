@@ -330,7 +330,13 @@ void PVdbselectDlg::CmOpen()
         return;
     }
     TWaitCursor wait;
-    OpenInPlaceOfCurrent(name);
+    std::string problem;
+    if (!OpenInPlaceOfCurrent(name, &problem)) {
+        // The project that was open is back; the engineer is told why the
+        // chosen one is not.
+        Tell(*this, Format(kStrCouldNotOpen, name) + (problem.empty() ? "" : "\n" + problem), kStrApplicationMessage,
+             MB_ICONEXCLAMATION);
+    }
     AfterProjectOpened(TStartupFlagRule::SetWhenMissing);
     CloseWindow(IDOK);
 }
@@ -581,6 +587,7 @@ void extractdbDlg::CmOk()
         return;
     }
     db.SetModified(false);
+    adatabase::CompleteTables(name);
     if (!OpenInPlaceOfCurrent(name))
         Tell(*this, Format(kStrCouldNotOpen, name), kStrApplicationMessage, MB_ICONEXCLAMATION);
     AfterProjectOpened(TStartupFlagRule::Leave);

@@ -26,11 +26,14 @@ bool SizeWarningBroughtForward()
     return true;
 }
 
-bool OpenInPlaceOfCurrent(const std::string& name)
+bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem)
 {
     const std::string remembered = _QSglobals.GetDatabase().GetName();
     _QSglobals.GetDatabase().Close();
-    bool opened = _QSglobals.NewDatabase().OpenProject(name) == 1;
+    adatabase& opening = _QSglobals.NewDatabase();
+    bool opened = opening.OpenProject(name) == 1;
+    if (problem)
+        *problem = opened ? std::string() : opening.GetOpenProblem();
     if (!opened && !remembered.empty())
         _QSglobals.NewDatabase().OpenProject(remembered);
     adatabase& db = _QSglobals.GetDatabase();

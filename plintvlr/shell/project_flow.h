@@ -23,7 +23,9 @@ bool SizeWarningBroughtForward();
 // Closes the open project and opens `name` on a new project database
 // object; when that fails, the project that was open is opened again. True
 // when `name` is open afterwards. The project folder follows the open project.
-bool OpenInPlaceOfCurrent(const std::string& name);
+// `problem`, when given, receives why the open failed where no message said
+// it already (empty otherwise).
+bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem = nullptr);
 
 // What the sequence after an opening does with the start-up flag (record 108).
 enum class TStartupFlagRule {

@@ -1,6 +1,8 @@
 #include "plintvlr/tables/report_parser.h"
 
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/db/db_string_ids.h"
+#include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/tables/import_string_ids.h"
 
@@ -106,6 +108,12 @@ std::string FixedText(std::int64_t value, int decimals)
 }
 
 }  // namespace
+
+bool TImportOwner::GoOnAfterStoreFailure(const std::string& text)
+{
+    return AppMessageBox(nullptr, FormatText(kStrImportStoreFailed, text).c_str(), DbText(kStrCouldNotSaveRecord),
+                         MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+}
 
 std::string FormatTextV(int id, std::span<const std::string> values)
 {

@@ -31,6 +31,11 @@ public:
     // A section of analog or digital tags has ended (also when stopped):
     // what lists tags may take them afresh.
     virtual void TagSectionEnded() {}
+    // A record could not be saved for a cause not met before in this import
+    // (`text` says it as the system does): true goes on, and later records
+    // that fail for that cause are only progress lines; false stops the
+    // import. Asks the engineer in a message box.
+    virtual bool GoOnAfterStoreFailure(const std::string& text);
 };
 
 // Answers to the overwrite question (the dialog's button ids).

@@ -1,6 +1,8 @@
 #include "plintvlr/tables/report_reader.h"
 
 #include "platform/base/files.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/tables/database_report.h"
 #include "plintvlr/tables/import_string_ids.h"
 
@@ -25,7 +27,32 @@ TReportReader::TReportReader(TImportOwner& owner, Menv_registry* registry)
 {
 }
 
-TReportReader::~TReportReader() = default;
+TReportReader::~TReportReader()
+{
+    Listen(false);
+}
+
+void TReportReader::Listen(bool on)
+{
+    if (listened_)
+        listened_->SetPutFailureListener(nullptr);
+    listened_ = nullptr;
+    if (!on)
+        return;
+    listened_ = &_QSglobals.GetDatabase();
+    listened_->SetPutFailureListener(
+        [this](const std::string& cause, const std::string& text) { StoreFailed(cause, text); });
+}
+
+void TReportReader::StoreFailed(const std::string& cause, const std::string& text)
+{
+    // A full disk refuses every record after the first: one question, then
+    // the records' own progress lines say the rest.
+    if (stopAsked_ || !causesMet_.insert(cause).second)
+        return;
+    if (!owner_.GoOnAfterStoreFailure(text))
+        stopAsked_ = true;
+}
 
 bool TReportReader::ReadFile(const std::string& path, std::string& text, int& reasonId)
 {
@@ -83,6 +110,9 @@ void TReportReader::Begin(std::string text, unsigned sections)
     }
     none_.Reset();
     none_.SetSwitchedOff(true);
+    causesMet_.clear();
+    stopAsked_ = false;
+    Listen(true);
     state_ = TState::Reading;
     StartSection(none_);
 }
@@ -111,16 +141,21 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
             continue;
         if (line.front() == kSectionMark) {
             CheckSection(line);
-            continue;
-        }
-        if (!current_->ParseLine(line, number))
+        } else if (!current_->ParseLine(line, number)) {
             state_ = TState::Question;
+        }
+        if (stopAsked_) {
+            Stop();
+            return state_;
+        }
     }
     // The end comes with the last line, not with the next slice.
     if (state_ == TState::Reading && next_ >= lines_.size()) {
         EndSection();
         state_ = TState::Idle;
     }
+    if (state_ == TState::Idle)
+        Listen(false);
     return state_;
 }
 
@@ -136,6 +171,8 @@ void TReportReader::Answer(int button)
         return;
     state_ = TState::Reading;
     current_->Answer(button);
+    if (stopAsked_)
+        Stop();
 }
 
 void TReportReader::Stop()
@@ -149,6 +186,7 @@ void TReportReader::Stop()
     if (current_ == &analog_ || current_ == &digital_)
         owner_.TagSectionEnded();
     owner_.ShowProgress(FormatText(kStrImportStopped, static_cast<int>(next_), LineCount()));
+    Listen(false);
 }
 
 std::string TReportReader::RunningCount() const

@@ -20,12 +20,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 class Menv_registry;
+class adatabase;
 
 // A larger file is no report of any panel.
 inline constexpr std::int64_t kMaxReportFile = std::int64_t{32} << 20;
@@ -76,6 +78,10 @@ public:
     TParser& Parser(unsigned section);
 
 private:
+    // While an import runs, a put that fails reaches StoreFailed instead of
+    // showing its own box.
+    void Listen(bool on);
+    void StoreFailed(const std::string& cause, const std::string& text);
     void CheckSection(std::string_view line);
     void EndSection();
     void StartSection(TParser& parser);
@@ -98,4 +104,9 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> lines_;  // start and length of each line
     std::size_t next_ = 0;
     TState state_ = TState::Idle;
+    // The causes of failed saves the engineer was asked about, and whether
+    // the answer was to stop.
+    std::set<std::string> causesMet_;
+    bool stopAsked_ = false;
+    adatabase* listened_ = nullptr;
 };

@@ -1,6 +1,7 @@
 // Opens arbitrary bytes as a keyed record file and works on it: walk, read,
 // find, write, rewrite and delete. Whatever the links say, every operation
-// must answer and every walk must end.
+// must answer and every walk must end; a file whose chains are whole keeps
+// them whole through every operation, and holds what was written to it.
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/fuzz/scratch_folder.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -34,6 +36,29 @@ std::uint32_t Walk(int handle)
         rc = DfNextRecord(handle, g_buffer, length, key, position);
     }
     return lastKey;
+}
+
+// Whether both chains are whole now; once they are, every later operation
+// must keep them so.
+bool StillWhole(int handle, bool whole)
+{
+    const bool now = DfCheckChains(handle) == DF_OK;
+    Check(now || !whole);
+    return now;
+}
+
+// A write answered with success stores the record (length 0: removes it).
+void CheckStored(int handle, bool whole, int rc, std::uint32_t key, const std::uint8_t* data, std::uint16_t length)
+{
+    if (!whole || rc != DF_OK)
+        return;
+    std::uint16_t got = sizeof g_buffer;
+    const int read = DfReadRecord(handle, key, g_buffer, got);
+    if (length == 0) {
+        Check(read == DF_NOT_FOUND);
+        return;
+    }
+    Check(read == DF_OK && got == length && std::memcmp(g_buffer, data, length) == 0);
 }
 
 }  // namespace
@@ -65,13 +90,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DfFindRecord(handle, key + 1);
     DfFindRecordLinks(handle, key, previous, next);
 
-    DfWriteRecord(handle, key, payload, length);
+    bool whole = DfCheckChains(handle) == DF_OK;
+    // A damaged file may become whole by an operation (its damage deleted)
+    // without that operation having worked as on a whole file.
+    auto write = [&](std::uint32_t k, std::uint16_t n) {
+        const bool wasWhole = whole;
+        const int rc = DfWriteRecord(handle, k, payload, n);
+        whole = StillWhole(handle, whole);
+        CheckStored(handle, wasWhole, rc, k, payload, n);
+    };
+    write(key, length);
     Walk(handle);
-    DfWriteRecord(handle, key, payload, static_cast<std::uint16_t>(length / 2));
-    DfWriteRecord(handle, key ^ 0x55, payload, static_cast<std::uint16_t>(length + 7));
-    DfDeleteRecord(handle, other);
+    write(key, static_cast<std::uint16_t>(length / 2));
+    write(key ^ 0x55, static_cast<std::uint16_t>(length + 7));
+    const bool wasWhole = whole;
+    const int removed = DfDeleteRecord(handle, other);
+    whole = StillWhole(handle, whole);
+    CheckStored(handle, wasWhole, removed, other, payload, 0);
     DfTakeFreeBlock(handle, 1);
+    whole = StillWhole(handle, whole);
     Walk(handle);
+    // Mending back links makes whole a file whose forward links are sound.
+    if (DfMendLinks(handle) == DF_OK)
+        Check(DfCheckChains(handle) == DF_OK);
     bufferSize = sizeof g_buffer;
     DfReadRecord(handle, key, g_buffer, bufferSize);
     DfClose(handle);

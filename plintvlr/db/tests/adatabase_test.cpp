@@ -579,4 +579,132 @@ TEST_F(AdatabaseTest, ProjectInformationRecordIsReadForThePreview)
     EXPECT_EQ(db.ReadProjectInfo("NONE", info), 0);
 }
 
+// A project whose creation meets a full disk leaves no empty table file
+// behind; created again with room, it opens.
+TEST_F(AdatabaseTest, ACreationOnAFullDiskLeavesNoEmptyTableFile)
+{
+    ScriptedPrompts prompts;
+    adatabase& db = _QSglobals.NewDatabase();
+    FileFaults::FailAllWritesFrom(1);
+    EXPECT_EQ(db.Create("FULL"), 0);
+    FileFaults::Reset();
+    for (int table : kProjectTables)
+        EXPECT_FALSE(FileExists(ProjectPath("FULL") + "/" + TableFileName(table))) << table;
+    adatabase& again = _QSglobals.NewDatabase();
+    ASSERT_EQ(again.Create("FULL"), 1);
+    ASSERT_EQ(again.OpenProject("FULL"), 1);
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// Table files removed, emptied, cut short or damaged while a project is
+// open: every put that is answered as done is on disk, and the next open
+// brings up the other tables and says what became of each of these.
+TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
+{
+    ScriptedPrompts prompts;
+    adatabase& db = CreateAndOpen("TABLES");
+    const Bytes tag(40, 0x11);
+    for (std::uint32_t key = 1; key <= 20; ++key)
+        ASSERT_EQ(db.PutAnalogTag(key, tag.data(), 40), 0);
+    ASSERT_EQ(db.PutDigitalTag(1, tag.data(), 20), 0);
+    ASSERT_EQ(db.PutCommsBlock(1, tag.data(), 20), 0);
+    const std::string folder = ProjectPath("TABLES");
+
+    // Removed: the put into it is lost with the file, and said so.
+    ASSERT_TRUE(FileDelete(folder + "/dtb-02.db3"));
+    EXPECT_EQ(db.PutDigitalTag(2, tag.data(), 20), 3);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_NE(prompts.Shown()[0].text.find("dtb-02.db3: No such file or directory"), std::string::npos);
+    EXPECT_EQ(db.PutDigitalTag(3, tag.data(), 20), 3);  // the table stays closed
+    // Emptied, and the analog tags cut short in the middle of a record.
+    ASSERT_TRUE(WriteWholeFile(folder + "/dtb-03.db3", ""));
+    const std::int64_t analogSize = FileSizeOf(folder + "/dtb-01.db3");
+    ASSERT_EQ(::truncate((folder + "/dtb-01.db3").c_str(), analogSize - 100), 0);
+    db.SetModified(false);
+
+    adatabase& again = _QSglobals.NewDatabase();
+    const std::size_t before = prompts.Shown().size();
+    ASSERT_EQ(again.OpenProject("TABLES"), 1);
+    ASSERT_EQ(prompts.Shown().size(), before + 2);
+    const std::string madeNew = prompts.Shown()[before].text;
+    EXPECT_NE(madeNew.find("dtb-02.db3"), std::string::npos) << madeNew;
+    EXPECT_NE(madeNew.find("dtb-03.db3"), std::string::npos) << madeNew;
+    EXPECT_EQ(madeNew.find("dtb-01.db3"), std::string::npos) << madeNew;
+    const std::string damaged = prompts.Shown()[before + 1].text;
+    EXPECT_NE(damaged.find("dtb-01.db3"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("18 records could be read"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("after key 18"), std::string::npos) << damaged;
+    // The tables that are whole are there; the one cut short is not written.
+    EXPECT_EQ(Read(again, 8, 102).size(), 71u);
+    EXPECT_EQ(Read(again, 1, 5), tag);
+    std::string cut;
+    ASSERT_TRUE(ReadWholeFile(folder + "/dtb-01.db3", cut));
+    EXPECT_EQ(again.PutAnalogTag(30, tag.data(), 40), 3);
+    EXPECT_EQ(again.DeleteAnalogTag(5), 3);
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(folder + "/dtb-01.db3", after));
+    EXPECT_EQ(after, cut);
+    EXPECT_NE(prompts.Shown().back().text.find("kept as it is"), std::string::npos) << prompts.Shown().back().text;
+    ASSERT_EQ(again.PutDigitalTag(2, tag.data(), 20), 0);
+    EXPECT_EQ(Read(again, 2, 2), Bytes(tag.begin(), tag.begin() + 20));
+}
+
+// A table file that is there but cannot be opened keeps the rest of the
+// project from nothing: the project opens and the table is named.
+TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
+{
+    ScriptedPrompts prompts;
+    CreateAndOpen("LOCKED").SetModified(false);
+    _QSglobals.NewDatabase();
+    ASSERT_TRUE(WriteWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", "not a table at all"));
+    adatabase& db = _QSglobals.NewDatabase();
+    ASSERT_EQ(db.OpenProject("LOCKED"), 1);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("dtb-04.db3: not a table file"), std::string::npos) << prompts.Shown()[0].text;
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
+    EXPECT_EQ(kept, "not a table at all");
+    EXPECT_EQ(Read(db, 8, 102).size(), 71u);
+}
+
+// A program killed at any point of a put leaves a project that opens with
+// no word and the record either stored or as before.
+TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
+{
+    ScriptedPrompts prompts;
+    adatabase& db = CreateAndOpen("KILL");
+    const Bytes first(30, 0x21), second(60, 0x22);
+    ASSERT_EQ(db.PutAnalogTag(5, first.data(), 30), 0);
+    ASSERT_EQ(db.PutAnalogTag(9, first.data(), 30), 0);
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
+    const std::string folder = ProjectPath("KILL");
+    std::string saved;
+    ASSERT_TRUE(ReadWholeFile(folder + "/dtb-01.db3", saved));
+    for (int n = 1;; ++n) {
+        ASSERT_TRUE(WriteWholeFile(folder + "/dtb-01.db3", saved));
+        adatabase& running = _QSglobals.NewDatabase();
+        ASSERT_EQ(running.OpenProject("KILL"), 1);
+        FileFaults::KillAt(n);
+        running.PutAnalogTag(5, second.data(), 60);
+        const bool killed = FileFaults::Killed();
+        FileFaults::Reset();
+        running.SetModified(false);
+        const std::size_t shown = prompts.Shown().size();
+        adatabase& started = _QSglobals.NewDatabase();
+        ASSERT_EQ(started.OpenProject("KILL"), 1);
+        EXPECT_EQ(prompts.Shown().size(), shown) << "kill at " << n;
+        const Bytes now = Read(started, 1, 5);
+        EXPECT_TRUE(now == first || now == second) << "kill at " << n;
+        EXPECT_EQ(Read(started, 1, 9), first) << "kill at " << n;
+        const int handle = DfOpenReadOnly(folder + "/dtb-01.db3");
+        EXPECT_EQ(DfCheckChains(handle), DF_OK) << "kill at " << n;
+        DfClose(handle);
+        if (!killed)
+            break;
+        ASSERT_LT(n, 20);
+    }
+}
+
 }  // namespace

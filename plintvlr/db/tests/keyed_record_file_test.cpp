@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,34 +152,50 @@ TEST_F(KeyedRecordFileTest, WritesKeepKeyOrderAndReuseBlocks)
     EXPECT_EQ(Image(), kThreeRecords);
     EXPECT_EQ(Walk(), "1=c 3=dd 5=ab ");
 
-    // Same or smaller: back into its own block; the second data byte stays.
+    // A rewrite goes into another block (here the end of the file), which
+    // one link write puts in place of the old; the old block heads the free
+    // chain.
     ASSERT_EQ(Write(3, "e"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 20 00 00 00 | 00 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 20 00 00 00 | 31 00 00 00 | 00 00 00 00"
+                           "05 00 00 00 | 00 00 00 00 | 43 00 00 00 | 02 00 | 3D FF | 61 62"
+                           "01 00 00 00 | 43 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
+                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 02 00 | 38 FF | 64 64"
+                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65"));
+
+    // Same or smaller again: back into the freed block; its second data byte
+    // stays, and the file does not grow.
+    ASSERT_EQ(Write(3, "f"), DF_OK);
+    EXPECT_EQ(Image(), Hex("44 46 | 20 00 00 00 | 43 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
                            "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
-                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65 64"));
+                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
+                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"));
 
-    // Longer: to the end of the file; the old block heads the free chain.
+    // Longer than every free block: to the end of the file; the old block
+    // heads the free chain.
     ASSERT_EQ(Write(1, "xyz"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 20 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 20 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "01 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
-                           "03 00 00 00 | 0E 00 00 00 | 43 00 00 00 | 01 00 | 9B FF | 65 64"
+                           "01 00 00 00 | 43 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
+                           "03 00 00 00 | 0E 00 00 00 | 54 00 00 00 | 01 00 | 9A FF | 66 64"
+                           "03 00 00 00 | 00 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65"
                            "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
 
-    // A new key takes the free block.
+    // A new key takes the first free block.
     ASSERT_EQ(Write(2, "q"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 00 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 43 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
-                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65 64"
+                           "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
+                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"
                            "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
 
     // Deleting the last record: its block keeps key, length and check.
-    const std::string afterDelete = Hex("44 46 | 43 00 00 00 | 0E 00 00 00 | 00 00 00 00"
-                                        "05 00 00 00 | 00 00 00 00 | 00 00 00 00 | 02 00 | 3D FF | 61 62"
-                                        "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
-                                        "03 00 00 00 | 00 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65 64"
+    const std::string afterDelete = Hex("44 46 | 54 00 00 00 | 0E 00 00 00 | 00 00 00 00"
+                                        "05 00 00 00 | 43 00 00 00 | 00 00 00 00 | 02 00 | 3D FF | 61 62"
+                                        "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+                                        "03 00 00 00 | 00 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
+                                        "03 00 00 00 | 00 00 00 00 | 0E 00 00 00 | 01 00 | 9B FF | 65"
                                         "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A");
     ASSERT_EQ(DfDeleteRecord(handle_, 5), DF_OK);
     EXPECT_EQ(Image(), afterDelete);
@@ -187,12 +204,14 @@ TEST_F(KeyedRecordFileTest, WritesKeepKeyOrderAndReuseBlocks)
     EXPECT_EQ(Image(), afterDelete);
 
     ASSERT_EQ(Write(7, "z"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 00 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 43 00 00 00 | 00 00 00 00"
                            "07 00 00 00 | 00 00 00 00 | 31 00 00 00 | 01 00 | 86 FF | 7A 62"
-                           "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
-                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65 64"
+                           "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
+                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"
                            "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
-    EXPECT_EQ(Walk(), "1=xyz 2=q 3=e 7=z ");
+    EXPECT_EQ(Walk(), "1=xyz 2=q 3=f 7=z ");
+    EXPECT_EQ(DfCheckChains(handle_), DF_OK);
 }
 
 TEST_F(KeyedRecordFileTest, AWriteTakesTheFirstFreeBlockLongEnough)
@@ -200,8 +219,8 @@ TEST_F(KeyedRecordFileTest, AWriteTakesTheFirstFreeBlockLongEnough)
     Open(kThreeRecords);
     ASSERT_EQ(Write(9, "0123456789"), DF_OK);  // block at 67
     ASSERT_EQ(DfDeleteRecord(handle_, 9), DF_OK);
-    // Key 1 leaves 32 (1 byte) at the head of the free chain, too short for
-    // five bytes; 67 behind it is taken and 32 ends the free chain.
+    // Key 1's own block (32, 1 byte) stays live until the new block at 67,
+    // the free one long enough, takes its place; then 32 is the free chain.
     ASSERT_EQ(Write(1, "01234"), DF_OK);
     EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 20 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
@@ -361,77 +380,145 @@ TEST_F(KeyedRecordFileTest, OnePassWritingLaysRecordsBackToBack)
     EXPECT_EQ(previous, 49u);
 }
 
-// Every write of an operation fails in turn (outright, then short): each
-// failure must leave the file exactly as it was, and once the operation gets
-// through it must give the same bytes as without faults.
-TEST_F(KeyedRecordFileTest, AFailedWriteLeavesTheFileAsItWas)
+using Records = std::map<std::uint32_t, std::string>;
+
+// Every record of the open file in key order; nothing when a step of the
+// walk answers anything but 0.
+std::optional<Records> ReadRecords(int handle)
 {
+    Records records;
+    std::vector<char> buffer(65535);
+    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+    std::uint32_t key = 0, position = 0;
+    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
+    if (rc == DF_NOT_FOUND)
+        return records;
+    for (std::size_t steps = 0; rc == DF_OK && steps < 1000; ++steps) {
+        records[key] = std::string(buffer.data(), length);
+        if (position == 0)
+            return records;
+        length = static_cast<std::uint16_t>(buffer.size());
+        rc = DfNextRecord(handle, buffer.data(), length, key, position);
+    }
+    return std::nullopt;
+}
+
+std::string Filled(char c, std::size_t n)
+{
+    std::string s(n, c);
+    for (std::size_t i = 0; i < n; i += 7)
+        s[i] = static_cast<char>(c + i % 5);
+    return s;
+}
+
+// Each operation on a table of keys 10 to 50 with a freed block of 200
+// bytes, stopped at each of its writes in turn: the process killed before
+// the write or half way through it (in the middle of a block, as at a page
+// boundary), that write failing alone (outright or short), every write
+// failing from it on (a full disk), or a read failing. Afterwards, and after
+// the mending a project open does, the table reads as before or as after
+// the operation, both chains are whole, and further writes work. A failure
+// reported is a table as before, a success a table as after.
+TEST_F(KeyedRecordFileTest, AnOperationStoppedAtAnyWriteLeavesTheTableBeforeOrAfter)
+{
+    ASSERT_EQ(DfCreate(name_), DF_OK);
+    handle_ = DfOpen(name_);
+    const std::pair<std::uint32_t, std::size_t> base[] = {{10, 30}, {20, 1500}, {30, 50}, {40, 2500}, {50, 30}, {60, 200}};
+    for (const auto& [key, length] : base)
+        ASSERT_EQ(Write(key, Filled('a', length)), DF_OK);
+    ASSERT_EQ(DfDeleteRecord(handle_, 60), DF_OK);
+    const std::string baseImage = Image();
+    const Records before = *ReadRecords(handle_);
+
     struct Case {
         const char* name;
-        std::function<void(KeyedRecordFileTest&)> prepare;
-        std::function<int(KeyedRecordFileTest&)> operation;
-        int writes;  // how many writes the operation makes
+        std::uint32_t key;
+        std::size_t length;  // 0 deletes
+        bool byDelete;
     } cases[] = {
-        {"rewrite in its own block", [](KeyedRecordFileTest&) {},
-         [](KeyedRecordFileTest& t) { return t.Write(3, "e"); }, 1},
-        {"rewrite longer to the end", [](KeyedRecordFileTest&) {},
-         [](KeyedRecordFileTest& t) { return t.Write(3, "longer"); }, 5},
-        {"rewrite longer past a short free block",
-         [](KeyedRecordFileTest& t) { DfDeleteRecord(t.handle_, 1); },
-         [](KeyedRecordFileTest& t) { return t.Write(3, "longer"); }, 5},
-        {"rewrite into another free block",
-         [](KeyedRecordFileTest& t) { t.Write(9, "0123456789"); DfDeleteRecord(t.handle_, 9); },
-         [](KeyedRecordFileTest& t) { return t.Write(1, "01234"); }, 4},
-        {"new first record at the end", [](KeyedRecordFileTest&) {},
-         [](KeyedRecordFileTest& t) { return t.Write(0, "zero"); }, 3},
-        {"new record into a free block", [](KeyedRecordFileTest& t) { DfDeleteRecord(t.handle_, 5); },
-         [](KeyedRecordFileTest& t) { return t.Write(4, "f"); }, 3},
-        {"delete", [](KeyedRecordFileTest&) {},
-         [](KeyedRecordFileTest& t) { return DfDeleteRecord(t.handle_, 3); }, 4},
-        {"delete by writing nothing", [](KeyedRecordFileTest&) {},
-         [](KeyedRecordFileTest& t) { return t.Write(1, ""); }, 3},
+        {"new first record into the freed block", 5, 100, false},
+        {"new middle record at the end", 25, 300, false},
+        {"new last record into the freed block", 55, 200, false},
+        {"first record shorter, into the freed block", 10, 20, false},
+        {"middle record same length, into the freed block", 30, 50, false},
+        {"middle record longer, at the end", 20, 3000, false},
+        {"last record longer, at the end", 50, 1000, false},
+        {"long record same length, at the end", 40, 2500, false},
+        {"first record deleted", 10, 0, true},
+        {"middle record deleted", 30, 0, true},
+        {"last record deleted", 50, 0, true},
+        {"middle record written empty", 20, 0, false},
     };
+    enum class Fault { Kill, KillHalfWay, Fail, Short, FailFromHere, FailRead };
     for (const Case& c : cases) {
-        Open(kThreeRecords);
-        c.prepare(*this);
-        const std::string before = Image();
-        ASSERT_EQ(c.operation(*this), DF_OK) << c.name;
-        const std::string after = Image();
-        const std::string walkAfter = Walk();
+        const std::string data = Filled('n', c.length);
+        auto run = [&] {
+            return c.byDelete ? DfDeleteRecord(handle_, c.key) : Write(c.key, data);
+        };
+        Records after = before;
+        if (c.length)
+            after[c.key] = data;
+        else
+            after.erase(c.key);
 
-        for (int shortWrite = 0; shortWrite <= 1; ++shortWrite) {
-            int n = 1;
-            for (;; ++n) {
-                Open(before);
-                if (shortWrite)
-                    FileFaults::ShortWrite(n, 5);
-                else
-                    FileFaults::FailWrite(n);
-                int rc = c.operation(*this);
-                FileFaults::Reset();
-                if (rc == DF_OK) {
-                    EXPECT_EQ(Image(), after) << c.name;
-                    EXPECT_EQ(Walk(), walkAfter) << c.name;
-                    break;
+        Open(baseImage);
+        FileFaults::CountChanges();
+        ASSERT_EQ(run(), DF_OK) << c.name;
+        const int writes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        ASSERT_EQ(ReadRecords(handle_), after) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+
+        for (Fault fault : {Fault::Kill, Fault::KillHalfWay, Fault::Fail, Fault::Short, Fault::FailFromHere,
+                            Fault::FailRead}) {
+            for (int n = 1; n <= (fault == Fault::FailRead ? 40 : writes); ++n) {
+                const std::string where = std::string(c.name) + ", fault " +
+                                          std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
+                Open(baseImage);
+                switch (fault) {
+                case Fault::Kill: FileFaults::KillAt(n); break;
+                case Fault::KillHalfWay: FileFaults::KillAt(n, 1000); break;
+                case Fault::Fail: FileFaults::FailWrite(n); break;
+                case Fault::Short: FileFaults::ShortWrite(n, 5); break;
+                case Fault::FailFromHere: FileFaults::FailAllWritesFrom(n); break;
+                case Fault::FailRead: FileFaults::FailRead(n); break;
                 }
-                ASSERT_EQ(rc, DF_WRITE_ERROR) << c.name << " write " << n;
-                ASSERT_EQ(Image(), before) << c.name << " write " << n;
-                ASSERT_LT(n, 20) << c.name;
-            }
-            EXPECT_EQ(n - 1, c.writes) << c.name;
-        }
+                const int rc = run();
+                FileFaults::Reset();
+                if (fault == Fault::FailRead) {
+                    ASSERT_TRUE(rc == DF_OK || rc == DF_READ_ERROR) << where;
+                    if (rc != DF_OK) {
+                        ASSERT_EQ(Image(), baseImage) << where;
+                    }
+                }
+                // As a program started afterwards finds the table.
+                DfClose(handle_);
+                handle_ = DfOpen(name_);
+                ASSERT_GE(handle_, 0) << where;
+                const std::optional<Records> found = ReadRecords(handle_);
+                ASSERT_TRUE(found == before || found == after) << where;
+                if (fault != Fault::Kill && fault != Fault::KillHalfWay) {
+                    ASSERT_EQ(found, rc == DF_OK ? after : before) << where << " answered " << rc;
+                }
+                if ((fault == Fault::Fail || fault == Fault::Short) && rc != DF_OK) {
+                    ASSERT_EQ(Image(), baseImage) << where;
+                }
+                ASSERT_EQ(DfMendLinks(handle_), DF_OK) << where;
+                ASSERT_EQ(DfCheckChains(handle_), DF_OK) << where;
 
-        // A failed read stops the operation before anything is written.
-        for (int n = 1;; ++n) {
-            Open(before);
-            FileFaults::FailRead(n);
-            int rc = c.operation(*this);
-            FileFaults::Reset();
-            if (rc == DF_OK)
-                break;
-            ASSERT_EQ(rc, DF_READ_ERROR) << c.name << " read " << n;
-            ASSERT_EQ(Image(), before) << c.name << " read " << n;
-            ASSERT_LT(n, 50) << c.name;
+                Records expected = *found;
+                const std::string more = Filled('m', 120);
+                ASSERT_EQ(Write(35, more), DF_OK) << where;
+                ASSERT_EQ(Write(c.key, more), DF_OK) << where;
+                ASSERT_EQ(DfDeleteRecord(handle_, 40), DF_OK) << where;
+                ASSERT_EQ(Write(45, Filled('z', 400)), DF_OK) << where;
+                expected[35] = more;
+                expected[c.key] = more;
+                expected.erase(40);
+                expected[45] = Filled('z', 400);
+                ASSERT_EQ(ReadRecords(handle_), expected) << where;
+                ASSERT_EQ(DfCheckChains(handle_), DF_OK) << where;
+            }
         }
     }
 }
@@ -530,7 +617,7 @@ TEST_F(KeyedRecordFileTest, DamagedFilesGiveCodesNotHangs)
         {"length past the end",
          Hex("44 46 | 0E 00 00 00 | 00 00 00 00 | 00 00 00 00"
              "02 00 00 00 | 00 00 00 00 | 00 00 00 00 | 05 00 | 00 00 | 61"),
-         DF_READ_ERROR, DF_READ_ERROR, DF_OK, "<4>"},
+         DF_READ_ERROR, DF_OK, DF_OK, "<4>"},
         {"next link far out",
          Hex("44 46 | 0E 00 00 00 | 00 00 00 00 | 00 00 00 00"
              "01 00 00 00 | F0 FF FF FF | 00 00 00 00 | 01 00 | 9F FF | 61"),

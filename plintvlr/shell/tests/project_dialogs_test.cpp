@@ -138,6 +138,26 @@ TEST_F(ProjectDialogsTest, OpenListsProjectFoldersAndPreviewsWithoutOpening)
     EXPECT_EQ(Db().GetName(), "LINE1");
 }
 
+// An Open that fails says so, after whatever the database said of the
+// cause, and the project that was open comes back.
+TEST_F(ProjectDialogsTest, AFailedOpenIsSaidAndTheOpenProjectStays)
+{
+    StartOn("LINE1", 14);
+    MakeProject("ODD", 3);  // no panel type the program supports
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "ODD");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    driver.AnswerMessageBox(IDOK);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Error: type not supported");
+    EXPECT_EQ(driver.MessageBoxes()[1].text, "Project ODD could not be opened.");
+    EXPECT_EQ(Db().GetName(), "LINE1");
+    EXPECT_TRUE(Db().IsOpen());
+}
+
 TEST_F(ProjectDialogsTest, OpenMakesAMissingDbaseAndReopensTheOpenProject)
 {
     StartOn("LINE1", 14);

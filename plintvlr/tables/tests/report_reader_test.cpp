@@ -6,11 +6,13 @@
 
 #include "import_fixture.h"
 #include "platform/base/files.h"
+#include "platform/base/prompt.h"
 #include "plintvlr/tables/import_string_ids.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -521,6 +523,164 @@ TEST_F(ReportReaderTest, StoppingKeepsWhatWasStoredAndSaysWhere)
     EXPECT_TRUE(HasLine(owner.lines, "4 analog tags imported."));
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("T4"), 4u);
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("T5"), 0u);
+}
+
+// An owner for imports that meet a dead or full disk: it keeps the lines and
+// answers the save-failure question as told, counting how often it is asked.
+class FailureOwner : public RecordingOwner {
+public:
+    explicit FailureOwner(bool goOn) : goOn_(goOn) {}
+    bool GoOnAfterStoreFailure(const std::string& text) override
+    {
+        asked.push_back(text);
+        return goOn_;
+    }
+    std::vector<std::string> asked;
+
+private:
+    bool goOn_;
+};
+
+// Runs an import to its end, every overwrite question answered alike.
+void ImportAnswering(TImportOwner& owner, const std::string& report, int answer)
+{
+    TReportReader reader(owner, nullptr);
+    reader.Begin(report, kImportAll);
+    while (reader.Read() == TReportReader::TState::Question)
+        reader.Answer(answer);
+}
+
+// An import into an empty project is stopped at each of its writes in turn:
+// the process killed there, or every write failing from there on (a disk
+// that fills). The program started afterwards opens the project with every
+// table whole, and the same import run again (keeping what is there) gives
+// the whole project.
+TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole)
+{
+    MakeEditorProject("SOURCE");
+    const std::string report = BuildDatabaseReport(kImportAll);
+    std::map<int, TableRecords> source;
+    for (int table : kTables)
+        source[table] = Records(table);
+
+    MakeTarget("TARGET");
+    const std::string folder = Db().GetProjectFolder();
+    Db().SetModified(false);
+    _QSglobals.NewDatabase();
+    const std::string saved = program_ + "/saved";
+    std::filesystem::copy(folder, saved);
+    // What a program started afterwards does; nothing of the stopped one's
+    // state is saved on the way out.
+    auto restart = [&] {
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("TARGET"), 1);
+        GetCbList().Load(db);
+        GetOvList().Load(db);
+    };
+    auto restore = [&] {
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(saved, folder);
+        restart();
+    };
+
+    restore();
+    FileFaults::CountChanges();
+    {
+        RecordingOwner owner;
+        ImportAnswering(owner, report, kAnswerNever);
+    }
+    const int changes = FileFaults::ChangesCounted();
+    FileFaults::Reset();
+    ASSERT_GT(changes, 100);
+    for (int table : kTables)
+        ASSERT_EQ(Records(table), source[table]) << "table " << table;
+
+    for (int fullDisk = 0; fullDisk <= 1; ++fullDisk) {
+        for (int n = 1; n <= changes; ++n) {
+            const std::string where = (fullDisk ? "disk full from change " : "killed at change ") + std::to_string(n);
+            restore();
+            if (fullDisk)
+                FileFaults::FailAllWritesFrom(n);
+            else
+                FileFaults::KillAt(n);
+            {
+                FailureOwner owner(false);
+                ImportAnswering(owner, report, kAnswerNever);
+                ASSERT_LE(owner.asked.size(), 1u) << where;
+            }
+            FileFaults::Reset();
+            {
+                ScriptedPrompts prompts;
+                restart();
+                ASSERT_TRUE(prompts.Shown().empty()) << where << ": " << prompts.Shown()[0].text;
+            }
+            for (int table : kProjectTables) {
+                const int handle = DfOpenReadOnly(folder + "/" + TableFileName(table));
+                ASSERT_EQ(DfCheckChains(handle), DF_OK) << where << ", table " << table;
+                DfClose(handle);
+            }
+            // Whatever was stored is a record the import makes.
+            for (int table : kTables)
+                for (const auto& [key, record] : Records(table))
+                    ASSERT_EQ(record, source[table][key]) << where << ", table " << table << " key " << key;
+
+            // Every record is there after the import runs again. (Where a
+            // tag's registers lie depends on which tags were there before.)
+            FailureOwner again(false);
+            ImportAnswering(again, report, kAnswerNever);
+            ASSERT_TRUE(again.asked.empty()) << where;
+            for (int table : kTables) {
+                const TableRecords records = Records(table);
+                ASSERT_EQ(records.size(), source[table].size()) << where << ", table " << table;
+                for (const auto& [key, record] : source[table])
+                    ASSERT_EQ(records.count(key), 1u) << where << ", table " << table << " key " << key;
+            }
+        }
+    }
+}
+
+// On a full disk the first record that cannot be saved asks once, with the
+// system's reason; the records after it that fail for that reason are only
+// progress lines. Stop keeps what was stored; go on reads to the end.
+TEST_F(ReportReaderTest, AFullDiskAsksOnceWhetherToGoOn)
+{
+    std::string text = "\\Analog\r\n";
+    for (int i = 1; i <= 30; ++i)
+        text += "T" + std::to_string(i) +
+                "\tR0001\tA\t\tA\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0\r\n";
+    for (bool goOn : {true, false}) {
+        MakeTarget(goOn ? "GOON" : "STOP");
+        // Room for a few records, then none.
+        FileFaults::FailAllWritesFrom(10);
+        FailureOwner owner(goOn);
+        ScriptedPrompts prompts;
+        TReportReader reader(owner, nullptr);
+        reader.Begin(text, kImportAll);
+        while (reader.Read() == TReportReader::TState::Question)
+            reader.Answer(kAnswerNo);
+        FileFaults::Reset();
+        EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown()[0].text;
+        ASSERT_EQ(owner.asked.size(), 1u);
+        EXPECT_NE(owner.asked[0].find("No space left on device"), std::string::npos) << owner.asked[0];
+        std::size_t refused = 0;
+        for (const std::string& line : owner.lines)
+            refused += line.find("could not be stored") != std::string::npos;
+        const std::uint32_t stored = static_cast<std::uint32_t>(Records(kTableAnalogTags).size());
+        EXPECT_GT(stored, 0u);
+        if (goOn) {
+            EXPECT_EQ(refused + stored, 30u) << Joined(owner.lines);
+            EXPECT_TRUE(HasLine(owner.lines, std::to_string(stored) + " analog tags imported.")) << Joined(owner.lines);
+        } else {
+            EXPECT_EQ(refused, 1u) << Joined(owner.lines);
+            EXPECT_TRUE(owner.lines.back().starts_with("Import stopped at line ")) << Joined(owner.lines);
+        }
+        // The next failure of a put outside an import is the box again.
+        EXPECT_EQ(reader.State(), TReportReader::TState::Idle);
+    }
 }
 
 TEST_F(ReportReaderTest, AFileIsReadWholeOrNotAtAll)
