@@ -1020,12 +1020,13 @@ std::vector<Gesture> Gestures(const TSize& screen)
 
 }  // namespace
 
-TEST_F(PageRecordTest, EveryOperatorElementPlacedWithItsToolComesBackAsPlacedAndSavesTheSameBytesAgain)
+TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesTheSameBytesAgain)
 {
-    const std::set<std::string> kinds = {"trend recorder", "push button", "touch region", "drive-out",
-                                         "meter",          "message display", "trend"};
+    const std::set<std::string> kinds = {"trend recorder", "push button",     "touch region",  "drive-out",
+                                         "meter",          "message display", "trend",         "formatted text",
+                                         "tag display",    "regular figure"};
     std::set<std::string> placedKinds;
-    for (int type : {9, 11, 14}) {
+    for (int type : {5, 9, 11, 14}) {
         Open(type, "PLACED" + std::to_string(type));
         const Quellstor panel(type);
         const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
