@@ -995,6 +995,7 @@ struct Gesture {
     const char* what;
     TPoint a;
     TPoint b;
+    bool turned = false;  // turned upright after placing
 };
 
 std::vector<Gesture> Gestures(const TSize& screen)
@@ -1015,6 +1016,10 @@ std::vector<Gesture> Gestures(const TSize& screen)
         {"small", at(20, 20), at(50, 40)},
         {"161 x 80", at(0, 0), at(161, 80)},
         {"odd sizes", at(3, 5), at(3 + 97, 5 + 61)},
+        {"click top left, turned", at(0, 0), at(0, 0), true},
+        {"click bottom right, turned", at(w - 1, h - 1), at(w - 1, h - 1), true},
+        {"small, turned", at(20, 20), at(50, 40), true},
+        {"whole screen, turned", at(0, 0), at(w, h), true},
     };
 }
 
@@ -1049,6 +1054,12 @@ TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesThe
                     placement.number = kind->maxNumber > 0 ? 1 : 0;
                     std::unique_ptr<SizeRect> element = tool.place(placement);
                     ASSERT_NE(element, nullptr) << what;
+                    if (g.turned) {
+                        // Texts only: they read their orientation from the record.
+                        if (!dynamic_cast<TFormatText*>(element.get()))
+                            continue;
+                        element->ToggleOrientation();
+                    }
                     const TRect placed = element->GetRect();
 
                     SizeRectManager model(nullptr, true);
