@@ -81,7 +81,28 @@ if(PLV_FUZZ)
   # `cmake --build <dir> --target fuzz_targets` builds the fuzz programs alone.
   add_custom_target(fuzz_targets)
   cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plv_write_fuzz_target_list)
+  set(PLV_LSAN_SUPPRESSIONS ${CMAKE_CURRENT_LIST_DIR}/lsan_suppressions.txt)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/sanitizer_options.cpp.in ${CMAKE_BINARY_DIR}/sanitizer_options.cpp @ONLY)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL plv_add_sanitizer_options ${CMAKE_SOURCE_DIR})
 endif()
+
+# Every program of the sanitizer configuration (tests, fuzz targets, the
+# programs and tools tests start) carries the sanitizers' defaults of
+# sanitizer_options.cpp.in, the leak suppressions of lsan_suppressions.txt among
+# them; called once the whole tree is defined.
+function(plv_add_sanitizer_options dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/sanitizer_options.cpp)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    plv_add_sanitizer_options(${subdir})
+  endforeach()
+endfunction()
 
 # plv_add_test_dir(<prefix> <dir> [LIBS <targets...>] [UI] [SCREENSHOTS] [PANEL_FONTS])
 # Every <dir>/<stem>_test.cpp becomes the test program <prefix>_<stem>_test.

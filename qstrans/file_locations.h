@@ -20,6 +20,10 @@ struct CFileLocations {
     std::string systemPath = kMissing;
 };
 
+// What the configuration program passes a running transfer program after
+// it wrote the hand-off file: take it.
+constexpr const char* kHandOffNotice = "HANDOFF";
+
 // Reads the hand-off file. Each value refused for its length is left at
 // kMissing and its message (the text to show) added to `refused`.
 CFileLocations ReadHandOffFile(std::vector<std::string>* refused = nullptr);

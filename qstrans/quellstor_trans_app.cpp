@@ -18,6 +18,11 @@ void CQuellstorTransApp::ReadFileLocations()
 {
     x = TransferSettings().GetInt("", "x", 0);
     y = TransferSettings().GetInt("", "y", 0);
+    ReadHandOff();
+}
+
+void CQuellstorTransApp::ReadHandOff()
+{
     refused_.clear();
     const CFileLocations l = ReadHandOffFile(&refused_);
     databasePath = l.databasePath;
@@ -33,10 +38,19 @@ int CQuellstorTransApp::RunMainDialog()
     CQuellstorTransDlg dialog(*this);
     if (installRoutes)
         installRoutes(dialog);
+    dialog_ = &dialog;
     const int result = dialog.Execute();
+    dialog_ = nullptr;
     TransferSettings().WriteInt("", "x", x);
     TransferSettings().WriteInt("", "y", y);
     return result;
+}
+
+void CQuellstorTransApp::OnHandOff()
+{
+    // Before the dialog runs, the file is read at start anyway.
+    if (dialog_)
+        dialog_->OnHandOff();
 }
 
 int CQuellstorTransApp::Run()
@@ -44,6 +58,10 @@ int CQuellstorTransApp::Run()
     TSingleInstance instance(QsString(kStrCaption));
     if (!instance.IsFirst())
         return 0;
+    instance.OnMessage([this](const std::string& message) {
+        if (message == kHandOffNotice)
+            OnHandOff();
+    });
     ReadFileLocations();
     helpFilePath = ProgramPath(kHelpFile);
     for (const std::string& text : refused_)

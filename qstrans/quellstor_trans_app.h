@@ -23,6 +23,10 @@ public:
     // value of the hand-off file that is refused (too long) leaves " " and
     // its message in RefusedValues.
     void ReadFileLocations();
+    // The hand-off file's file locations alone (a new hand-off).
+    void ReadHandOff();
+    // The configuration program handed off while this program runs.
+    void OnHandOff();
     const std::vector<std::string>& RefusedValues() const { return refused_; }
     // Runs the main dialog and stores its place.
     int RunMainDialog();
@@ -46,4 +50,5 @@ public:
 
 private:
     std::vector<std::string> refused_;
+    CQuellstorTransDlg* dialog_ = nullptr;
 };

@@ -73,6 +73,7 @@ const TResponseTable CQuellstorTransDlg::Responses{&TDialog::Responses, {
     OnMessage<&CQuellstorTransDlg::OnTimer>(WM_TIMER),
     OnMessage<&CQuellstorTransDlg::OnFieldbusStep>(kFieldbusStepMessage),
     OnMessage<&CQuellstorTransDlg::OnSerialStep>(kSerialStepMessage),
+    OnMessage<&CQuellstorTransDlg::OnWaitingHandOff>(kHandOffMessage),
     OnNotify<&CQuellstorTransDlg::OnCommEvent>(IDC_COMMPORT, CN_COMMEVENT),
     OnMessage<&CQuellstorTransDlg::OnInitMenuPopup>(WM_INITMENUPOPUP),
     OnMessage<&CQuellstorTransDlg::OnActivateApp>(WM_ACTIVATEAPP),
@@ -349,6 +350,7 @@ void CQuellstorTransDlg::OnStartTransfer()
 
 void CQuellstorTransDlg::DisableControls()
 {
+    transferring_ = true;
     SendDlgItemMessage(IDC_START_TRANSFER, BM_SETSTYLE, BS_PUSHBUTTON, 1);
     for (int id : kTransferControls)
         ::EnableWindow(GetDlgItem(id), false);
@@ -374,6 +376,42 @@ void CQuellstorTransDlg::EnableControls()
     }
     GreyWithoutRoute();
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    transferring_ = false;
+    // After the transfer has wound up (its file closed, its last message said).
+    if (handOffWaiting_)
+        PostMessage(kHandOffMessage);
+}
+
+void CQuellstorTransDlg::OnHandOff()
+{
+    if (!transferring_) {
+        TakeHandOff();
+        return;
+    }
+    handOffWaiting_ = true;
+    ShowMessageBox(GetHandle(), QsString(kStrHandOffWaits), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
+}
+
+void CQuellstorTransDlg::OnWaitingHandOff(WPARAM, LPARAM)
+{
+    if (handOffWaiting_ && !transferring_)
+        TakeHandOff();
+}
+
+void CQuellstorTransDlg::TakeHandOff()
+{
+    handOffWaiting_ = false;
+    app_.ReadHandOff();
+    // The dialog as a start with this hand-off shows it: the database to go
+    // down, never an upload over the file just compiled.
+    progress_->SetActive(false);
+    CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
+    for (int id : {IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE})
+        CheckDlgButton(id, BST_UNCHECKED);
+    DeriveProtocolNames();
+    ShowFileLocations();
+    for (const std::string& text : app_.RefusedValues())
+        ShowMessageBox(GetHandle(), text.c_str(), QsString(kStrCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CQuellstorTransDlg::OnCancel()

@@ -47,6 +47,10 @@ public:
     void EnableControls();
     // Stops whatever runs; the dialog stays open.
     void OnCancel();
+    // A new hand-off: taken at once, as at start; while a transfer runs, the
+    // engineer is told and it is taken when the transfer ends.
+    void OnHandOff();
+    bool IsTransferring() const { return transferring_; }
     bool IsFieldbusMode() const;
 
     CTransferProgressCtrl& Progress() { return *progress_; }
@@ -88,6 +92,8 @@ private:
     const TBrush* OnCtlColor(TDC& dc, HWND control);
 
     void StoreWindowPlace();
+    void TakeHandOff();
+    void OnWaitingHandOff(WPARAM, LPARAM);
     // Greys what no route can do (in the mode in use).
     void GreyWithoutRoute();
     // True when the database file opens; else tells the engineer plainly.
@@ -100,4 +106,6 @@ private:
     TCommPort* commPort_;
     std::unique_ptr<CSerialRoute> serialRoute_;
     std::unique_ptr<CFieldbusRoute> fieldbusRoute_;
+    bool transferring_ = false;
+    bool handOffWaiting_ = false;
 };

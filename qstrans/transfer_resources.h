@@ -37,6 +37,8 @@ constexpr unsigned kSerialStepMessage = 0x8000 + 0x103;
 // The fieldbus back-end's poll timer and its posted steps (WM_USER+12).
 constexpr unsigned kFieldbusPollTimer = 1027;
 constexpr unsigned kFieldbusStepMessage = 0x0400 + 12;
+// A hand-off that waited for a transfer: taken once the transfer has ended.
+constexpr unsigned kHandOffMessage = 0x8000 + 0x104;
 
 // Menu commands.
 constexpr unsigned ID_FILE_EXIT = 1;

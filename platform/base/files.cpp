@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,32 +23,125 @@ struct FaultPlan {
 };
 FaultPlan g_faults;
 
+// Letter case over the programs' characters (Latin-1): 'A'-'Z' and the
+// accented capitals 0xC0-0xDE (not 0xD7, the multiplication sign).
+unsigned char FoldCase(unsigned char c)
+{
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return static_cast<unsigned char>(c + 0x20);
+    return c;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
 
-// Finds the entry of `dir` whose name equals `name` without regard to case;
-// an exact match wins over others.
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The code points of valid UTF-8 (no overlong forms, surrogates or values
+// past U+10FFFF), or false.
+bool DecodeUtf8(std::string_view text, std::vector<std::uint32_t>* points)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        std::uint32_t point = lead;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF)
+            extra = 1, point = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            extra = 2, point = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            extra = 3, point = lead & 0x07;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(extra) >= text.size() && extra > 0)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+            (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
+            return false;
+        if (points)
+            points->push_back(point);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+// A path component as the file system names it: Latin-1 becomes UTF-8;
+// ASCII and valid UTF-8 stay as they are.
+std::string SystemComponent(std::string_view part)
+{
+    if (IsAscii(part) || DecodeUtf8(part, nullptr))
+        return std::string(part);
+    std::string out;
+    out.reserve(part.size() * 2);
+    for (char c : part) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+// A name of the file system in the programs' characters: UTF-8 whose every
+// character is Latin-1 becomes Latin-1; any other name is kept as it is (it
+// still finds its entry, as SystemComponent keeps valid UTF-8).
+std::string ProgramComponent(std::string_view name)
+{
+    if (IsAscii(name))
+        return std::string(name);
+    std::vector<std::uint32_t> points;
+    if (!DecodeUtf8(name, &points) ||
+        std::any_of(points.begin(), points.end(), [](std::uint32_t p) { return p > 0xFF; }))
+        return std::string(name);
+    return std::string(points.begin(), points.end());
+}
+
+// Finds the entry of `dir` that a component names: the name as written,
+// then as the file system writes it, then an entry equal to it without
+// regard to case (an entry in Latin-1 bytes included).
 bool FindEntryNoCase(const std::string& dir, const std::string& name, std::string& found)
 {
     struct stat st;
-    std::string exact = (dir.empty() ? std::string() : dir + "/") + name;
-    if (::lstat((dir.empty() ? name : exact).c_str(), &st) == 0) {
+    const auto exists = [&dir, &st](const std::string& entry) {
+        return ::lstat((dir.empty() ? entry : dir + "/" + entry).c_str(), &st) == 0;
+    };
+    if (exists(name)) {
         found = name;
+        return true;
+    }
+    const std::string system = SystemComponent(name);
+    if (system != name && exists(system)) {
+        found = system;
         return true;
     }
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d)
         return false;
+    const std::string wanted = ProgramComponent(name);
     bool ok = false;
     while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(e->d_name, name)) {
+        if (EqualNoCase(ProgramComponent(e->d_name), wanted)) {
             found = e->d_name;
             ok = true;
             break;
@@ -133,7 +227,7 @@ std::string ResolvePath(std::string_view name)
             const std::string last = path.substr(lastSlash + 1);
             std::string found;
             if (!FindEntryNoCase(folder, last, found))
-                found = last;
+                found = SystemComponent(last);
             return folder + "/" + found;
         }
     }
@@ -156,11 +250,11 @@ std::string ResolvePath(std::string_view name)
         std::string dir = result;
         if (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        std::string found = part;
+        std::string found = SystemComponent(part);
         if (!missing && part != "." && part != "..") {
             if (!FindEntryNoCase(dir, part, found)) {
                 missing = true;
-                found = part;
+                found = SystemComponent(part);
             }
         }
         if (!result.empty() && result.back() != '/')
@@ -387,8 +481,9 @@ std::vector<std::string> ListDir(std::string_view folder, std::string_view patte
         std::string entry = e->d_name;
         if (entry == "." || entry == "..")
             continue;
-        if (WildcardMatch(pattern, entry))
-            names.push_back(entry);
+        std::string name = ProgramComponent(entry);
+        if (WildcardMatch(pattern, name))
+            names.push_back(std::move(name));
     }
     ::closedir(d);
     std::sort(names.begin(), names.end());
@@ -410,11 +505,17 @@ FolderNames::FolderNames(std::string_view folder) : folder_(ResolvePath(folder))
 
 std::string FolderNames::Find(std::string_view name) const
 {
-    const auto exact = std::find(names_.begin(), names_.end(), name);
-    const auto found = exact != names_.end() ? exact
-                                             : std::find_if(names_.begin(), names_.end(), [name](const std::string& entry) {
-                                                   return EqualNoCase(entry, name);
-                                               });
+    auto found = std::find(names_.begin(), names_.end(), name);
+    if (found == names_.end()) {
+        const std::string system = SystemComponent(name);
+        found = std::find(names_.begin(), names_.end(), system);
+    }
+    if (found == names_.end()) {
+        const std::string wanted = ProgramComponent(name);
+        found = std::find_if(names_.begin(), names_.end(), [&wanted](const std::string& entry) {
+            return EqualNoCase(ProgramComponent(entry), wanted);
+        });
+    }
     if (found == names_.end())
         return {};
     return folder_.empty() ? *found : (folder_.back() == '/' ? folder_ : folder_ + "/") + *found;

@@ -3,6 +3,15 @@
 // case ("dtb-0A.db3" and "dtb-0a.db3" are one file) and may use '\' as the
 // separator, as stored paths do. Handles are small integers of a low-level,
 // unbuffered file interface; every call reports failure by its result.
+//
+// Names outside ASCII. The programs carry names in 8-bit characters, as
+// their records store them and their windows show them (Latin-1); the file
+// system's names are UTF-8. A path component that is not valid UTF-8 is
+// taken as Latin-1 and written as UTF-8 ("GR\xFC\xE9" is the folder
+// "GRüé"); one that is valid UTF-8 (a folder of the user's, a path read back
+// from the system) is used as it is. An entry whose name is Latin-1 bytes,
+// made by hand or by an older build, is still found. ListDir answers names
+// in the programs' characters where every character has one.
 
 #include <cstddef>
 #include <cstdint>

@@ -214,10 +214,12 @@ bool TDialog::Create()
     if (!CreateTemplateControls(*t, units))
         return false;
     const std::shared_ptr<bool> alive = alive_;
+    // Before the set-up, as for every window: a host made during it must not
+    // set the dialog up again.
+    setUp_ = true;
     SetupWindow();
     if (!*alive || !IsWindow())
         return false;
-    setUp_ = true;
     // Without a sizing frame the dialog keeps the size it has after set-up.
     if (!(Attr.Style & WS_CHILD) && !(t->style & WS_THICKFRAME))
         GetWidget()->setFixedSize(GetWidget()->size());
@@ -504,7 +506,7 @@ TWindow* TDialog::FirstFocus()
 
 void TDialog::FocusFirstControl()
 {
-    if (FocusedControl())
+    if (TWindow* focused = FocusedControl(); focused && focused->IsWindowVisible())
         return;
     MoveFocusTo(FirstFocus(), true);
 }
@@ -559,7 +561,7 @@ bool TDialog::HandleMnemonic(UINT ch)
         // A label's mnemonic goes to the control after it.
         for (std::size_t j = i + 1; j < list.size(); ++j) {
             if ((list[j]->GetStyle() & WS_TABSTOP) && list[j]->IsWindowVisible() && list[j]->IsWindowEnabled()) {
-                MoveFocusTo(list[j], true);
+                MoveFocusTo(list[j], true, true);
                 break;
             }
         }
@@ -658,6 +660,9 @@ bool TDialog::PreProcessMsg(MSG& msg)
         return MayPress(*this, id) && PressButton(id);
     }
     case VK_ESCAPE:
+        // A window whose way out is Close (a browser) closes with Escape too.
+        if (!MayPress(*this, IDCANCEL) && GetDlgItem(IDCLOSE))
+            return PressButton(IDCLOSE);
         return MayPress(*this, IDCANCEL) && PressButton(IDCANCEL);
     default:
         return false;

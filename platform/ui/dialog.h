@@ -68,6 +68,9 @@ public:
 
     // The next (or previous) control of the tab order, from `from`.
     TWindow* NextTabItem(TWindow* from, bool previous);
+    // Puts the focus on the first control unless a control of the dialog
+    // (or of its pages) has it.
+    void FocusFirstControl();
     // The next (or previous) control of `from`'s group.
     TWindow* NextGroupItem(TWindow* from, bool previous);
 
@@ -82,7 +85,6 @@ private:
     bool CreateTemplateControls(const TDialogTemplate& dialogTemplate, const TDialogUnits& units);
     static int MenuBarHeight();
     std::vector<TWindow*> TabList();
-    void FocusFirstControl();
     void MoveFocusTo(TWindow* control, bool selectText, bool toCheckedRadio = false);
     bool PressButton(int id);
     bool HandleMnemonic(UINT ch);

@@ -4,6 +4,7 @@
 #include "platform/base/prompt.h"
 #include "platform/ui/qt_text.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -14,6 +15,12 @@
 #include <cctype>
 
 namespace {
+
+// A path the file layer answered, in the file system's own characters.
+QString SystemPathToQString(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
 
 TFileDialogHook g_hook;
 
@@ -222,7 +229,7 @@ int TOpenSaveDialog::Execute()
     std::string start = data_.InitialDir;
     std::string name = data_.FileName;
     if (!name.empty() && !HasWildcard(name)) {
-        const QFileInfo info(ToQString(ResolvePath(name)));
+        const QFileInfo info(SystemPathToQString(ResolvePath(name)));
         if (name.find_first_of("/\\") != std::string::npos) {
             start = FromQString(info.absolutePath());
             name = FromQString(info.fileName());
@@ -231,7 +238,7 @@ int TOpenSaveDialog::Execute()
         name.clear();
     }
     if (!start.empty() && DirExists(start))
-        dialog.setDirectory(ToQString(ResolvePath(start)));
+        dialog.setDirectory(SystemPathToQString(ResolvePath(start)));
     if (!name.empty())
         dialog.selectFile(ToQString(name));
     if (RunDialog(dialog) != QDialog::Accepted)
@@ -253,7 +260,7 @@ bool BrowseForFolder(TWindow* parent, const char* title, std::string& folder, co
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     if (!folder.empty() && DirExists(folder))
-        dialog.setDirectory(ToQString(ResolvePath(folder)));
+        dialog.setDirectory(SystemPathToQString(ResolvePath(folder)));
     if (RunDialog(dialog) != QDialog::Accepted)
         return false;
     folder = dialog.Chosen();

@@ -51,7 +51,13 @@ void TFrameWindow::ApplyIcon()
 {
     if (iconId_.IsNull())
         return;
-    GetWidget()->setWindowIcon(IconResource(iconId_));
+    // A picture the program has not registered (yet) leaves the program's
+    // own, as on every window without one of its own, never a blank one.
+    QIcon icon = IconResource(iconId_);
+    if (icon.isNull())
+        icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        GetWidget()->setWindowIcon(icon);
     // The main window's icon is the program's: windows without one of their
     // own (MDI children, dialogs) show it too.
     if (TApplication::Current() && TApplication::Current()->GetMainWindow() == this)
@@ -169,4 +175,26 @@ bool TFrameWindow::IsZoomed() const
 bool TFrameWindow::IsIconic() const
 {
     return IsWindow() && GetWidget()->isMinimized();
+}
+
+TRect TFrameWindow::GetNormalRect() const
+{
+    if (!IsWindow())
+        return {};
+    const QWidget* widget = GetWidget();
+    QRect normal = widget->normalGeometry();
+    if (!normal.isValid() || !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        normal = widget->geometry();
+    return {normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height()};
+}
+
+void TFrameWindow::SetNormalRect(const TRect& rect)
+{
+    if (!IsWindow() || rect.IsEmpty())
+        return;
+    QWidget* widget = GetWidget();
+    // A frame not yet shown takes it as its place inside the border; showing
+    // it maximised keeps it as the place to restore to.
+    if (!widget->isVisible() || !(widget->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
+        widget->setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
 }

@@ -31,6 +31,13 @@ public:
     // Whether the frame is shown maximised or minimised.
     virtual bool IsZoomed() const;
     virtual bool IsIconic() const;
+    // Where the frame lies when shown neither maximised nor minimised, as
+    // the rectangle inside the desktop's border and caption (screen
+    // pixels): restoring a maximised frame puts it there. Given before the
+    // frame shows maximised or minimised, it is where restoring puts it, to
+    // the pixel, whatever border the desktop draws around it.
+    TRect GetNormalRect() const;
+    void SetNormalRect(const TRect& rect);
 
     TWindow* GetClientWindow() const { return clientWnd_; }
     TWindow* SetClientWindow(TWindow* client);

@@ -8,6 +8,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 #include <algorithm>
 #include <string>
@@ -289,20 +290,23 @@ LRESULT TMDIClient::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MDIDESTROY:
         if (TMDIChild* child = childOf(wParam)) {
             const bool wasActive = child == active_;
+            // The most recently active other child that is shown takes over,
+            // chosen before the child goes: as its window closes, Qt makes
+            // the next one by creation active, which is not what was in front.
+            QPointer<QWidget> next;
+            if (area_) {
+                const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
+                for (auto it = order.rbegin(); it != order.rend() && !next; ++it) {
+                    auto* c = dynamic_cast<TMDIChild*>(TWindowBridge::WindowFor(*it));
+                    if (c && c != child && c->GetParentO() == this && c->IsWindowVisible())
+                        next = *it;
+                }
+            }
             ChildDestroyed(*child);
             child->DestroyFromClient(0);
             if (wasActive || !GetActiveMDIChild()) {
-                // The most recently active child that is still shown takes over.
-                TMDIChild* next = nullptr;
-                if (area_) {
-                    const QList<QMdiSubWindow*> order = area_->subWindowList(QMdiArea::ActivationHistoryOrder);
-                    for (auto it = order.rbegin(); it != order.rend() && !next; ++it) {
-                        auto* c = dynamic_cast<TMDIChild*>(TWindowBridge::WindowFor(*it));
-                        if (c && c->GetParentO() == this && c->IsWindowVisible())
-                            next = c;
-                    }
-                }
-                Activate(next);
+                auto* c = next ? dynamic_cast<TMDIChild*>(TWindowBridge::WindowFor(next)) : nullptr;
+                Activate(c && c->IsWindow() && c->IsWindowVisible() ? c : nullptr);
             }
             RefreshWindowMenu();
         }

@@ -1,7 +1,10 @@
 #include "platform/ui/mdi_frame.h"
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/window_api.h"
+
+#include <QApplication>
 
 #include <algorithm>
 
@@ -23,6 +26,28 @@ TMDIFrame::~TMDIFrame()
 TMDIClient* TMDIFrame::GetMDIClient() const
 {
     return dynamic_cast<TMDIClient*>(GetClientWindow());
+}
+
+LRESULT TMDIFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
+{
+    const LRESULT result = TFrameWindow::EvCommand(id, hWndCtl, notifyCode);
+    if (hWndCtl || !IsWindow() || QApplication::activeModalWidget())
+        return result;
+    TMDIClient* client = GetMDIClient();
+    TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
+    if (!child || !child->IsWindowVisible() || !child->IsWindowEnabled())
+        return result;
+    TWindow* focus = GetWindowPtr(GetFocus());
+    if (focus && focus->IsWindowVisible() && (focus == child || focus->IsChildOf(child)) &&
+        !dynamic_cast<TDialog*>(focus))
+        return result;
+    for (TWindow* inner : child->GetChildren()) {
+        if (auto* dialog = dynamic_cast<TDialog*>(inner); dialog && dialog->IsWindowVisible()) {
+            dialog->FocusFirstControl();
+            break;
+        }
+    }
+    return result;
 }
 
 std::vector<TWindow*> TMDIFrame::CommandRoute()

@@ -23,6 +23,10 @@ public:
 
     void EvCommandEnable(TCommandEnabler& enabler) override;
     bool PreProcessMsg(MSG& msg) override;
+    // A command from the menu or a key leaves the focus on a control of the
+    // MDI child in front, also when the control that had it went (hidden,
+    // destroyed, or under a message box that closed).
+    LRESULT EvCommand(UINT id, HWND hWndCtl, UINT notifyCode) override;
 
 protected:
     std::vector<TWindow*> CommandRoute() override;

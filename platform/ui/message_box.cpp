@@ -121,7 +121,12 @@ void TMessageBox::SetupWindow()
     const int count = static_cast<int>(buttons_.size());
     const int buttonsWidth = count * buttonWidth + (count - 1) * gap;
     const int contentBottom = std::max(textTop + textHeight, hasIcon ? margin + iconSize : 0);
-    const int width = std::max(textLeft + textWidth + margin, buttonsWidth + 2 * margin);
+    // The title bar shows the whole caption beside its icon and close box.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(ToQString(caption_)) +
+                             4 * GetSystemMetrics(SM_CYCAPTION) + 2 * margin;
+    const int width = std::max({textLeft + textWidth + margin, buttonsWidth + 2 * margin, captionWidth});
     const int buttonTop = contentBottom + units.YToPixels(10);
     const int height = buttonTop + buttonHeight + units.YToPixels(7);
 

@@ -158,8 +158,9 @@ bool TPropertySheet::ShowPage(int index)
     current_ = index;
     tabs_->SetSel(index);
     page->ShowWindow(SW_SHOW);
-    // The focus goes to the page's first control, as when a tab is chosen.
-    if (IsWindowVisible()) {
+    // The focus goes to the page's first control, unless the tab row has
+    // it: there the arrows go on from tab to tab.
+    if (IsWindowVisible() && GetFocus() != tabs_->GetHandle()) {
         for (TWindow* control : page->GetChildren()) {
             if ((control->GetStyle() & WS_TABSTOP) && control->IsWindowVisible() && control->IsWindowEnabled()) {
                 control->SetFocus();
@@ -181,6 +182,34 @@ bool TPropertySheet::SelectPage(int index)
         return false;
     }
     return ShowPage(index);
+}
+
+bool TPropertySheet::PreProcessMsg(MSG& msg)
+{
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && GetKeyState(VK_CONTROL) < 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        int step = 0;
+        if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB)
+            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+        else if (msg.message == WM_KEYDOWN && msg.wParam == VK_NEXT)
+            step = 1;
+        else if (msg.message == WM_KEYDOWN && msg.wParam == VK_PRIOR)
+            step = -1;
+        else if (msg.message == WM_CHAR && msg.wParam == '\t')
+            return true;  // the Tab that came with Ctrl is no character for a page
+        const int count = GetPageCount();
+        if (step != 0 && count > 0 && current_ >= 0) {
+            const bool tabsHadFocus = tabs_ && tabs_->GetHandle() == GetFocus();
+            if (count > 1 && SelectPage(((current_ + step) % count + count) % count) && !tabsHadFocus) {
+                // The focus goes with the page, to its first control.
+                TPropertyPage* page = GetCurrentPage();
+                if (TWindow* first = page ? page->NextTabItem(nullptr, false) : nullptr)
+                    first->SetFocus();
+            }
+            return true;
+        }
+    }
+    return TDialog::PreProcessMsg(msg);
 }
 
 bool TPropertySheet::SelectPage(TPropertyPage& page)
@@ -329,6 +358,9 @@ void TPropertySheet::SetupWindow()
     // back with its window, so they are made on the first run only.
     if (!tabs_) {
         tabs_ = CreateTabControl(IDC_PROPSHEET_TABCONTROL);
+        // The tab row takes the focus (a click, Tab), and the arrows then
+        // move between the pages.
+        tabs_->Attr.Style |= WS_TABSTOP;
         tabs_->Create();
         CreateButton(IDOK, "OK", true)->Create();
         CreateButton(IDCANCEL, "Cancel", false)->Create();

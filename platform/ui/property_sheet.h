@@ -83,6 +83,9 @@ public:
 
     void CmOk() override;
     void CmCancel() override;
+    // Ctrl+Tab and Ctrl+Page Down show the next page, Ctrl+Shift+Tab and
+    // Ctrl+Page Up the one before, ahead of the pages' own keys.
+    bool PreProcessMsg(MSG& msg) override;
 
 protected:
     void SetupWindow() override;

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 #include <QWidget>
 
 #include <unistd.h>
@@ -17,19 +18,22 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 // How programs find each other. Each single-instance program listens on a
 // local socket named after the program and on one named after its main
 // window's caption, per user (and desktop session). A request is one line
-// ("PING", "CAPTION" or "ACTIVATE"), the answer one line. A socket left behind
+// ("PING", "CAPTION", "ACTIVATE" or "MESSAGE " and a text), the answer one
+// line ("?" for a request the program does not take). A socket left behind
 // by a program that ended is taken over by the next program of that name.
 
 namespace {
 
 // How long a program waits for another to answer.
 constexpr int kAnswerMs = 2000;
+constexpr const char* kMessagePrefix = "MESSAGE ";
 
 std::string Sanitized(const std::string& text)
 {
@@ -183,12 +187,23 @@ private:
                 reply = owner_.caption_;
             else if (request == "ACTIVATE")
                 owner_.BringToFront();
+            else if (request.startsWith(kMessagePrefix) && owner_.onMessage_)
+                PassOn(request.mid(static_cast<qsizetype>(std::strlen(kMessagePrefix))).toStdString());
             else if (request != "PING")
                 reply = "?";
             socket.write(reply.c_str());
             socket.write("\n");
             socket.flush();
         }
+    }
+
+    // The handler runs once the answer is on its way.
+    void PassOn(std::string message)
+    {
+        QTimer::singleShot(0, this, [this, message = std::move(message)] {
+            if (owner_.onMessage_)
+                owner_.onMessage_(message);
+        });
     }
 
     TSingleInstance& owner_;
@@ -249,6 +264,16 @@ void TSingleInstance::BringToFront()
 bool IsProgramRunning(const std::string& programName)
 {
     return Ask(ProgramServerName(programName), "PING").has_value();
+}
+
+bool SendProgramMessage(const std::string& programName, const std::string& message)
+{
+    std::string line = kMessagePrefix + message;
+    for (char& c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    return Ask(ProgramServerName(programName), line.c_str()) == std::optional<std::string>("OK");
 }
 
 std::string ProgramInstanceName(const std::string& programFile)

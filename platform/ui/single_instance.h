@@ -43,6 +43,10 @@ public:
     // Runs after the window came to the front at another program's request
     // (for the program's log and for tests).
     void OnActivated(std::function<void()> handler) { onActivated_ = std::move(handler); }
+    // Runs for each message another program passes with SendProgramMessage,
+    // from the event loop after the sender has its answer, so the handler
+    // may show a dialog without keeping the sender waiting.
+    void OnMessage(std::function<void(const std::string&)> handler) { onMessage_ = std::move(handler); }
 
 private:
     class Server;
@@ -53,12 +57,17 @@ private:
     bool first_ = false;
     TWindow* window_ = nullptr;
     std::function<void()> onActivated_;
+    std::function<void(const std::string&)> onMessage_;
     std::unique_ptr<Server> programServer_;
     std::unique_ptr<Server> windowServer_;
 };
 
 // Whether the single-instance program of this name runs for this user.
 bool IsProgramRunning(const std::string& programName);
+// Passes one line of text to the running single-instance program of this
+// name (line breaks become blanks). True when it took it: it runs and
+// listens for messages.
+bool SendProgramMessage(const std::string& programName, const std::string& message);
 // The name WinExec and TSingleInstance know a program file by: its file name
 // without folder and extension, in capitals.
 std::string ProgramInstanceName(const std::string& programFile);

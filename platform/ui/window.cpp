@@ -167,10 +167,13 @@ bool TWindow::Create()
     if (!PerformCreate())
         return false;
     const std::shared_ptr<bool> alive = alive_;
+    // Set up from now on: a parent made during the set-up (a host the
+    // window moves into) must not set it up a second time, which would fill
+    // its lists twice.
+    setUp_ = true;
     SetupWindow();
     if (!*alive || !handle_)
         return false;
-    setUp_ = true;
     if (!(Attr.Style & WS_CHILD) && (Attr.Style & WS_VISIBLE))
         ShowWindow(SW_SHOW);
     return true;
@@ -738,6 +741,47 @@ bool TWindow::IsWindowVisible() const
     return (Attr.Style & WS_VISIBLE) && (!parent_ || parent_->IsWindowVisible());
 }
 
+namespace {
+
+// The control that had the focus when its window was disabled. Disabling
+// leaves the focus nowhere, as the programs expect, instead of Qt passing it
+// on to a control of another window, which would bring that window (another
+// MDI child, say) to the front; enabling the window again gives the control
+// its focus back, so a dialog that waited on another is ready for the keys.
+class THeldFocus : public QObject {
+public:
+    THeldFocus(QWidget& window, QWidget& control) : QObject(&window), control(&control)
+    {
+        setObjectName(QStringLiteral("plv-held-focus"));
+    }
+    QPointer<QWidget> control;
+};
+
+// Only a window that holds controls waits so: a control disabled itself
+// lets the focus move on as usual.
+void HoldFocus(QWidget& window)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == &window || !window.isAncestorOf(focus))
+        return;
+    delete window.findChild<THeldFocus*>(QStringLiteral("plv-held-focus"), Qt::FindDirectChildrenOnly);
+    new THeldFocus(window, *focus);
+    focus->clearFocus();
+}
+
+void GiveFocusBack(QWidget& window)
+{
+    auto* held = window.findChild<THeldFocus*>(QStringLiteral("plv-held-focus"), Qt::FindDirectChildrenOnly);
+    if (!held)
+        return;
+    const QPointer<QWidget> control = held->control;
+    delete held;
+    if (control && control->isEnabled() && control->isVisible())
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace
+
 bool TWindow::EnableWindow(bool enable)
 {
     const bool wasDisabled = (Attr.Style & WS_DISABLED) != 0;
@@ -748,7 +792,11 @@ bool TWindow::EnableWindow(bool enable)
     else
         Attr.Style |= WS_DISABLED;
     if (handle_) {
+        if (!enable)
+            HoldFocus(*GetWidget());
         GetWidget()->setEnabled(enable);
+        if (enable)
+            GiveFocusBack(*GetWidget());
         SendMessage(WM_ENABLE, enable ? 1 : 0);
     }
     return wasDisabled;

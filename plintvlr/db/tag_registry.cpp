@@ -41,6 +41,8 @@ void tagregistry::Store(std::uint32_t id, std::string name)
 {
     Free(id);
     byHash_.emplace(HashOf(name), id);
+    ++count_;
+    totalNameLength_ += static_cast<std::uint32_t>(name.size()) + 1;
     names_[id] = std::move(name);
     if (id == lowestMaybeFree_)
         lowestMaybeFree_ = id + 1;
@@ -57,6 +59,8 @@ void tagregistry::Free(std::uint32_t id)
             break;
         }
     }
+    --count_;
+    totalNameLength_ -= static_cast<std::uint32_t>(names_[id]->size()) + 1;
     names_[id].reset();
     if (id != 0 && id < lowestMaybeFree_)
         lowestMaybeFree_ = id;
@@ -149,18 +153,12 @@ bool tagregistry::Load()
 
 std::uint32_t tagregistry::Count() const
 {
-    return static_cast<std::uint32_t>(
-        std::count_if(names_.begin(), names_.end(), [](const auto& name) { return name.has_value(); }));
+    return count_;
 }
 
 std::uint32_t tagregistry::GetTotalNameLength() const
 {
-    std::uint32_t total = 0;
-    for (const auto& name : names_) {
-        if (name)
-            total += static_cast<std::uint32_t>(name->size()) + 1;
-    }
-    return total;
+    return totalNameLength_;
 }
 
 std::int32_t tagregistry::FirstFreeId() const
@@ -221,6 +219,8 @@ void tagregistry::Clear()
     for (auto& name : names_)
         name.reset();
     byHash_.clear();
+    count_ = 0;
+    totalNameLength_ = 0;
     lowestMaybeFree_ = 1;
     iterationPosition_ = 0;
 }

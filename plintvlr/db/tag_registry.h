@@ -123,6 +123,11 @@ private:
     std::unordered_multimap<std::size_t, std::uint32_t> byHash_;
     // Every id from 1 below this one holds a name.
     mutable std::uint32_t lowestMaybeFree_ = 1;
+    // The names held and their lengths with a terminating zero each, kept by
+    // Store and Free: the project's size is asked for at every stored table,
+    // and counting a registry of 65,536 ids each time cost more than storing.
+    std::uint32_t count_ = 0;
+    std::uint32_t totalNameLength_ = 0;
     int iterationKind_ = 1;
     std::int32_t iterationPosition_ = 0;
     std::vector<RegistryListener*> listeners_;

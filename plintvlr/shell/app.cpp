@@ -57,7 +57,7 @@ void ChangeProgramFont(bool add)
 // platform's frame around it is not known, and the saved size is the outer one.
 std::optional<TRect> g_framePlace;
 
-void PlaceOnDesktop(TWindow& frame, int x, int y, int w, int h)
+TRect OnDesktop(int x, int y, int w, int h)
 {
     const TRect desktop = DesktopRect();
     if (!desktop.IsEmpty()) {
@@ -66,11 +66,17 @@ void PlaceOnDesktop(TWindow& frame, int x, int y, int w, int h)
         x = static_cast<int>(std::clamp<long long>(x, desktop.left, static_cast<long long>(desktop.right) - w));
         y = static_cast<int>(std::clamp<long long>(y, desktop.top, static_cast<long long>(desktop.bottom) - h));
     }
-    frame.Attr.X = x;
-    frame.Attr.Y = y;
-    frame.Attr.W = w;
-    frame.Attr.H = h;
-    g_framePlace = TRect(x, y, x + w, y + h);
+    return TRect(x, y, x + w, y + h);
+}
+
+void PlaceOnDesktop(TWindow& frame, int x, int y, int w, int h)
+{
+    const TRect place = OnDesktop(x, y, w, h);
+    frame.Attr.X = place.left;
+    frame.Attr.Y = place.top;
+    frame.Attr.W = place.Width();
+    frame.Attr.H = place.Height();
+    g_framePlace = place;
 }
 
 // A frame that has no place yet covers most of the desktop, centred on it.
@@ -175,6 +181,17 @@ void TApp::InitMainWindow()
         else if (saved && w == -2 && h == -2)
             nCmdShow = SW_SHOWMINIMIZED;
     }
+    // A frame that opens maximised or minimised restores to the normal place
+    // kept beside the -1 (or -2).
+    std::optional<TRect> normal;
+    if (nCmdShow == SW_SHOWMAXIMIZED || nCmdShow == SW_SHOWMINIMIZED) {
+        const int normalW = read(kStrKeyNormalW, 0);
+        const int normalH = read(kStrKeyNormalH, 0);
+        if (normalW >= 1 && normalH >= 1) {
+            normal = OnDesktop(read(kStrKeyNormalX, 0), read(kStrKeyNormalY, 0), normalW, normalH);
+            g_framePlace.reset();
+        }
+    }
 
     frame->SetAcceleratorTable(IDM_MAINFRAME);
     SetMainWindow(frame);
@@ -183,6 +200,8 @@ void TApp::InitMainWindow()
     frame->SetIcon(nullptr, IDI_ZOBREL);
     frame->SetIconSm(nullptr, IDI_ZOBREL);
     frame->Create();
+    if (normal)
+        frame->SetNormalRect(*normal);
 }
 
 int OwlMain(int, char*[])

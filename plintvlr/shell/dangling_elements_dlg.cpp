@@ -28,13 +28,16 @@ std::string DanglingMessage(int channel)
 
 void RegisterDanglingTemplate()
 {
-    RegisterDialogTemplate(IDD_DANGLING, {Str(kStrDangleCaption), 0, 0, 225, 123,
+    RegisterDialogTemplate(IDD_DANGLING, {Str(kStrDangleCaption), 0, 0, 225, 153,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "MS Sans Serif", 8, {
         // The message is read, not visited: the focus starts on the list.
-        Control("", IDC_DANGLE_MESSAGE, "EDIT", ES_LEFT | ES_MULTILINE | ES_READONLY | WS_BORDER, 9, 5, 209, 36),
-        ListBox(IDC_DANGLE_LIST, 9, 47, 208, 53, WS_BORDER | WS_VSCROLL | WS_TABSTOP),
-        DefPushButton(Str(kStrDangleChangeAll), IDOK, 9, 103, 50, 15, WS_TABSTOP),
-        PushButton(Str(kStrDangleCancel), IDCANCEL, 71, 103, 50, 15, WS_TABSTOP),
+        // Tall enough for the whole message; a scroll bar should a longer
+        // text ever need one.
+        Control("", IDC_DANGLE_MESSAGE, "EDIT", ES_LEFT | ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, 9, 5,
+                209, 66),
+        ListBox(IDC_DANGLE_LIST, 9, 77, 208, 53, WS_BORDER | WS_VSCROLL | WS_TABSTOP),
+        DefPushButton(Str(kStrDangleChangeAll), IDOK, 9, 133, 50, 15, WS_TABSTOP),
+        PushButton(Str(kStrDangleCancel), IDCANCEL, 71, 133, 50, 15, WS_TABSTOP),
     }});
 }
 

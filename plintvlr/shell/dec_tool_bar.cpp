@@ -6,6 +6,7 @@
 #include "platform/base/profile.h"
 #include "platform/gdi/dc.h"
 
+#include <climits>
 #include <string>
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 constexpr int kSideMargin = 5;
 constexpr int kEndMargin = 2;
 constexpr int kGadgetPointSize = 10;
+// A frame origin that was never recorded.
+constexpr int kNoOrigin = INT_MIN;
 
 TProfile BarProfile(int number)
 {
@@ -47,6 +50,12 @@ void TDecToolBar::ReadPlace()
     const TRect rect(profile.GetInt(Str(kStrToolbarKeyLeft), 0), profile.GetInt(Str(kStrToolbarKeyTop), 0),
                      profile.GetInt(Str(kStrToolbarKeyRight), 0), profile.GetInt(Str(kStrToolbarKeyBottom), 0));
     rect_ = rect.IsEmpty() ? TRect() : rect;
+    // Kept only beside the rectangle it belongs to (a profile of an older
+    // run has none).
+    const int x = profile.GetInt(Str(kStrToolbarKeyFrameX), kNoOrigin);
+    const int y = profile.GetInt(Str(kStrToolbarKeyFrameY), kNoOrigin);
+    hasFrameOrigin_ = x != kNoOrigin && y != kNoOrigin;
+    frameOrigin_ = hasFrameOrigin_ ? TPoint(x, y) : TPoint();
 }
 
 void TDecToolBar::WritePlace()
@@ -58,12 +67,27 @@ void TDecToolBar::WritePlace()
     profile.WriteInt(Str(kStrToolbarKeyTop), rect_.top);
     profile.WriteInt(Str(kStrToolbarKeyRight), rect_.right);
     profile.WriteInt(Str(kStrToolbarKeyBottom), rect_.bottom);
+    if (hasFrameOrigin_) {
+        profile.WriteInt(Str(kStrToolbarKeyFrameX), frameOrigin_.x);
+        profile.WriteInt(Str(kStrToolbarKeyFrameY), frameOrigin_.y);
+    }
 }
 
-void TDecToolBar::RecordPlace(TAbsLocation location, const TRect& rect)
+void TDecToolBar::RecordPlace(TAbsLocation location, const TRect& rect, const TWindow* frame)
 {
     location_ = location;
     rect_ = rect.IsEmpty() ? TRect() : rect;
+    hasFrameOrigin_ = frame && frame->IsWindow();
+    if (hasFrameOrigin_)
+        frameOrigin_ = frame->ClientToScreen({0, 0});
+}
+
+TRect TDecToolBar::GetRectForFrame(const TWindow& frame) const
+{
+    if (location_ == alNone || !hasFrameOrigin_ || rect_.IsEmpty() || !frame.IsWindow())
+        return rect_;
+    const TPoint now = frame.ClientToScreen({0, 0});
+    return rect_.Offset(now.x - frameOrigin_.x, now.y - frameOrigin_.y);
 }
 
 void TDecToolBar::LayoutSession()

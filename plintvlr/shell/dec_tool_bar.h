@@ -20,7 +20,13 @@ public:
     // rectangle in screen pixels.
     TAbsLocation GetRecordedLocation() const { return location_; }
     const TRect& GetRecordedRect() const { return rect_; }
-    void RecordPlace(TAbsLocation location, const TRect& rect);
+    // Records the place, with where the frame that docks the bar lies now:
+    // a docked bar's rectangle holds relative to the frame, which may open
+    // elsewhere (maximised, say) before the bar is docked again.
+    void RecordPlace(TAbsLocation location, const TRect& rect, const TWindow* frame = nullptr);
+    // The rectangle moved with the frame from where it lay when the place
+    // was recorded to where it lies now (a floating palette stays put).
+    TRect GetRectForFrame(const TWindow& frame) const;
     // A rectangle of all zeros means no place: the harbor chooses one.
     bool HasRecordedRect() const { return !rect_.IsEmpty(); }
 
@@ -40,5 +46,8 @@ private:
     int lastDirection_ = Horizontal;
     TAbsLocation location_ = alTop;
     TRect rect_;
+    // The frame's client origin in screen pixels when rect_ was recorded.
+    bool hasFrameOrigin_ = false;
+    TPoint frameOrigin_;
     int barNumber_;
 };

@@ -326,8 +326,13 @@ void MDIFrame::SavePlace()
         width = height = -2;
     const std::string file = Str(kStrProfileFileName);
     const std::string section = Str(kStrSectionApp);
+    // Beside -1 (or -2), which says only how the frame opens, the place it
+    // returns to when restored.
+    const TRect normal = GetNormalRect();
     const std::pair<int, int> keys[] = {
-        {kStrKeyFrameX, rect.left}, {kStrKeyFrameY, rect.top}, {kStrKeyFrameW, width}, {kStrKeyFrameH, height}};
+        {kStrKeyFrameX, rect.left},     {kStrKeyFrameY, rect.top},     {kStrKeyFrameW, width},
+        {kStrKeyFrameH, height},        {kStrKeyNormalX, normal.left}, {kStrKeyNormalY, normal.top},
+        {kStrKeyNormalW, normal.Width()}, {kStrKeyNormalH, normal.Height()}};
     for (const auto& [key, value] : keys)
         WritePrivateProfileString(section.c_str(), Str(key), std::to_string(value).c_str(), file.c_str());
 }

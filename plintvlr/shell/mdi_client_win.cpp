@@ -255,6 +255,10 @@ void TMDIClientWin::RelabelRecordItems(HWND focus)
         return;
     RecordKind kind = kPageKind;
     TWindow* window = GetWindowPtr(focus);
+    // The focus outside the client (the menu bar, a tool bar, the frame)
+    // leaves the editor in front where it is: the items name its records.
+    if (!window || (window != this && !window->IsChildOf(this)))
+        window = GetActiveMDIChild();
     for (std::size_t i = 0; i < editors_.size(); ++i) {
         const auto editorKind = static_cast<TEditorKind>(i);
         TWindow* host = editors_[i].host;

@@ -14,6 +14,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <string>
 
 void ShowHelpTopic(HWND owner, DWORD context)
@@ -103,6 +104,48 @@ void TMDIDialog::SetupWindow()
         MakeEditorHost(*client_, *this, hostIcon_, positionId_, GetModule(), host_);
     SetAcceleratorTable(IDM_MAINFRAME);
     MoveCursorToDefaultButton(GetHandle());
+}
+
+void TMDIDialog::OpenBeside(HWND editor)
+{
+    if (!client_ || !host_ || !host_->IsWindow() || positionId_ == 0 || TWinPositioner(positionId_).HasSavedPlace())
+        return;
+    TWindow* other = GetWindowPtr(editor);
+    if (auto* dialog = dynamic_cast<TMDIDialog*>(other); dialog && dialog->GetHost())
+        other = dialog->GetHost();
+    if (!other || !other->IsWindow())
+        return;
+    const auto inClient = [&](const TRect& screen) {
+        return TRect(client_->ScreenToClient(screen.TopLeft()), client_->ScreenToClient(screen.BottomRight()));
+    };
+    const TRect beside = inClient(other->GetWindowRect());
+    const TRect own = inClient(host_->GetWindowRect());
+    const TRect area = client_->GetClientRect();
+    // Right of the editor, left of it, below or above it: the first place
+    // inside the client that hides none of it, else the one that hides least.
+    const int gap = 4;
+    const TRect candidates[] = {
+        own.MovedTo(beside.right + gap, beside.top),
+        own.MovedTo(beside.left - gap - own.Width(), beside.top),
+        own.MovedTo(beside.left, beside.bottom + gap),
+        own.MovedTo(beside.left, beside.top - gap - own.Height()),
+    };
+    const auto hidden = [&](const TRect& r) {
+        const int w = std::min(r.right, beside.right) - std::max(r.left, beside.left);
+        const int h = std::min(r.bottom, beside.bottom) - std::max(r.top, beside.top);
+        return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0LL;
+    };
+    TRect place = own;
+    long long least = -1;
+    for (TRect candidate : candidates) {
+        KeepRectInside(candidate, area);
+        const long long covered = hidden(candidate);
+        if (least < 0 || covered < least) {
+            place = candidate;
+            least = covered;
+        }
+    }
+    host_->MoveWindow(place.left, place.top, place.Width(), place.Height(), true);
 }
 
 void TMDIDialog::CleanupWindow()

@@ -36,6 +36,9 @@ public:
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
+    // A companion of another editor (a browser) that has no saved place
+    // opens beside that editor's window in the client, not over it.
+    void OpenBeside(HWND editor);
 
     void CmHelp();
     void EvSysCommand(UINT command, const TPoint& point);

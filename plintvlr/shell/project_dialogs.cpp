@@ -31,7 +31,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <strings.h>
 
 namespace {
@@ -152,13 +151,13 @@ std::string DbaseFolder()
 
 void ListProjectFolders(TComboBox& list)
 {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(DbaseFolder(), error)) {
-        const std::string name = entry.path().filename().string();
+    // Listed through the file layer, so a name outside ASCII comes in the
+    // characters the project is named by.
+    const std::string folder = DbaseFolder();
+    for (const std::string& name : ListDir(folder)) {
         if (name.empty() || name[0] == '.' || name.size() > kProjectNameLimit || !IsValidProjectName(name))
             continue;
-        std::error_code ignored;
-        if (entry.is_directory(ignored))
+        if (DirExists(JoinPath(folder, name)))
             list.AddString(name.c_str());
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/base/paths.h"
 #include "platform/base/profile.h"
 #include "platform/ui/program_start.h"
+#include "platform/ui/single_instance.h"
 #include "platform/ui/window_api.h"
 
 #include <cstdio>
@@ -82,9 +83,15 @@ void StartTransferProgram(MDIFrame& frame)
 {
     const UINT code = WinExec(Str(kStrTransferProgram), SW_SHOWNORMAL);
     if (code == 16) {
-        if (HWND running = FindWindow(nullptr, Str(kStrTransferWindow)))
+        // The program that runs takes the hand-off just written, or it would
+        // send the database it was started with.
+        const bool taken = SendProgramMessage(ProgramInstanceName(Str(kStrTransferProgram)), Str(kStrHandOffNotice));
+        const HWND running = FindWindow(nullptr, Str(kStrTransferWindow));
+        if (running)
             SetFocus(running);
-        else
+        if (!taken)
+            Tell(frame, Str(kStrHandOffNotTaken), Str(kStrTransferProgram), MB_ICONEXCLAMATION);
+        else if (!running)
             Tell(frame, Str(kStrTransferRunning), Str(kStrTransferProgram), MB_ICONINFORMATION);
     } else if (code < 32) {
         Tell(frame, Str(kStrCannotStartTransfer), Str(kStrTransferProgram), MB_OK);

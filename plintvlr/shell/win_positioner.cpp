@@ -75,6 +75,12 @@ TWinPositioner::TWinPositioner(int positionId)
 {
 }
 
+bool TWinPositioner::HasSavedPlace() const
+{
+    return profile_.GetInt((key_ + "X").c_str(), NoOffset) < NoOffset &&
+           profile_.GetInt((key_ + "Y").c_str(), NoOffset) < NoOffset;
+}
+
 void TWinPositioner::Save(HWND reference, HWND window)
 {
     WriteOffsets(reference, WindowRectOf(window));

@@ -34,6 +34,8 @@ public:
     // system asks for that. `child` is true when the window is a child of the
     // reference (an editor's host in the MDI client).
     void Restore(HWND reference, HWND window, bool child);
+    // Whether a place was saved for the window.
+    bool HasSavedPlace() const;
 
 private:
     std::string key_;

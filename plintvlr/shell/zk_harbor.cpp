@@ -30,10 +30,12 @@ TRect OnDesktop(TRect rect)
     return rect;
 }
 
-// The place the bar is laid out and inserted for.
-TRect PlaceToUse(const TDecToolBar& bar)
+// The place the bar is laid out and inserted for: a docked bar's where it
+// lay in the frame, wherever the frame is now (it may open maximised, or not
+// yet be maximised by the desktop when the bars are docked).
+TRect PlaceToUse(const TDecToolBar& bar, const TWindow& frame)
 {
-    const TRect& rect = bar.GetRecordedRect();
+    const TRect rect = bar.GetRectForFrame(frame);
     return bar.GetRecordedLocation() == alNone ? OnDesktop(rect) : rect;
 }
 
@@ -80,14 +82,14 @@ void TZKHarbor::DockBars()
     for (TDecToolBar* bar : {static_cast<TDecToolBar*>(mainBar_), static_cast<TDecToolBar*>(graphBar_)}) {
         if (!waiting(bar))
             continue;
-        const TRect rect = PlaceToUse(*bar);
+        const TRect rect = PlaceToUse(*bar, GetFrame());
         bar->Layout(bar->GetRecordedLocation(), TSize(rect.Width(), rect.Height()));
     }
     // Two bars in rows at the top go back in the order of their rows.
     const bool graphicsAbove = mainBar_->GetRecordedLocation() == alTop &&
                                graphBar_->GetRecordedLocation() == alTop && mainBar_->HasRecordedRect() &&
                                graphBar_->HasRecordedRect() &&
-                               graphBar_->GetRecordedRect().top < mainBar_->GetRecordedRect().top;
+                               PlaceToUse(*graphBar_, GetFrame()).top < PlaceToUse(*mainBar_, GetFrame()).top;
     TDecToolBar* first = graphicsAbove ? static_cast<TDecToolBar*>(graphBar_) : mainBar_;
     TDecToolBar* second = graphicsAbove ? static_cast<TDecToolBar*>(mainBar_) : graphBar_;
     for (TDecToolBar* bar : {first, second}) {
@@ -102,7 +104,7 @@ void TZKHarbor::InsertAtRecordedPlace(TDecToolBar& bar)
         Insert(bar, bar.GetRecordedLocation());
         return;
     }
-    const TRect rect = PlaceToUse(bar);
+    const TRect rect = PlaceToUse(bar, GetFrame());
     const TPoint at(rect.left, rect.top);
     Insert(bar, bar.GetRecordedLocation(), &at);
 }
@@ -120,7 +122,7 @@ void TZKHarbor::ToggleBar(TDecToolBar& bar)
     }
     // A floating bar's palette records its place as it goes.
     if (auto* slip = dynamic_cast<TEdgeSlip*>(bar.GetParentO()))
-        bar.RecordPlace(slip->GetLocation(), bar.GetWindowRect());
+        bar.RecordPlace(slip->GetLocation(), bar.GetWindowRect(), &GetFrame());
     Remove(bar);
 }
 
@@ -145,7 +147,7 @@ void TZKEdgeSlip::CleanupWindow()
 {
     for (TWindow* child : GetChildren()) {
         if (auto* bar = dynamic_cast<TDecToolBar*>(child))
-            bar->RecordPlace(GetLocation(), bar->GetWindowRect());
+            bar->RecordPlace(GetLocation(), bar->GetWindowRect(), GetParentO());
     }
     TEdgeSlip::CleanupWindow();
 }

@@ -1,6 +1,7 @@
 // Every dialog template of the configuration program laid out offscreen in
-// its own font: each control's text fits its rectangle, and nothing touches
-// the lines or the title of the group box it lies in.
+// its own font: each control's text fits its rectangle, every edit has room
+// for its text beside the arrows aligned to it, and nothing touches the
+// lines or the title of the group box it lies in.
 
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
@@ -8,6 +9,7 @@
 #include "plintvlr/dataelements/ui/edit_push_dlg.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/ui/macro_keypads.h"
+#include "plintvlr/dataelements/ui/register_data_elements.h"
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/edit_bmp_sheet.h"
@@ -53,6 +55,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterSystemKeysDialog();
     RegisterMacroKeypads();
     RegisterPushButtonDialog();
+    RegisterDataElementDialogs();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;

@@ -3,7 +3,9 @@
 // and the five hand-off keys it finds in "QSTRANS.INI", then ends. With
 // QSTRANS_STANDIN_STAY set it stays, holding the transfer program's single
 // instance with a window captioned "Quellstor Transfer Utility", until it is
-// ended.
+// ended; each hand-off passed to it meanwhile ("HANDOFF") appends one more
+// line, read from the hand-off file as it is then, unless QSTRANS_STANDIN_DEAF
+// is set too (a transfer program that takes no hand-off while it runs).
 
 #include "platform/base/profile.h"
 #include "platform/ui/application.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -59,5 +62,12 @@ int main(int argc, char** argv)
     window.Create();
     window.ShowWindow(SW_SHOW);
     instance.SetWindow(&window);
+    if (const char* deaf = std::getenv("QSTRANS_STANDIN_DEAF"); deaf && *deaf)
+        return app.exec();
+    instance.OnMessage([](const std::string& message) {
+        const char* log = std::getenv("QSTRANS_STANDIN_LOG");
+        if (message == "HANDOFF" && log && *log)
+            AppendLog(log);
+    });
     return app.exec();
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,7 +50,9 @@ PlainValue Bits(std::uint32_t first, std::uint32_t count, Bytes bytes) {
   p.kind = VNH_VALUE_BIT_STRING;
   p.first = first;
   p.count = count;
-  std::memcpy(p.bits, bytes.data(), bytes.size());
+  // Not memcpy: an empty vector's data is null, and memcpy from null is
+  // undefined even for no bytes.
+  std::copy(bytes.begin(), bytes.end(), p.bits);
   return p;
 }
 

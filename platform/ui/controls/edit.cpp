@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QValidator>
 
 #include <algorithm>
@@ -36,6 +37,14 @@ std::string FromWidgetText(const QString& text)
     return FromQString(s);
 }
 
+// Whether every character of a text is one the programs store (one byte
+// each): one beyond is refused where it comes in, instead of being stored
+// as '?' without a word.
+bool HoldsOnlyStoredCharacters(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+}
+
 // Judges every change the user makes (typing, deleting, pasting) by the
 // text limit and the edit's validator; the program's own texts pass unjudged.
 // It finds its edit through the line edit it belongs to, so it outlives the
@@ -49,6 +58,8 @@ public:
         auto* edit = dynamic_cast<TEdit*>(TWindowBridge::WindowFor(lineEdit_));
         if (!edit)
             return Acceptable;
+        if (!HoldsOnlyStoredCharacters(input))
+            return Invalid;
         if (static_cast<std::size_t>(input.size()) > edit->GetLimitText())
             return Invalid;
         TValidator* validator = edit->GetValidator();
@@ -100,7 +111,9 @@ protected:
     void insertFromMimeData(const QMimeData* source) override
     {
         const auto* edit = dynamic_cast<const TEdit*>(TWindowBridge::WindowFor(this));
-        if (edit && source && source->hasText() && !FitsInPlaceOfSelection(*edit, ProgramLength(source->text())))
+        if (edit && source && source->hasText() &&
+            (!HoldsOnlyStoredCharacters(source->text()) ||
+             !FitsInPlaceOfSelection(*edit, ProgramLength(source->text()))))
             return;
         QPlainTextEdit::insertFromMimeData(source);
     }
@@ -140,8 +153,12 @@ QWidget* TEdit::CreateWidget(QWidget* parent)
         text_->setVerticalScrollBarPolicy((Attr.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         text_->setHorizontalScrollBarPolicy((Attr.Style & WS_HSCROLL) ? Qt::ScrollBarAsNeeded
                                                                       : Qt::ScrollBarAlwaysOff);
-        if (!(Attr.Style & WS_BORDER))
+        if (!(Attr.Style & WS_BORDER)) {
+            // Without a frame the text starts at the edges, as the line of a
+            // list it may stand in for: one line fits a list row's height.
             text_->setFrameStyle(QFrame::NoFrame);
+            text_->document()->setDocumentMargin(1);
+        }
         QObject::connect(text_, &QPlainTextEdit::textChanged, SignalContext(), [this] { OnTextChanged(); });
         widget = text_;
     } else {

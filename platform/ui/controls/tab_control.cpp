@@ -24,11 +24,18 @@ public:
     }
 
     QRect FrameRect() const { return rect().adjusted(0, bar->sizeHint().height() - 1, 0, 0); }
+    // The row as high as its tabs: also after tabs come or go in a control
+    // already sized (a row made without tabs has no height to click).
+    void LayoutBar()
+    {
+        bar->setGeometry(0, 0, width(), bar->sizeHint().height());
+        update();
+    }
 
     QTabBar* bar;
 
 protected:
-    void resizeEvent(QResizeEvent* /*event*/) override { bar->setGeometry(0, 0, width(), bar->sizeHint().height()); }
+    void resizeEvent(QResizeEvent* /*event*/) override { LayoutBar(); }
     void paintEvent(QPaintEvent* /*event*/) override
     {
         QStylePainter painter(this);
@@ -121,6 +128,7 @@ int TTabControl::Insert(const char* text, int index)
     programChange_ = true;
     const int at = bar_->insertTab(index, ToQString(t));
     programChange_ = false;
+    static_cast<TTabFrameWidget*>(GetWidget())->LayoutBar();
     return at;
 }
 
@@ -137,6 +145,7 @@ bool TTabControl::Delete(int index)
     programChange_ = true;
     bar_->removeTab(index);
     programChange_ = false;
+    static_cast<TTabFrameWidget*>(GetWidget())->LayoutBar();
     return true;
 }
 
@@ -251,6 +260,9 @@ LRESULT TTabControl::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
                 return 0;
         }
         break;
+    case WM_GETDLGCODE:
+        // The arrows move between the tabs, not on to the next control.
+        return TControl::DefWindowProc(msg, wParam, lParam) | DLGC_WANTARROWS;
     case TCM_GETITEMCOUNT:
         return GetCount();
     case TCM_INSERTITEM:

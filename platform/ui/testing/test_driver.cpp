@@ -19,12 +19,14 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -558,6 +560,48 @@ std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
         const std::string fault = TextFault(widget, ToQString(text));
         if (!fault.empty())
             faults.push_back(where + name(*children[i]) + ": " + fault);
+    }
+    // An edit has room for its text, or for three digits when it has none
+    // yet (a number the program fills in), after an arrow pair aligned to it as
+    // its buddy has taken its width off the edit's side.
+    if (children.size() == shown.items.size()) {
+        for (std::size_t i = 1; i < children.size(); ++i) {
+            const TDialogItem& item = registered->items[i];
+            if (::strcasecmp(item.className.c_str(), "msctls_updown32") != 0 ||
+                !(item.style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) ||
+                ::strcasecmp(shown.items[i - 1].className.c_str(), "EDIT") != 0)
+                continue;
+            QWidget* edit = children[i - 1]->GetWidget();
+            QWidget* arrows = children[i]->GetWidget();
+            if (!edit || !arrows)
+                continue;
+            const QRect r = edit->geometry();
+            const int left = (item.style & UDS_ALIGNLEFT) ? arrows->width() : 0;
+            edit->setGeometry(r.left() + left, r.top(), std::max(0, r.width() - arrows->width()), r.height());
+        }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        TWindow* child = children[i];
+        auto* line = child->GetWidget() ? child->GetWidget()->findChild<QLineEdit*>() : nullptr;
+        if (!line && child->GetWidget())
+            line = qobject_cast<QLineEdit*>(child->GetWidget());
+        if (!line || qobject_cast<QComboBox*>(child->GetWidget()))
+            continue;
+        // A placeholder of a dot or two, which the program hides or moves, holds nothing here.
+        if (children.size() == shown.items.size() && (shown.items[i].cx < 4 || shown.items[i].cy < 4))
+            continue;
+        QStyleOptionFrame option;
+        option.initFrom(line);
+        option.rect = QRect(QPoint(0, 0), child->GetWidget()->size());
+        option.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, line) : 0;
+        const QMargins margins = line->textMargins();
+        const QRect room = line->style()->subElementRect(QStyle::SE_LineEditContents, &option, line).marginsRemoved(margins);
+        const QString text = line->text().isEmpty() ? QStringLiteral("000") : line->text();
+        // The text, the caret and the edit's own spacing of two pixels a side.
+        const int needs = line->fontMetrics().horizontalAdvance(text) + 1 + 4;
+        if (room.width() < needs)
+            faults.push_back(where + name(*child) + ": an edit with room for " + std::to_string(room.width()) +
+                             " pixels of text, needs " + std::to_string(needs));
     }
     // The controls of a group follow its box in the template and lie within
     // it (a template may stack the controls of several modes in one place);

@@ -76,6 +76,26 @@ TEST_F(DesktopTest, SecondStartBringsTheFirstToTheFrontAndReports16)
     EXPECT_EQ(FindWindow(nullptr, kCaption), nullptr) << "the window went with its program";
 }
 
+TEST_F(DesktopTest, AMessageReachesTheRunningProgramOnce)
+{
+    EXPECT_FALSE(SendProgramMessage(kHelperName, "HANDOFF")) << "no program runs";
+    QProcess first;
+    first.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_EQ(ReadLine(first), "READY");
+
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "HANDOFF"));
+    EXPECT_EQ(ReadLine(first), "MESSAGE HANDOFF");
+    // A line break cannot split a message into two requests.
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "TWO\nLINES"));
+    EXPECT_EQ(ReadLine(first), "MESSAGE TWO LINES");
+    EXPECT_FALSE(SendProgramMessage("PLV_NO_SUCH_PROGRAM", "HANDOFF"));
+
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_FALSE(first.canReadLine()) << "nothing was passed twice";
+}
+
 TEST_F(DesktopTest, StartingAProgramTellsTheProcessItStarted)
 {
     long long pid = -1;

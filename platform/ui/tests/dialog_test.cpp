@@ -58,7 +58,7 @@ void RegisterAllControlsTemplate()
         EditText(IDC_CODE, 50, 56, 40, 12, ES_READONLY),
         AutoCheckBox("&Enabled", IDC_ENABLED, 150, 6, 60, 10),
         Control("&Mode", IDC_MODE, "BUTTON", BS_AUTO3STATE | WS_TABSTOP, 150, 18, 60, 10),
-        GroupBox("Speed", IDC_GROUP, 148, 30, 70, 50),
+        GroupBox("S&peed", IDC_GROUP, 148, 30, 70, 50),
         AutoRadioButton("&Slow", IDC_RADIO_A, 154, 40, 50, 10, WS_GROUP | WS_TABSTOP),
         AutoRadioButton("Medi&um", IDC_RADIO_B, 154, 52, 50, 10),
         AutoRadioButton("&Fast", IDC_RADIO_C, 154, 64, 50, 10),
@@ -532,6 +532,16 @@ TEST_F(DialogTest, MnemonicOfALabelFocusesTheControlAfterIt)
     dialog->Clear();
     driver.TypeKeys("a");  // "&Apply"
     EXPECT_EQ(dialog->applied, 1);
+}
+
+TEST_F(DialogTest, AGroupsMnemonicFocusesItsCheckedButton)
+{
+    driver.Click(*dialog, IDC_RADIO_C);
+    driver.Focus(*dialog, IDC_NAME);
+    driver.PressKey('P', MK_ALT);  // "S&peed"
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_RADIO_C);
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_RADIO_C), BST_CHECKED) << "the choice stays";
+    EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_RADIO_A), BST_UNCHECKED);
 }
 
 TEST_F(DialogTest, AltWithALabelsMnemonicActsEvenFromAnEditField)

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,34 @@ TEST(EditMessagesTest, APasteThatDoesNotFitTheLimitIsRefused)
         QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         edit->SendMessage(WM_PASTE);
         EXPECT_EQ(edit->GetText(), c.expected);
+    }
+}
+
+// A character the stored texts cannot hold ("€") is refused where it comes
+// in, pasted or typed, rather than stored as '?'; the rest of the text stays.
+TEST(EditMessagesTest, ACharacterBeyondTheStoredOnesIsRefused)
+{
+    for (bool multiline : {false, true}) {
+        SCOPED_TRACE(multiline ? "multi-line" : "single-line");
+        TTestDriver driver;
+        TEditHost host;
+        auto* edit = new TEdit(&host, 3, "", 100, 10, 90, 60, 0, multiline);
+        driver.Show(host);
+        edit->SetText("ab");
+        edit->SetSelection(2, 2);
+        QApplication::clipboard()->setText(QString::fromUtf8("5 \u20ac"));
+        edit->SendMessage(WM_PASTE);
+        EXPECT_EQ(edit->GetText(), "ab");
+        edit->SetFocus();
+        driver.ProcessEvents();
+        QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
+        QApplication::sendEvent(QApplication::focusWidget(), &euro);
+        driver.ProcessEvents();
+        EXPECT_EQ(edit->GetText(), "ab");
+        // Latin-1 letters pass as ever.
+        QApplication::clipboard()->setText(QString::fromUtf8("\u00f6"));
+        edit->SendMessage(WM_PASTE);
+        EXPECT_EQ(edit->GetText(), "ab\xf6");
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 
 #include <gtest/gtest-spi.h>
@@ -149,6 +151,31 @@ TEST(MessageBoxLayoutTest, IconTextAndButtonsAreLaidOutWithoutOverlap)
                                "A long text wraps over several lines.",
                                "Data Not Saved", MB_OKCANCEL | MB_ICONEXCLAMATION),
               IDOK);
+}
+
+// A short text under a long caption: the box is as wide as the caption in
+// a bold title font and the title bar's buttons, so no caption is cut.
+TEST(MessageBoxLayoutTest, TheBoxIsAtLeastAsWideAsItsCaption)
+{
+    const struct {
+        const char* text;
+        const char* caption;
+    } cases[] = {
+        {"Data length is not valid.", "Illegal Global Data Length"},
+        {"Field is empty.", "Mandatory Field Error Must Be Corrected"},
+        {"No.", "Error: record not saved during this operation"},
+    };
+    TTestDriver driver;
+    for (const auto& c : cases) {
+        driver.OnNextMessageBox([&](TMessageBox& modal) {
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            const int caption = QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(c.caption));
+            EXPECT_GE(modal.GetWindowRect().Width(), caption + 3 * GetSystemMetrics(SM_CYCAPTION)) << c.caption;
+            driver.Click(modal, IDOK);
+        });
+        EXPECT_EQ(MessageBoxDialog(nullptr, c.text, c.caption, MB_OK | MB_ICONEXCLAMATION), IDOK);
+    }
 }
 
 TEST(MessageBoxLayoutTest, TheBoxStandsCentredOverItsOwner)

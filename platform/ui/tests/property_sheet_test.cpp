@@ -166,6 +166,56 @@ TEST_F(PropertySheetTest, PageThatRefusesToBeLeftKeepsItsTab)
     EXPECT_EQ(sheet.Execute(), IDCANCEL);
 }
 
+// The keys every desktop sheet knows: Ctrl+Tab and Ctrl+Page Down go to the
+// next page, Ctrl+Shift+Tab and Ctrl+Page Up to the one before, round the
+// end; the arrows move between tabs while the tab row has the focus. A page
+// that refuses to be left keeps its tab under the keys too.
+TEST_F(PropertySheetTest, KeysSwitchThePages)
+{
+    TPropertySheet sheet(nullptr, "Tag Editor");
+    auto* general = new TTestPage(&sheet, IDD_GENERAL, "General");
+    new TTestPage(&sheet, IDD_LIMITS, "Limits");
+    new TTestPage(&sheet, IDD_ALARMS, "Alarms");
+    driver.OnNextDialog([&](TDialog& d) {
+        driver.Focus(*general, IDC_VALUE);
+        const struct {
+            UINT key;
+            UINT keys;
+            int page;
+        } steps[] = {
+            {VK_TAB, MK_CONTROL, 1},
+            {VK_NEXT, MK_CONTROL, 2},
+            {VK_TAB, MK_CONTROL, 0},  // round the end
+            {VK_PRIOR, MK_CONTROL, 2},
+            {VK_TAB, MK_CONTROL | MK_SHIFT, 1},
+        };
+        for (const auto& step : steps) {
+            driver.PressKey(step.key, step.keys);
+            EXPECT_EQ(sheet.GetCurrentIndex(), step.page) << step.key << " " << step.keys;
+            EXPECT_EQ(sheet.GetTabControl()->GetSel(), step.page);
+            TWindow* focus = GetWindowPtr(GetFocus());
+            EXPECT_TRUE(focus && focus->IsChildOf(&sheet)) << "the focus stays in the sheet";
+        }
+        // The tab row with the focus: the arrows move between the tabs, and
+        // the focus stays on it.
+        ClickTab(sheet, 1);
+        sheet.GetTabControl()->SetFocus();
+        driver.ProcessEvents();
+        driver.PressKey(VK_RIGHT);
+        EXPECT_EQ(sheet.GetCurrentIndex(), 2);
+        EXPECT_EQ(GetFocus(), sheet.GetTabControl()->GetHandle());
+        driver.PressKey(VK_LEFT);
+        driver.PressKey(VK_LEFT);
+        EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+        general->refuseToLeave = true;
+        driver.PressKey(VK_TAB, MK_CONTROL);
+        EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+        general->refuseToLeave = false;
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.Execute(), IDCANCEL);
+}
+
 TEST_F(PropertySheetTest, ApplyHelpAndCancel)
 {
     TPropertySheet sheet(nullptr, "Clock Communications", 1, false, PSH_HASHELP);

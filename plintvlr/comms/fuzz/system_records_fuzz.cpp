@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -73,7 +72,9 @@ void FKeyTags(const std::vector<std::uint8_t>& stored)
 {
     FKeyTagsRecord first;
     InitFKeyTagsRecord(first);
-    std::memcpy(first, stored.data(), std::min<std::size_t>(stored.size(), kFKeyTagsLength));
+    // std::copy_n, not memcpy: an input of the selecting byte alone leaves no
+    // stored bytes, and memcpy from an empty vector's null data is undefined.
+    std::copy_n(stored.begin(), std::min<std::size_t>(stored.size(), kFKeyTagsLength), first);
     FKeyTagsRecord again;
     InitFKeyTagsRecord(again);
     for (int key = 0; key <= kFKeyTagCount + 1; ++key)

@@ -137,6 +137,7 @@ cblockDlg::~cblockDlg()
 void cblockDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
+    OpenBeside(CommsEditorHandle);
     CommsBrowserHandle = GetHandle();
     expanded_ = false;
     SetDlgItemText(IDC_CBB_EXPAND, Str(kStrCbExpand));

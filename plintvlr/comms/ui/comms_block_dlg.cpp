@@ -341,7 +341,7 @@ void TCommsBlockDlg::ShowBlock(int n)
     TellBrowser(CM_SELECTCURRENTBLOCK, false);
     number_->SetText(std::to_string(n).c_str());
     ShowChannelRows();
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     grid_->SetModified(false);
     shownRows_ = RowState(*fields_);
     modified_ = false;
@@ -381,8 +381,9 @@ bool TCommsBlockDlg::SaveBlock(int n, bool ask)
             return true;
     }
     if (channels_.empty()) {
-        TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbInvalidChannel), Str(kStrApplicationMessage),
-                         MB_OK | MB_ICONSTOP);
+        // Why there is no channel to choose, so the engineer knows where to go.
+        const std::string text = std::string(Str(kStrCbInvalidChannel)) + "\n\n" + Str(kStrCbNoChannelProtocol);
+        TApp::MessageBox(nullptr, GetHandle(), text.c_str(), Str(kStrApplicationMessage), MB_OK | MB_ICONSTOP);
         return false;
     }
     const int channel = ChosenChannel();
@@ -478,7 +479,7 @@ void TCommsBlockDlg::RebuildRows()
     const auto entry = std::find(channels_.begin(), channels_.end(), chosen);
     channel_->SetSelIndex(entry == channels_.end() ? -1 : static_cast<int>(entry - channels_.begin()));
     ShowChannelRows();
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     --showing_;
 }
 

@@ -126,6 +126,38 @@ TEST(TagRegistry, FindNamesAndLengths)
     EXPECT_EQ(names.GetTotalNameLength(), 10u);
 }
 
+// The count and the total length are kept as names change, not counted
+// again: every way a name comes, goes or changes keeps them true.
+TEST(TagRegistry, CountAndTotalLengthFollowEveryChange)
+{
+    Names names;
+    std::uint32_t id = 0;
+    const auto expect = [&names](std::uint32_t count, std::uint32_t total, const char* after) {
+        EXPECT_EQ(names.Count(), count) << after;
+        EXPECT_EQ(names.GetTotalNameLength(), total) << after;
+    };
+    names.Add("PUMP", id);
+    names.Add("VALVE", id);
+    expect(2, 11, "two added");
+    EXPECT_FALSE(names.Add("PUMP", id));
+    expect(2, 11, "a duplicate refused");
+    names.SetNameAt("MOTOR", 1);
+    expect(2, 12, "a name set over another");
+    names.SetNameAt("VALVE", 5);  // stored marked as a duplicate: "*DUPL*5*VALVE"
+    expect(3, 26, "a duplicate set at a free id");
+    EXPECT_TRUE(names.Rename("VALVE", "FAN"));
+    expect(3, 24, "renamed");
+    EXPECT_TRUE(names.RenameId(2, "FANS"));
+    expect(3, 25, "renamed by id");
+    EXPECT_EQ(names.Remove("MOTOR", 1), 1u);
+    EXPECT_EQ(names.Remove("MOTOR", 1), 0u);
+    expect(2, 19, "removed, then not found");
+    names.Clear();
+    expect(0, 0, "cleared");
+    names.Add("A", id);
+    expect(1, 2, "added after clearing");
+}
+
 TEST(TagRegistry, WalksForwardAndBackward)
 {
     Names names;

@@ -427,6 +427,9 @@ void DrawWindow::EvKeyDown(UINT key, UINT, UINT)
         break;
     case VK_TAB:
         model_->SelectNext();
+        // The element now selected shows where it lies, as one clicked does.
+        handle_ = kProgramMove;
+        ShowSelectionPosition(TSize());
         break;
     case VK_RETURN:
         model_->ConfigureSelection();

@@ -1059,6 +1059,22 @@ void TrmtGrid::LoadCell(TGridRow* row)
     }
 }
 
+void TrmtGrid::ValuesChanged()
+{
+    if (!IsWindow())
+        return;
+    TGridRow* row = currentRow_;
+    if (row && row->control_ && row->control_->IsWindow() && row->control_->IsWindowVisible()) {
+        LoadCell(row);
+        ClearModified(row->control_);
+    }
+    for (TWindow* part : {static_cast<TWindow*>(this), static_cast<TWindow*>(client_), static_cast<TWindow*>(bar_),
+                          static_cast<TWindow*>(title_)}) {
+        if (part && part->IsWindow())
+            part->Invalidate();
+    }
+}
+
 void TrmtGrid::ShowCell(TControl* control, HWND)
 {
     TGridRow* row = FindRowByControl(control);

@@ -293,6 +293,10 @@ public:
 
     bool HasFocus() const;
     bool NoEditableCell() const;
+    // The values behind the grid changed as a whole (another record is
+    // shown): every part is painted anew and an open cell shows the new
+    // value, not what the record before held.
+    void ValuesChanged();
 
     // ------------------------------------------------------------ state
     int GetCurrentColumn() const { return currentColumn_; }

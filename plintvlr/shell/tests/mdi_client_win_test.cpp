@@ -116,6 +116,14 @@ TEST_F(MDIClientWinTest, RecordItemsFollowTheEditorWithTheFocus)
         driver.ProcessEvents();
         for (std::size_t i = 0; i < std::size(items); ++i)
             EXPECT_EQ(driver.MenuItemText(Frame(), items[i]), c.texts[i]) << items[i];
+        // The focus on the frame itself and another menu opened leave the
+        // items naming the records of the editor in front.
+        Frame().SetFocus();
+        driver.ProcessEvents();
+        driver.OpenMenuItem(Frame(), CM_CLOSEPROJECT);
+        driver.CloseMenus();
+        for (std::size_t i = 0; i < std::size(items); ++i)
+            EXPECT_EQ(driver.MenuItemText(Frame(), items[i]), c.texts[i]) << "after the frame had the focus";
         // Alt and a marked letter reach one item of each menu.
         EXPECT_EQ(driver.MnemonicClashes(Frame()), std::vector<std::string>{});
     }

@@ -8,9 +8,13 @@
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/image_file.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/comms/option_flags.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/transfer_command.h"
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/window_api.h"
 
@@ -212,14 +216,108 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(IsProgramRunning("QSTRANS"));
 
-    // Started again, the program answers that it runs: its window gets the focus.
+    // Started again, the program answers that it runs: it is handed the new
+    // hand-off (it reads the file again) and its window gets the focus.
+    WritePrivateProfileString("File Locations", "DatabaseName", "YESTERDAY.DTB", "qstrans.ini");
     ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
     EXPECT_TRUE(driver.MessageBoxes().empty());
-    EXPECT_EQ(LogLines(1).size(), 1u);
+    const std::vector<std::string> again = LogLines(2);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(std::stoi(again[1].substr(again[1].find('|') + 1)), standIn) << "the same program";
+    EXPECT_NE(again[1].find("|LINE1.DTB|"), std::string::npos) << again[1];
     EXPECT_NE(FindWindow(nullptr, "Quellstor Transfer Utility"), nullptr);
     ::kill(standIn, SIGTERM);
     ::waitpid(standIn, nullptr, 0);
     ::unsetenv("QSTRANS_STANDIN_STAY");
+}
+
+// A transfer program that runs but takes no hand-off would send the file
+// it was started with: the engineer is told so, not left to find out.
+TEST_F(TransferCommandTest, ATransferProgramThatTakesNoHandOffIsSaidToKeepItsOldFile)
+{
+    MDIFrame& frame = StartOn("LINE1", 14);
+    InstallStandIn();
+    ::setenv("QSTRANS_STANDIN_STAY", "1", 1);
+    ::setenv("QSTRANS_STANDIN_DEAF", "1", 1);
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    const std::vector<std::string> lines = LogLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    const pid_t standIn = std::stoi(lines[0].substr(lines[0].find('|') + 1));
+    for (int i = 0; i < 100 && !IsProgramRunning("QSTRANS"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("did not take the database just compiled"), std::string::npos)
+        << driver.MessageBoxes()[0].text;
+    EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    ::kill(standIn, SIGTERM);
+    ::waitpid(standIn, nullptr, 0);
+    ::unsetenv("QSTRANS_STANDIN_STAY");
+    ::unsetenv("QSTRANS_STANDIN_DEAF");
+}
+
+// A project named outside ASCII, as the engineer makes and uses it: its
+// folder is named in UTF-8, so a file manager shows the name; the program
+// lists, opens, saves and compiles it by its own name, and hands it off.
+TEST_F(TransferCommandTest, AProjectNamedOutsideAsciiLivesInAUtf8FolderAndIsTransferred)
+{
+    const std::string name = "GR\xFC\xE9";                   // as the program carries it
+    const std::string folder = "GR\xC3\xBC\xC3\xA9";        // as the file system names it
+    RegisterCommsCoreServices();
+    standIns.RegisterAll();
+    RegisterTransferCommand();
+    RegisterProjectCommands();
+    MakeLastProject("LINE1", 14);
+    MDIFrame& frame = Start();
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.Control(dialog, IDC_PROJECT_NAME)->SetWindowText("");
+        driver.Type(dialog, IDC_PROJECT_NAME, name);
+        driver.Click(dialog, IDOK);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_NEWPROJECT));
+    ASSERT_EQ(Db().GetName(), name);
+    EXPECT_TRUE(std::filesystem::is_directory(program_ + "/DBASE/" + folder));
+    EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name)) << "no folder in Latin-1 bytes";
+    const std::string table = "message";
+    ASSERT_EQ(Db().PutMessage(1200, table.data(), static_cast<std::uint16_t>(table.size())), 0);
+
+    // Away to another project and back through Open Project's list.
+    std::vector<std::string> listed;
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "LINE1");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
+    ASSERT_EQ(Db().GetName(), "LINE1");
+    driver.OnNextDialog([&](TDialog& dialog) {
+        auto* list = dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PROJECT_LIST));
+        for (int i = 0; list && i < list->GetCount(); ++i)
+            listed.push_back(list->GetString(i));
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, name);
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
+    EXPECT_EQ(listed, (std::vector<std::string>{name, "LINE1"}));
+    ASSERT_EQ(Db().GetName(), name);
+    char record[32] = {};
+    std::uint16_t length = sizeof record;
+    ASSERT_EQ(Db().GetMessage(1200, record, length), 0);
+    EXPECT_EQ(std::string(record, length), table);
+
+    // Compiled into the UTF-8 folder and handed off by its own name.
+    InstallStandIn();
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_TRUE(std::filesystem::exists(program_ + "/DBASE/" + folder + "/" + folder + ".DTB"));
+    EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name));
+    const std::vector<std::string> lines = LogLines(1);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("|" + program_ + "/DBASE/" + name + "/|" + name + ".DTB|"), std::string::npos) << lines[0];
+    ASSERT_EQ(ImageOpen(ResolvePath(program_ + "/DBASE/" + name + "/" + name + ".DTB")), 0);
+    length = sizeof record;
+    EXPECT_EQ(ImageFindRecord(kTableMessages, record, 1200, length), 0);
+    ImageClose();
 }
 
 }  // namespace

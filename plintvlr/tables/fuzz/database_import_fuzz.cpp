@@ -32,9 +32,9 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,15 +49,18 @@ public:
     void EnableQuestion(bool) override {}
 };
 
-struct Folders {
-    std::string project;
-    std::string pristine;
+// The project made once, kept as its files' bytes in memory. Every input
+// starts from them, written back over what the input before left: a copy of
+// the folder from disk cost most of an input's time, and its file system
+// calls could end the campaign when a signal of the fuzzer interrupted them.
+struct MadeFiles {
+    std::string folder;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
 };
 
-// The project made once and kept as files; every input starts from a copy.
-const Folders& MadeProject()
+const MadeFiles& MadeProject()
 {
-    static const Folders folders = [] {
+    static const MadeFiles made = [] {
         const std::string program = MakeScratchFolder("plv-fuzz-import");
         ::setenv("PLV_PROGRAM_DIR", program.c_str(), 1);
         ::setenv("PLV_PROFILE_DIR", (program + "/profile").c_str(), 1);
@@ -72,13 +75,33 @@ const Folders& MadeProject()
         channels[2 + 36] = 9;
         Check(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())) == 0);
         _QSglobals.NewDatabase();
-        Folders f;
-        f.project = JoinPath(JoinPath(program, "DBASE"), kProject);
-        f.pristine = program + "/pristine";
-        std::filesystem::copy(f.project, f.pristine, std::filesystem::copy_options::recursive);
-        return f;
+        MadeFiles m;
+        m.folder = JoinPath(JoinPath(program, "DBASE"), kProject);
+        for (const std::string& name : ListDir(m.folder)) {
+            const std::string path = JoinPath(m.folder, name);
+            Check(!DirExists(path));
+            std::string bytes;
+            Check(ReadWholeFile(path, bytes));
+            m.files.emplace_back(name, std::move(bytes));
+        }
+        return m;
     }();
-    return folders;
+    return made;
+}
+
+// The project folder as made: files an input added go, the made ones get
+// their bytes back.
+void ResetProject(const MadeFiles& made)
+{
+    for (const std::string& name : ListDir(made.folder)) {
+        bool kept = false;
+        for (const auto& file : made.files)
+            kept = kept || file.first == name;
+        if (!kept)
+            Check(FileDelete(JoinPath(made.folder, name)));
+    }
+    for (const auto& [name, bytes] : made.files)
+        Check(WriteWholeFile(JoinPath(made.folder, name), bytes));
 }
 
 using Records = std::map<std::uint32_t, std::vector<std::uint8_t>>;
@@ -159,28 +182,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const Folders& folders = MadeProject();
-    std::filesystem::remove_all(folders.project);
-    std::filesystem::copy(folders.pristine, folders.project, std::filesystem::copy_options::recursive);
-    adatabase& db = _QSglobals.NewDatabase();
-    Check(db.OpenProject(kProject) == 1);
-    _QSglobals.SetProjectDirectory(folders.project);
-    GetCbList().Load(db);
-    GetOvList().Load(db);
-
-    Menv_registry tables;
-    tables.Load();
+    const MadeFiles& made = MadeProject();
+    ResetProject(made);
+    // The input's project is current only while the input runs, so that its
+    // closing after that saves its version record alone and not the
+    // program's settings, which no input changes and whose rewriting cost a
+    // fifth of an input's time.
+    adatabase db;
     {
-        QuietOwner owner;
-        TReportReader reader(owner, &tables);
-        reader.Begin(std::string(reinterpret_cast<const char*>(data + 1), size - 1), kAllSections);
-        for (int asked = 0; reader.Read() == TReportReader::TState::Question; ++asked)
-            reader.Answer(kAnswers[(data[0] >> (2 * (asked % 4))) & 3]);
-    }
-    CheckProject(tables);
+        const qsGlobals::DatabaseOverride current(_QSglobals, db);
+        Check(db.OpenProject(kProject) == 1);
+        _QSglobals.SetProjectDirectory(made.folder);
+        GetCbList().Load(db);
+        GetOvList().Load(db);
 
-    GetCbList().Clear();
-    GetOvList().Clear();
-    _QSglobals.NewDatabase();
+        Menv_registry tables;
+        tables.Load();
+        {
+            QuietOwner owner;
+            TReportReader reader(owner, &tables);
+            reader.Begin(std::string(reinterpret_cast<const char*>(data + 1), size - 1), kAllSections);
+            for (int asked = 0; reader.Read() == TReportReader::TState::Question; ++asked)
+                reader.Answer(kAnswers[(data[0] >> (2 * (asked % 4))) & 3]);
+        }
+        CheckProject(tables);
+
+        GetCbList().Clear();
+        GetOvList().Clear();
+    }
     return 0;
 }

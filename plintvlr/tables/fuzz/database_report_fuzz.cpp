@@ -193,16 +193,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [table, records] : tables)
         WriteTable(JoinPath(project.folder, TableFileName(table)), records);
 
-    adatabase& db = _QSglobals.NewDatabase();
-    if (db.OpenProject(project.name) == 1) {
-        _QSglobals.SetProjectDirectory(project.folder);
-        GetCbList().Load(db);
-        GetOvList().Load(db);
-        CheckReport(BuildDatabaseReport(kReportAnalog | kReportComms | kReportDigital | kReportMessages |
-                                        kReportOverview | kReportSystem));
+    // The input's project is current only while the input runs, so that its
+    // closing after that saves its version record alone and not the
+    // program's settings, which no input changes and whose rewriting cost a
+    // fifth of an input's time.
+    adatabase db;
+    {
+        const qsGlobals::DatabaseOverride current(_QSglobals, db);
+        if (db.OpenProject(project.name) == 1) {
+            _QSglobals.SetProjectDirectory(project.folder);
+            GetCbList().Load(db);
+            GetOvList().Load(db);
+            CheckReport(BuildDatabaseReport(kReportAnalog | kReportComms | kReportDigital | kReportMessages |
+                                            kReportOverview | kReportSystem));
+        }
+        GetCbList().Clear();
+        GetOvList().Clear();
     }
-    GetCbList().Clear();
-    GetOvList().Clear();
-    _QSglobals.NewDatabase();
     return 0;
 }

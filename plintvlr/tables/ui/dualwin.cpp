@@ -23,9 +23,10 @@ constexpr int kTextEditLimit = kMostMessageTextChars + 1;
 constexpr int kShownRows = 11;
 // Room above and below the rows of a list.
 constexpr int kListMargin = 6;
-// In-place edits sit this far in from a row's left edge.
-constexpr int kEditIndent = 3;
 constexpr int kDigitalTypeIndex = 5;
+// To the window itself, after a click on a list has been handled: wParam the
+// list's id, lParam the row selected before the click.
+constexpr UINT kClickHandledMessage = 1356;
 
 std::string Cut(std::string text)
 {
@@ -45,6 +46,7 @@ const TResponseTable TDualwin::Responses{&TWindow::Responses, {
     OnMessage<&TDualwin::EvVScroll>(WM_VSCROLL),
     OnMessage<&TDualwin::EvNextDlgCtl>(WM_NEXTDLGCTL),
     OnMessage<&TDualwin::EvClose>(WM_CLOSE),
+    OnMessage<&TDualwin::EvClickHandled>(kClickHandledMessage),
 }};
 
 TDualwin::TDualwin(TWindow* editor, TComboBox* textChooser, TComboBox* typeBox, TSpinNumEdit* decimals)
@@ -119,9 +121,19 @@ int TDualwin::VisibleRows() const
     return GetClientRect().Height() / GetItemHeight();
 }
 
-int TDualwin::RowTop(int row) const
+TRect TDualwin::RowRect(const TListBox& list, int row) const
 {
-    return (row - position_) * GetItemHeight() + 1;
+    // Where the list itself draws the row, so an edit over it covers it
+    // exactly whatever the list's frame and the rows' height.
+    TRect item;
+    const TPoint origin = ScreenToClient(list.GetWindowRect().TopLeft());
+    if (list.GetItemRect(row, item) <= 0) {
+        const int h = GetItemHeight();
+        item = TRect(0, row * h, list.GetWindowRect().Width(), (row + 1) * h);
+    }
+    // The whole width inside the list's frame, however short the text.
+    item.right = std::max(item.right, list.GetWindowRect().Width() - item.left);
+    return item.Offset(origin.x, origin.y);
 }
 
 // ---------------------------------------------------------------- selection
@@ -160,8 +172,7 @@ void TDualwin::OpenValueEdit(int row)
 {
     if (!valueEdit_) {
         valueEdit_ = new ValueEdit(this, IDC_ROW_VALUE_EDIT, "", 0, 0, 10, 10, kValueEditLimit, true);
-        valueEdit_->Attr.Style |= WS_BORDER;
-        valueEdit_->Attr.Style &= ~(WS_VSCROLL | WS_HSCROLL);
+        valueEdit_->Attr.Style &= ~(WS_BORDER | WS_VSCROLL | WS_HSCROLL);
         valueEdit_->SetExtraChar('\t');
         valueEdit_->Create();
         valueEdit_->LimitText(kValueEditLimit);
@@ -186,21 +197,22 @@ void TDualwin::OpenValueEdit(int row)
 
 void TDualwin::PlaceValueEdit(int row)
 {
-    const int h = GetItemHeight();
     const int shown = VisibleRows();
     if (row - position_ >= shown)
         ScrollTo(row - shown + 1);
     else if (row < position_)
         ScrollTo(row);
-    valueEdit_->MoveWindow(kEditIndent, RowTop(row), std::max(valueWidth_ - 2 * kEditIndent, 8), h + 2, true);
+    const TRect r = RowRect(*values_, row);
+    valueEdit_->MoveWindow(r.left, r.top, std::max(r.Width(), 8), r.Height(), true);
 }
 
 void TDualwin::OpenTextEdit(int row)
 {
     if (!textEdit_) {
         textEdit_ = new TEdit(this, IDC_ROW_TEXT_EDIT, "", 0, 0, 10, 10, kTextEditLimit, true);
-        textEdit_->Attr.Style |= WS_BORDER | ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
-        textEdit_->Attr.Style &= ~(WS_VSCROLL | WS_HSCROLL);
+        // Without a frame: the edit stands in its row, as high as the row.
+        textEdit_->Attr.Style |= ES_WANTRETURN | ES_AUTOHSCROLL | ES_AUTOVSCROLL;
+        textEdit_->Attr.Style &= ~(WS_BORDER | WS_VSCROLL | WS_HSCROLL);
         textEdit_->Create();
         textEdit_->LimitText(kTextEditLimit);
     }
@@ -218,23 +230,23 @@ void TDualwin::PlaceTextEdit(int row)
     const int h = GetItemHeight();
     const std::string text = textEdit_->GetWindowText();
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    // The edit's own margins take a little more than the list's rows.
-    const int height = lines * (h + 2) + 6;
+    // One line covers its row exactly; each further line takes a row more.
+    const int height = lines * h;
     const int windowHeight = GetClientRect().Height();
-    int top = RowTop(row);
+    int top = RowRect(*texts_, row).top;
     if (top + height > windowHeight) {
         if (height < 2 * h) {
             ScrollTo(row - VisibleRows() + 1);
-            top = RowTop(row);
+            top = RowRect(*texts_, row).top;
         } else {
             top = windowHeight - height;
         }
     } else if (top < 0 && height < windowHeight) {
         ScrollTo(row);
-        top = RowTop(row);
+        top = RowRect(*texts_, row).top;
     }
-    const TRect list = texts_->GetWindowRect();
-    textEdit_->MoveWindow(valueWidth_ + kEditIndent, top, std::max(list.Width() - 2 * kEditIndent, 8), height, true);
+    const TRect r = RowRect(*texts_, row);
+    textEdit_->MoveWindow(r.left, top, std::max(r.Width(), 8), height, true);
     if (height != textEditHeight_)
         Invalidate();
     textEditHeight_ = height;
@@ -334,8 +346,53 @@ void TDualwin::EvTextEditKillFocus()
 
 // ---------------------------------------------------------------- Tab and Shift+Tab
 
+void TDualwin::DropEdits()
+{
+    // What was typed goes: the row keeps its text, the focus its list.
+    TListBox* list = valueEdit_ && valueEdit_->IsWindowVisible() ? values_ : texts_;
+    committing_ = true;
+    for (TWindow* edit : {static_cast<TWindow*>(valueEdit_), static_cast<TWindow*>(textEdit_)}) {
+        if (edit && edit->IsWindowVisible())
+            edit->ShowWindow(SW_HIDE);
+    }
+    list->SetFocus();
+    committing_ = false;
+}
+
+LRESULT TDualwin::EvClickHandled(WPARAM id, LPARAM before)
+{
+    // A click on the row already selected changes no selection, so the list
+    // tells nothing: the row is edited all the same.
+    TListBox* list = static_cast<int>(id) == IDC_ROW_VALUES ? values_ : texts_;
+    const int row = list->GetSelIndex();
+    const bool editing = (valueEdit_ && valueEdit_->IsWindowVisible()) || (textEdit_ && textEdit_->IsWindowVisible());
+    if (row < 0 || row != static_cast<int>(before) || editing)
+        return 0;
+    if (list == values_)
+        EvValueClick();
+    else
+        EvTextClick();
+    return 0;
+}
+
 bool TDualwin::PreProcessMsg(MSG& msg)
 {
+    if (msg.message == WM_LBUTTONDOWN) {
+        for (TListBox* list : {values_, texts_}) {
+            if (list->IsWindow() && msg.hwnd == list->GetHandle())
+                PostMessage(kClickHandledMessage, static_cast<WPARAM>(list->GetId()), list->GetSelIndex());
+        }
+    }
+    // Escape ends the row's edit, not the editor.
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE) {
+        const bool inEdit = (valueEdit_ && msg.hwnd == valueEdit_->GetHandle()) ||
+                            (textEdit_ && msg.hwnd == textEdit_->GetHandle());
+        if (inEdit) {
+            if (msg.message == WM_KEYDOWN)
+                DropEdits();
+            return true;
+        }
+    }
     // Tab belongs to the rows while an in-place edit is open, ahead of the
     // dialog's own keyboard navigation.
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB) {

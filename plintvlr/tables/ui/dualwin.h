@@ -82,6 +82,7 @@ protected:
     void EvVScroll(UINT code, UINT position, HWND bar);
     LRESULT EvNextDlgCtl(WPARAM previous, LPARAM);
     void EvClose();
+    LRESULT EvClickHandled(WPARAM id, LPARAM before);
 
 private:
     bool IsDigital() const;
@@ -92,11 +93,13 @@ private:
     void PlaceTextEdit(int row);
     void CommitValueEdit();
     void CommitTextEdit();
+    // Closes an open in-place edit without taking what was typed.
+    void DropEdits();
     void MoveByTab(bool back);
     void ScrollTo(int position);
     int VisibleRows() const;
-    // The row's top in the window at the present scroll position.
-    int RowTop(int row) const;
+    // The row of a list as the list draws it, in the window's coordinates.
+    TRect RowRect(const TListBox& list, int row) const;
 
     TWindow* editor_;
     TListBox* texts_;

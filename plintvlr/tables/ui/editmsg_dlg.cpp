@@ -731,12 +731,13 @@ LRESULT editmsg_Dlg::EvSelectionCleared(WPARAM, LPARAM)
 
 LRESULT editmsg_Dlg::EvClipboardChange(WPARAM cut, LPARAM number)
 {
-    // A table cut while shown here becomes a new table: saving it must not
-    // write a record under a number whose name is gone.
+    // A table cut while shown here stays shown as a new, unsaved table:
+    // saving it must not write a record under a number whose name is gone,
+    // and no save question may bring back what the engineer cut.
     if (cut && number_ != -1 && number_ == static_cast<std::int32_t>(number)) {
         number_ = -1;
         table_->SetNumber(-1);
-        modified_ = true;
+        modified_ = false;
     }
     // The pool may have new texts.
     pool_.Clear();

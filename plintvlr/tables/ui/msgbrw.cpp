@@ -74,6 +74,7 @@ msgbrw::~msgbrw()
 void msgbrw::SetupWindow()
 {
     TMDIDialog::SetupWindow();
+    OpenBeside(MessageTableEditorWindow());
     MessageTableBrowserWindow() = GetHandle();
     SharedMessageTableRegistry(registry_);
     FillList();

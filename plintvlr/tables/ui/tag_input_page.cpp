@@ -628,7 +628,7 @@ void tgintab::LoadAnalogTag(const atag* tag)
             textLengthUpDown_->SetPos(length);
         });
     }
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     UpdateLayout();
     modified_ = false;
 }
@@ -665,7 +665,7 @@ void tgintab::LoadDigitalTag(const dtag* tag)
             textLengthUpDown_->SetPos(0);
         });
     }
-    grid_->Invalidate();
+    grid_->ValuesChanged();
     UpdateLayout();
     modified_ = false;
 }

@@ -244,6 +244,7 @@ void tgouttb::LoadTag(const tagbase* tag)
     }
     ++refreshing_;
     UpdateLayout();
+    grid_->ValuesChanged();
     --refreshing_;
     modified_ = false;
 }

@@ -1,7 +1,8 @@
 // A single-instance program for the desktop tests: it shows a window
 // captioned "Instance Helper Window", says READY, says ACTIVATED whenever
-// another start or another program brings it to the front, and ends when its
-// standard input closes. A second start says SECOND and ends at once.
+// another start or another program brings it to the front, says MESSAGE and
+// the text of each message passed to it, and ends when its standard input
+// closes. A second start says SECOND and ends at once.
 
 #include "platform/ui/application.h"
 #include "platform/ui/single_instance.h"
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -31,6 +33,10 @@ int main(int argc, char** argv)
     instance.SetWindow(&window);
     instance.OnActivated([] {
         std::puts("ACTIVATED");
+        std::fflush(stdout);
+    });
+    instance.OnMessage([](const std::string& message) {
+        std::printf("MESSAGE %s\n", message.c_str());
         std::fflush(stdout);
     });
     QSocketNotifier input(0, QSocketNotifier::Read);

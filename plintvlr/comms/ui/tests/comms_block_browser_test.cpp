@@ -332,3 +332,44 @@ TEST_F(CommsBlockTest, TheEmbeddedBlocksDialogsBrowserGoesWithItUnlessTheEditorU
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+// The browser opens beside the editor, not over it, the first time; then
+// where the engineer left it. Escape closes it and leaves the editor.
+TEST_F(CommsBlockTest, TheBrowserOpensBesideTheEditorAndEscapeClosesIt)
+{
+    StartProject(0, 3, {{1}});
+    // A frame with room for both, as on an engineer's screen.
+    Frame().MoveWindow(0, 0, 1200, 900);
+    driver.ProcessEvents();
+    TCommsBlockDlg& editor = OpenEditor();
+    cblockDlg& browser = OpenBrowser();
+    const TRect editorPlace = editor.GetHost()->GetWindowRect();
+    const TRect browserPlace = browser.GetHost()->GetWindowRect();
+    EXPECT_FALSE(editorPlace.Touches(browserPlace))
+        << "the browser hides none of the editor: " << editorPlace.left << "," << editorPlace.top << "-"
+        << editorPlace.right << "," << editorPlace.bottom << " and " << browserPlace.left << "," << browserPlace.top
+        << "-" << browserPlace.right << "," << browserPlace.bottom;
+    EXPECT_TRUE(Client().GetWindowRect().Contains(browserPlace));
+
+    driver.Focus(browser, IDC_CBB_LIST);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Browser(), nullptr);
+    EXPECT_EQ(Editor(), &editor);
+
+    // Moved by the engineer, it comes back there.
+    cblockDlg& again = OpenBrowser();
+    again.GetHost()->MoveWindow(10, 300, again.GetHost()->GetWindowRect().Width(),
+                                again.GetHost()->GetWindowRect().Height());
+    const TRect moved = again.GetHost()->GetWindowRect();
+    driver.Focus(again, IDC_CBB_LIST);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(OpenBrowser().GetHost()->GetWindowRect(), moved);
+}
+
+}  // namespace

@@ -84,6 +84,24 @@ TEST_F(CommsBlockTest, ASaveOnAChannelWithoutProtocolOpensTheSheetAndShowsTheNew
     EXPECT_EQ(Stored(1).substr(0, 29), "01 00 8D 00 45 45 45 45 21 00");
 }
 
+// Without a protocol on either channel a block cannot be stored: the
+// editor says why, not only that the channel is invalid.
+TEST_F(CommsBlockTest, ASaveWithoutAnyProtocolSaysThatNoChannelHasOne)
+{
+    StartProject(-1, -1);
+    TCommsBlockDlg& editor = OpenEditor();
+    EXPECT_EQ(driver.Control(editor, IDC_CB_CHANNEL) ? dynamic_cast<TComboBox*>(driver.Control(editor, IDC_CB_CHANNEL))->GetCount() : -1, 0);
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(editor, IDOK);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "Invalid Channel\n\nNeither Channel A nor Channel B has a protocol that takes PLC addresses. "
+              "Choose one under Project, Protocol Type first.");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Application Message");
+    EXPECT_EQ(Stored(1), "(none)");
+    EXPECT_EQ(Editor(), &editor) << "the editor stays open";
+}
+
 TEST_F(CommsBlockTest, ABlockMovedToTheOtherChannelIsShownThereAndLeftUnchanged)
 {
     StartProject(0, 3, {{7, 0x61, 1, 1, 1, 3, {0x03, 'T', 'A', 'N', 'K', 0}}});

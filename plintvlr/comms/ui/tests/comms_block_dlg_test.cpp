@@ -322,4 +322,38 @@ TEST_F(CommsBlockTest, TheKeyboardWorksTheEditorAsTheButtonsDo)
     EXPECT_EQ(Texts(), std::vector<std::string>{"Do you want to save?"});
 }
 
+// Every record shown shows its own address in every row of the grid, the
+// cell left open in it included: Next, New Record and a pasted block.
+TEST_F(CommsBlockTest, EveryBlockShownShowsItsOwnAddressInTheOpenCellToo)
+{
+    StartProject(0, 3, {{1, 0x21, 1, 10, 5, 0, {0x01, 0x64, 0x00}}, {2, 0x21, 1, 10, 5, 0, {0x00, 0x07, 0x00}}});
+    OpenEditor();
+    // What a row shows: its open cell's text when the cell is open, else
+    // what the grid paints from the block.
+    const auto shown = [&](int field) {
+        TControl* cell = Grid().FindRow(CBGrid::RowId(field))->GetControl();
+        if (cell->IsWindowVisible())
+            return cell->GetWindowText();
+        const TCellValue v = Grid().GetCellText(0, CBGrid::RowId(field));
+        return v.IsNumber() ? std::to_string(v.Number()) : std::string(v.Text() ? v.Text() : "");
+    };
+    const auto cellOpen = [&](int field) { return Grid().FindRow(CBGrid::RowId(field))->GetControl()->IsWindowVisible(); };
+    EXPECT_EQ(shown(kArea), "M");
+    EXPECT_EQ(shown(kRegister), "100");
+    ActivateCell(kArea);
+    ASSERT_TRUE(cellOpen(kArea));
+    ASSERT_TRUE(Menu(CM_NEXTRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "2");
+    EXPECT_EQ(shown(kArea), "D");
+    EXPECT_EQ(shown(kRegister), "7");
+
+    ActivateCell(kRegister);
+    ASSERT_TRUE(cellOpen(kRegister));
+    ASSERT_TRUE(Menu(CM_NEWRECORD));
+    EXPECT_EQ(Shown(IDC_CB_NUMBER), "3");
+    EXPECT_EQ(shown(kArea), "D");
+    EXPECT_EQ(shown(kRegister), "1") << "the new block's default, not block 2's register";
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
 }  // namespace

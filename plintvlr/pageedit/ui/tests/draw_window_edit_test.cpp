@@ -184,9 +184,14 @@ TEST_F(DrawWindowEditTest, DeleteTabAndEnterAndADoubleClick)
     EXPECT_EQ(Model().SelectionCount(), 0);
 
     first->Select(true);
+    EditorFake().objectPos = {-1, -1};
     driver.PressKey(VK_TAB);
     EXPECT_FALSE(first->IsSelected());
     EXPECT_TRUE(second->IsSelected());
+    // The status line's "Object X:Y" follows the selection, as after a click.
+    const TRect place = second->GetRect();
+    EXPECT_EQ(EditorFake().objectPos, canvas.PageToPanel(TPoint(place.left, place.bottom)));
+    EXPECT_TRUE(EditorFake().objectIsPosition);
 
     driver.PressKey(VK_RETURN);
     EXPECT_EQ(OpenSheets(), 1);

@@ -6,6 +6,7 @@
 
 #include "platform/base/files.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/window_api.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -99,6 +100,28 @@ TEST_F(DbaserptDlgTest, SectionsOfAGraphicPanelAndTheOkRule)
         driver.Click(d, IDCANCEL);
     });
     EXPECT_FALSE(FileExists(ProjectFolder() + "/dbase.rpt")) << "Cancel writes nothing";
+}
+
+// Every box and the file name are reached with Alt and their own letter.
+TEST_F(DbaserptDlgTest, EveryBoxHasItsOwnLetter)
+{
+    MDIFrame& frame = StartOn("LETTERS", 14);
+    Export(frame, [&](TDialog& d) {
+        const struct {
+            UINT letter;
+            int id;
+        } boxes[] = {{'A', IDC_REPORT_ANALOG},   {'B', IDC_REPORT_COMMS},    {'D', IDC_REPORT_DIGITAL},
+                     {'M', IDC_REPORT_MESSAGES}, {'V', IDC_REPORT_OVERVIEW}, {'S', IDC_REPORT_SYSTEM}};
+        for (const auto& box : boxes) {
+            const bool before = Checked(d, box.id);
+            driver.PressKey(box.letter, MK_ALT);
+            EXPECT_EQ(GetDlgCtrlID(GetFocus()), box.id) << static_cast<char>(box.letter);
+            EXPECT_NE(Checked(d, box.id), before) << static_cast<char>(box.letter);
+        }
+        driver.PressKey('F', MK_ALT);
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_REPORT_NAME);
+        driver.Click(d, IDCANCEL);
+    });
 }
 
 TEST_F(DbaserptDlgTest, TextPanelsOfferNoBlocksTablesOrGroups)

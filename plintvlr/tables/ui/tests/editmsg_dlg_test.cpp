@@ -501,7 +501,8 @@ TEST_F(MessageTableTest, BrowserClipboard)
     EXPECT_EQ(menv::RecordName(pasted), "*DUPL*7*Alarms");
     EXPECT_EQ(page_.heard, 1);
 
-    // The shown table cut: the editor keeps it as a new table.
+    // The shown table cut: the editor keeps showing it as a new, unsaved
+    // table, and going to another table asks nothing that would bring it back.
     EXPECT_EQ(e.GetTableNumber(), 1);
     const int alarms = browser.GetList()->FindExactString("Alarms", -1);
     driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, alarms);
@@ -510,10 +511,17 @@ TEST_F(MessageTableTest, BrowserClipboard)
     driver.PressKey('X', MK_CONTROL);
     EXPECT_TRUE(StoredTable(1).empty());
     EXPECT_EQ(e.GetTableNumber(), -1);
-    EXPECT_TRUE(e.IsModified());
-    Save();
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Alarms");
+    EXPECT_FALSE(e.IsModified());
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, browser.GetList()->FindExactString("B", -1));
+    driver.ProcessEvents();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-    EXPECT_EQ(e.GetTableNumber(), 1) << "stored anew under the lowest free number";
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "B");
+    EXPECT_TRUE(StoredTable(1).empty()) << "the cut table stays cut";
+    EXPECT_EQ(MessageTableRegistry()->Find("Alarms"), 0u);
+    // Pasted, it comes back under the lowest free number.
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('V', MK_CONTROL);
     EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}, {2, "High"}}));
 
     // With every number in use Paste refuses and changes nothing.
@@ -748,6 +756,116 @@ TEST_F(MessageTableTest, OddRecordsSavedUnchangedKeepTheirBytes)
             driver.Click(e, IDCANCEL);
         driver.ProcessEvents();
     }
+}
+
+// An in-place edit covers exactly the row it edits, at every scroll
+// position, so a click on the next row reaches that row and what was typed
+// goes to the row it was typed into.
+TEST_F(MessageTableTest, InPlaceEditsCoverTheirRowAndClicksReachTheNextRow)
+{
+    TableSpec fourteen{"Fourteen", kMsgTypeUnsignedWord, 0, {}};
+    for (int i = 0; i < 14; ++i)
+        fourteen.rows.push_back({i, "r" + std::to_string(i)});
+    StartWith({fourteen});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    TDualwin& rows = Rows(e);
+    const auto rowRect = [&](TListBox& list, int row) {
+        TRect item;
+        EXPECT_GT(list.GetItemRect(row, item), 0);
+        const TPoint origin = rows.ScreenToClient(list.GetWindowRect().TopLeft());
+        return item.Offset(origin.x, origin.y);
+    };
+    const auto editRect = [&](TWindow& edit) {
+        const TRect r = edit.GetWindowRect();
+        return TRect(rows.ScreenToClient(r.TopLeft()), rows.ScreenToClient(r.BottomRight()));
+    };
+    for (int scrolled : {0, 3}) {
+        for (int i = 0; i < scrolled; ++i)
+            rows.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+        SCOPED_TRACE("scrolled by " + std::to_string(rows.GetScrollPos()));
+        for (int row : {scrolled, scrolled + 4, scrolled + 10}) {
+            driver.ClickListItem(rows, IDC_ROW_TEXTS, row);
+            ASSERT_TRUE(rows.GetTextEdit()->IsWindowVisible());
+            const TRect edit = editRect(*rows.GetTextEdit());
+            const TRect item = rowRect(*rows.GetTextList(), row);
+            EXPECT_EQ(edit.top, item.top) << row;
+            EXPECT_EQ(edit.bottom, item.bottom) << row;
+            driver.ClickListItem(rows, IDC_ROW_VALUES, row);
+            ASSERT_TRUE(rows.GetValueEdit()->IsWindowVisible());
+            const TRect value = editRect(*rows.GetValueEdit());
+            EXPECT_EQ(value.top, rowRect(*rows.GetValueList(), row).top) << row;
+            EXPECT_EQ(value.bottom, rowRect(*rows.GetValueList(), row).bottom) << row;
+        }
+    }
+    // Typed into row 4, then the next row clicked near its top, where the
+    // open edit must not reach.
+    driver.ClickListItem(rows, IDC_ROW_TEXTS, 4);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("geschlossen");
+    const TRect next = rowRect(*rows.GetTextList(), 5);
+    driver.ClickAt(rows, TPoint(next.left + 20, next.top + 2));
+    driver.TypeKeys("X");
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Texts(e)[4], "geschlossen");
+    EXPECT_EQ(Texts(e)[5], "r5X");
+}
+
+// Escape in a row's edit ends that edit and leaves the editor open with its
+// other edits; a click on the row already selected edits it again.
+TEST_F(MessageTableTest, EscapeEndsTheRowsEditAndAClickOnTheSelectedRowEditsIt)
+{
+    StartWith({{"Valve", kMsgTypeUnsignedWord, 0, {{0, "closed"}, {1, "open"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    SetName(e, "Valve2");
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 1);
+    ASSERT_TRUE(Rows(e).GetTextEdit()->IsWindowVisible());
+    driver.TypeKeys(" wide");
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    ASSERT_EQ(Client().GetEditor(TEditorKind::MessageTables), &e) << "the editor stays open";
+    EXPECT_FALSE(Rows(e).GetTextEdit()->IsWindowVisible());
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"closed", "open"})) << "what was typed is dropped";
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Valve2");
+    EXPECT_EQ(GetFocus(), Rows(e).GetTextList()->GetHandle());
+
+    // The same row clicked again: its edit opens.
+    EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 1);
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 1);
+    driver.ProcessEvents();
+    ASSERT_TRUE(Rows(e).GetTextEdit()->IsWindowVisible());
+    driver.TypeKeys(" wide");
+    driver.PressKey(VK_ESCAPE);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible()) << "the value of the selected row too";
+    driver.PressKey(VK_ESCAPE);
+
+    // Escape outside the rows is the editor's Cancel.
+    driver.Focus(e, IDC_MSG_NAME);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+    EXPECT_EQ(StoredRows(1), StoredAs({{0, "closed"}, {1, "open"}}));
+}
+
+// The browser opens beside the editor, not over it; Escape closes it and
+// leaves the editor open.
+TEST_F(MessageTableTest, TheBrowserOpensBesideTheEditorAndEscapeClosesIt)
+{
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}});
+    // A frame with room for both, as on an engineer's screen.
+    Frame().MoveWindow(0, 0, 1200, 900);
+    driver.ProcessEvents();
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    EXPECT_FALSE(e.GetHost()->GetWindowRect().Touches(browser.GetHost()->GetWindowRect()));
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(MessageTableBrowserWindow(), nullptr);
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), &e);
 }
 
 }  // namespace

@@ -174,3 +174,65 @@ TEST_F(TagEditorTest, TagsMenuItemWaitsForTheRegistration)
 }
 
 }  // namespace
+
+namespace {
+
+// After Delete and Yes the editor shows a new tag with the focus on one of
+// its controls, so the keyboard goes on working without a click.
+TEST_F(TagEditorTest, AfterDeleteTheFocusIsInTheEditor)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TagEdit& editor = Editor();
+    TypeName("PUMP_1");
+    Save();
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Caption(), "New Tag");
+    TWindow* focus = GetWindowPtr(GetFocus());
+    ASSERT_NE(focus, nullptr) << "no control has the focus";
+    EXPECT_TRUE(focus->IsChildOf(&editor)) << focus->GetWindowText();
+}
+
+}  // namespace
+
+namespace {
+
+// Every tag shown shows its own address, in the cell left open too: the
+// grid is not left with the address of the tag shown before.
+TEST_F(TagEditorTest, EveryTagShownShowsItsOwnAddressInTheOpenCellToo)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("PUMP_1");
+    ChooseChannel("A");
+    ChooseCell(kAreaRow, "TIM");
+    TypeCell(kDecimalRow, "513");
+    Save();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    TypeName("PUMP_2");
+    ChooseChannel("A");
+    TypeCell(kDecimalRow, "7");
+    Save();
+    EXPECT_EQ(Caption(), "Tag: PUMP_2");
+
+    ActivateCell(kDecimalRow, 1);
+    TControl* cell = Grid().FindRow(kDecimalRow)->GetControl();
+    ASSERT_TRUE(cell->IsWindowVisible());
+    EXPECT_EQ(cell->GetWindowText(), "7");
+    LeaveGrid();
+    ActivateCell(kDecimalRow, 1);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(Caption(), "Tag: PUMP_1");
+    if (cell->IsWindowVisible()) {
+        EXPECT_EQ(cell->GetWindowText(), "513") << "the open cell shows the tag shown";
+    }
+    const TCellValue painted = Grid().GetCellText(1, kDecimalRow);
+    EXPECT_EQ(painted.IsNumber() ? painted.Number() : 0, 513);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// Every editor of the started program as the engineer meets it: each list
+// and drop-down list holds each of its choices once (opened from its menu,
+// on every page of a sheet, and again after the editor was closed and opened
+// anew), and Alt with a marked letter of an editor reaches the editor before
+// the frame's menus, one control a letter.
+
+#include "plintvlr/registrations.h"
+
+#include "plintvlr/comms/ui/comms_block_dlg.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/mdi_client_win.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/radio_button.h"
+#include "platform/ui/controls/static.h"
+#include "platform/ui/controls/group_box.h"
+#include "platform/ui/window_api.h"
+#include "platform/ui/mdi_child.h"
+#include "platform/ui/property_page.h"
+#include "platform/ui/property_sheet.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A list as the engineer sees it: where it is and what it holds.
+struct ShownList {
+    std::string where;
+    std::vector<std::string> items;
+};
+
+std::vector<std::string> Items(TWindow& control)
+{
+    std::vector<std::string> items;
+    if (auto* combo = dynamic_cast<TComboBox*>(&control)) {
+        for (int i = 0; i < combo->GetCount(); ++i)
+            items.push_back(combo->GetString(i));
+    } else if (auto* list = dynamic_cast<TListBox*>(&control)) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            items.push_back(list->GetString(i));
+    }
+    return items;
+}
+
+void Collect(TWindow& window, const std::string& where, std::map<std::string, ShownList>& lists)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow())
+            continue;
+        if (dynamic_cast<TComboBox*>(child) || dynamic_cast<TListBox*>(child)) {
+            const std::string key = where + " #" + std::to_string(child->GetId());
+            lists[key] = {key, Items(*child)};
+        }
+        Collect(*child, where, lists);
+    }
+}
+
+// Every list of an editor, on every page when it is a sheet.
+std::map<std::string, ShownList> ListsOf(TWindow& editor, const std::string& name, TTestDriver& driver)
+{
+    std::map<std::string, ShownList> lists;
+    if (auto* sheet = dynamic_cast<TPropertySheet*>(&editor)) {
+        for (int page = 0; page < sheet->GetPageCount(); ++page) {
+            sheet->SelectPage(page);
+            driver.ProcessEvents();
+            Collect(*sheet->GetPage(page), name + " page " + std::to_string(page), lists);
+        }
+    }
+    Collect(editor, name, lists);
+    return lists;
+}
+
+// A list filled twice holds its items twice over, in the same order.
+bool HoldsItsChoicesTwice(const std::vector<std::string>& items)
+{
+    const std::size_t half = items.size() / 2;
+    if (half == 0 || items.size() % 2 != 0)
+        return false;
+    return std::equal(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(half),
+                      items.begin() + static_cast<std::ptrdiff_t>(half));
+}
+
+struct EditorCase {
+    const char* name;
+    UINT command;
+    TEditorKind kind;
+};
+
+constexpr EditorCase kEditors[] = {
+    {"tag editor", CM_TAGS, TEditorKind::Tags},
+    {"comms block editor", CM_COMMSBLOCKS, TEditorKind::CommsBlocks},
+    {"message table editor", CM_MESSAGETABLES, TEditorKind::MessageTables},
+    {"overview group editor", CM_OVERVIEWGROUPS, TEditorKind::OverviewGroups},
+    {"recipe group editor", CM_RECIPEGROUPS, TEditorKind::RecipeGroups},
+    {"system settings", CM_SYSTEMSETTINGS, TEditorKind::SystemSettings},
+};
+
+class EditorListsTest : public ShellTest {
+protected:
+    // A type 14 project whose two channels have protocol 3, the last one.
+    void StartProgram()
+    {
+        RegisterProgram();
+        MakeLastProject("LISTS", 14);
+        {
+            adatabase db;
+            ASSERT_EQ(db.OpenProject("LISTS"), 1);
+            std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
+            channels[0] = 122;
+            channels[2] = channels[2 + 36] = 3;
+            ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+            db.Close();
+        }
+        Start();
+    }
+
+    TWindow* Open(const EditorCase& e)
+    {
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), e.command)) << e.name;
+        driver.ProcessEvents();
+        return Client().GetEditor(e.kind);
+    }
+    void Close(const EditorCase& e)
+    {
+        auto* host = dynamic_cast<TMDIChild*>(Client().GetEditorHost(e.kind));
+        ASSERT_NE(host, nullptr) << e.name;
+        // An editor left untouched closes without a question.
+        ASSERT_TRUE(driver.ChooseSystemMenuItem(*host, SC_CLOSE));
+        driver.ProcessEvents();
+        EXPECT_EQ(Client().GetEditor(e.kind), nullptr) << e.name;
+    }
+};
+
+TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
+{
+    StartProgram();
+    // The lists whose choices are fixed, by their editor and control id.
+    const std::map<std::string, int> counts{
+        {"comms block editor #" + std::to_string(IDC_CB_TYPE), 7},
+        {"comms block editor #" + std::to_string(IDC_CB_FREQUENCY), 16},
+        {"message table editor #" + std::to_string(IDC_MSG_TYPE), 6},
+    };
+    for (const EditorCase& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        std::map<std::string, ShownList> first;
+        for (int opening = 0; opening < 2; ++opening) {
+            TWindow* editor = Open(e);
+            ASSERT_NE(editor, nullptr);
+            const std::map<std::string, ShownList> lists = ListsOf(*editor, e.name, driver);
+            EXPECT_FALSE(lists.empty());
+            for (const auto& [key, list] : lists) {
+                EXPECT_FALSE(HoldsItsChoicesTwice(list.items)) << key << " holds " << list.items.size() << " items";
+                if (const auto count = counts.find(key); count != counts.end()) {
+                    EXPECT_EQ(static_cast<int>(list.items.size()), count->second) << key;
+                }
+            }
+            // Opened again, the editor's lists hold what they held the first time.
+            if (opening == 0) {
+                first = lists;
+            } else {
+                for (const auto& [key, list] : lists) {
+                    if (first.count(key)) {
+                        EXPECT_EQ(list.items.size(), first[key].items.size()) << key;
+                    }
+                }
+            }
+            Close(e);
+        }
+    }
+}
+
+// The marked letter of a control's text ("F&requency": 'r'), or 0.
+char Mnemonic(const std::string& text)
+{
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+// The controls the engineer sees in a window, in tab order (the pages of a
+// sheet walked as its own, only the page shown).
+void Shown(TWindow& window, std::vector<TWindow*>& controls)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !(child->GetStyle() & WS_CHILD) || !child->IsWindowVisible())
+            continue;
+        if (dynamic_cast<TDialog*>(child)) {
+            Shown(*child, controls);
+            continue;
+        }
+        controls.push_back(child);
+    }
+}
+
+TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
+{
+    StartProgram();
+    for (const EditorCase& e : kEditors) {
+        SCOPED_TRACE(e.name);
+        TWindow* editor = Open(e);
+        ASSERT_NE(editor, nullptr);
+        auto* sheet = dynamic_cast<TPropertySheet*>(editor);
+        for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
+            if (sheet) {
+                sheet->SelectPage(page);
+                driver.ProcessEvents();
+            }
+            SCOPED_TRACE("page " + std::to_string(page));
+            std::vector<TWindow*> controls;
+            Shown(*editor, controls);
+            std::map<char, std::vector<std::string>> letters;
+            for (TWindow* c : controls) {
+                if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
+                    letters[m].push_back(c->GetWindowText());
+            }
+            // Marked letters are distinct within what the editor shows.
+            for (const auto& [letter, texts] : letters)
+                EXPECT_EQ(texts.size(), 1u) << "'" << letter << "' marks " << texts.front() << " and " << texts.back();
+            // A label's letter hands the focus to the control after it,
+            // whatever letters the frame's menu bar marks.
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const bool label = dynamic_cast<TStatic*>(controls[i]) && !dynamic_cast<TGroupBox*>(controls[i]);
+                const char m = Mnemonic(controls[i]->GetWindowText());
+                if (!label || !m || letters[m].size() != 1)
+                    continue;
+                TWindow* next = nullptr;
+                for (std::size_t j = i + 1; j < controls.size() && !next; ++j) {
+                    if ((controls[j]->GetStyle() & WS_TABSTOP) && controls[j]->IsWindowEnabled())
+                        next = controls[j];
+                }
+                if (!next || dynamic_cast<TRadioButton*>(next))
+                    continue;
+                SCOPED_TRACE(controls[i]->GetWindowText());
+                Frame().SetFocus();
+                editor->SetFocus();
+                driver.ProcessEvents();
+                driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
+                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+                driver.CloseMenus();
+                TWindow* focus = GetWindowPtr(GetFocus());
+                EXPECT_TRUE(focus == next || (focus && focus->IsChildOf(next)))
+                    << "the focus is on " << (focus ? focus->GetWindowText() : std::string("nothing"));
+            }
+        }
+        Close(e);
+    }
+}
+
+}  // namespace
