@@ -136,7 +136,33 @@ TRect TFormatText::Relayout()
         top = std::min(top, bottom - block.cx);
         right = std::max(right, left + block.cy);
     }
+    // Extents that the record leaves out read back as one row of the text's
+    // block, however the font measured it: lay the element out so now, or its
+    // first load would change it.
+    if (!IsTextPanelOpen() && !ExtentsWritten(RecordJustify()))
+        LayOutFromText(horizontal_ ? left : right);
     return KeepOnScreen();
+}
+
+void TFormatText::LayOutFromText(int anchor)
+{
+    left = anchor;
+    const TSize cell = CellOf(GetFontNumber());
+    const TSize screen = GetScreenSize();
+    const int screenAlong = horizontal_ ? screen.cx : screen.cy;
+    columns_ = static_cast<int>(std::min<std::size_t>(text_.size(), INT_MAX / 4));
+    if (screenAlong / (cell.cx * std::max(sizeX_, 1)) < columns_ && !text_.empty() && text_.back() == ' ')
+        --columns_;
+    rows_ = 1;
+    const TSize block = GetBlockSize();
+    if (horizontal_) {
+        right = left + block.cx;
+        top = bottom - block.cy;
+    } else {
+        right = left + block.cy;
+        top = bottom - block.cx;
+        SetRect(Offset(-Width(), 0));
+    }
 }
 
 bool TFormatText::IsLineTooLong() const
@@ -412,26 +438,10 @@ bool TFormatText::ReadTail(RecordReader& in, std::uint8_t flags, int defaultJust
         const bool empty = along == 0 && across == 0;
         if (!empty && ExtentsWritten(defaultJustify))
             return true;
-        left = anchor;
     } else {
         justify_ = defaultJustify;
     }
-    const TSize cell = CellOf(GetFontNumber());
-    const TSize screen = GetScreenSize();
-    const int screenAlong = horizontal_ ? screen.cx : screen.cy;
-    columns_ = static_cast<int>(std::min<std::size_t>(text_.size(), INT_MAX / 4));
-    if (screenAlong / (cell.cx * std::max(sizeX_, 1)) < columns_ && !text_.empty() && text_.back() == ' ')
-        --columns_;
-    rows_ = 1;
-    const TSize block = GetBlockSize();
-    if (horizontal_) {
-        right = left + block.cx;
-        top = bottom - block.cy;
-    } else {
-        right = left + block.cy;
-        top = bottom - block.cx;
-        SetRect(Offset(-Width(), 0));
-    }
+    LayOutFromText(anchor);
     return true;
 }
 

@@ -117,7 +117,13 @@ protected:
     }
     void DescribeStyle(ReportLines& lines) const;
 
+    // The justification a record leaves out.
+    virtual int RecordJustify() const { return 0; }
+
 private:
+    // One row of the text's block from the stored point: the left edge, or
+    // the right edge when vertical; the bottom stays.
+    void LayOutFromText(int anchor);
     // Whether the tail carries the extents field; without it a record reads
     // back as one row of the text's block, default justification.
     bool ExtentsWritten(int defaultJustify) const;

@@ -406,7 +406,7 @@ bool PointElem::SetFont(int fontNumber)
     return true;
 }
 
-int PointElem::DefaultJustify() const
+int PointElem::RecordJustify() const
 {
     // Values and limits line up on the right, texts on the left.
     const int p = DisplayTypePosition('A', TagRefParts::Parse(tagRef_).type);
@@ -440,7 +440,7 @@ bool PointElem::WriteRecord(RecordWriter& out) const
         flags |= kOffsetByteFlag;
         out.WriteByte(static_cast<std::uint8_t>(offset));
     }
-    const int justify = DefaultJustify();
+    const int justify = RecordJustify();
     const std::uint8_t extra = editable_ ? 1 : 0;
     if (HasTail(justify, extra)) {
         flags |= kTextTailFlag;
@@ -480,7 +480,7 @@ bool PointElem::ReadRecord(RecordReader& in)
     tagRef_ = parts.Format();
     SetTextOnly(MakePreview());
     std::uint8_t extra = 0;
-    if (!ReadTail(in, flags, DefaultJustify(), extra))
+    if (!ReadTail(in, flags, RecordJustify(), extra))
         return false;
     editable_ = extra != 0;
     return true;

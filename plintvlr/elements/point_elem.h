@@ -83,7 +83,7 @@ public:
     std::string MakePreview() const;
 
 private:
-    int DefaultJustify() const;
+    int RecordJustify() const override;
     TRect ApplyParts(const TagRefParts& parts);
 
     std::string tagRef_;

@@ -45,6 +45,9 @@ TRegFigElem::TRegFigElem(int kind, const TPoint& a, const TPoint& b)
     : SizeRect(a, b), kind_(kind >= kRectangle && kind <= kFrame ? kind : kRectangle)
 {
     GrowToSmallest();
+    // Grown at a corner of the screen, the figure is brought back onto it
+    // here rather than at its first load.
+    KeepOnScreen();
     if (kind_ == kCircle)
         SetSquare(std::min(Width(), Height()));
     if (kind_ == kFrame && IsColorPanel())
@@ -89,6 +92,9 @@ void TRegFigElem::UpdateNodes()
 
 void TRegFigElem::SetSquare(int side)
 {
+    // The record keeps the circle's radius in whole pixels, so its side is an
+    // even number of pixels unless it is the smallest figure.
+    side = std::max(side / (2 * kPixel) * 2, SmallestPixels()) * kPixel;
     right = left + side;
     top = bottom - side;
     KeepOnScreen();

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -291,7 +292,15 @@ void TTestDriver::MouseDown(TWindow& window, TPoint point, UINT keys)
 
 void TTestDriver::MouseMove(TWindow& window, TPoint point, UINT /*keys*/)
 {
-    AtPoint(window, point, [&](QWidget* w, QPoint p) { QTest::mouseMove(w, p); });
+    AtPoint(window, point, [&](QWidget* w, QPoint p) {
+        // The window system drops a move to the point where the cursor
+        // already is, and a window opened in the same place as an earlier
+        // one (an earlier test's) can find it there: the hand comes from a
+        // pixel beside it.
+        if (QCursor::pos() == w->mapToGlobal(p))
+            QTest::mouseMove(w, p + QPoint(p.x() > 0 ? -1 : 1, 0));
+        QTest::mouseMove(w, p);
+    });
 }
 
 void TTestDriver::MouseUp(TWindow& window, TPoint point, UINT keys)

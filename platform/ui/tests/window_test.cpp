@@ -511,6 +511,25 @@ TEST_F(WindowTest, TheWindowUnderTheMouseOrItsParentChoosesTheCursor)
     SetCursor(nullptr);
 }
 
+TEST_F(WindowTest, AWindowOpenedWhereAnEarlierOneWasHearsAMoveToTheSamePoint)
+{
+    // The second window stands where the first stood, and the hand moves to
+    // the point it last moved to: the new window hears it all the same.
+    for (int round = 0; round < 2; ++round) {
+        TPlaceWindow frame(nullptr, "frame");
+        frame.Attr.W = 300;
+        frame.Attr.H = 200;
+        auto* cross = new TPlaceWindow(&frame, "cross");
+        cross->MoveWindow(0, 0, 100, 100);
+        cross->cursor = IDC_CROSS;
+        driver.Show(frame);
+        cross->cursorAsks.clear();
+        driver.MouseMove(frame, {20, 20});
+        EXPECT_FALSE(cross->cursorAsks.empty()) << round;
+        SetCursor(nullptr);
+    }
+}
+
 TEST_F(WindowTest, SetFontGivesTheWindowItsTextFont)
 {
     TNoteWindow window(nullptr, "w");

@@ -88,15 +88,22 @@ TEST(FigureRecord, RectanglesAndCirclesWriteTheirPointSequences)
     }
 }
 
-TEST(FigureRecord, AnOddCircleReadsBackOnePixelSmaller)
+TEST(FigureRecord, ACircleIsMadeAnEvenNumberOfPixelsAsItsRecordReadsItBack)
 {
+    // The record keeps a radius: a circle placed 21 pixels wide is made 20,
+    // a click makes the smallest figure, 2 pixels here.
     PanelScope panel(kMonoPanel);
-    TRegFigElem odd(TRegFigElem::kCircle, {200, 400}, {620, 820});
-    ASSERT_EQ(odd.Width(), 420);
-    const std::string bytes = Write(odd);
-    auto read = Read(bytes);
-    EXPECT_EQ(read->Width(), 400);
-    EXPECT_EQ(read->Height(), 400);
+    const struct {
+        TPoint a, b;
+        int side;
+    } cases[] = {{{200, 400}, {620, 820}, 400}, {{200, 400}, {600, 800}, 400}, {{200, 400}, {200, 400}, 40}};
+    for (const auto& c : cases) {
+        TRegFigElem circle(TRegFigElem::kCircle, c.a, c.b);
+        EXPECT_EQ(circle.Width(), c.side) << c.b.x;
+        EXPECT_EQ(circle.Height(), c.side) << c.b.x;
+        auto read = Read(Write(circle));
+        EXPECT_EQ(read->GetRect(), circle.GetRect()) << c.b.x;
+    }
 }
 
 TEST(FigureRecord, BadPointsAreNormalisedAndDamagedRecordsFail)
@@ -368,9 +375,10 @@ TEST(FigureGeometry, ACircleStaysSquareBySideHandleOrShorterSide)
         TSize offset;
         int side;
     } cases[] = {
-        {5, {100, 0}, 500},    // right edge: its width
-        {3, {-100, 0}, 500},   // left edge: its width
-        {7, {0, 60}, 460},     // bottom edge: its height
+        // Sides of an odd number of pixels lose one: the record keeps a radius.
+        {5, {100, 0}, 480},    // right edge: its width
+        {3, {-100, 0}, 480},   // left edge: its width
+        {7, {0, 60}, 440},     // bottom edge: its height
         {8, {100, 40}, 440},   // corner: the shorter side
         {0, {-200, -40}, 440},
     };

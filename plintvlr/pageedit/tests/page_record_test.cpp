@@ -995,6 +995,7 @@ struct Gesture {
     const char* what;
     TPoint a;
     TPoint b;
+    bool turned = false;  // turned upright after placing
 };
 
 std::vector<Gesture> Gestures(const TSize& screen)
@@ -1015,17 +1016,22 @@ std::vector<Gesture> Gestures(const TSize& screen)
         {"small", at(20, 20), at(50, 40)},
         {"161 x 80", at(0, 0), at(161, 80)},
         {"odd sizes", at(3, 5), at(3 + 97, 5 + 61)},
+        {"click top left, turned", at(0, 0), at(0, 0), true},
+        {"click bottom right, turned", at(w - 1, h - 1), at(w - 1, h - 1), true},
+        {"small, turned", at(20, 20), at(50, 40), true},
+        {"whole screen, turned", at(0, 0), at(w, h), true},
     };
 }
 
 }  // namespace
 
-TEST_F(PageRecordTest, EveryOperatorElementPlacedWithItsToolComesBackAsPlacedAndSavesTheSameBytesAgain)
+TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesTheSameBytesAgain)
 {
-    const std::set<std::string> kinds = {"trend recorder", "push button", "touch region", "drive-out",
-                                         "meter",          "message display", "trend"};
+    const std::set<std::string> kinds = {"trend recorder", "push button",     "touch region",  "drive-out",
+                                         "meter",          "message display", "trend",         "formatted text",
+                                         "tag display",    "regular figure"};
     std::set<std::string> placedKinds;
-    for (int type : {9, 11, 14}) {
+    for (int type : {5, 9, 11, 14}) {
         Open(type, "PLACED" + std::to_string(type));
         const Quellstor panel(type);
         const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
@@ -1048,6 +1054,12 @@ TEST_F(PageRecordTest, EveryOperatorElementPlacedWithItsToolComesBackAsPlacedAnd
                     placement.number = kind->maxNumber > 0 ? 1 : 0;
                     std::unique_ptr<SizeRect> element = tool.place(placement);
                     ASSERT_NE(element, nullptr) << what;
+                    if (g.turned) {
+                        // Texts only: they read their orientation from the record.
+                        if (!dynamic_cast<TFormatText*>(element.get()))
+                            continue;
+                        element->ToggleOrientation();
+                    }
                     const TRect placed = element->GetRect();
 
                     SizeRectManager model(nullptr, true);
