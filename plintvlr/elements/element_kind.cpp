@@ -238,3 +238,18 @@ std::uint64_t PageReadScope::Current()
 {
     return g_currentWalk;
 }
+
+bool ToolPanelsAllow(ToolPanels panels, int panelType)
+{
+    switch (panels) {
+    case ToolPanels::Graphic:
+        return panelType == 9 || panelType == 11 || panelType == 14;
+    case ToolPanels::Bitmap:
+        return panelType == 9 || panelType == 14;
+    case ToolPanels::Touch:
+        return panelType == 14;
+    case ToolPanels::All:
+        break;
+    }
+    return true;
+}

@@ -77,6 +77,9 @@ enum class ToolPanels {
     Touch,      // type 14
 };
 
+// Whether a tool of these panels is offered on the panel type.
+bool ToolPanelsAllow(ToolPanels panels, int panelType);
+
 struct ElementTool {
     UINT id = 0;
     // The canvas's cursor while the tool is chosen: a cursor picture

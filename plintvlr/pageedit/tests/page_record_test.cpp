@@ -973,22 +973,6 @@ TEST_F(FactoryTest, AWalkNeverLoopsOrReadsPastItsRecord)
 
 namespace {
 
-// The panels on which the canvas offers a tool.
-bool Offers(ToolPanels panels, int type)
-{
-    switch (panels) {
-    case ToolPanels::Graphic:
-        return type == 9 || type == 11 || type == 14;
-    case ToolPanels::Bitmap:
-        return type == 9 || type == 14;
-    case ToolPanels::Touch:
-        return type == 14;
-    case ToolPanels::All:
-        break;
-    }
-    return true;
-}
-
 // Clicks and drags in pixels, from corner to corner of the screen and up to
 // its edges (the canvas keeps a drag on the screen, as here).
 struct Gesture {
@@ -1037,7 +1021,7 @@ TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesThe
         const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
         for (const auto& kind : ElementKinds()) {
             for (const ElementTool& tool : kind->tools) {
-                if (!kinds.contains(kind->name) || !tool.place || tool.withheld || !Offers(tool.panels, type))
+                if (!kinds.contains(kind->name) || !tool.place || tool.withheld || !ToolPanelsAllow(tool.panels, type))
                     continue;
                 placedKinds.insert(kind->name);
                 for (const Gesture& g : Gestures(GetScreenSize())) {

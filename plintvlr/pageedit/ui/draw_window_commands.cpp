@@ -48,21 +48,6 @@ std::optional<ElementClipboard> FrameClipboard()
     return ElementClipboard{*elements, frame->GetBitmapPaster()};
 }
 
-bool PanelAllows(ToolPanels panels, int type)
-{
-    switch (panels) {
-    case ToolPanels::Graphic:
-        return type == 9 || type == 11 || type == 14;
-    case ToolPanels::Bitmap:
-        return type == 9 || type == 14;
-    case ToolPanels::Touch:
-        return type == 14;
-    case ToolPanels::All:
-        break;
-    }
-    return true;
-}
-
 // The commands the canvas carries out whatever else is registered.
 constexpr UINT kCanvasCommands[] = {
     CM_UNDO,          CM_CUT,          CM_COPY,         CM_PASTE,         CM_DELETESELECTION, CM_CONFIGURE,
@@ -172,7 +157,7 @@ bool DrawWindow::IsToolEnabled(UINT tool) const
     if (tool == CM_SELECTGRAPHICS)
         return true;
     const ElementTool* found = nullptr;
-    return FindKindByTool(tool, &found) && PanelAllows(found->panels, panel_.type);
+    return FindKindByTool(tool, &found) && ToolPanelsAllow(found->panels, panel_.type);
 }
 
 const TResponseTable& DrawWindow::GetResponseTable() const
@@ -396,7 +381,7 @@ void DrawWindow::CmEmbedComms()
 
 void DrawWindow::CeEmbedComms(TCommandEnabler& ce)
 {
-    ce.Enable(PanelAllows(ToolPanels::Graphic, panel_.type));
+    ce.Enable(ToolPanelsAllow(ToolPanels::Graphic, panel_.type));
 }
 
 // --- The graphics grid -------------------------------------------------------------
