@@ -195,6 +195,10 @@ private:
             socket.write("\n");
             socket.flush();
         }
+        // Requests are short lines; a peer that sends more without a line
+        // end is not one of ours and is not buffered for ever.
+        if (socket.bytesAvailable() > kLongestRequest)
+            socket.abort();
     }
 
     // The handler runs once the answer is on its way.
@@ -205,6 +209,8 @@ private:
                 owner_.onMessage_(message);
         });
     }
+
+    static constexpr qint64 kLongestRequest = 4096;
 
     TSingleInstance& owner_;
     QLocalServer server_;
