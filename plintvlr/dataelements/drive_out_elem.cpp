@@ -172,6 +172,12 @@ bool DriveOutElem::ReadRecord(RecordReader& in)
     // Kept on the screen here, not only when a page places what it loaded:
     // a page shown from its record alone writes back what the panel shows.
     SetRect(KeepRectOnScreen());
+    // A number too large for the screen was cut to it: it is read at the
+    // multipliers that fit, which are what the writer stores, so the next
+    // read gives the same rectangle (a group's extent follows it).
+    const TSize fits = GetTextExtent();
+    if (fits.cx != size.cx || fits.cy != size.cy)
+        SetTextSize(fits.cx, fits.cy);
     return true;
 }
 

@@ -118,6 +118,21 @@ TEST_F(DriveOutTest, ARecordReachingPastTheScreenIsReadBackOntoIt)
     }
 }
 
+TEST_F(DriveOutTest, ANumberLargerThanTheScreenIsReadAtTheSizeThatFits)
+{
+    // Type 16: a text panel of 120 x 18 pixels; the number is 12 x 6 pixels
+    // at one size, so six times along cannot stand upright on it. It is read
+    // at the size written back, and reading that gives the same rectangle.
+    OpenProject(16, "DRVTEXT");
+    auto element = ReadBytes("10 66 20 10 01 00 5D 0B 05 00");
+    EXPECT_EQ(element->GetTextSize(), TSize(1, 6));
+    const std::string written = Write(*element);
+    EXPECT_EQ(written.substr(0, 6), "10 16 ");
+    auto again = ReadBytes(written);
+    EXPECT_EQ(again->GetRect(), element->GetRect());
+    EXPECT_EQ(Write(*again), written);
+}
+
 TEST_F(DriveOutTest, SizeNibblesOfZeroReadAsOne)
 {
     OpenProject(kTouchCellPanel);
