@@ -23,7 +23,7 @@ std::size_t HashOf(std::string_view name)
 
 }  // namespace
 
-tagregistry::tagregistry(std::uint32_t capacity) : names_(capacity)
+tagregistry::tagregistry(std::uint32_t capacity) : capacity_(capacity)
 {
     listeners_.reserve(6);
 }
@@ -40,6 +40,8 @@ const std::string* tagregistry::NameAt(std::uint32_t id) const
 void tagregistry::Store(std::uint32_t id, std::string name)
 {
     Free(id);
+    if (id >= names_.size())
+        names_.resize(id + 1);
     byHash_.emplace(HashOf(name), id);
     ++count_;
     totalNameLength_ += static_cast<std::uint32_t>(name.size()) + 1;
@@ -50,7 +52,7 @@ void tagregistry::Store(std::uint32_t id, std::string name)
 
 void tagregistry::Free(std::uint32_t id)
 {
-    if (!names_[id])
+    if (id >= names_.size() || !names_[id])
         return;
     auto [at, end] = byHash_.equal_range(HashOf(*names_[id]));
     for (; at != end; ++at) {
@@ -112,10 +114,14 @@ std::uint32_t tagregistry::Remove(std::string_view name, int)
 
 bool tagregistry::Next(std::string& name, std::uint32_t& id, int direction)
 {
+    // The ids from names_.size() to the capacity are all free.
     const auto count = static_cast<std::int64_t>(names_.size());
     if (direction == kWalkForward || direction == kWalkBackward) {
         const int step = direction == kWalkForward ? 1 : -1;
-        for (std::int64_t i = std::int64_t{iterationPosition_} + step; i >= 0 && i < count; i += step) {
+        std::int64_t i = std::int64_t{iterationPosition_} + step;
+        if (step < 0)
+            i = std::min(i, count - 1);
+        for (; i >= 0 && i < count; i += step) {
             if (names_[static_cast<std::size_t>(i)]) {
                 iterationPosition_ = static_cast<std::int32_t>(i);
                 id = static_cast<std::uint32_t>(i);
@@ -168,7 +174,7 @@ std::int32_t tagregistry::FirstFreeId() const
         if (!names_[lowestMaybeFree_])
             return static_cast<std::int32_t>(lowestMaybeFree_);
     }
-    return -1;
+    return lowestMaybeFree_ < capacity_ ? static_cast<std::int32_t>(lowestMaybeFree_) : -1;
 }
 
 std::uint32_t tagregistry::GetNameLength(std::uint32_t id) const
@@ -180,7 +186,7 @@ std::uint32_t tagregistry::GetNameLength(std::uint32_t id) const
 bool tagregistry::SetNameAt(std::string_view name, std::uint32_t id)
 {
     // Id 0 means "none" to every caller of Find; a name there could not be found.
-    if (id == 0 || id >= names_.size())
+    if (id == 0 || id >= capacity_)
         return false;
     std::string stored(name);
     if (Find(name) != 0) {
@@ -208,7 +214,7 @@ bool tagregistry::RenameId(std::uint32_t id, std::string_view newName)
 {
     if (Find(newName) != 0)
         return false;
-    if (id == 0 || id >= names_.size())
+    if (id == 0 || id >= capacity_)
         return false;
     Store(id, std::string(newName));
     return true;
@@ -216,8 +222,7 @@ bool tagregistry::RenameId(std::uint32_t id, std::string_view newName)
 
 void tagregistry::Clear()
 {
-    for (auto& name : names_)
-        name.reset();
+    names_.clear();
     byHash_.clear();
     count_ = 0;
     totalNameLength_ = 0;

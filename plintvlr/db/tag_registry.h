@@ -79,7 +79,7 @@ public:
     virtual bool Load();
     virtual std::uint32_t Count() const;
 
-    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(names_.size()); }
+    std::uint32_t Capacity() const { return capacity_; }
     // The sum of length + 1 over all names.
     std::uint32_t GetTotalNameLength() const;
     // The lowest free id from 1; -1 when full.
@@ -108,6 +108,8 @@ public:
 
 protected:
     const std::string* NameAt(std::uint32_t id) const;
+    // Every id from this one to the capacity is free.
+    std::uint32_t IdEnd() const { return static_cast<std::uint32_t>(names_.size()); }
     // The tag notices: wParam the name's text, lParam the id with the kind's bits.
     void Announce(UINT message, const std::string& name, std::uint32_t id, LPARAM bits);
 
@@ -117,6 +119,9 @@ private:
     void Store(std::uint32_t id, std::string name);
     void Free(std::uint32_t id);
 
+    std::uint32_t capacity_;
+    // Grown to the highest id that was given a name: a registry of 65,536
+    // ids is made at every opening of a project, mostly for a few names.
     std::vector<std::optional<std::string>> names_;
     // The ids of the names by the names' hashes: a project of thousands of
     // tags or texts finds a name without comparing it with every other.

@@ -76,7 +76,7 @@ std::vector<std::uint8_t> pile::PackRecord() const
 {
     std::vector<std::uint8_t> record;
     AppendLe16(record, static_cast<std::uint16_t>(kTextPoolRecord));
-    for (std::uint32_t id = 1; id < Capacity(); ++id) {
+    for (std::uint32_t id = 1; id < IdEnd(); ++id) {
         if (const std::string* text = NameAt(id)) {
             record.insert(record.end(), text->begin(), text->end());
             record.push_back(0);
