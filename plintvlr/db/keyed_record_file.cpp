@@ -755,7 +755,9 @@ int DfMendLinks(int handle)
 DfTableState DfExamine(int handle)
 {
     DfTableState state;
-    std::vector<std::uint8_t> buffer(65535);
+    // Every table of a project is examined at its opening: one buffer for
+    // the largest record, not a fresh one cleared for each table.
+    thread_local std::vector<std::uint8_t> buffer(65535);
     std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
     std::uint32_t key = 0, position = 0;
     int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
