@@ -117,18 +117,23 @@ bool TImportOwner::GoOnAfterStoreFailure(const std::string& text)
 
 std::string FormatTextV(int id, std::span<const std::string> values)
 {
+    // Copied a run at a time between the markers: the importer formats a
+    // note for many of the lines it reads.
     const std::string_view format = DbText(id);
     std::string text;
+    text.reserve(format.size() + 32);
     std::size_t next = 0;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+    std::size_t from = 0;
+    for (std::size_t at = format.find('%'); at != std::string_view::npos; at = format.find('%', at + 1)) {
+        if (at + 1 < format.size() && (format[at + 1] == 's' || format[at + 1] == 'd')) {
+            text.append(format.substr(from, at - from));
             if (next < values.size())
                 text += values[next++];
-            ++i;
-            continue;
+            from = at + 2;
+            ++at;
         }
-        text += format[i];
     }
+    text.append(format.substr(from));
     return text;
 }
 

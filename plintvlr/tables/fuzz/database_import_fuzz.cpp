@@ -90,7 +90,8 @@ const MadeFiles& MadeProject()
 }
 
 // The project folder as made: files an input added go, the made ones get
-// their bytes back.
+// their bytes back. A file is only written when it differs: most inputs
+// change a few tables, and reading a file costs far less than replacing it.
 void ResetProject(const MadeFiles& made)
 {
     for (const std::string& name : ListDir(made.folder)) {
@@ -100,8 +101,12 @@ void ResetProject(const MadeFiles& made)
         if (!kept)
             Check(FileDelete(JoinPath(made.folder, name)));
     }
-    for (const auto& [name, bytes] : made.files)
-        Check(WriteWholeFile(JoinPath(made.folder, name), bytes));
+    std::string now;
+    for (const auto& [name, bytes] : made.files) {
+        const std::string path = JoinPath(made.folder, name);
+        if (!ReadWholeFile(path, now) || now != bytes)
+            Check(WriteWholeFile(path, bytes));
+    }
 }
 
 using Records = std::map<std::uint32_t, std::vector<std::uint8_t>>;
