@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 void DfFileHeader::Encode(std::uint8_t* out) const
@@ -85,6 +87,25 @@ std::vector<std::uint8_t> BlockBytes(const DfRecordHeader& header, const void* d
 // leave are a block outside both chains (lost space, never data) and a back
 // link one step behind, which DfMendLinks puts right. A write that fails
 // has the steps before it undone, newest first, so the file is as it was.
+// The read window a thread keeps between operations. It is a plain value, so
+// that an operation during the program's last clean-up (a project closed by a
+// static destructor) still finds it usable after its release ran: it then
+// keeps nothing.
+struct SpareWindow {
+    std::uint8_t* buffer;
+    std::size_t room;
+    bool released;
+};
+thread_local SpareWindow spareWindow{};
+struct SpareWindowRelease {
+    ~SpareWindowRelease()
+    {
+        delete[] spareWindow.buffer;
+        spareWindow = {nullptr, 0, true};
+    }
+};
+thread_local SpareWindowRelease spareWindowRelease;
+
 class DfEdit {
 public:
     // Where a key stands in the live chain. `previous` is the block the walk
@@ -98,14 +119,31 @@ public:
         std::uint32_t next = 0;
     };
 
-    explicit DfEdit(int handle) : handle_(handle) {}
+    explicit DfEdit(int handle) : handle_(handle)
+    {
+        // The window of the last operation on this thread is taken over, so
+        // that each record read does not allocate one afresh.
+        window_.reset(std::exchange(spareWindow.buffer, nullptr));
+        windowRoom_ = std::exchange(spareWindow.room, 0);
+    }
+    ~DfEdit()
+    {
+        if (!spareWindow.released && windowRoom_ > spareWindow.room && windowRoom_ <= kKeptWindow) {
+            (void)&spareWindowRelease;  // frees the kept window when the thread ends
+            delete[] spareWindow.buffer;
+            spareWindow.buffer = window_.release();
+            spareWindow.room = windowRoom_;
+        }
+    }
+    DfEdit(const DfEdit&) = delete;
+    DfEdit& operator=(const DfEdit&) = delete;
 
     // Reads the file header and notes the file's size: 0 or 4.
     int Begin()
     {
         size_ = FileLength(handle_);
         std::uint8_t bytes[kFileHeaderSize];
-        if (size_ < kFileHeaderSize || !ReadAll(handle_, bytes, sizeof bytes, 0))
+        if (size_ < kFileHeaderSize || !ReadBytes(bytes, sizeof bytes, 0))
             return DF_READ_ERROR;
         DfFileHeader h = DfFileHeader::Decode(bytes);
         first_ = firstOnDisk_ = h.firstRecord;
@@ -282,17 +320,28 @@ public:
             // A file of ordinary size is read whole: a chain written in
             // random key order hops all over it.
             std::uint32_t from = static_cast<std::uint64_t>(size_) <= kWholeFileRead ? 0 : offset;
-            window_.resize(from == 0 ? static_cast<std::size_t>(size_) : kReadWindow);
-            long got = FileReadAt(handle_, window_.data(), window_.size(), from);
-            if (got < static_cast<long>(offset - from + kBlockHeaderSize)) {
+            LoadWindow(from, from == 0 ? static_cast<std::size_t>(size_) : kReadWindow);
+            if (windowLength_ < offset - from + kBlockHeaderSize) {
                 windowLength_ = 0;
                 return DF_READ_ERROR;
             }
-            windowAt_ = from;
-            windowLength_ = static_cast<std::uint32_t>(got);
         }
-        out = DfRecordHeader::Decode(window_.data() + (offset - windowAt_));
+        out = DfRecordHeader::Decode(window_.get() + (offset - windowAt_));
         return DF_OK;
+    }
+
+    // Bytes of the file: from the window when a walk has read them already.
+    // A file of ordinary size is read whole at the first of them.
+    bool ReadBytes(void* to, std::size_t length, std::uint64_t offset)
+    {
+        if (windowLength_ == 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead)
+            LoadWindow(0, static_cast<std::size_t>(size_));
+        if (offset >= windowAt_ && offset + length <= std::uint64_t{windowAt_} + windowLength_) {
+            if (length)
+                std::memcpy(to, window_.get() + (offset - windowAt_), length);
+            return true;
+        }
+        return ReadAll(handle_, to, length, offset);
     }
 
     // Plans link fields written in one step: `count` 4-byte values from the
@@ -416,7 +465,22 @@ private:
     std::size_t commit_ = 0;
     static constexpr std::size_t kReadWindow = 65536;
     static constexpr std::uint64_t kWholeFileRead = 8u << 20;
-    std::vector<std::uint8_t> window_;
+    // The largest window a thread keeps for its next operation.
+    static constexpr std::size_t kKeptWindow = 1u << 20;
+    void LoadWindow(std::uint32_t from, std::size_t want)
+    {
+        // Only what the read fills is ever looked at: no clearing first.
+        if (want > windowRoom_) {
+            window_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
+            windowRoom_ = want;
+        }
+        const long got = FileReadAt(handle_, window_.get(), want, from);
+        windowAt_ = from;
+        windowLength_ = got > 0 ? static_cast<std::uint32_t>(got) : 0;
+    }
+
+    std::unique_ptr<std::uint8_t[]> window_;
+    std::size_t windowRoom_ = 0;
     std::uint32_t windowAt_ = 0;
     std::uint32_t windowLength_ = 0;
 };
@@ -604,7 +668,7 @@ int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& len
     const DfRecordHeader& h = place.header;
     if (length < h.length)
         return DF_BUFFER_SMALL;
-    if (h.length && !ReadAll(handle, buffer, h.length, static_cast<std::uint64_t>(place.at) + kBlockHeaderSize))
+    if (h.length && !edit.ReadBytes(buffer, h.length, static_cast<std::uint64_t>(place.at) + kBlockHeaderSize))
         return DF_READ_ERROR;
     if (DfChecksum(buffer, h.length) != h.check)
         return DF_BAD_CHECK;
@@ -755,12 +819,13 @@ int DfMendLinks(int handle)
 DfTableState DfExamine(int handle)
 {
     DfTableState state;
-    // Every table of a project is examined at its opening: one buffer for
-    // the largest record, not a fresh one cleared for each table.
-    thread_local std::vector<std::uint8_t> buffer(65535);
-    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+    // Room for the largest record, not cleared: only what a read fills is
+    // looked at, and every table of a project is examined at its opening.
+    constexpr std::uint16_t kRoom = 65535;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRoom);
+    std::uint16_t length = kRoom;
     std::uint32_t key = 0, position = 0;
-    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
+    int rc = DfFirstRecord(handle, buffer.get(), length, key, position);
     if (rc == DF_NOT_FOUND)
         return state;
     while (rc == DF_OK || rc == DF_BAD_CHECK) {
@@ -768,8 +833,8 @@ DfTableState DfExamine(int handle)
         state.lastKey = key;
         if (position == 0)
             return state;
-        length = static_cast<std::uint16_t>(buffer.size());
-        rc = DfNextRecord(handle, buffer.data(), length, key, position);
+        length = kRoom;
+        rc = DfNextRecord(handle, buffer.get(), length, key, position);
     }
     state.complete = false;
     return state;
