@@ -6,16 +6,16 @@
 
 namespace {
 
-Quellstor OpenPanelModel()
+const Quellstor& OpenPanelModel()
 {
-    return Quellstor(_QSglobals.GetDatabase().GetPanelType());
+    return PanelModelOf(_QSglobals.GetDatabase().GetPanelType());
 }
 
 }  // namespace
 
 TSize GetScreenSize()
 {
-    const Quellstor panel = OpenPanelModel();
+    const Quellstor& panel = OpenPanelModel();
     return {panel.displayWidth, panel.displayHeight};
 }
 

@@ -4,6 +4,8 @@
 #include "plintvlr/db/project_string_ids.h"
 
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -69,7 +71,9 @@ bool IsText(int t) { return t >= 15 && t <= 24; }
 bool IsSmallGraphic(int t) { return (t >= 1 && t <= 4) || t == 9 || t == 11 || t == 14; }
 bool IsWideScreen(int t) { return t == 8 || t == 10 || t == 13; }
 
-void CopyText(const std::string& text, char* buffer, std::size_t size)
+// A view, not a string: every query of the open panel model (a screen or
+// font size) makes a model and copies its font name.
+void CopyText(std::string_view text, char* buffer, std::size_t size)
 {
     if (!buffer || size == 0)
         return;
@@ -79,6 +83,25 @@ void CopyText(const std::string& text, char* buffer, std::size_t size)
 }
 
 }  // namespace
+
+const Quellstor& PanelModelOf(int type)
+{
+    // The types the table knows and a few beyond; any other is made on the
+    // spot, into this thread's own copy.
+    constexpr int kKept = 32;
+    static const std::vector<Quellstor> models = [] {
+        std::vector<Quellstor> made;
+        made.reserve(kKept);
+        for (int t = 0; t < kKept; ++t)
+            made.emplace_back(t);
+        return made;
+    }();
+    if (type >= 0 && type < kKept)
+        return models[static_cast<std::size_t>(type)];
+    thread_local Quellstor other(0);
+    other = Quellstor(type);
+    return other;
+}
 
 void SetKeypadDialogs(KeypadDialogs* dialogs)
 {

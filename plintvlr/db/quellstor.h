@@ -115,3 +115,8 @@ public:
     int GetProtocolFamilyBit() const;
     bool IsNotLNPModel() const;
 };
+
+// The model of a panel type, made once per type and never changed: screen and
+// font sizes are asked for at every step of laying out a text. A copy is
+// needed to change its zoom.
+const Quellstor& PanelModelOf(int type);

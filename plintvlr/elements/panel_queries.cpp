@@ -12,9 +12,9 @@
 
 namespace {
 
-Quellstor OpenPanelModel()
+const Quellstor& OpenPanelModel()
 {
-    return Quellstor(_QSglobals.GetDatabase().GetPanelType());
+    return PanelModelOf(_QSglobals.GetDatabase().GetPanelType());
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ TSize GetTouchCellSize()
         const Quellstor& panel = editor->GetPanelModel();
         return {panel.touchCellWidth, panel.touchCellHeight};
     }
-    const Quellstor panel = OpenPanelModel();
+    const Quellstor& panel = OpenPanelModel();
     return {panel.touchCellWidth, panel.touchCellHeight};
 }
 
@@ -56,7 +56,7 @@ TSize GetFontSize(int fontNumber)
         const PanelSize cell = fonts->GetFontSize(fontNumber);
         return {cell.cx, cell.cy};
     }
-    const Quellstor panel = OpenPanelModel();
+    const Quellstor& panel = OpenPanelModel();
     return {panel.charCellWidth, panel.charCellHeight};
 }
 

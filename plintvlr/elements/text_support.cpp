@@ -18,7 +18,7 @@ int GetOpenPanelType()
 
 bool IsTextPanelOpen()
 {
-    return Quellstor(GetOpenPanelType()).IsTextPanel();
+    return PanelModelOf(GetOpenPanelType()).IsTextPanel();
 }
 
 int GetDefaultFontNumber()
