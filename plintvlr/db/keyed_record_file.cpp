@@ -87,24 +87,45 @@ std::vector<std::uint8_t> BlockBytes(const DfRecordHeader& header, const void* d
 // leave are a block outside both chains (lost space, never data) and a back
 // link one step behind, which DfMendLinks puts right. A write that fails
 // has the steps before it undone, newest first, so the file is as it was.
-// The read window a thread keeps between operations. It is a plain value, so
-// that an operation during the program's last clean-up (a project closed by a
+// A buffer a thread keeps between operations. It is a plain value, so that
+// an operation during the program's last clean-up (a project closed by a
 // static destructor) still finds it usable after its release ran: it then
 // keeps nothing.
-struct SpareWindow {
+struct SpareBuffer {
     std::uint8_t* buffer;
     std::size_t room;
     bool released;
 };
-thread_local SpareWindow spareWindow{};
-struct SpareWindowRelease {
-    ~SpareWindowRelease()
+thread_local SpareBuffer spareWindow{};
+thread_local SpareBuffer spareRecordRoom{};
+struct SpareBuffersRelease {
+    ~SpareBuffersRelease()
     {
-        delete[] spareWindow.buffer;
-        spareWindow = {nullptr, 0, true};
+        for (SpareBuffer* spare : {&spareWindow, &spareRecordRoom}) {
+            delete[] spare->buffer;
+            *spare = {nullptr, 0, true};
+        }
     }
 };
-thread_local SpareWindowRelease spareWindowRelease;
+thread_local SpareBuffersRelease spareBuffersRelease;
+
+// The thread's spare, or nothing when another use holds it.
+std::unique_ptr<std::uint8_t[]> TakeSpare(SpareBuffer& spare, std::size_t& room)
+{
+    room = std::exchange(spare.room, 0);
+    return std::unique_ptr<std::uint8_t[]>(std::exchange(spare.buffer, nullptr));
+}
+
+// Kept as the spare when it is larger than the one there.
+void KeepSpare(SpareBuffer& spare, std::unique_ptr<std::uint8_t[]>& buffer, std::size_t room)
+{
+    if (spare.released || !buffer || room <= spare.room)
+        return;
+    (void)&spareBuffersRelease;  // frees the spares when the thread ends
+    delete[] spare.buffer;
+    spare.buffer = buffer.release();
+    spare.room = room;
+}
 
 class DfEdit {
 public:
@@ -123,17 +144,12 @@ public:
     {
         // The window of the last operation on this thread is taken over, so
         // that each record read does not allocate one afresh.
-        window_.reset(std::exchange(spareWindow.buffer, nullptr));
-        windowRoom_ = std::exchange(spareWindow.room, 0);
+        window_ = TakeSpare(spareWindow, windowRoom_);
     }
     ~DfEdit()
     {
-        if (!spareWindow.released && windowRoom_ > spareWindow.room && windowRoom_ <= kKeptWindow) {
-            (void)&spareWindowRelease;  // frees the kept window when the thread ends
-            delete[] spareWindow.buffer;
-            spareWindow.buffer = window_.release();
-            spareWindow.room = windowRoom_;
-        }
+        if (windowRoom_ <= kKeptWindow)
+            KeepSpare(spareWindow, window_, windowRoom_);
     }
     DfEdit(const DfEdit&) = delete;
     DfEdit& operator=(const DfEdit&) = delete;
@@ -816,16 +832,27 @@ int DfMendLinks(int handle)
     return DF_OK;
 }
 
+DfRecordRoom::DfRecordRoom()
+{
+    std::size_t room = 0;
+    buffer_ = TakeSpare(spareRecordRoom, room);
+    if (!buffer_)
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kSize);
+}
+
+DfRecordRoom::~DfRecordRoom()
+{
+    KeepSpare(spareRecordRoom, buffer_, kSize);
+}
+
 DfTableState DfExamine(int handle)
 {
     DfTableState state;
-    // Room for the largest record, not cleared: only what a read fills is
-    // looked at, and every table of a project is examined at its opening.
-    constexpr std::uint16_t kRoom = 65535;
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRoom);
+    constexpr std::uint16_t kRoom = DfRecordRoom::kSize;
+    const DfRecordRoom buffer;
     std::uint16_t length = kRoom;
     std::uint32_t key = 0, position = 0;
-    int rc = DfFirstRecord(handle, buffer.get(), length, key, position);
+    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
     if (rc == DF_NOT_FOUND)
         return state;
     while (rc == DF_OK || rc == DF_BAD_CHECK) {
@@ -834,7 +861,7 @@ DfTableState DfExamine(int handle)
         if (position == 0)
             return state;
         length = kRoom;
-        rc = DfNextRecord(handle, buffer.get(), length, key, position);
+        rc = DfNextRecord(handle, buffer.data(), length, key, position);
     }
     state.complete = false;
     return state;

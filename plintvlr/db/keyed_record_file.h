@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 // Result codes of the record operations.
@@ -129,6 +130,23 @@ struct DfTableState {
     std::uint32_t lastKey = 0;
 };
 DfTableState DfExamine(int handle);
+
+// Room for the largest record, not cleared (only what a read fills is looked
+// at). Each thread keeps one such buffer between uses and lends it out when
+// it is free: tables are walked at every opening of a project and by many
+// lists, and a fresh buffer each time cost more than the reading.
+class DfRecordRoom {
+public:
+    static constexpr std::size_t kSize = 65535;
+    DfRecordRoom();
+    ~DfRecordRoom();
+    DfRecordRoom(const DfRecordRoom&) = delete;
+    DfRecordRoom& operator=(const DfRecordRoom&) = delete;
+    std::uint8_t* data() const { return buffer_.get(); }
+
+private:
+    std::unique_ptr<std::uint8_t[]> buffer_;
+};
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

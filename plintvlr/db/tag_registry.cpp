@@ -1,6 +1,7 @@
 #include "plintvlr/db/tag_registry.h"
 
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_base.h"
 
@@ -14,7 +15,7 @@ constexpr int kRecordOk = 0;
 constexpr int kRecordCheckSum = 6;
 // A walk reads with room for any record, so that one oversized record does
 // not end it.
-constexpr std::size_t kLargestRecord = 65535;
+constexpr std::size_t kLargestRecord = DfRecordRoom::kSize;
 
 std::size_t HashOf(std::string_view name)
 {
@@ -262,10 +263,8 @@ void tagregistry::Announce(UINT message, const std::string& name, std::uint32_t 
 
 int WalkTable(const TableWalk& walk, const std::function<void(std::uint32_t, std::span<const std::uint8_t>)>& take)
 {
-    // Room for the longest record; only what a read put there is used, so
-    // it needs no clearing.
-    const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestRecord);
-    const std::span<std::uint8_t> buffer(room.get(), kLargestRecord);
+    const DfRecordRoom room;
+    const std::span<std::uint8_t> buffer(room.data(), kLargestRecord);
     std::uint32_t position = 0;
     int taken = 0;
     for (bool first = true;; first = false) {
