@@ -30,6 +30,7 @@
 #include "platform/base/paths.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -141,7 +142,7 @@ void CheckProject(Menv_registry& tables)
 
     const Records analog = TableRecords(kTableAnalogTags);
     CheckNames(*db.GetAnalogRegistry(), analog);
-    std::vector<std::uint8_t> used(65536, 0);
+    std::bitset<65536> used;
     for (const auto& [key, record] : analog) {
         atag tag;
         Check(tag.UnpackRecord(key, record) == TagUnpack::kComplete);
@@ -150,8 +151,8 @@ void CheckProject(Menv_registry& tables)
         tag.GetInternalAddress(start, size);
         const std::uint32_t words = tag.GetDataType() == kTypeText ? (size + 1u) / 2 : size;
         for (std::uint32_t w = start; start != 0 && w < start + words; ++w) {
-            Check(w < used.size() && used[w] == 0);
-            used[w] = 1;
+            Check(w < used.size() && !used[w]);
+            used[w] = true;
         }
     }
     const Records digital = TableRecords(kTableDigitalTags);
