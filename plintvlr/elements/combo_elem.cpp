@@ -292,6 +292,14 @@ std::vector<std::uint16_t> ComboElem::CollectTags() const
     return tags;
 }
 
+TRect ComboElem::GetStoredRect() const
+{
+    TRect united;
+    for (const auto& member : members_)
+        united |= member->GetStoredRect();
+    return united;
+}
+
 TRect ComboElem::CollectExtent() const
 {
     // The members as the record gives them back: a member whose record

@@ -47,6 +47,9 @@ public:
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;
+    // Around where the members' records put them: a member the screen cuts
+    // (a touch region above the top) reads back where its record holds it.
+    TRect GetStoredRect() const override;
     std::unique_ptr<SizeRect> Duplicate() const override;
     std::string GetTypeName() const override;
     void StartAnimation() override;

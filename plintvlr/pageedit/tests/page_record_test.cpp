@@ -1096,24 +1096,35 @@ TEST_F(PageRecordTest, FunctionKeysOfAPageComeBackAsTheyWereSavedAndSaveTheSameB
     }
 }
 
-TEST_F(PageRecordTest, AGroupOfATouchRegionAtTheTopOfAColourScreenSavesItsFirstExtentAgain)
+TEST_F(PageRecordTest, AGroupOfATouchRegionAtTheTopOfAColourScreenSavesItsFirstExtentAgainAlsoInAGroup)
 {
     // The region's second point is reduced at the top of the screen, so it
-    // reads back one pixel lower than it was made.
+    // reads back one pixel lower than it was made. A group holding that
+    // group counts it where its record puts it too.
     for (int type : {5, 10}) {
-        Open(type, "TOPGROUP" + std::to_string(type));
-        SizeRectManager model(nullptr, true);
-        SizeRectArray members;
-        members.Add(std::make_unique<TouchElem>(TRect(0, 0, 1200, 800)));
-        members.Add(std::make_unique<TouchElem>(TRect(2000, 1000, 3000, 1600)));
-        model.AddElement(std::make_unique<ComboElem>(members));
-        ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
-        const std::string first = StoredPage(1);
-        for (int round = 0; round < 2; ++round) {
-            model.LoadPage(kPage, 1);
-            model.SetModified();
-            ASSERT_TRUE(model.SavePage(kPage, 1)) << type;
-            EXPECT_EQ(StoredPage(1), first) << type << ", save " << round + 2;
+        for (bool nested : {false, true}) {
+            const std::string name = (nested ? "TOPNEST" : "TOPGROUP") + std::to_string(type);
+            Open(type, name);
+            SizeRectManager model(nullptr, true);
+            SizeRectArray members;
+            members.Add(std::make_unique<TouchElem>(TRect(0, 0, 1200, 800)));
+            members.Add(std::make_unique<TouchElem>(TRect(2000, 1000, 3000, 1600)));
+            auto group = std::make_unique<ComboElem>(members);
+            if (nested) {
+                SizeRectArray outer;
+                outer.Add(std::move(group));
+                outer.Add(std::make_unique<TouchElem>(TRect(4000, 2000, 5000, 2600)));
+                group = std::make_unique<ComboElem>(outer);
+            }
+            model.AddElement(std::move(group));
+            ASSERT_TRUE(model.SavePage(kPage, 1)) << name;
+            const std::string first = StoredPage(1);
+            for (int round = 0; round < 2; ++round) {
+                model.LoadPage(kPage, 1);
+                model.SetModified();
+                ASSERT_TRUE(model.SavePage(kPage, 1)) << name;
+                EXPECT_EQ(StoredPage(1), first) << name << ", save " << round + 2;
+            }
         }
     }
 }
