@@ -848,7 +848,7 @@ DfRecordRoom::~DfRecordRoom()
 DfTableState DfExamine(int handle)
 {
     DfTableState state;
-    constexpr std::uint16_t kRoom = DfRecordRoom::kSize;
+    constexpr std::uint16_t kRoom = 65535;
     const DfRecordRoom buffer;
     std::uint16_t length = kRoom;
     std::uint32_t key = 0, position = 0;

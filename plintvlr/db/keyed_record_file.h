@@ -131,13 +131,15 @@ struct DfTableState {
 };
 DfTableState DfExamine(int handle);
 
-// Room for the largest record, not cleared (only what a read fills is looked
-// at). Each thread keeps one such buffer between uses and lends it out when
-// it is free: tables are walked at every opening of a project and by many
-// lists, and a fresh buffer each time cost more than the reading.
+// Room for the largest record (65,535 bytes) and one byte more, for a
+// writer that finds a record too long by writing past it; not cleared (only
+// what a read or a writer fills is looked at). Each thread keeps one such
+// buffer between uses and lends it out when it is free: tables are walked
+// and records packed at every opening and saving, and a fresh buffer each
+// time cost more than the reading and writing.
 class DfRecordRoom {
 public:
-    static constexpr std::size_t kSize = 65535;
+    static constexpr std::size_t kSize = 65536;
     DfRecordRoom();
     ~DfRecordRoom();
     DfRecordRoom(const DfRecordRoom&) = delete;

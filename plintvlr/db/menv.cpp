@@ -321,11 +321,11 @@ std::optional<std::vector<std::uint8_t>> menv::EncodeRecord(bool largeMemory) co
         flags[i] = storedFlag(e);
     }
 
-    // The writer's room for the largest record; only what it wrote is kept,
-    // so the room needs no clearing.
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordLimit + 1);
+    // The writer's room for the largest record; only what it wrote is kept.
+    static_assert(kRecordLimit + 1 <= DfRecordRoom::kSize);
+    const DfRecordRoom buffer;
     FieldRecordCursor c;
-    FieldRecordBeginWrite(c, buffer.get(), static_cast<std::uint16_t>(dataType_), 0);
+    FieldRecordBeginWrite(c, buffer.data(), static_cast<std::uint16_t>(dataType_), 0);
     FieldRecordPutBytes(c, kFieldHeader, header.data(), static_cast<std::uint16_t>(header.size()));
     // A length of 0 would mean a string: empty fields are simply not written.
     if (valueBytes)
@@ -339,7 +339,7 @@ std::optional<std::vector<std::uint8_t>> menv::EncodeRecord(bool largeMemory) co
     const std::uint8_t* end = FieldRecordEnd(c);
     if (!end)
         return std::nullopt;
-    return std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(buffer.get()), end);
+    return std::vector<std::uint8_t>(static_cast<const std::uint8_t*>(buffer.data()), end);
 }
 
 bool menv::DecodeRecord(std::span<const std::uint8_t> record, bool largeMemory)

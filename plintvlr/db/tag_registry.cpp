@@ -15,7 +15,7 @@ constexpr int kRecordOk = 0;
 constexpr int kRecordCheckSum = 6;
 // A walk reads with room for any record, so that one oversized record does
 // not end it.
-constexpr std::size_t kLargestRecord = DfRecordRoom::kSize;
+constexpr std::size_t kLargestRecord = 65535;
 
 std::size_t HashOf(std::string_view name)
 {

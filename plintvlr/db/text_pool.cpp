@@ -2,6 +2,7 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/db/db_string_ids.h"
+#include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tag_project.h"
 
 #include <algorithm>
@@ -36,9 +37,8 @@ std::unique_ptr<browseable> pile::CreateItem()
 
 bool pile::Load()
 {
-    // Room for the longest record; only what the read put there is used.
-    const auto room = std::make_unique_for_overwrite<std::uint8_t[]>(kLargestRecord);
-    const std::span<std::uint8_t> record(room.get(), kLargestRecord);
+    const DfRecordRoom room;
+    const std::span<std::uint8_t> record(room.data(), kLargestRecord);
     std::uint16_t length = 0;
     if (GetTagTableRecord(kSystemTable, kTextPoolRecord, record, length) != kRecordOk)
         return false;
