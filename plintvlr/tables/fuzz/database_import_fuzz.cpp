@@ -29,10 +29,14 @@
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <array>
 #include <bitset>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -90,9 +94,22 @@ const MadeFiles& MadeProject()
     return made;
 }
 
+// A made file as the last reset left it carries this modification time. Any
+// write, truncation or replacement gives a file the time it happened, so a
+// file still stamped so, at its made length, holds the made bytes: most
+// inputs change a few tables, and a look at each file's times costs far less
+// than reading it.
+constexpr std::time_t kResetStamp = 946684800;  // 2000-01-01
+
+bool AsReset(const std::string& path, std::size_t size)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec == kResetStamp && st.st_mtim.tv_nsec == 0 &&
+           static_cast<std::size_t>(st.st_size) == size;
+}
+
 // The project folder as made: files an input added go, the made ones get
-// their bytes back. A file is only written when it differs: most inputs
-// change a few tables, and reading a file costs far less than replacing it.
+// their bytes back.
 void ResetProject(const MadeFiles& made)
 {
     for (const std::string& name : ListDir(made.folder)) {
@@ -102,11 +119,13 @@ void ResetProject(const MadeFiles& made)
         if (!kept)
             Check(FileDelete(JoinPath(made.folder, name)));
     }
-    std::string now;
     for (const auto& [name, bytes] : made.files) {
         const std::string path = JoinPath(made.folder, name);
-        if (!ReadWholeFile(path, now) || now != bytes)
-            Check(WriteWholeFile(path, bytes));
+        if (AsReset(path, bytes.size()))
+            continue;
+        Check(WriteWholeFile(path, bytes));
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {kResetStamp, 0}};
+        Check(::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
     }
 }
 
