@@ -209,6 +209,33 @@ TEST(TagRegistry, SetNameAtMarksDuplicates)
     EXPECT_FALSE(names.SetNameAt("X", 0));
 }
 
+TEST(TagRegistry, TheHighestIdIsHeldWalkedAndFreedLikeAnyOther)
+{
+    Names names(40);
+    EXPECT_TRUE(names.SetNameAt("TOP", 39));
+    EXPECT_EQ(names.FirstFreeId(), 1);
+    std::string name;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(names.Next(name, id, kWalkForward));
+    EXPECT_EQ(id, 39u);
+    EXPECT_FALSE(names.Next(name, id, kWalkForward));
+    names.SetIteration(2, 40);
+    ASSERT_TRUE(names.Next(name, id, kWalkBackward));
+    EXPECT_EQ(id, 39u);
+    EXPECT_TRUE(names.RenameId(39, "TOPMOST"));
+    EXPECT_FALSE(names.RenameId(40, "OUTSIDE"));
+    EXPECT_EQ(names.Find("TOPMOST"), 39u);
+    for (std::uint32_t n = 1; n < 39; ++n)
+        ASSERT_TRUE(names.Add("N" + std::to_string(n), id));
+    EXPECT_EQ(names.FirstFreeId(), -1);
+    EXPECT_EQ(names.Remove("TOPMOST", 0), 39u);
+    EXPECT_EQ(names.FirstFreeId(), 39);
+    names.Clear();
+    EXPECT_FALSE(names.Next(name, id, kWalkForward));
+    EXPECT_TRUE(names.Add("AGAIN", id));
+    EXPECT_EQ(id, 1u);
+}
+
 // Find and FirstFreeId answer from an index kept beside the names; after any
 // run of changes they must answer as a search of every id would.
 TEST(TagRegistry, LookUpsAgreeWithTheNamesAfterEveryChange)
