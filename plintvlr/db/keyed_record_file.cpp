@@ -77,16 +77,6 @@ std::vector<std::uint8_t> BlockBytes(const DfRecordHeader& header, const void* d
     return bytes;
 }
 
-// One operation on the file's chains. It is planned in full from what it
-// reads, then written step by step in an order that keeps the file sound
-// after every step: a block is written while nothing links to it, one link
-// write makes the change live (the commit step), and a block leaves the live
-// chain before it joins the free chain. So a process killed between any two
-// writes leaves a file that reads as before or as after the operation, for
-// this program and for any other reader of the layout; the traces it can
-// leave are a block outside both chains (lost space, never data) and a back
-// link one step behind, which DfMendLinks puts right. A write that fails
-// has the steps before it undone, newest first, so the file is as it was.
 // A buffer a thread keeps between operations. It is a plain value, so that
 // an operation during the program's last clean-up (a project closed by a
 // static destructor) still finds it usable after its release ran: it then
@@ -127,6 +117,16 @@ void KeepSpare(SpareBuffer& spare, std::unique_ptr<std::uint8_t[]>& buffer, std:
     spare.room = room;
 }
 
+// One operation on the file's chains. It is planned in full from what it
+// reads, then written step by step in an order that keeps the file sound
+// after every step: a block is written while nothing links to it, one link
+// write makes the change live (the commit step), and a block leaves the live
+// chain before it joins the free chain. So a process killed between any two
+// writes leaves a file that reads as before or as after the operation, for
+// this program and for any other reader of the layout; the traces it can
+// leave are a block outside both chains (lost space, never data) and a back
+// link one step behind, which DfMendLinks puts right. A write that fails
+// has the steps before it undone, newest first, so the file is as it was.
 class DfEdit {
 public:
     // Where a key stands in the live chain. `previous` is the block the walk

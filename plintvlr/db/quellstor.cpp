@@ -71,8 +71,7 @@ bool IsText(int t) { return t >= 15 && t <= 24; }
 bool IsSmallGraphic(int t) { return (t >= 1 && t <= 4) || t == 9 || t == 11 || t == 14; }
 bool IsWideScreen(int t) { return t == 8 || t == 10 || t == 13; }
 
-// A view, not a string: every query of the open panel model (a screen or
-// font size) makes a model and copies its font name.
+// A view: the font names are literals, and need no string made for them.
 void CopyText(std::string_view text, char* buffer, std::size_t size)
 {
     if (!buffer || size == 0)
