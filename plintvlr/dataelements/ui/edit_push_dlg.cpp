@@ -203,12 +203,8 @@ void editpushDlg::SetupWindow()
 
 void editpushDlg::RevealControl(int id)
 {
-    const bool style = std::find(kStyleControls.begin(), kStyleControls.end(), id) != kStyleControls.end();
-    const int tab = style ? kStyleTab : kOperationTab;
-    if (tabs_->GetSel() == tab)
-        return;
-    tabs_->SetSel(tab);
-    ShowTab(tab);
+    if (SelectTabOf(*tabs_, id, kStyleControls, kOperationTab, kStyleTab))
+        ShowTab(tabs_->GetSel());
 }
 
 void editpushDlg::ShowTab(int tab)

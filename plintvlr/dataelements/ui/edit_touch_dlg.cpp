@@ -161,12 +161,8 @@ void TEditTouchDlg::SetupWindow()
 
 void TEditTouchDlg::RevealControl(int id)
 {
-    const bool style = std::find(kStyleControls.begin(), kStyleControls.end(), id) != kStyleControls.end();
-    const int tab = style ? kStyleTab : kOperationTab;
-    if (tabs_->GetSel() == tab)
-        return;
-    tabs_->SetSel(tab);
-    ShowTab(tab);
+    if (SelectTabOf(*tabs_, id, kStyleControls, kOperationTab, kStyleTab))
+        ShowTab(tabs_->GetSel());
 }
 
 void TEditTouchDlg::ShowTab(int tab)

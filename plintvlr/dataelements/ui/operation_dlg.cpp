@@ -16,6 +16,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/radio_button.h"
+#include "platform/ui/controls/tab_control.h"
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/window_api.h"
@@ -605,4 +606,15 @@ std::vector<TDialogItem> OperationControlItems()
         EditText(IDC_OP_MACRO, 14, 64, 208, 12, ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP),
         PushButton(Str(kStrKeypadButton), IDC_OP_KEYPAD, 14, 82, 60, 14, WS_TABSTOP),
     };
+}
+
+bool TOperationDlg::SelectTabOf(TTabControl& tabs, int id, std::initializer_list<int> styleControls,
+                                   int operationTab, int styleTab)
+{
+    const bool style = std::find(styleControls.begin(), styleControls.end(), id) != styleControls.end();
+    const int tab = style ? styleTab : operationTab;
+    if (tabs.GetSel() == tab)
+        return false;
+    tabs.SetSel(tab);
+    return true;
 }

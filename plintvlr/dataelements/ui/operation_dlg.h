@@ -16,6 +16,7 @@
 #include "plintvlr/shell/mdi_dialog.h"
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class TComboBox;
 class TEdit;
 class TNumEdit;
 class TRadioButton;
+class TTabControl;
 class TTagComboBox;
 class TUpDown;
 class ValueEdit;
@@ -136,6 +138,11 @@ protected:
     // Shows the control with the id where the dialog keeps it hidden (a
     // derived dialog's other tab), before it gets the focus.
     virtual void RevealControl(int id) { (void)id; }
+    // For a dialog of an operation tab and a style tab: brings forward the
+    // tab holding the control (the style tab for one of the style controls,
+    // the operation tab for any other). False when it was in front already.
+    static bool SelectTabOf(TTabControl& tabs, int id, std::initializer_list<int> styleControls, int operationTab,
+                            int styleTab);
 
     void EvOperationChanged();
     LRESULT EvTagChosen(WPARAM id, LPARAM);
