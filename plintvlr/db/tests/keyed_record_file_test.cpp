@@ -87,6 +87,10 @@ public:
     std::string dir_;
     std::string name_;
     int handle_ = -1;
+    std::uint32_t position_ = 0;
+    std::uint16_t length_ = 0;
+
+    void MakeBaseTable();
 };
 
 TEST_F(KeyedRecordFileTest, NewFileIsAnEmptyHeader)
@@ -162,40 +166,44 @@ TEST_F(KeyedRecordFileTest, WritesKeepKeyOrderAndReuseBlocks)
                            "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 02 00 | 38 FF | 64 64"
                            "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65"));
 
-    // Same or smaller again: back into the freed block; its second data byte
-    // stays, and the file does not grow.
+    // Same or smaller again: back into the freed block (its second data byte
+    // stays); the block it leaves ends the file and is cut off.
     ASSERT_EQ(Write(3, "f"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 20 00 00 00 | 43 00 00 00 | 00 00 00 00"
-                           "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
-                           "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
-                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"));
+    const std::string withF = Hex("44 46 | 20 00 00 00 | 00 00 00 00 | 00 00 00 00"
+                                  "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
+                                  "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
+                                  "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64");
+    EXPECT_EQ(Image(), withF);
+
+    // The same bytes again write nothing.
+    FileFaults::CountChanges();
+    ASSERT_EQ(Write(3, "f"), DF_OK);
+    EXPECT_EQ(FileFaults::ChangesCounted(), 0);
+    FileFaults::Reset();
+    EXPECT_EQ(Image(), withF);
 
     // Longer than every free block: to the end of the file; the old block
     // heads the free chain.
     ASSERT_EQ(Write(1, "xyz"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 20 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 20 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "01 00 00 00 | 43 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
-                           "03 00 00 00 | 0E 00 00 00 | 54 00 00 00 | 01 00 | 9A FF | 66 64"
-                           "03 00 00 00 | 00 00 00 00 | 20 00 00 00 | 01 00 | 9B FF | 65"
+                           "01 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
+                           "03 00 00 00 | 0E 00 00 00 | 43 00 00 00 | 01 00 | 9A FF | 66 64"
                            "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
 
-    // A new key takes the first free block.
+    // A new key takes the free block that fits.
     ASSERT_EQ(Write(2, "q"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 43 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 00 00 00 00 | 00 00 00 00"
                            "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+                           "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
                            "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
-                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"
                            "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
 
-    // Deleting the last record: its block keeps key, length and check.
-    const std::string afterDelete = Hex("44 46 | 54 00 00 00 | 0E 00 00 00 | 00 00 00 00"
-                                        "05 00 00 00 | 43 00 00 00 | 00 00 00 00 | 02 00 | 3D FF | 61 62"
-                                        "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+    // Deleting the first record: its block keeps key, length and check.
+    const std::string afterDelete = Hex("44 46 | 43 00 00 00 | 0E 00 00 00 | 00 00 00 00"
+                                        "05 00 00 00 | 00 00 00 00 | 00 00 00 00 | 02 00 | 3D FF | 61 62"
+                                        "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
                                         "03 00 00 00 | 00 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
-                                        "03 00 00 00 | 00 00 00 00 | 0E 00 00 00 | 01 00 | 9B FF | 65"
                                         "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A");
     ASSERT_EQ(DfDeleteRecord(handle_, 5), DF_OK);
     EXPECT_EQ(Image(), afterDelete);
@@ -204,50 +212,76 @@ TEST_F(KeyedRecordFileTest, WritesKeepKeyOrderAndReuseBlocks)
     EXPECT_EQ(Image(), afterDelete);
 
     ASSERT_EQ(Write(7, "z"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 54 00 00 00 | 43 00 00 00 | 00 00 00 00"
+    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 00 00 00 00 | 00 00 00 00"
                            "07 00 00 00 | 00 00 00 00 | 31 00 00 00 | 01 00 | 86 FF | 7A 62"
-                           "02 00 00 00 | 31 00 00 00 | 54 00 00 00 | 01 00 | 8F FF | 71"
+                           "02 00 00 00 | 31 00 00 00 | 43 00 00 00 | 01 00 | 8F FF | 71"
                            "03 00 00 00 | 0E 00 00 00 | 20 00 00 00 | 01 00 | 9A FF | 66 64"
-                           "03 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9B FF | 65"
                            "01 00 00 00 | 20 00 00 00 | 00 00 00 00 | 03 00 | 95 FE | 78 79 7A"));
     EXPECT_EQ(Walk(), "1=xyz 2=q 3=f 7=z ");
     EXPECT_EQ(DfCheckChains(handle_), DF_OK);
 }
 
-TEST_F(KeyedRecordFileTest, AWriteTakesTheFirstFreeBlockLongEnough)
-{
-    Open(kThreeRecords);
-    ASSERT_EQ(Write(9, "0123456789"), DF_OK);  // block at 67
-    ASSERT_EQ(DfDeleteRecord(handle_, 9), DF_OK);
-    // Key 1's own block (32, 1 byte) stays live until the new block at 67,
-    // the free one long enough, takes its place; then 32 is the free chain.
-    ASSERT_EQ(Write(1, "01234"), DF_OK);
-    EXPECT_EQ(Image(), Hex("44 46 | 43 00 00 00 | 20 00 00 00 | 00 00 00 00"
-                           "05 00 00 00 | 00 00 00 00 | 31 00 00 00 | 02 00 | 3D FF | 61 62"
-                           "01 00 00 00 | 00 00 00 00 | 00 00 00 00 | 01 00 | 9D FF | 63"
-                           "03 00 00 00 | 0E 00 00 00 | 43 00 00 00 | 02 00 | 38 FF | 64 64"
-                           "01 00 00 00 | 31 00 00 00 | 00 00 00 00 | 05 00 | 06 FF | 30 31 32 33 34 35 36 37 38 39"));
-    EXPECT_EQ(Walk(), "1=01234 3=dd 5=ab ");
-}
-
-TEST_F(KeyedRecordFileTest, AReusedBlockKeepsOnlyTheNewLength)
+TEST_F(KeyedRecordFileTest, AWriteTakesTheFreeBlockThatFitsBestAndSplitsOffItsRest)
 {
     ASSERT_EQ(DfCreate(name_), DF_OK);
     handle_ = DfOpen(name_);
     ASSERT_EQ(Write(1, std::string(100, 'a')), DF_OK);  // block at 14
-    ASSERT_EQ(Write(2, "b"), DF_OK);                    // block at 130
+    ASSERT_EQ(Write(2, "b"), DF_OK);                    // 130
+    ASSERT_EQ(Write(3, std::string(40, 'c')), DF_OK);   // 147
+    ASSERT_EQ(Write(4, "d"), DF_OK);                    // 203
+    ASSERT_EQ(Write(5, std::string(300, 'e')), DF_OK);  // 220
+    ASSERT_EQ(Write(6, "f"), DF_OK);                    // 536
     ASSERT_EQ(DfDeleteRecord(handle_, 1), DF_OK);
-    ASSERT_EQ(Write(3, std::string(24, 'c')), DF_OK);  // back into 14
-    ASSERT_EQ(DfDeleteRecord(handle_, 3), DF_OK);
+    ASSERT_EQ(DfDeleteRecord(handle_, 3), DF_OK);  // the free chain: 147 (40), 14 (100)
     const std::int64_t size = FileSizeOf(name_);
-    EXPECT_EQ(size, 147);
-    EXPECT_EQ(Image().substr(14 + 12, 2), Hex("18 00"));  // stored length 24
+    ASSERT_EQ(size, 553);
 
-    ASSERT_EQ(Write(4, std::string(70, 'd')), DF_OK);  // 70 > 24: to the end
-    EXPECT_EQ(FileSizeOf(name_), size + 16 + 70);
-    ASSERT_EQ(Write(5, std::string(24, 'e')), DF_OK);  // fits exactly
-    EXPECT_EQ(FileSizeOf(name_), size + 16 + 70);
-    EXPECT_EQ(Walk(), "2=b 4=" + std::string(70, 'd') + " 5=" + std::string(24, 'e') + " ");
+    // 30 bytes: the 40-byte block fits best; its rest (40 - 30 - 16 bytes)
+    // is too small to keep.
+    ASSERT_EQ(Write(7, std::string(30, 'g')), DF_OK);
+    EXPECT_EQ(DfRecordInfo(handle_, 7, position_, length_), DF_OK);
+    EXPECT_EQ(position_, 147u);
+    EXPECT_EQ(Image().substr(6, 4), Hex("0E 00 00 00"));
+    // 20 bytes: the 100-byte block, split: the rest, 64 bytes at 50, takes
+    // its place in the free chain.
+    ASSERT_EQ(Write(8, std::string(20, 'h')), DF_OK);
+    EXPECT_EQ(DfRecordInfo(handle_, 8, position_, length_), DF_OK);
+    EXPECT_EQ(position_, 14u);
+    EXPECT_EQ(Image().substr(6, 4), Hex("32 00 00 00"));
+    EXPECT_EQ(Image().substr(50, 16), Hex("00 00 00 00 | 00 00 00 00 | 00 00 00 00 | 40 00 | 00 00"));
+    // 64 bytes: exactly the rest.
+    ASSERT_EQ(Write(9, std::string(64, 'i')), DF_OK);
+    EXPECT_EQ(DfRecordInfo(handle_, 9, position_, length_), DF_OK);
+    EXPECT_EQ(position_, 50u);
+    EXPECT_EQ(FileSizeOf(name_), size);
+    EXPECT_EQ(Walk(200), "2=b 4=d 5=" + std::string(300, 'e') + " 6=f 7=" + std::string(30, 'g') + " 8=" +
+                             std::string(20, 'h') + " 9=" + std::string(64, 'i') + " ");
+    EXPECT_EQ(DfCheckChains(handle_), DF_OK);
+}
+
+TEST_F(KeyedRecordFileTest, AFreedBlockJoinsItsFreeNeighboursAndTheEndOfTheFileIsCutOff)
+{
+    ASSERT_EQ(DfCreate(name_), DF_OK);
+    handle_ = DfOpen(name_);
+    for (std::uint32_t key = 1; key <= 6; ++key)
+        ASSERT_EQ(Write(key, std::string(50, static_cast<char>('a' + key))), DF_OK);  // 66 bytes each from 14
+    ASSERT_EQ(DfDeleteRecord(handle_, 2), DF_OK);  // 80
+    ASSERT_EQ(DfDeleteRecord(handle_, 4), DF_OK);  // 212
+    // 3, between them, joins both: one free block of 50 + 66 + 66 bytes at 80.
+    ASSERT_EQ(DfDeleteRecord(handle_, 3), DF_OK);
+    std::string image = Image();
+    EXPECT_EQ(image.substr(6, 4), Hex("50 00 00 00"));
+    EXPECT_EQ(image.substr(80 + 4, 10), Hex("00 00 00 00 | 00 00 00 00 | B6 00"));
+    EXPECT_EQ(DfCheckChains(handle_), DF_OK);
+    // The last record's block ends the file: cut off.
+    ASSERT_EQ(DfDeleteRecord(handle_, 6), DF_OK);
+    EXPECT_EQ(FileSizeOf(name_), 14 + 5 * 66);
+    // The joined block takes a record of its whole length.
+    ASSERT_EQ(Write(7, std::string(182, 'x')), DF_OK);
+    EXPECT_EQ(DfRecordInfo(handle_, 7, position_, length_), DF_OK);
+    EXPECT_EQ(position_, 80u);
+    EXPECT_EQ(FileSizeOf(name_), 14 + 5 * 66);
+    EXPECT_EQ(DfCheckChains(handle_), DF_OK);
 }
 
 TEST_F(KeyedRecordFileTest, KeysCompareUnsigned)
@@ -350,9 +384,9 @@ TEST_F(KeyedRecordFileTest, RelinkAndTakeFreeBlockWorkOnTheirOwn)
     EXPECT_EQ(DfRelink(handle_, 49, 0, 5, DF_LIVE_CHAIN), DF_READ_ERROR);
 
     Open(kThreeRecords);
-    ASSERT_EQ(DfDeleteRecord(handle_, 3), DF_OK);  // 49, stored length 2, heads the free chain
+    ASSERT_EQ(DfDeleteRecord(handle_, 5), DF_OK);  // 14, stored length 2, heads the free chain
     EXPECT_EQ(DfTakeFreeBlock(handle_, 3), 0u);
-    EXPECT_EQ(DfTakeFreeBlock(handle_, 2), 49u);
+    EXPECT_EQ(DfTakeFreeBlock(handle_, 2), 14u);
     EXPECT_EQ(Image().substr(6, 4), Hex("00 00 00 00"));
 }
 
@@ -411,22 +445,31 @@ std::string Filled(char c, std::size_t n)
     return s;
 }
 
-// Each operation on a table of keys 10 to 50 with a freed block of 200
-// bytes, stopped at each of its writes in turn: the process killed before
+// Each operation on a table of keys 10 to 50 and 70 with a freed block of
+// 200 bytes between 50 and 70, stopped at each of its writes in turn: the process killed before
 // the write or half way through it (in the middle of a block, as at a page
 // boundary), that write failing alone (outright or short), every write
 // failing from it on (a full disk), or a read failing. Afterwards, and after
 // the mending a project open does, the table reads as before or as after
 // the operation, both chains are whole, and further writes work. A failure
 // reported is a table as before, a success a table as after.
+// Keys 10 to 50 and 70, and between 50 and 70 a free block of 200 bytes.
+void KeyedRecordFileTest::MakeBaseTable()
+{
+    ASSERT_EQ(DfCreate(name_), DF_OK);
+    handle_ = DfOpen(name_);
+    const std::pair<std::uint32_t, std::size_t> base[] = {{10, 30}, {20, 1500}, {30, 50}, {40, 2500},
+                                                          {50, 30}, {60, 200},  {70, 40}};
+    for (const auto& [key, length] : base)
+        ASSERT_EQ(Write(key, Filled('a', length)), DF_OK);
+    ASSERT_EQ(DfDeleteRecord(handle_, 60), DF_OK);
+}
+
 TEST_F(KeyedRecordFileTest, AnOperationStoppedAtAnyWriteLeavesTheTableBeforeOrAfter)
 {
     ASSERT_EQ(DfCreate(name_), DF_OK);
     handle_ = DfOpen(name_);
-    const std::pair<std::uint32_t, std::size_t> base[] = {{10, 30}, {20, 1500}, {30, 50}, {40, 2500}, {50, 30}, {60, 200}};
-    for (const auto& [key, length] : base)
-        ASSERT_EQ(Write(key, Filled('a', length)), DF_OK);
-    ASSERT_EQ(DfDeleteRecord(handle_, 60), DF_OK);
+    MakeBaseTable();
     const std::string baseImage = Image();
     const Records before = *ReadRecords(handle_);
 
@@ -438,15 +481,15 @@ TEST_F(KeyedRecordFileTest, AnOperationStoppedAtAnyWriteLeavesTheTableBeforeOrAf
     } cases[] = {
         {"new first record into the freed block", 5, 100, false},
         {"new middle record at the end", 25, 300, false},
-        {"new last record into the freed block", 55, 200, false},
+        {"new record before the last, into the freed block", 55, 200, false},
         {"first record shorter, into the freed block", 10, 20, false},
         {"middle record same length, into the freed block", 30, 50, false},
         {"middle record longer, at the end", 20, 3000, false},
-        {"last record longer, at the end", 50, 1000, false},
+        {"last record longer, at the end", 70, 1000, false},
         {"long record same length, at the end", 40, 2500, false},
         {"first record deleted", 10, 0, true},
         {"middle record deleted", 30, 0, true},
-        {"last record deleted", 50, 0, true},
+        {"last record deleted, its block cut off", 70, 0, true},
         {"middle record written empty", 20, 0, false},
     };
     enum class Fault { Kill, KillHalfWay, Fail, Short, FailFromHere, FailRead };
@@ -519,6 +562,43 @@ TEST_F(KeyedRecordFileTest, AnOperationStoppedAtAnyWriteLeavesTheTableBeforeOrAf
                 ASSERT_EQ(ReadRecords(handle_), expected) << where;
                 ASSERT_EQ(DfCheckChains(handle_), DF_OK) << where;
             }
+        }
+    }
+}
+
+// A write that fails after the change went live (a back link, the freed
+// block's way into the free chain) is taken back with the steps before it:
+// whatever write of an operation fails, the operation answers 3 and the
+// file is byte for byte as before.
+TEST_F(KeyedRecordFileTest, AFailedWriteAfterTheChangeWentLiveIsTakenBack)
+{
+    MakeBaseTable();
+    const std::string baseImage = Image();
+    struct Case {
+        const char* name;
+        std::uint32_t key;
+        std::size_t length;  // 0 deletes
+    } cases[] = {
+        {"new record into the freed block", 55, 200},
+        {"middle record same length, split off the freed block", 30, 50},
+        {"middle record longer, at the end", 20, 3000},
+        {"middle record deleted", 30, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string data = Filled('n', c.length);
+        Open(baseImage);
+        FileFaults::CountChanges();
+        ASSERT_EQ(Write(c.key, data), DF_OK) << c.name;
+        const int writes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        ASSERT_GE(writes, 3) << c.name;
+        for (int n = 1; n <= writes; ++n) {
+            Open(baseImage);
+            FileFaults::FailWrite(n);
+            const int rc = Write(c.key, data);
+            FileFaults::Reset();
+            EXPECT_EQ(rc, DF_WRITE_ERROR) << c.name << ", write " << n;
+            EXPECT_EQ(Image(), baseImage) << c.name << ", write " << n;
         }
     }
 }
