@@ -770,7 +770,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // The page editor says each damaged page itself when it is reached, and
     // keeps it until it is saved over.
     const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
-    const DfTableState state = DfExamine(handles_[table]);
+    const DfTableState state = DfExamineLiveRecords(handles_[table]);
     const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
     // A table grown past its bound (by an earlier write order) is compacted.
     if (linksSound && state.complete && state.PastBound())

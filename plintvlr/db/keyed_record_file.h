@@ -160,7 +160,7 @@ struct DfTableState {
         return static_cast<std::uint64_t>(fileSize) > DfFileHeader::kSize + 2 * liveBytes + largestBlock;
     }
 };
-DfTableState DfExamine(int handle);
+DfTableState DfExamineLiveRecords(int handle);
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

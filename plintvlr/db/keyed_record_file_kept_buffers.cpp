@@ -5,37 +5,37 @@
 namespace df_detail {
 namespace {
 
-thread_local SpareBuffer spareWindow{};
-thread_local SpareBuffer spareRecordRoom{};
-struct SpareBuffersRelease {
-    ~SpareBuffersRelease()
+thread_local SpareForNextOperation spareFileWindow{};
+thread_local SpareForNextOperation spareRecordRoom{};
+struct SparesForNextOperationRelease {
+    ~SparesForNextOperationRelease()
     {
-        for (SpareBuffer* spare : {&spareWindow, &spareRecordRoom}) {
+        for (SpareForNextOperation* spare : {&spareFileWindow, &spareRecordRoom}) {
             delete[] spare->buffer;
             *spare = {nullptr, 0, true};
         }
     }
 };
-thread_local SpareBuffersRelease spareBuffersRelease;
+thread_local SparesForNextOperationRelease sparesForNextOperationRelease;
 
 }  // namespace
 
-SpareBuffer& SpareWindow()
+SpareForNextOperation& SpareFileWindow()
 {
-    return spareWindow;
+    return spareFileWindow;
 }
 
-std::unique_ptr<std::uint8_t[]> TakeSpare(SpareBuffer& spare, std::size_t& room)
+std::unique_ptr<std::uint8_t[]> TakeSpare(SpareForNextOperation& spare, std::size_t& room)
 {
     room = std::exchange(spare.room, 0);
     return std::unique_ptr<std::uint8_t[]>(std::exchange(spare.buffer, nullptr));
 }
 
-void KeepSpare(SpareBuffer& spare, std::unique_ptr<std::uint8_t[]>& buffer, std::size_t room)
+void KeepSpare(SpareForNextOperation& spare, std::unique_ptr<std::uint8_t[]>& buffer, std::size_t room)
 {
     if (spare.released || !buffer || room <= spare.room)
         return;
-    (void)&spareBuffersRelease;  // frees the spares when the thread ends
+    (void)&sparesForNextOperationRelease;  // frees the spares when the thread ends
     delete[] spare.buffer;
     spare.buffer = buffer.release();
     spare.room = room;

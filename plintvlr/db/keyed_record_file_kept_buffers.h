@@ -33,18 +33,18 @@ namespace df_detail {
 // an operation during the program's last clean-up (a project closed by a
 // static destructor) still finds it usable after its release ran: it then
 // keeps nothing.
-struct SpareBuffer {
+struct SpareForNextOperation {
     std::uint8_t* buffer;
     std::size_t room;
     bool released;
 };
 
 // The thread's kept file window of the record operations.
-SpareBuffer& SpareWindow();
+SpareForNextOperation& SpareFileWindow();
 
 // The thread's spare, or nothing when another use holds it.
-std::unique_ptr<std::uint8_t[]> TakeSpare(SpareBuffer& spare, std::size_t& room);
+std::unique_ptr<std::uint8_t[]> TakeSpare(SpareForNextOperation& spare, std::size_t& room);
 // Kept as the spare when it is larger than the one there.
-void KeepSpare(SpareBuffer& spare, std::unique_ptr<std::uint8_t[]>& buffer, std::size_t room);
+void KeepSpare(SpareForNextOperation& spare, std::unique_ptr<std::uint8_t[]>& buffer, std::size_t room);
 
 }  // namespace df_detail

@@ -155,7 +155,7 @@ int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, st
     return place.found ? 1 : 0;
 }
 
-DfTableState DfExamine(int handle)
+DfTableState DfExamineLiveRecords(int handle)
 {
     DfTableState state;
     state.fileSize = FileLength(handle);

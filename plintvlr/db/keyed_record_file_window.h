@@ -37,12 +37,12 @@ public:
     {
         // The window of the last operation on this thread is taken over, so
         // that each record read does not allocate one afresh.
-        window_ = TakeSpare(SpareWindow(), windowRoom_);
+        window_ = TakeSpare(SpareFileWindow(), windowRoom_);
     }
     ~DfFileWindow()
     {
-        if (windowRoom_ <= kKeptWindow)
-            KeepSpare(SpareWindow(), window_, windowRoom_);
+        if (windowRoom_ <= kLargestWindowKeptForNextOperation)
+            KeepSpare(SpareFileWindow(), window_, windowRoom_);
     }
     DfFileWindow(const DfFileWindow&) = delete;
     DfFileWindow& operator=(const DfFileWindow&) = delete;
@@ -156,7 +156,7 @@ private:
     static constexpr std::uint64_t kWholeFileRead = 8u << 20;
     // The largest window a thread keeps for its next operation: a table of
     // the largest ordinary size, read whole.
-    static constexpr std::size_t kKeptWindow = kWholeFileRead;
+    static constexpr std::size_t kLargestWindowKeptForNextOperation = kWholeFileRead;
 
     void LoadWindow(std::uint32_t from, std::size_t want)
     {
