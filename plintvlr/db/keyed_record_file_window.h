@@ -160,10 +160,13 @@ private:
 
     void LoadWindow(std::uint32_t from, std::size_t want)
     {
-        // Only what the read fills is ever looked at: no clearing first.
+        // Only what the read fills is ever looked at: no clearing first. A
+        // table that grows by a record at each write would otherwise need a
+        // larger window at each: the room grows by half again.
         if (want > windowRoom_) {
-            window_ = std::make_unique_for_overwrite<std::uint8_t[]>(want);
-            windowRoom_ = want;
+            const std::size_t room = want + want / 2;
+            window_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+            windowRoom_ = room;
         }
         const long got = want ? FileReadAt(handle_, window_.get(), want, from) : 0;
         windowAt_ = from;
