@@ -157,25 +157,48 @@ int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, st
 
 DfTableState DfExamineLiveRecords(int handle)
 {
+    // What a walk in key order (DfFirstRecord, DfNextRecord) would find, read
+    // through one file window instead of a read per record: a record counts
+    // once its data lies in the file and the key it links to is larger.
     DfTableState state;
     state.fileSize = FileLength(handle);
-    constexpr std::uint16_t kRoom = 65535;
-    const DfRecordRoom buffer;
-    std::uint16_t length = kRoom;
-    std::uint32_t key = 0, position = 0;
-    int rc = DfFirstRecord(handle, buffer.data(), length, key, position);
-    if (rc == DF_NOT_FOUND)
+    DfFileWindow file(handle);
+    if (file.Begin() != DF_OK) {
+        state.complete = false;
         return state;
-    while (rc == DF_OK || rc == DF_BAD_CHECK) {
-        ++(rc == DF_OK ? state.records : state.badChecks);
-        state.lastKey = key;
-        state.liveBytes += kBlockHeaderSize + std::uint64_t{length};
-        state.largestBlock = std::max<std::uint64_t>(state.largestBlock, kBlockHeaderSize + std::uint64_t{length});
-        if (position == 0)
-            return state;
-        length = kRoom;
-        rc = DfNextRecord(handle, buffer.data(), length, key, position);
     }
-    state.complete = false;
+    std::uint8_t stored[4096];
+    const int rc = file.WalkChain(DF_LIVE_CHAIN, [&](std::uint32_t at, const DfRecordHeader& h) {
+        const std::uint64_t data = static_cast<std::uint64_t>(at) + kBlockHeaderSize;
+        if (data + h.length > static_cast<std::uint64_t>(file.Size())) {
+            state.complete = false;
+            return false;
+        }
+        if (h.next) {
+            std::uint8_t key[4];
+            if (h.next < kFileHeaderSize || !file.ReadBytes(key, sizeof key, h.next) || GetLe32(key) <= h.key) {
+                state.complete = false;
+                return false;
+            }
+        }
+        std::uint16_t sum = 0;
+        for (std::size_t done = 0; done < h.length;) {
+            const std::size_t n = std::min<std::size_t>(sizeof stored, h.length - done);
+            if (!file.ReadBytes(stored, n, data + done)) {
+                state.complete = false;
+                return false;
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                sum = static_cast<std::uint16_t>(sum + stored[i]);
+            done += n;
+        }
+        ++(static_cast<std::uint16_t>(~sum + 1) == h.check ? state.records : state.badChecks);
+        state.lastKey = h.key;
+        state.liveBytes += kBlockHeaderSize + std::uint64_t{h.length};
+        state.largestBlock = std::max<std::uint64_t>(state.largestBlock, kBlockHeaderSize + std::uint64_t{h.length});
+        return true;
+    });
+    if (rc != DF_OK)
+        state.complete = false;
     return state;
 }
