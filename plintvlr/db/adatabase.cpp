@@ -256,23 +256,21 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
                       RecordNotChanged(kStrRecordNotWritten, table, code, error));
         return code;
     }
-    // The record is in the file the handle holds. A file removed or replaced
-    // while the project is open took the write with it: the put has not
-    // been done, and the table is read from what the folder holds now. A
-    // file that cannot be opened again for writing (its mode changed) holds
-    // the record all the same, and keeps the handle it has.
-    if (!HoldsTableFile(table)) {
+    // The reopen makes sure the record reached the table file on disk. A
+    // file that cannot be opened again for writing (its mode changed while
+    // the project is open) holds the record all the same, and keeps the
+    // handle it has. A file removed or replaced took the write with it: the
+    // put has not been done, and the table is read from what the folder
+    // holds now.
+    if (!Reopen(table) && !HoldsTableFile(table)) {
         const int error = errno;
-        if (!Reopen(table)) {
-            DfClose(handles_[table]);
-            handles_[table] = DfOpenReadOnly(TablePath(table));
-        }
+        DfClose(handles_[table]);
+        handles_[table] = DfOpenReadOnly(TablePath(table));
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
         TellPutFailed(std::strerror(error), text);
         return DF_WRITE_ERROR;
     }
-    Reopen(table);
     modified_ = true;
     if (length == 0)
         totals_[table] -= existed ? CountedSize(table, oldLength) : 0;

@@ -52,7 +52,7 @@ public:
     {
         size_ = FileLength(handle_);
         std::uint8_t bytes[kFileHeaderSize];
-        if (size_ < kFileHeaderSize || !ReadBytes(bytes, sizeof bytes, 0))
+        if (size_ < kFileHeaderSize || !ReadAll(handle_, bytes, sizeof bytes, 0))
             return DF_READ_ERROR;
         DfFileHeader h = DfFileHeader::Decode(bytes);
         first_ = firstOnDisk_ = h.firstRecord;
