@@ -109,17 +109,26 @@ void BM_ReadFullTableWalk(benchmark::State& state)
 }
 BENCHMARK(BM_ReadFullTableWalk)->Unit(benchmark::kMillisecond);
 
-// One save as the engineer makes it many times a day: a tag edited and
-// stored, a page stored again unchanged (Ctrl+S), the project information
-// rewritten with its version raised.
+// One save as the engineer makes it many times a day: a tag renamed (its
+// length changes) and another edited, a page stored again unchanged
+// (Ctrl+S), settings records of several lengths stored again with a value
+// changed, and the project information rewritten with its version raised.
 void Save(adatabase& db, int round, const std::vector<std::uint8_t>& page)
 {
-    std::vector<std::uint8_t> tag(48);
-    tag[0] = 100;
-    for (std::size_t i = 2; i < tag.size(); ++i)
-        tag[i] = static_cast<std::uint8_t>(round + i);
-    db.PutRecord(kTableAnalogTags, 100, tag.data(), static_cast<std::uint16_t>(tag.size()));
+    auto store = [&](int table, std::uint32_t key, std::size_t length) {
+        std::vector<std::uint8_t> record(length);
+        record[0] = static_cast<std::uint8_t>(key);
+        record[1] = static_cast<std::uint8_t>(key >> 8);
+        for (std::size_t i = 2; i < record.size(); ++i)
+            record[i] = static_cast<std::uint8_t>(round + i);
+        db.PutRecord(table, key, record.data(), static_cast<std::uint16_t>(record.size()));
+    };
+    store(kTableAnalogTags, 100, 44 + static_cast<std::size_t>(round % 9));
+    store(kTableAnalogTags, 101, 48);
     db.PutRecord(kTablePages, 5, page.data(), static_cast<std::uint16_t>(page.size()));
+    store(kTableSystem, 110, 103);
+    store(kTableSystem, 126, 12);
+    store(kTableSystem, 119, 40 + static_cast<std::size_t>(round % 3) * 30);
     db.SetModified(true);
     db.SaveProjectInfo();
 }
