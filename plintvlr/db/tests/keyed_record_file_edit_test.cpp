@@ -176,16 +176,15 @@ TEST_F(KeyedRecordFileTest, RelinkAndTakeFreeBlockWorkOnTheirOwn)
 
 // Each operation on a table of keys 10 to 50 and 70 with a freed block of
 // 200 bytes between 50 and 70, stopped at each of its writes in turn: the
-// process killed before the write or half way through it (in the middle of a block, as at a page
-// boundary), that write failing alone (outright or short), every write
-// failing from it on (a full disk), or a read failing. Afterwards, and after
-// the mending a project open does, the table reads as before or as after
-// the operation, both chains are whole, and further writes work. A failure
-// reported is a table as before, a success a table as after.
+// process killed before the write or half way through it (in the middle of
+// a block, as at a page boundary), that write failing alone (outright or
+// short), every write failing from it on (a full disk), or a read failing.
+// Afterwards, and after the mending a project open does, the table reads as
+// before or as after the operation, both chains are whole, and further
+// writes work. A failure reported is a table as before, a success a table
+// as after.
 TEST_F(KeyedRecordFileTest, AnOperationStoppedAtAnyWriteLeavesTheTableBeforeOrAfter)
 {
-    ASSERT_EQ(DfCreate(name_), DF_OK);
-    handle_ = DfOpen(name_);
     MakeBaseTable();
     const std::string baseImage = Image();
     const Records before = *ReadRecords(handle_);
