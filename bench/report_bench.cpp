@@ -7,11 +7,14 @@
 // stored), (b) storing the same records straight through the record classes
 // and registries (what the database costs), (c) the whole import into an
 // empty project of the same type. Goals: (c) at most 1.3 x (a + b), and the
-// import's own work, (c) - (b), at most 3 x (a).
+// import's own work, (c) - (b), at most 3 x (a). The same again into a
+// project whose system table an earlier write order grew to several MB
+// (old copies of the message text pool), as engineers' projects are.
 
 #include "bench/largest_project.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/browseable.h"
+#include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/tables/database_report.h"
 #include "plintvlr/tables/report_reader.h"
@@ -237,6 +240,65 @@ void OpenEmptyProject()
     GetOvList().Load(db);
 }
 
+// Appends to the table file old copies of the message text pool (record
+// 118, 20 to 60 KB each) as a chain of free blocks, to about `bytes` bytes,
+// as the write order that let files grow left them.
+void GrowWithOldTextPools(const std::string& path, std::size_t bytes)
+{
+    std::string image;
+    if (!ReadWholeFile(path, image) || image.size() < DfFileHeader::kSize)
+        return;
+    DfFileHeader header = DfFileHeader::Decode(reinterpret_cast<const std::uint8_t*>(image.data()));
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint16_t> lengths;
+    std::size_t end = image.size();
+    for (int i = 0; end - image.size() < bytes; ++i) {
+        const auto length = static_cast<std::uint16_t>(20000 + (i * 7919) % 40000);
+        offsets.push_back(static_cast<std::uint32_t>(end));
+        lengths.push_back(length);
+        end += DfRecordHeader::kSize + length;
+    }
+    std::string grown = image;
+    grown.resize(end);
+    std::vector<std::uint8_t> pool;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        pool.assign(lengths[i], 0);
+        pool[0] = 118;
+        for (std::size_t b = 2; b < pool.size(); ++b)
+            pool[b] = b % 12 == 11 ? 0 : static_cast<std::uint8_t>('A' + (b + i) % 26);
+        DfRecordHeader block{118, i + 1 < offsets.size() ? offsets[i + 1] : header.firstFree, i ? offsets[i - 1] : 0,
+                             lengths[i], DfChecksum(pool.data(), lengths[i])};
+        block.Encode(reinterpret_cast<std::uint8_t*>(grown.data()) + offsets[i]);
+        std::copy(pool.begin(), pool.end(), grown.begin() + offsets[i] + DfRecordHeader::kSize);
+    }
+    if (header.firstFree) {
+        // The old head's back link names the last block appended.
+        DfRecordHeader old = DfRecordHeader::Decode(reinterpret_cast<const std::uint8_t*>(grown.data()) + header.firstFree);
+        old.previous = offsets.back();
+        old.Encode(reinterpret_cast<std::uint8_t*>(grown.data()) + header.firstFree);
+    }
+    header.firstFree = offsets.front();
+    header.Encode(reinterpret_cast<std::uint8_t*>(grown.data()));
+    ReplaceWholeFile(path, grown);
+}
+
+// An empty project of the type whose system table holds about 4.8 MB, open,
+// lists loaded.
+void OpenEmptyProjectWithLargeSystemTable()
+{
+    const std::string name = NextName();
+    adatabase& db = _QSglobals.NewDatabase();
+    db.Create(name);
+    db.OpenProject(name);
+    const std::string system = _QSglobals.GetProjectDirectory() + "/dtb-08.db3";
+    _QSglobals.NewDatabase();
+    GrowWithOldTextPools(system, 4800000);
+    adatabase& grown = _QSglobals.NewDatabase();
+    grown.OpenProject(name);
+    GetCbList().Load(grown);
+    GetOvList().Load(grown);
+}
+
 double ImportSeconds(const std::string& report, bool storing)
 {
     QuietOwner owner;
@@ -278,5 +340,35 @@ void BM_ImportLargestReport(benchmark::State& state)
     state.counters["goal_own_per_a"] = 3;
 }
 BENCHMARK(BM_ImportLargestReport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ImportIntoLargeSystemTable(benchmark::State& state)
+{
+    BenchFolder folder;
+    OpenFilledProject();
+    const int panelType = _QSglobals.GetDatabase().GetPanelType();
+    const std::string report = BuildDatabaseReport(kAllSections);
+    const HeldRecords source = HoldRecords(panelType);
+    double parsing = 1e9;
+    double storing = 1e9;
+    double importing = 1e9;
+    std::int64_t systemBytes = 0;
+    for (auto _ : state) {
+        OpenEmptyProjectWithLargeSystemTable();
+        parsing = std::min(parsing, ImportSeconds(report, false));
+        OpenEmptyProjectWithLargeSystemTable();
+        HeldRecords held = source;
+        storing = std::min(storing, SecondsOf([&] { StoreRecords(held); }));
+        OpenEmptyProjectWithLargeSystemTable();
+        importing = std::min(importing, ImportSeconds(report, true));
+        systemBytes = FileSizeOf(_QSglobals.GetProjectDirectory() + "/dtb-08.db3");
+    }
+    state.counters["a_parse_ms"] = parsing * 1e3;
+    state.counters["b_store_ms"] = storing * 1e3;
+    state.counters["c_import_ms"] = importing * 1e3;
+    state.counters["c_per_a_plus_b"] = importing / (parsing + storing);
+    state.counters["goal_c_per_a_plus_b"] = 1.3;
+    state.counters["table8_bytes_after"] = static_cast<double>(systemBytes);
+}
+BENCHMARK(BM_ImportIntoLargeSystemTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

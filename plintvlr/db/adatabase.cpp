@@ -26,6 +26,7 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -190,9 +191,22 @@ std::string adatabase::TablePath(int table) const
 
 bool adatabase::Reopen(int table)
 {
+    // The new handle is had before the old one goes, so that a table whose
+    // file cannot be opened again stays readable through the handle it has.
+    const int handle = DfOpen(TablePath(table));
+    if (handle < 0)
+        return false;
     DfClose(handles_[table]);
-    handles_[table] = DfOpen(TablePath(table));
-    return handles_[table] >= 0;
+    handles_[table] = handle;
+    return true;
+}
+
+bool adatabase::HoldsTableFile(int table) const
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(handles_[table], &open) == 0 && ::stat(TablePath(table).c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
@@ -219,10 +233,16 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         if (length == 0) {
             differs = existed;  // a put of nothing deletes
         } else if (existed && oldLength == length) {
-            std::vector<std::uint8_t> old(length);
+            const DfRecordRoom old;
             std::uint16_t n = length;
             differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
                         std::memcmp(old.data(), data, length) == 0);
+        }
+        // The record holds these bytes already: nothing is written, and the
+        // table file stays as it is.
+        if (!differs) {
+            CheckSize();
+            return DF_OK;
         }
         // The keyed record file replaces the key's record itself, and leaves
         // the old one in place when the write fails; deleting it here first
@@ -232,25 +252,26 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     }
     if (code != DF_OK) {
         const int error = errno;
-        if (putFailureListener_)
-            putFailureListener_(error ? std::strerror(error) : Str(kStrDatabaseProblem),
-                                error ? FileErrorText(TablePath(table), error) : Str(kStrDatabaseProblem));
-        else
-            AppMessageBox(nullptr, Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord), MB_ICONINFORMATION);
+        TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
+                      RecordNotChanged(kStrRecordNotWritten, table, code, error));
         return code;
     }
-    // The reopen makes sure the record reached the table file on disk: a
-    // file removed or replaced while the project is open took the write
-    // with it, and the put has not been done.
-    if (!Reopen(table)) {
+    // The reopen makes sure the record reached the table file on disk. A
+    // file that cannot be opened again for writing (its mode changed while
+    // the project is open) holds the record all the same, and keeps the
+    // handle it has. A file removed or replaced took the write with it: the
+    // put has not been done, and the table is read from what the folder
+    // holds now.
+    if (!Reopen(table) && !HoldsTableFile(table)) {
         const int error = errno;
+        DfClose(handles_[table]);
+        handles_[table] = DfOpenReadOnly(TablePath(table));
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
         TellPutFailed(std::strerror(error), text);
         return DF_WRITE_ERROR;
     }
-    if (differs)
-        modified_ = true;
+    modified_ = true;
     if (length == 0)
         totals_[table] -= existed ? CountedSize(table, oldLength) : 0;
     else if (existed)
@@ -259,6 +280,24 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         totals_[table] += CountedSize(table, length);
     CheckSize();
     return code;
+}
+
+// What a refused put or delete says: which table file, and why; the
+// system's reason when it gave one.
+std::string adatabase::RecordNotChanged(int format, int table, int code, int error) const
+{
+    std::string reason;
+    if (error)
+        reason = FileErrorText(TablePath(table), error);
+    else if (HandleOf(table) < 0)
+        reason = TablePath(table) + ": " + Str(kStrTableNotOpen);
+    else if (code == DF_READ_ERROR)
+        reason = TablePath(table) + ": " + Str(kStrTableLinksDamaged);
+    else
+        reason = TablePath(table) + ": " + Str(kStrDatabaseProblem);
+    char text[1024];
+    std::snprintf(text, sizeof text, Str(format), reason.c_str());
+    return text;
 }
 
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
@@ -305,18 +344,37 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
         return DF_READ_ERROR;
     std::uint32_t position = 0;
     std::uint16_t length = 0;
+    errno = 0;
     int code = DfRecordInfo(handle, key, position, length);
-    if (code != DF_OK)
+    if (code == DF_NOT_FOUND)
         return code;
-    if (kept_[table])
+    // A refused delete says which table and why, as a refused put does.
+    if (code == DF_OK && kept_[table]) {
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrTableKeptNotDeleted), TablePath(table).c_str());
+        TellDeleteFailed(text);
         return DF_WRITE_ERROR;
-    code = DfDeleteRecord(handle, key);
-    if (code == DF_OK) {
-        modified_ = true;
-        totals_[table] -= CountedSize(table, length);
-        CheckSize();
     }
+    if (code == DF_OK) {
+        errno = 0;
+        code = DfDeleteRecord(handle, key);
+    }
+    if (code != DF_OK) {
+        TellDeleteFailed(RecordNotChanged(kStrRecordNotDeleted, table, code, errno));
+        return code;
+    }
+    modified_ = true;
+    totals_[table] -= CountedSize(table, length);
+    CheckSize();
     return code;
+}
+
+void adatabase::TellDeleteFailed(const std::string& text)
+{
+    if (putFailureListener_)
+        putFailureListener_(text, text);
+    else
+        AppMessageBox(nullptr, text.c_str(), Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION);
 }
 
 std::uint16_t adatabase::GetMessageLength(std::uint32_t key)
@@ -710,8 +768,11 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // The page editor says each damaged page itself when it is reached, and
     // keeps it until it is saved over.
     const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
-    const DfTableState state = DfExamine(handles_[table]);
+    const DfTableState state = DfExamineLiveRecords(handles_[table]);
     const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
+    // A table grown past its bound (by an earlier write order) is compacted.
+    if (linksSound && state.complete && state.PastBound())
+        DfShrink(handles_[table]);
     if (linksSound && state.complete && unread == 0)
         return;
     kept_[table] = !linksSound || !state.complete;

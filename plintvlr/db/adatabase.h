@@ -225,6 +225,10 @@ private:
     // Closes and opens the table file again: false, with the handle -1,
     // when it cannot be opened.
     bool Reopen(int table);
+    // Whether the table's handle holds the file its name names now.
+    bool HoldsTableFile(int table) const;
+    std::string RecordNotChanged(int format, int table, int code, int error) const;
+    void TellDeleteFailed(const std::string& text);
     // A put failed: the listener hears it, or the box says it.
     void TellPutFailed(const std::string& cause, const std::string& text);
     // Opens one table file of the folder, making it new when it is missing or

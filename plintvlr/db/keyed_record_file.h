@@ -2,8 +2,19 @@
 // Keyed record file: the on-disk form of every project table. A 14-byte file
 // header is followed by blocks; each block is a 16-byte record header and the
 // record's data (at most 65535 bytes). Live records form one doubly linked
-// chain sorted by unsigned key; deleted blocks form a second chain, newest
-// first, that later writes reuse. Blocks never move and the file only grows.
+// chain sorted by unsigned key; free blocks form a second chain, newest
+// first, that later writes reuse. Where blocks lie is this layer's choice: a
+// write takes the free block that fits best and splits off its rest, freed
+// neighbours join, free space at the end is cut off, and a file that passes
+// its bound (DfShrink) is compacted in place, so that a table never holds
+// more than twice its live bytes, one largest block and the file header.
+//
+// The parts: keyed_record_file_layout.cpp (the headers' coding, creating and
+// opening, one-pass writing), keyed_record_file_window.h and _walk.cpp (the
+// file window of an operation, look-ups and walks), keyed_record_file_edit
+// (the write order with its undo, and where blocks go), _chains.cpp (chain
+// checks and mending), _shrink.cpp (the bound and the compaction),
+// keyed_record_file_kept_buffers (buffers a thread keeps between operations).
 //
 // Every operation works straight on the file through the handle: nothing is
 // kept between calls, and the file header is read again each time. A damaged
@@ -15,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+
+#include "plintvlr/db/keyed_record_file_kept_buffers.h"
 
 // Result codes of the record operations.
 constexpr int DF_OK = 0;
@@ -64,11 +77,13 @@ int DfOpenReadOnly(std::string_view name);
 void DfClose(int handle);
 
 // Stores the record under the key, replacing the key's record; length 0 only
-// deletes. 0, 3 or 4. A record that replaces another goes into another block,
-// which one final link write puts in the chain; the old block then heads the
-// free chain. After a failed write (3) the file reads as before the call, and
-// a process stopped between any two writes leaves it reading as before or as
-// after the call (with at most a back link to mend, DfMendLinks).
+// deletes. 0, 3 or 4. Bytes equal to the key's record write nothing. A
+// record that replaces another goes into another block, which one final
+// link write puts in the chain; the old block is then freed. After a failed
+// write (3) the file reads as before the call, and a process stopped between
+// any two writes leaves it reading as before or as after the call (with at
+// most a back link to mend, DfMendLinks). A file that the call took past its
+// bound is compacted afterwards (DfShrink).
 int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length);
 // length: in the buffer's size, out the record's length. 0, 4, 5, 6 or 7.
 int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& length);
@@ -119,6 +134,14 @@ int DfCheckChains(int handle);
 // are damaged is not written. 0, 3, or 4 for a damaged file.
 int DfMendLinks(int handle);
 
+// Compacts the file in place when it holds more than twice its live bytes
+// (record headers included), one largest live block and the file header;
+// afterwards it holds less than twice its live bytes and the header. Each
+// record moves by the write order of a rewrite, so a process stopped at any
+// write leaves the records as they were. 0 (also when the file keeps its
+// bound), 3, or 4 for a damaged file, which is not written.
+int DfShrink(int handle);
+
 // What a walk in key order finds in a table: the records read whole, those
 // whose data fails its check, and whether the walk got to the end of the
 // chain (a file cut short or with a broken link ends it early, after
@@ -128,27 +151,16 @@ struct DfTableState {
     std::uint32_t badChecks = 0;
     bool complete = true;
     std::uint32_t lastKey = 0;
+    std::uint64_t liveBytes = 0;     // the blocks read, record headers included
+    std::uint64_t largestBlock = 0;  // the largest of them
+    std::int64_t fileSize = 0;
+    // The file holds more than its bound (DfShrink) allows.
+    bool PastBound() const
+    {
+        return static_cast<std::uint64_t>(fileSize) > DfFileHeader::kSize + 2 * liveBytes + largestBlock;
+    }
 };
-DfTableState DfExamine(int handle);
-
-// Room for the largest record (65,535 bytes) and one byte more, for a
-// writer that finds a record too long by writing past it; not cleared (only
-// what a read or a writer fills is looked at). Each thread keeps one such
-// buffer between uses and lends it out when it is free: tables are walked
-// and records packed at every opening and saving, and a fresh buffer each
-// time cost more than the reading and writing.
-class DfRecordRoom {
-public:
-    static constexpr std::size_t kSize = 65536;
-    DfRecordRoom();
-    ~DfRecordRoom();
-    DfRecordRoom(const DfRecordRoom&) = delete;
-    DfRecordRoom& operator=(const DfRecordRoom&) = delete;
-    std::uint8_t* data() const { return buffer_.get(); }
-
-private:
-    std::unique_ptr<std::uint8_t[]> buffer_;
-};
+DfTableState DfExamineLiveRecords(int handle);
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -176,15 +178,127 @@ TEST_F(AdatabaseTest, FailedWriteKeepsTheOldRecordAndTheTotals)
     EXPECT_TRUE(Read(db, 1, 10).empty());
     EXPECT_EQ(db.GetTableTotal(1), total);
     EXPECT_FALSE(db.IsModified());
+    // The message names the table file and the system's reason.
     ASSERT_EQ(prompts.Shown().size(), 2u);
-    EXPECT_EQ(prompts.Shown()[0].text, "Plintorvaler Database Problem");
+    EXPECT_EQ(prompts.Shown()[0].text, "The record was not saved: its table file could not be written.\n" +
+                                           ProjectPath("FAIL") + "/dtb-01.db3: No space left on device");
     EXPECT_EQ(prompts.Shown()[0].caption, "Could not Save Record");
-    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONINFORMATION);
+    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONEXCLAMATION);
 
     // The table still works afterwards.
     ASSERT_EQ(db.PutAnalogTag(9, replacement.data(), 40), 0);
     EXPECT_EQ(Read(db, 1, 9), replacement);
     EXPECT_EQ(db.GetTableTotal(1), total + 10);
+}
+
+// A put of the bytes the record holds writes nothing: the table file keeps
+// its size and bytes however often it is saved, and the modified flag stays.
+TEST_F(AdatabaseTest, APutOfTheStoredBytesWritesNothing)
+{
+    adatabase& db = CreateAndOpen("SAME");
+    const Bytes page(512, 0x5A);
+    ASSERT_EQ(db.PutPage(1, page.data(), 512), 0);
+    db.SetModified(false);
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("SAME") + "/dtb-04.db3", before));
+    FileFaults::CountChanges();
+    for (int i = 0; i < 50; ++i)
+        ASSERT_EQ(db.PutPage(1, page.data(), 512), 0);
+    EXPECT_EQ(FileFaults::ChangesCounted(), 0);
+    FileFaults::Reset();
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("SAME") + "/dtb-04.db3", after));
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(db.IsModified());
+}
+
+// A rewrite that a free block of the table can take needs no new page of
+// the disk: the file does not grow.
+TEST_F(AdatabaseTest, ARewriteAFreeBlockCanTakeDoesNotGrowTheFile)
+{
+    adatabase& db = CreateAndOpen("ROOM");
+    const Bytes a(300, 0x11);
+    const Bytes b(300, 0x22);
+    const Bytes other(20, 0x33);
+    ASSERT_EQ(db.PutAnalogTag(5, a.data(), 300), 0);
+    ASSERT_EQ(db.PutAnalogTag(6, other.data(), 20), 0);
+    ASSERT_EQ(db.PutAnalogTag(5, b.data(), 300), 0);  // the first block is free now
+    const std::int64_t size = FileSizeOf(ProjectPath("ROOM") + "/dtb-01.db3");
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(db.PutAnalogTag(5, i % 2 ? b.data() : a.data(), 300), 0);
+        ASSERT_EQ(db.PutAnalogTag(5, Bytes(200 + i, 0x44).data(), static_cast<std::uint16_t>(200 + i)), 0);
+        EXPECT_LE(FileSizeOf(ProjectPath("ROOM") + "/dtb-01.db3"), size) << i;
+    }
+}
+
+// A table file made read-only while the project is open: the put goes
+// through the handle the table has, so the record is stored, the put says
+// so, and the table reads on. Modes do not count for root, so the test then
+// runs in a child process as an ordinary user.
+TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStaysReadable)
+{
+    auto body = [this] {
+        ScriptedPrompts prompts;
+        adatabase& db = CreateAndOpen("RDONLY");
+        const Bytes first(40, 0x61);
+        const Bytes second(40, 0x62);
+        const Bytes third(70, 0x63);
+        EXPECT_EQ(db.PutAnalogTag(9, first.data(), 40), 0);
+        const std::string path = ProjectPath("RDONLY") + "/dtb-01.db3";
+        EXPECT_EQ(::chmod(path.c_str(), 0400), 0);
+        EXPECT_LT(DfOpen(path), 0);  // modes count for this user
+        EXPECT_EQ(db.PutAnalogTag(9, second.data(), 40), 0);
+        EXPECT_EQ(db.PutAnalogTag(10, third.data(), 70), 0);
+        EXPECT_TRUE(prompts.Shown().empty()) << (prompts.Shown().empty() ? "" : prompts.Shown()[0].text);
+        EXPECT_EQ(Read(db, 1, 9), second);
+        EXPECT_EQ(Read(db, 1, 10), third);
+        // On disk, for a reader that opens the file afresh.
+        const int handle = DfOpenReadOnly(path);
+        EXPECT_GE(handle, 0);
+        Bytes stored(70);
+        std::uint16_t length = 70;
+        EXPECT_EQ(DfReadRecord(handle, 10, stored.data(), length), 0);
+        EXPECT_EQ(stored, third);
+        DfClose(handle);
+    };
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    const std::string owner = program_;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // An ordinary user owns the scratch folder; the child is that user.
+        std::filesystem::recursive_directory_iterator all(owner), end;
+        bool ok = ::chown(owner.c_str(), 65534, 65534) == 0;
+        for (; all != end; ++all)
+            ok = ok && ::chown(all->path().c_str(), 65534, 65534) == 0;
+        if (!ok || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become an ordinary user";
+}
+
+// A table file removed while the project is open took the put with it: the
+// put says the record was not saved, and the table reads what is on disk.
+TEST_F(AdatabaseTest, APutIntoATableRemovedWhileOpenIsNotSaved)
+{
+    ScriptedPrompts prompts;
+    adatabase& db = CreateAndOpen("GONE");
+    const Bytes tag(40, 0x61);
+    ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
+    ASSERT_TRUE(FileDelete(ProjectPath("GONE") + "/dtb-01.db3"));
+    EXPECT_EQ(db.PutAnalogTag(10, tag.data(), 40), 3);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_NE(prompts.Shown()[0].text.find("No such file or directory"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_TRUE(Read(db, 1, 10).empty());
 }
 
 TEST_F(AdatabaseTest, SavingAModifiedProjectRaisesItsVersion)
@@ -646,6 +760,12 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     ASSERT_TRUE(ReadWholeFile(folder + "/dtb-01.db3", after));
     EXPECT_EQ(after, cut);
     EXPECT_NE(prompts.Shown().back().text.find("kept as it is"), std::string::npos) << prompts.Shown().back().text;
+    // The refused delete says which table and why, as the refused put does.
+    const std::string refused = prompts.Shown().back().text;
+    EXPECT_NE(refused.find("The record was not deleted: its table file is damaged and kept as it is."),
+              std::string::npos) << refused;
+    EXPECT_NE(refused.find(folder + "/dtb-01.db3"), std::string::npos) << refused;
+    EXPECT_EQ(prompts.Shown().back().caption, "Could not Delete Record");
     ASSERT_EQ(again.PutDigitalTag(2, tag.data(), 20), 0);
     EXPECT_EQ(Read(again, 2, 2), Bytes(tag.begin(), tag.begin() + 20));
 }

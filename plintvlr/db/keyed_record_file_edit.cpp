@@ -1,0 +1,542 @@
+#include "plintvlr/db/keyed_record_file_edit.h"
+
+#include "platform/base/little_endian.h"
+#include "plintvlr/db/keyed_record_file_shrink.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+
+namespace df_detail {
+
+namespace {
+
+// A rest smaller than this stays with the record it was split for: a free
+// block that small would only lengthen the free chain.
+constexpr std::uint32_t kSmallestRest = 16;
+
+}  // namespace
+
+int DfEdit::SurveyFree()
+{
+    frees_.clear();
+    ends_.clear();
+    freeOrder_.clear();
+    std::uint32_t previous = 0;
+    bool pastEnd = false;
+    int rc = WalkChain(DF_FREE_CHAIN, [&](std::uint32_t at, const DfRecordHeader& h) {
+        // The block once held h.length bytes, so they lie in the file.
+        const std::uint64_t end = at + BlockSize(h.length);
+        if (end > static_cast<std::uint64_t>(size_) || frees_.count(at)) {
+            pastEnd = true;
+            return false;
+        }
+        frees_[at] = Free{previous, h.next, h.length};
+        ends_[end] = at;
+        freeOrder_.push_back(at);
+        previous = at;
+        return true;
+    });
+    if (rc != DF_OK || pastEnd)
+        return DF_READ_ERROR;
+    surveyed_ = true;
+    return DF_OK;
+}
+
+int DfEdit::TakeFirstFit(std::uint16_t length, std::uint32_t& taken)
+{
+    taken = 0;
+    std::uint32_t previous = 0;
+    std::uint64_t hops = 0;
+    for (std::uint32_t at = free_; at != 0;) {
+        DfRecordHeader h;
+        if (++hops > maxHops_ || Read(at, h) != DF_OK)
+            return DF_READ_ERROR;
+        if (h.length >= length) {
+            if (static_cast<std::uint64_t>(at) + BlockSize(h.length) > static_cast<std::uint64_t>(size_))
+                return DF_READ_ERROR;
+            // Out of the free chain before anything is written into it:
+            // a block with its new links still in the free chain would
+            // join the free chain to the live one.
+            if (int rc = Join(previous, h.next, DF_FREE_CHAIN))
+                return rc;
+            taken = at;
+            return DF_OK;
+        }
+        previous = at;
+        at = h.next;
+    }
+    return DF_OK;
+}
+
+int DfEdit::TakeBestFit(std::uint16_t length, std::uint32_t& taken)
+{
+    taken = 0;
+    std::uint32_t best = 0;
+    std::uint32_t bestLength = std::numeric_limits<std::uint32_t>::max();
+    for (std::uint32_t at : freeOrder_) {
+        const auto found = frees_.find(at);
+        if (found == frees_.end())
+            continue;
+        const std::uint16_t have = found->second.length;
+        if (have >= length && (have < bestLength || (have == bestLength && at < best))) {
+            best = at;
+            bestLength = have;
+        }
+    }
+    if (best == 0)
+        return DF_OK;
+    taken = best;
+    if (bestLength < std::uint32_t{length} + kBlockHeaderSize + kSmallestRest)
+        return RemoveFree(best);
+    // The rest becomes a free block: its header is written while nothing
+    // links to it (it lies in the data of a free block), then it takes the
+    // taken block's place in the free chain in one link write.
+    const Free f = frees_[best];
+    const std::uint32_t rest = best + kBlockHeaderSize + length;
+    const auto restLength = static_cast<std::uint16_t>(bestLength - length - kBlockHeaderSize);
+    DfRecordHeader header{0, f.next, f.previous, restLength, 0};
+    Step step;
+    step.offset = rest;
+    step.now.resize(kBlockHeaderSize);
+    header.Encode(step.now.data());
+    step.before.resize(kBlockHeaderSize);
+    if (!ReadBytes(step.before.data(), kBlockHeaderSize, rest))
+        return DF_READ_ERROR;
+    steps_.push_back(std::move(step));
+    Note(rest + kLinksAt, f.next);
+    Note(rest + kLinksAt + 4, f.previous);
+    Note(rest + kLengthAt, restLength);
+    return ReplaceFree(best, rest, restLength);
+}
+
+int DfEdit::RemoveFree(std::uint32_t at)
+{
+    const Free f = frees_[at];
+    if (int rc = Join(f.previous, f.next, DF_FREE_CHAIN))
+        return rc;
+    if (f.previous)
+        frees_[f.previous].next = f.next;
+    if (f.next)
+        frees_[f.next].previous = f.previous;
+    ends_.erase(at + BlockSize(f.length));
+    frees_.erase(at);
+    return DF_OK;
+}
+
+int DfEdit::ReplaceFree(std::uint32_t at, std::uint32_t by, std::uint16_t length)
+{
+    const Free f = frees_[at];
+    if (int rc = SetNext(f.previous, by, DF_FREE_CHAIN))
+        return rc;
+    if (f.next) {
+        if (int rc = SetPrevious(f.next, by))
+            return rc;
+    }
+    if (f.previous)
+        frees_[f.previous].next = by;
+    if (f.next)
+        frees_[f.next].previous = by;
+    ends_.erase(at + BlockSize(f.length));
+    frees_.erase(at);
+    frees_[by] = Free{f.previous, f.next, length};
+    ends_[by + BlockSize(length)] = by;
+    return DF_OK;
+}
+
+int DfEdit::PushFree(std::uint32_t at, std::uint16_t length, const DfRecordHeader& header)
+{
+    // Its own links first, while nothing links to it, then the head.
+    const std::uint32_t oldFree = free_;
+    const std::uint32_t links[2] = {oldFree, 0};
+    if (int rc = SetLinks(at, 0, links, 2))
+        return rc;
+    if (length != header.length) {
+        if (int rc = SetLength(at, length))
+            return rc;
+    }
+    if (int rc = SetNext(0, at, DF_FREE_CHAIN))
+        return rc;
+    if (oldFree) {
+        if (int rc = SetPrevious(oldFree, at))
+            return rc;
+    }
+    if (surveyed_) {
+        if (oldFree && frees_.count(oldFree))
+            frees_[oldFree].previous = at;
+        frees_[at] = Free{0, oldFree, length};
+        ends_[at + BlockSize(length)] = at;
+    }
+    return DF_OK;
+}
+
+int DfEdit::Join(std::uint32_t previous, std::uint32_t next, int chain)
+{
+    if (int rc = SetNext(previous, next, chain))
+        return rc;
+    return next ? SetPrevious(next, previous) : DF_OK;
+}
+
+int DfEdit::Splice(std::uint32_t position, std::uint32_t previous, std::uint32_t next, int chain)
+{
+    if (int rc = SetNext(previous, position, chain))
+        return rc;
+    MarkCommit();
+    return next ? SetPrevious(next, position) : DF_OK;
+}
+
+int DfEdit::Unlink(const Place& place)
+{
+    if (int rc = SetNext(place.previous, place.header.next, DF_LIVE_CHAIN))
+        return rc;
+    MarkCommit();
+    if (place.header.next) {
+        if (int rc = SetPrevious(place.header.next, place.previous))
+            return rc;
+    }
+    return FreeBlock(place.at);
+}
+
+int DfEdit::FreeBlock(std::uint32_t at)
+{
+    // A damaged block whose length runs past the end of the file would
+    // fail every later search of the free chain; it stays out of both.
+    DfRecordHeader h;
+    if (Read(at, h) != DF_OK || static_cast<std::uint64_t>(at) + BlockSize(h.length) > static_cast<std::uint64_t>(size_))
+        return DF_OK;
+    if (!surveyed_)
+        return PushFree(at, h.length, h);
+    constexpr std::uint64_t kLongest = kBlockHeaderSize + std::uint64_t{0xFFFF};
+    const std::uint64_t end = at + BlockSize(h.length);
+    std::uint32_t before = 0;  // a free block that ends where this one begins
+    std::uint32_t after = 0;   // a free block that begins where this one ends
+    std::uint64_t afterEnd = end;
+    if (auto found = ends_.find(at); found != ends_.end())
+        before = found->second;
+    if (auto found = frees_.find(static_cast<std::uint32_t>(end)); end <= kLargestOffset && found != frees_.end()) {
+        after = found->first;
+        afterEnd = end + BlockSize(found->second.length);
+    }
+    std::uint64_t start = before ? before : at;
+    if (after && afterEnd - start > kLongest) {
+        after = 0;
+        afterEnd = end;
+    }
+    if (before && afterEnd - start > kLongest) {
+        before = 0;
+        start = at;
+        if (after && afterEnd - start > kLongest) {
+            after = 0;
+            afterEnd = end;
+        }
+    }
+    // Free space at the end of the file is cut off once the plan is written.
+    const std::int64_t fileEnd = sizeAfter_ >= 0 ? sizeAfter_ : size_;
+    if (afterEnd == static_cast<std::uint64_t>(fileEnd)) {
+        if (before) {
+            if (int rc = RemoveFree(before))
+                return rc;
+        }
+        if (after) {
+            if (int rc = RemoveFree(after))
+                return rc;
+        }
+        cutAt_ = static_cast<std::int64_t>(start);
+        return DF_OK;
+    }
+    if (after) {
+        if (int rc = RemoveFree(after))
+            return rc;
+    }
+    const auto length = static_cast<std::uint16_t>(afterEnd - start - kBlockHeaderSize);
+    if (!before)
+        return PushFree(at, length, h);
+    // The free block before grows over this one (and the one after): one
+    // write of its length, once both are out of every chain.
+    if (int rc = SetLength(before, length))
+        return rc;
+    ends_.erase(before + BlockSize(frees_[before].length));
+    frees_[before].length = length;
+    ends_[afterEnd] = before;
+    return DF_OK;
+}
+
+int DfEdit::PlaceBlock(std::uint32_t& at, const DfRecordHeader& header, const void* data)
+{
+    Step step;
+    step.now = BlockBytes(header, data);
+    if (at == 0) {
+        const std::int64_t end = sizeAfter_ >= 0 ? sizeAfter_ : size_;
+        if (static_cast<std::uint64_t>(end) + step.now.size() > kLargestOffset)
+            return DF_WRITE_ERROR;
+        at = static_cast<std::uint32_t>(end);
+        step.appended = true;
+        sizeAfter_ = end + static_cast<std::int64_t>(step.now.size());
+    } else {
+        step.before.resize(step.now.size());
+        if (!ReadBytes(step.before.data(), step.before.size(), at))
+            return DF_READ_ERROR;
+    }
+    step.offset = at;
+    steps_.push_back(std::move(step));
+    Note(at + kLinksAt, header.next);
+    Note(at + kLinksAt + 4, header.previous);
+    Note(at + kLengthAt, header.length);
+    return DF_OK;
+}
+
+int DfEdit::SetLinks(std::uint32_t block, int field, const std::uint32_t* values, int count)
+{
+    Step step;
+    step.offset = (block ? block + kLinksAt : kHeadsAt) + 4 * static_cast<std::uint32_t>(field);
+    step.now.resize(4 * static_cast<std::size_t>(count));
+    step.before.resize(step.now.size());
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t offset = step.offset + 4 * static_cast<std::uint32_t>(i);
+        std::uint32_t before = 0;
+        if (!Planned(offset, before) && Stored(block, field + i, before) != DF_OK)
+            return DF_READ_ERROR;
+        PutLe32(step.now.data() + 4 * i, values[i]);
+        PutLe32(step.before.data() + 4 * i, before);
+    }
+    for (int i = 0; i < count; ++i)
+        Note(step.offset + 4 * static_cast<std::uint32_t>(i), values[i]);
+    steps_.push_back(std::move(step));
+    return DF_OK;
+}
+
+int DfEdit::SetLength(std::uint32_t block, std::uint16_t length)
+{
+    Step step;
+    step.offset = block + kLengthAt;
+    std::uint32_t before = 0;
+    if (!Planned(step.offset, before)) {
+        DfRecordHeader h;
+        if (Read(block, h) != DF_OK)
+            return DF_READ_ERROR;
+        before = h.length;
+    }
+    step.now.resize(2);
+    step.before.resize(2);
+    PutLe16(step.now.data(), length);
+    PutLe16(step.before.data(), static_cast<std::uint16_t>(before));
+    Note(step.offset, length);
+    steps_.push_back(std::move(step));
+    return DF_OK;
+}
+
+int DfEdit::SetNext(std::uint32_t block, std::uint32_t value, int chain)
+{
+    if (block == 0)
+        (chain == DF_LIVE_CHAIN ? first_ : free_) = value;
+    return SetLinks(block, block == 0 && chain == DF_FREE_CHAIN ? 1 : 0, &value, 1);
+}
+
+int DfEdit::SetPrevious(std::uint32_t block, std::uint32_t value)
+{
+    return SetLinks(block, 1, &value, 1);
+}
+
+int DfEdit::Stored(std::uint32_t block, int field, std::uint32_t& value)
+{
+    if (block == 0) {
+        value = field == 0 ? firstOnDisk_ : freeOnDisk_;
+        return DF_OK;
+    }
+    DfRecordHeader h;
+    if (Read(block, h) != DF_OK)
+        return DF_READ_ERROR;
+    value = field == 0 ? h.next : h.previous;
+    return DF_OK;
+}
+
+void DfEdit::MarkCommit()
+{
+    committed_ = true;
+    commit_ = steps_.size() - 1;
+}
+
+bool DfEdit::Planned(std::uint32_t offset, std::uint32_t& value) const
+{
+    for (auto it = planned_.rbegin(); it != planned_.rend(); ++it) {
+        if (it->first == offset) {
+            value = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+int DfEdit::Commit()
+{
+    for (std::size_t i = 0; i < steps_.size(); ++i) {
+        const Step& step = steps_[i];
+        if (WriteAll(handle_, step.now.data(), step.now.size(), step.offset))
+            continue;
+        // The system's reason for the failed write outlives the put-backs.
+        const int error = errno;
+        const std::size_t left = Undo(i);
+        errno = error;
+        return committed_ && left > commit_ ? DF_OK : DF_WRITE_ERROR;
+    }
+    // Only free space lies past the cut, out of every chain: a cut that
+    // fails leaves it lost until the file is next compacted.
+    if (cutAt_ >= 0)
+        FileTruncate(handle_, cutAt_);
+    return DF_OK;
+}
+
+std::size_t DfEdit::Undo(std::size_t failed)
+{
+    // Puts back the bytes of the failed step (which may be written in part)
+    // and of every step before it, newest first. A put-back that fails stops
+    // there: the steps before it were written in an order that keeps the
+    // file sound, so stopping is safe where going on would not be. The number
+    // of steps before the failed one still in effect.
+    for (std::size_t j = failed + 1; j-- > 0;) {
+        const Step& step = steps_[j];
+        bool ok = step.appended ? FileTruncate(handle_, size_)
+                                : WriteAll(handle_, step.before.data(), step.before.size(), step.offset);
+        if (!ok)
+            return j == failed ? j : j + 1;
+    }
+    return 0;
+}
+
+namespace {
+
+// Whether the record of the found place holds these bytes already.
+bool HoldsAlready(DfEdit& edit, const DfEdit::Place& place, const void* data, std::uint16_t length)
+{
+    if (place.header.length != length || place.header.check != DfChecksum(data, length))
+        return false;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::uint8_t stored[4096];
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t n = std::min<std::size_t>(sizeof stored, length - done);
+        if (!edit.ReadBytes(stored, n, static_cast<std::uint64_t>(place.at) + kBlockHeaderSize + done) ||
+            std::memcmp(stored, bytes + done, n) != 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The live bytes and the largest live block once the place's record is
+// replaced by one of the length (0: removed): the walk to the place counted
+// the blocks before it, the rest of the chain is walked here. 0 or 4.
+int LiveAfter(DfEdit& edit, const DfEdit::Place& place, std::uint16_t length, std::uint64_t& live,
+              std::uint64_t& largest)
+{
+    live = place.bytesBefore;
+    largest = place.largestBefore;
+    int rc = edit.WalkFrom(place.found ? place.header.next : place.next, [&](std::uint32_t, const DfRecordHeader& h) {
+        live += BlockSize(h.length);
+        largest = std::max(largest, BlockSize(h.length));
+        return true;
+    });
+    if (length) {
+        live += BlockSize(length);
+        largest = std::max(largest, BlockSize(length));
+    }
+    return rc;
+}
+
+// Writes the plan; then, when the file has passed its bound, compacts it.
+// The compaction's answer does not change the operation's: it is done.
+// Only an operation that frees bytes of the live chain can pass the bound:
+// a new record adds at least what the file grows by.
+int CommitBounded(DfEdit& edit, int handle, bool check, const DfEdit::Place& place, std::uint16_t length)
+{
+    std::uint64_t live = 0, largest = 0;
+    if (check && LiveAfter(edit, place, length, live, largest) != DF_OK)
+        check = false;  // a damaged chain is not compacted
+    if (int rc = edit.Commit())
+        return rc;
+    if (check && !WithinBound(static_cast<std::uint64_t>(edit.SizeAfter()), live, largest))
+        DfShrink(handle);
+    return DF_OK;
+}
+
+int RemoveFound(DfEdit& edit, int handle, const DfEdit::Place& place)
+{
+    if (int rc = edit.SurveyFree())
+        return rc;
+    if (int rc = edit.Unlink(place))
+        return rc;
+    return CommitBounded(edit, handle, true, place, 0);
+}
+
+}  // namespace
+
+}  // namespace df_detail
+
+using df_detail::DfEdit;
+
+int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length)
+{
+    DfEdit edit(handle);
+    DfEdit::Place place;
+    if (int rc = edit.Begin())
+        return rc;
+    if (int rc = edit.Walk(key, true, place))
+        return rc;
+    if (length == 0)
+        return place.found ? df_detail::RemoveFound(edit, handle, place) : DF_OK;
+    // The bytes the record holds already: nothing to write.
+    if (place.found && df_detail::HoldsAlready(edit, place, data, length))
+        return DF_OK;
+    // The new record never goes into the block of the record it replaces:
+    // that block stays live until one link write puts the new one in its
+    // place, so a write stopped half way cannot leave a record that is
+    // neither old nor new. Freed afterwards, it joins the free chain, and
+    // the key's next rewrite goes back into it.
+    if (int rc = edit.SurveyFree())
+        return rc;
+    std::uint32_t at = 0;
+    if (int rc = edit.TakeBestFit(length, at))
+        return rc;
+    const bool appended = at == 0;
+    DfRecordHeader header{key, place.next, place.previous, length, DfChecksum(data, length)};
+    if (int rc = edit.PlaceBlock(at, header, data))
+        return rc;
+    if (int rc = edit.Splice(at, place.previous, place.next, DF_LIVE_CHAIN))
+        return rc;
+    if (place.found) {
+        if (int rc = edit.FreeBlock(place.at))
+            return rc;
+    }
+    const bool check = place.found && (appended || length < place.header.length);
+    return df_detail::CommitBounded(edit, handle, check, place, length);
+}
+
+int DfDeleteRecord(int handle, std::uint32_t key)
+{
+    DfEdit edit(handle);
+    DfEdit::Place place;
+    if (int rc = edit.Begin())
+        return rc;
+    if (int rc = edit.Walk(key, false, place))
+        return rc;
+    if (!place.found)
+        return DF_OK;
+    return df_detail::RemoveFound(edit, handle, place);
+}
+
+std::uint32_t DfTakeFreeBlock(int handle, std::uint16_t length)
+{
+    DfEdit edit(handle);
+    std::uint32_t taken = 0;
+    if (edit.Begin() != DF_OK || edit.TakeFirstFit(length, taken) != DF_OK || taken == 0)
+        return 0;
+    return edit.Commit() == DF_OK ? taken : 0;
+}
+
+int DfRelink(int handle, std::uint32_t position, std::uint32_t previous, std::uint32_t next, int chain)
+{
+    DfEdit edit(handle);
+    if (int rc = edit.Begin())
+        return rc;
+    int rc = position ? edit.Splice(position, previous, next, chain) : edit.Join(previous, next, chain);
+    return rc ? rc : edit.Commit();
+}

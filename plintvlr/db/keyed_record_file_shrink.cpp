@@ -1,0 +1,133 @@
+// Compaction in place. The live records are moved, lowest offset first, to
+// the lowest place free of live blocks, each by the write order of a
+// rewrite: the block is written while nothing links to it, then one link
+// write makes the copy live and the old block dead. A record that would
+// overlap its own block stays where it is, and the room before it becomes a
+// free block; since that room is smaller than the record, the file then
+// holds less than twice its live bytes. The free chain is let go first (its
+// blocks become lost space, which the compaction overwrites or cuts off),
+// and the file is cut after its last live block at the end. So a process
+// killed at any write leaves the records as they were, with lost space at
+// most, and a failed write stops the compaction with the file sound.
+
+#include "plintvlr/db/keyed_record_file_shrink.h"
+
+#include "platform/base/little_endian.h"
+#include "plintvlr/db/keyed_record_file_chains.h"
+#include "plintvlr/db/keyed_record_file_window.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+namespace df_detail {
+namespace {
+
+struct LiveBlock {
+    std::uint32_t at;  // where it lies now
+    DfRecordHeader header;
+};
+
+bool WriteLink(int handle, std::uint64_t offset, std::uint32_t value)
+{
+    std::uint8_t bytes[4];
+    PutLe32(bytes, value);
+    return WriteAll(handle, bytes, sizeof bytes, offset);
+}
+
+// The forward link that names the block of chain position i.
+std::uint64_t ForwardLinkOf(const std::vector<LiveBlock>& live, std::size_t i)
+{
+    return i == 0 ? kHeadsAt : live[i - 1].at + kLinksAt;
+}
+
+int Compact(int handle, DfFileWindow& file, std::vector<LiveBlock>& live, std::uint32_t freeHead)
+{
+    if (freeHead != 0 && !WriteLink(handle, kHeadsAt + 4, 0))
+        return DF_WRITE_ERROR;
+    freeHead = 0;
+    std::vector<std::size_t> byOffset(live.size());
+    std::iota(byOffset.begin(), byOffset.end(), std::size_t{0});
+    std::sort(byOffset.begin(), byOffset.end(), [&](std::size_t a, std::size_t b) { return live[a].at < live[b].at; });
+    std::vector<std::uint8_t> block;
+    std::uint64_t to = kFileHeaderSize;
+    for (std::size_t i : byOffset) {
+        LiveBlock& b = live[i];
+        const std::uint64_t size = BlockSize(b.header.length);
+        if (b.at == to) {
+            to += size;
+            continue;
+        }
+        if (b.at >= to + size) {
+            DfRecordHeader h = b.header;
+            h.previous = i ? live[i - 1].at : 0;
+            h.next = i + 1 < live.size() ? live[i + 1].at : 0;
+            block.resize(size);
+            h.Encode(block.data());
+            if (h.length && !file.ReadBytes(block.data() + kBlockHeaderSize, h.length, b.at + std::uint64_t{kBlockHeaderSize}))
+                return DF_READ_ERROR;
+            if (!WriteAll(handle, block.data(), block.size(), to))
+                return DF_WRITE_ERROR;
+            const std::uint64_t link = ForwardLinkOf(live, i);
+            if (!WriteLink(handle, link, static_cast<std::uint32_t>(to)))
+                return WriteLink(handle, link, b.at) ? DF_WRITE_ERROR : DF_OK;
+            if (i + 1 < live.size() && !WriteLink(handle, live[i + 1].at + std::uint64_t{kLinksAt} + 4, static_cast<std::uint32_t>(to))) {
+                // Taken back, or at most a back link behind.
+                WriteLink(handle, link, b.at);
+                return DF_WRITE_ERROR;
+            }
+            b.at = static_cast<std::uint32_t>(to);
+            to += size;
+            continue;
+        }
+        // The record overlaps the room before it: it stays, and the room
+        // becomes a free block when it can hold one.
+        if (b.at - to > kBlockHeaderSize) {
+            const auto length = static_cast<std::uint16_t>(b.at - to - kBlockHeaderSize);
+            std::uint8_t bytes[kBlockHeaderSize];
+            DfRecordHeader{0, freeHead, 0, length, 0}.Encode(bytes);
+            if (!WriteAll(handle, bytes, sizeof bytes, to) || !WriteLink(handle, kHeadsAt + 4, static_cast<std::uint32_t>(to)))
+                return DF_WRITE_ERROR;
+            if (freeHead && !WriteLink(handle, freeHead + std::uint64_t{kLinksAt} + 4, static_cast<std::uint32_t>(to)))
+                return DF_WRITE_ERROR;
+            freeHead = static_cast<std::uint32_t>(to);
+        }
+        to = b.at + size;
+    }
+    if (static_cast<std::int64_t>(to) < file.Size() && !FileTruncate(handle, static_cast<std::int64_t>(to)))
+        return DF_WRITE_ERROR;
+    return DF_OK;
+}
+
+}  // namespace
+}  // namespace df_detail
+
+using namespace df_detail;
+
+int DfShrink(int handle)
+{
+    ChainSurvey survey;
+    if (int rc = SurveyChains(handle, survey))
+        return rc;
+    if (!survey.sound)
+        return DF_READ_ERROR;
+    DfFileWindow file(handle);
+    if (int rc = file.Begin())
+        return rc;
+    std::vector<LiveBlock> live;
+    std::uint64_t bytes = 0, largest = 0;
+    int rc = file.WalkChain(DF_LIVE_CHAIN, [&](std::uint32_t at, const DfRecordHeader& h) {
+        live.push_back(LiveBlock{at, h});
+        bytes += BlockSize(h.length);
+        largest = std::max(largest, BlockSize(h.length));
+        return true;
+    });
+    if (rc != DF_OK)
+        return rc;
+    if (WithinBound(static_cast<std::uint64_t>(file.Size()), bytes, largest))
+        return DF_OK;
+    std::uint8_t header[kFileHeaderSize];
+    if (!file.ReadBytes(header, sizeof header, 0))
+        return DF_READ_ERROR;
+    return Compact(handle, file, live, DfFileHeader::Decode(header).firstFree);
+}

@@ -1,0 +1,301 @@
+// The size bound of a keyed record file: whatever the sequence of puts,
+// rewrites and deletes, after every operation the file holds at most twice
+// its live bytes (record headers included), one largest live block and the
+// file header; both chains are whole and the records are those written.
+#include "plintvlr/db/keyed_record_file.h"
+
+#include "platform/base/files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+class KeyedRecordFileBoundTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/plv-df-bound-XXXXXX";
+        dir_ = ::mkdtemp(tmpl);
+        name_ = dir_ + "/dtb-08.db3";
+        ASSERT_EQ(DfCreate(name_), DF_OK);
+        handle_ = DfOpen(name_);
+        ASSERT_GE(handle_, 0);
+    }
+    void TearDown() override
+    {
+        FileFaults::Reset();
+        DfClose(handle_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    // Stores the record (empty: deletes it) and checks the file afterwards.
+    void Put(std::uint32_t key, const std::string& data)
+    {
+        ASSERT_EQ(DfWriteRecord(handle_, key, data.data(), static_cast<std::uint16_t>(data.size())), DF_OK);
+        if (data.empty())
+            records_.erase(key);
+        else
+            records_[key] = data;
+        Check(key);
+    }
+    void Delete(std::uint32_t key)
+    {
+        ASSERT_EQ(DfDeleteRecord(handle_, key), DF_OK);
+        records_.erase(key);
+        Check(key);
+    }
+
+    // The bound and both chains, and the key's record as written.
+    void Check(std::uint32_t key)
+    {
+        std::uint64_t live = 0, largest = 0;
+        for (const auto& [k, data] : records_) {
+            live += 16 + data.size();
+            largest = std::max<std::uint64_t>(largest, 16 + data.size());
+        }
+        const std::int64_t size = FileSizeOf(name_);
+        ++operations_;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << "after operation " << operations_;
+        ASSERT_LE(static_cast<std::uint64_t>(size), 14 + 2 * live + largest)
+            << "after operation " << operations_ << ", live " << live << ", largest " << largest;
+        largestSize_ = std::max(largestSize_, size);
+        std::uint16_t length = 65535;
+        const int rc = DfReadRecord(handle_, key, buffer_.data(), length);
+        const auto found = records_.find(key);
+        if (found == records_.end()) {
+            ASSERT_EQ(rc, DF_NOT_FOUND) << "after operation " << operations_;
+        } else {
+            ASSERT_EQ(rc, DF_OK) << "after operation " << operations_;
+            ASSERT_EQ(std::string(reinterpret_cast<const char*>(buffer_.data()), length), found->second)
+                << "after operation " << operations_;
+        }
+    }
+
+    // Every record, walked in key order.
+    void CheckAll()
+    {
+        std::map<std::uint32_t, std::string> walked;
+        std::uint16_t length = 65535;
+        std::uint32_t key = 0, position = 0;
+        int rc = DfFirstRecord(handle_, buffer_.data(), length, key, position);
+        while (rc == DF_OK) {
+            walked[key] = std::string(reinterpret_cast<const char*>(buffer_.data()), length);
+            if (position == 0)
+                break;
+            length = 65535;
+            rc = DfNextRecord(handle_, buffer_.data(), length, key, position);
+        }
+        ASSERT_TRUE(rc == DF_OK || (rc == DF_NOT_FOUND && records_.empty()));
+        ASSERT_EQ(walked, records_);
+    }
+
+    std::int64_t Size() const { return FileSizeOf(name_); }
+
+    std::string dir_;
+    std::string name_;
+    int handle_ = -1;
+    std::map<std::uint32_t, std::string> records_;
+    std::vector<std::uint8_t> buffer_ = std::vector<std::uint8_t>(65535);
+    int operations_ = 0;
+    std::int64_t largestSize_ = 0;
+};
+
+// Bytes that differ from one round to the next.
+std::string Bytes(std::size_t length, unsigned round)
+{
+    std::string s(length, static_cast<char>('a' + round % 26));
+    for (std::size_t i = 0; i < length; i += 97)
+        s[i] = static_cast<char>(round * 7 + i);
+    return s;
+}
+
+struct RandomCase {
+    const char* name;
+    unsigned seed;
+    std::uint32_t keys;
+    int operations;
+    int deletePercent;
+};
+
+TEST_F(KeyedRecordFileBoundTest, RandomPutsRewritesAndDeletesKeepTheBoundAndTheChains)
+{
+    const RandomCase cases[] = {
+        {"three keys", 1, 3, 1500, 10},
+        {"three keys, many deletes", 2, 3, 1500, 40},
+        {"forty keys", 3, 40, 2500, 15},
+        {"four hundred keys", 4, 400, 3000, 10},
+        {"four hundred keys, many deletes", 5, 400, 3000, 45},
+    };
+    for (const RandomCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        records_.clear();
+        DfClose(handle_);
+        ASSERT_EQ(DfCreate(name_), DF_OK);
+        handle_ = DfOpen(name_);
+        std::mt19937 random(c.seed);
+        std::uniform_int_distribution<std::uint32_t> key(1, c.keys);
+        std::uniform_int_distribution<int> percent(0, 99);
+        // Mostly short records, some of a few KB, a few up to the largest.
+        auto length = [&] {
+            const int p = percent(random);
+            const int most = p < 60 ? 200 : p < 90 ? 4000 : 65535;
+            return std::uniform_int_distribution<int>(1, most)(random);
+        };
+        std::map<std::uint32_t, std::size_t> fixed;  // some keys keep their length
+        for (int i = 0; i < c.operations; ++i) {
+            const std::uint32_t k = key(random);
+            const int p = percent(random);
+            if (p < c.deletePercent) {
+                Delete(k);
+            } else if (p < c.deletePercent + 20 && records_.count(k)) {
+                Put(k, Bytes(records_[k].size(), static_cast<unsigned>(i)));  // rewritten at its length
+            } else if (p % 7 == 0) {
+                Put(k, "");  // a put of nothing deletes
+            } else {
+                Put(k, Bytes(static_cast<std::size_t>(length()), static_cast<unsigned>(i)));
+            }
+            if (HasFatalFailure())
+                return;
+            if (i % 250 == 0)
+                CheckAll();
+        }
+        CheckAll();
+    }
+}
+
+// The cases measured on the write order that let files grow, each with the
+// size the file had before and what it may reach now.
+TEST_F(KeyedRecordFileBoundTest, TheMeasuredCasesStayWithinTheBound)
+{
+    struct Measured {
+        const char* name;
+        std::function<void(KeyedRecordFileBoundTest&)> run;
+        std::int64_t at_most;  // the file's size at the end
+    };
+    const Measured cases[] = {
+        {"a 60,000-byte and a 10-byte record rewritten in turn, 20 rounds (was 1,260,376 bytes)",
+         [](KeyedRecordFileBoundTest& t) {
+             for (unsigned round = 0; round < 20; ++round) {
+                 t.Put(1, Bytes(60000, round));
+                 t.Put(2, Bytes(10, round));
+             }
+         },
+         14 + 2 * (60016 + 26) + 60016},
+        {"seven records of 4 to 600 bytes stored again unchanged 2,000 times (was 2,153,398 bytes)",
+         [](KeyedRecordFileBoundTest& t) {
+             const std::size_t lengths[] = {4, 20, 60, 100, 200, 300, 600};
+             for (int round = 0; round < 2000; ++round)
+                 for (std::uint32_t k = 0; k < 7; ++k)
+                     t.Put(100 + k, Bytes(lengths[k], k));
+         },
+         14 + 7 * 16 + 4 + 20 + 60 + 100 + 200 + 300 + 600},
+        {"two records of 60 and 20 bytes rewritten in turn, 100 rounds (was 7,726 bytes)",
+         [](KeyedRecordFileBoundTest& t) {
+             for (unsigned round = 0; round < 100; ++round) {
+                 t.Put(1, Bytes(60, round));
+                 t.Put(2, Bytes(20, round));
+             }
+         },
+         14 + 2 * (76 + 36)},
+        {"100 records each rewritten at its own length, 10,000 puts (was 205,754 bytes)",
+         [](KeyedRecordFileBoundTest& t) {
+             for (unsigned i = 0; i < 10000; ++i)
+                 t.Put(i % 100, Bytes(20 + (i % 100) * 2, i));
+         },
+         14 + 2 * (100 * 16 + 100 * 20 + 99 * 100) + 16 + 218},
+        {"one record of 20 renamed and toggled 10,000 times, lengths 120 to 128 (grew before too)",
+         [](KeyedRecordFileBoundTest& t) {
+             for (std::uint32_t k = 1; k <= 20; ++k)
+                 t.Put(k, Bytes(120, k));
+             for (unsigned i = 0; i < 10000; ++i)
+                 t.Put(7, Bytes(120 + (i * 5) % 9, i));
+         },
+         14 + 2 * (20 * 136 + 8) + 144},
+        {"a 6,000-byte record rewritten at 5,000 to 7,000 bytes, 3,000 times (grew before too)",
+         [](KeyedRecordFileBoundTest& t) {
+             std::mt19937 random(6);
+             std::uniform_int_distribution<int> length(5000, 7000);
+             t.Put(1, Bytes(6000, 0));
+             t.Put(2, Bytes(50, 0));
+             for (unsigned i = 1; i <= 3000; ++i)
+                 t.Put(1, Bytes(static_cast<std::size_t>(length(random)), i));
+         },
+         14 + 2 * (7016 + 66) + 7016},
+    };
+    for (const Measured& c : cases) {
+        SCOPED_TRACE(c.name);
+        records_.clear();
+        largestSize_ = 0;
+        DfClose(handle_);
+        ASSERT_EQ(DfCreate(name_), DF_OK);
+        handle_ = DfOpen(name_);
+        c.run(*this);
+        if (HasFatalFailure())
+            return;
+        CheckAll();
+        EXPECT_LE(Size(), c.at_most);
+        std::cout << "[ sizes    ] " << c.name << ": " << Size() << " bytes at the end, at most " << largestSize_
+                  << " on the way\n";
+    }
+}
+
+// A file grown by an earlier write order, with dead blocks the chains no
+// longer reach and a long free chain, is compacted to its live records by
+// DfShrink, records and order kept.
+TEST_F(KeyedRecordFileBoundTest, AGrownFileShrinksBackToItsRecords)
+{
+    // One-pass writing lays the records out; then the file gets 100 free
+    // blocks of 5,000 bytes and 20,000 bytes no chain reaches.
+    DfClose(handle_);
+    handle_ = DfCreateOpen(name_);
+    std::uint32_t previous = 0;
+    for (std::uint32_t k = 1; k <= 50; ++k) {
+        records_[k] = Bytes(100 + k, k);
+        ASSERT_EQ(DfAppendRecord(handle_, k, records_[k].data(), static_cast<std::uint16_t>(records_[k].size()),
+                                 previous, k == 50),
+                  DF_OK);
+    }
+    DfClose(handle_);
+    handle_ = DfOpen(name_);
+    for (std::uint32_t k = 1000; k < 1100; ++k) {
+        const std::string dead = Bytes(5000, k);
+        ASSERT_EQ(DfWriteRecord(handle_, k, dead.data(), 5000), DF_OK);
+    }
+    for (std::uint32_t k = 1000; k < 1100; k += 2) {
+        const std::string dead = Bytes(5000, k);
+        ASSERT_EQ(DfDeleteRecord(handle_, k), DF_OK);  // compacts once the bound is passed
+    }
+    const std::string tail(20000, 'x');
+    std::string image;
+    ASSERT_TRUE(ReadWholeFile(name_, image));
+    ASSERT_TRUE(WriteWholeFile(name_, image + tail));
+    DfClose(handle_);
+    handle_ = DfOpen(name_);
+    for (std::uint32_t k = 1001; k < 1100; k += 2)
+        records_[k] = Bytes(5000, k);
+    const std::int64_t grown = Size();
+    ASSERT_EQ(DfShrink(handle_), DF_OK);
+    CheckAll();
+    EXPECT_LT(Size(), grown - 20000);
+    std::uint64_t live = 0;
+    for (const auto& [k, data] : records_)
+        live += 16 + data.size();
+    EXPECT_LT(static_cast<std::uint64_t>(Size()), 14 + 2 * live);
+    EXPECT_EQ(DfCheckChains(handle_), DF_OK);
+    // Within its bound now, it is left as it is.
+    const std::int64_t shrunk = Size();
+    ASSERT_EQ(DfShrink(handle_), DF_OK);
+    EXPECT_EQ(Size(), shrunk);
+}
+
+}  // namespace
