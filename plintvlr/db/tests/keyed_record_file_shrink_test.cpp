@@ -513,4 +513,89 @@ TEST_F(KeyedRecordFileTest, ACompactionStoppedAtAnyWriteLeavesTheRecordsAsTheyWe
     }
 }
 
+// A delete and rewrites that take a table within its bound past it, so that
+// the operation compacts it after its own writes, stopped at each write in
+// turn (the compaction's included). The table reads as before or as after
+// the operation; a failure answered is the table as before, byte for byte,
+// a success the table as after, whatever became of the compaction.
+TEST_F(KeyedRecordFileTest, AnOperationThatCompactsStoppedAtAnyWriteLeavesTheTableBeforeOrAfter)
+{
+    std::vector<Piece> pieces = {
+        {Piece::Live, 100, 40}, {Piece::Dead, 10},      {Piece::Live, 2000, 10}, {Piece::Free, 120},
+        {Piece::Live, 300, 70}, {Piece::Live, 5, 30},   {Piece::Free, 200},      {Piece::Live, 700, 20},
+        {Piece::Dead, 0},       {Piece::Live, 3000, 15}, {Piece::Free, 60},      {Piece::Live, 40, 45},
+        {Piece::Free, 90},      {Piece::Live, 1500, 25}, {Piece::Live, 20, 55},  {Piece::Free, 150},
+        {Piece::Live, 80, 65},
+    };
+    // Dead space brings the table to 500 bytes below its bound.
+    const LaidOutTable unpadded = LayOut(pieces);
+    const std::uint64_t bound = DfFileHeader::kSize + 2 * unpadded.live + unpadded.largest;
+    pieces[8].length = bound - 500 - unpadded.image.size();
+    const LaidOutTable base = LayOut(pieces);
+    ASSERT_EQ(base.image.size(), bound - 500);
+
+    struct Case {
+        const char* name;
+        std::uint32_t key;
+        std::size_t length;  // 0 deletes
+        bool byDelete;
+    } cases[] = {
+        {"a middle record of 2,000 bytes deleted", 10, 0, true},
+        {"a record of 1,500 bytes written empty", 25, 0, false},
+        {"a record of 1,500 bytes rewritten short, into a free block", 25, 10, false},
+        {"the largest record rewritten longer, at the end", 15, 3100, false},
+    };
+    for (const Case& c : cases) {
+        const std::string data = Filled('n', c.length);
+        auto run = [&] { return c.byDelete ? DfDeleteRecord(handle_, c.key) : Write(c.key, data); };
+        Records after = base.records;
+        if (c.length)
+            after[c.key] = data;
+        else
+            after.erase(c.key);
+
+        Open(base.image);
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        FileFaults::CountChanges();
+        ASSERT_EQ(run(), DF_OK) << c.name;
+        const int changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        ASSERT_EQ(ReadRecords(handle_), after) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        // Compacted: smaller than before, though the operation alone frees
+        // no bytes at the end or appends.
+        ASSERT_LT(FileSizeOf(name_), static_cast<std::int64_t>(base.image.size())) << c.name;
+        ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(after)) << c.name;
+
+        for (Fault fault : kFaults) {
+            for (int n = 1; n <= (fault == Fault::FailRead ? 80 : changes); ++n) {
+                const std::string where = std::string(c.name) + ", fault " +
+                                          std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
+                Open(base.image);
+                Arm(fault, n);
+                const int rc = run();
+                FileFaults::Reset();
+                if (!IsKill(fault)) {
+                    ASSERT_TRUE(rc == DF_OK || rc == (fault == Fault::FailRead ? DF_READ_ERROR : DF_WRITE_ERROR))
+                        << where << " answered " << rc;
+                }
+                if (fault != Fault::FailFromHere && !IsKill(fault) && rc != DF_OK) {
+                    ASSERT_EQ(Image(), base.image) << where;
+                }
+                DfClose(handle_);
+                handle_ = DfOpen(name_);
+                ASSERT_GE(handle_, 0) << where;
+                const std::optional<Records> found = ReadRecords(handle_);
+                ASSERT_TRUE(found == base.records || found == after) << where;
+                if (!IsKill(fault)) {
+                    ASSERT_EQ(found, rc == DF_OK ? after : base.records) << where << " answered " << rc;
+                }
+                ExpectTheTableWorksOn(*this, *found, where);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
+}
+
 }  // namespace
