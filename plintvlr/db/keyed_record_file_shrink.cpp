@@ -8,7 +8,8 @@
 // blocks become lost space, which the compaction overwrites or cuts off),
 // and the file is cut after its last live block at the end. So a process
 // killed at any write leaves the records as they were, with lost space at
-// most, and a failed write stops the compaction with the file sound.
+// most, and a failed write stops the compaction with the file sound: the
+// link writes of the step it failed in are put back.
 
 #include "plintvlr/db/keyed_record_file_shrink.h"
 
@@ -69,11 +70,22 @@ int Compact(int handle, DfFileWindow& file, std::vector<LiveBlock>& live, std::u
             if (!WriteAll(handle, block.data(), block.size(), to))
                 return DF_WRITE_ERROR;
             const std::uint64_t link = ForwardLinkOf(live, i);
-            if (!WriteLink(handle, link, static_cast<std::uint32_t>(to)))
-                return WriteLink(handle, link, b.at) ? DF_WRITE_ERROR : DF_OK;
-            if (i + 1 < live.size() && !WriteLink(handle, live[i + 1].at + std::uint64_t{kLinksAt} + 4, static_cast<std::uint32_t>(to))) {
-                // Taken back, or at most a back link behind.
+            if (!WriteLink(handle, link, static_cast<std::uint32_t>(to))) {
+                // The failed write may have stored part of the link: put the
+                // old one back. Either way the compaction stopped short of
+                // its bound, which the answer must say even when the
+                // put-back fails as well (a full disk).
                 WriteLink(handle, link, b.at);
+                return DF_WRITE_ERROR;
+            }
+            const std::uint64_t backLink = i + 1 < live.size() ? live[i + 1].at + std::uint64_t{kLinksAt} + 4 : 0;
+            if (backLink && !WriteLink(handle, backLink, static_cast<std::uint32_t>(to))) {
+                // Taken back newest first, the back link too (the failed
+                // write may have stored part of it), so the chains stay
+                // whole; a put-back that fails stops there, leaving at most
+                // a back link behind.
+                if (WriteLink(handle, backLink, b.at))
+                    WriteLink(handle, link, b.at);
                 return DF_WRITE_ERROR;
             }
             b.at = static_cast<std::uint32_t>(to);
@@ -86,10 +98,20 @@ int Compact(int handle, DfFileWindow& file, std::vector<LiveBlock>& live, std::u
             const auto length = static_cast<std::uint16_t>(b.at - to - kBlockHeaderSize);
             std::uint8_t bytes[kBlockHeaderSize];
             DfRecordHeader{0, freeHead, 0, length, 0}.Encode(bytes);
-            if (!WriteAll(handle, bytes, sizeof bytes, to) || !WriteLink(handle, kHeadsAt + 4, static_cast<std::uint32_t>(to)))
+            if (!WriteAll(handle, bytes, sizeof bytes, to))
                 return DF_WRITE_ERROR;
-            if (freeHead && !WriteLink(handle, freeHead + std::uint64_t{kLinksAt} + 4, static_cast<std::uint32_t>(to)))
+            // A link write that fails is taken back as a move's is: the
+            // block becomes lost space again and the free chain stays whole.
+            if (!WriteLink(handle, kHeadsAt + 4, static_cast<std::uint32_t>(to))) {
+                WriteLink(handle, kHeadsAt + 4, freeHead);
                 return DF_WRITE_ERROR;
+            }
+            const std::uint64_t backLink = freeHead ? freeHead + std::uint64_t{kLinksAt} + 4 : 0;
+            if (backLink && !WriteLink(handle, backLink, static_cast<std::uint32_t>(to))) {
+                if (WriteLink(handle, backLink, 0))
+                    WriteLink(handle, kHeadsAt + 4, freeHead);
+                return DF_WRITE_ERROR;
+            }
             freeHead = static_cast<std::uint32_t>(to);
         }
         to = b.at + size;

@@ -5,6 +5,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 
 #include "platform/base/files.h"
+#include "plintvlr/db/tests/keyed_record_file_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,305 @@ TEST_F(KeyedRecordFileBoundTest, AGrownFileShrinksBackToItsRecords)
     const std::int64_t shrunk = Size();
     ASSERT_EQ(DfShrink(handle_), DF_OK);
     EXPECT_EQ(Size(), shrunk);
+}
+
+// A table laid out block by block, as a file grown by earlier write orders
+// may lie: live records (linked in key order, wherever they lie), free
+// blocks (linked newest first, which is not offset order) and dead space
+// that no chain reaches.
+struct Piece {
+    enum Kind { Live, Free, Dead } kind;
+    std::size_t length;  // the data of a block, or the bytes of dead space
+    std::uint32_t key = 0;
+};
+
+struct LaidOutTable {
+    std::string image;
+    Records records;
+    std::map<std::uint32_t, std::uint32_t> at;  // where each record lies
+    std::uint64_t live = 0;     // the live blocks, record headers included
+    std::uint64_t largest = 0;  // the largest of them
+};
+
+LaidOutTable LayOut(const std::vector<Piece>& pieces)
+{
+    LaidOutTable table;
+    std::string& image = table.image;
+    image.assign(DfFileHeader::kSize, '\0');
+    auto put = [&](std::uint32_t at, const DfRecordHeader& h) {
+        std::uint8_t bytes[DfRecordHeader::kSize];
+        h.Encode(bytes);
+        image.replace(at, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
+    };
+    std::map<std::uint32_t, std::uint32_t>& liveAt = table.at;
+    std::vector<std::pair<std::uint32_t, std::size_t>> frees;  // offset, length
+    for (const Piece& p : pieces) {
+        const auto at = static_cast<std::uint32_t>(image.size());
+        if (p.kind == Piece::Dead) {
+            image += Filled('D', p.length);
+            continue;
+        }
+        image += std::string(DfRecordHeader::kSize, '\0');
+        if (p.kind == Piece::Free) {
+            image += Filled('F', p.length);
+            frees.emplace_back(at, p.length);
+            continue;
+        }
+        const std::string data = Filled(static_cast<char>('a' + p.key % 20), p.length);
+        image += data;
+        liveAt[p.key] = at;
+        table.records[p.key] = data;
+        table.live += DfRecordHeader::kSize + p.length;
+        table.largest = std::max<std::uint64_t>(table.largest, DfRecordHeader::kSize + p.length);
+    }
+    std::vector<std::uint32_t> chain;
+    for (const auto& [key, at] : liveAt)
+        chain.push_back(at);
+    std::size_t i = 0;
+    for (const auto& [key, data] : table.records) {
+        const auto length = static_cast<std::uint16_t>(data.size());
+        put(chain[i], DfRecordHeader{key, i + 1 < chain.size() ? chain[i + 1] : 0, i ? chain[i - 1] : 0, length,
+                                     DfChecksum(data.data(), length)});
+        ++i;
+    }
+    // Every third block first, then those after them, and so on.
+    std::vector<std::pair<std::uint32_t, std::size_t>> freeChain;
+    for (std::size_t start = 0; start < 3; ++start)
+        for (std::size_t j = start; j < frees.size(); j += 3)
+            freeChain.push_back(frees[j]);
+    for (std::size_t j = 0; j < freeChain.size(); ++j)
+        put(freeChain[j].first, DfRecordHeader{7, j + 1 < freeChain.size() ? freeChain[j + 1].first : 0,
+                                               j ? freeChain[j - 1].first : 0,
+                                               static_cast<std::uint16_t>(freeChain[j].second), 0});
+    DfFileHeader header;
+    header.firstRecord = chain.empty() ? 0 : chain.front();
+    header.firstFree = freeChain.empty() ? 0 : freeChain.front().first;
+    std::uint8_t bytes[DfFileHeader::kSize];
+    header.Encode(bytes);
+    image.replace(0, sizeof bytes, reinterpret_cast<const char*>(bytes), sizeof bytes);
+    return table;
+}
+
+std::uint64_t Bound(const Records& records)
+{
+    std::uint64_t live = 0, largest = 0;
+    for (const auto& [key, data] : records) {
+        live += DfRecordHeader::kSize + data.size();
+        largest = std::max<std::uint64_t>(largest, DfRecordHeader::kSize + data.size());
+    }
+    return DfFileHeader::kSize + 2 * live + largest;
+}
+
+enum class Fault { Kill, KillHalfWay, Fail, Short, ShortLink, FailFromHere, FailRead };
+constexpr Fault kFaults[] = {Fault::Kill,      Fault::KillHalfWay,  Fault::Fail,    Fault::Short,
+                             Fault::ShortLink, Fault::FailFromHere, Fault::FailRead};
+
+void Arm(Fault fault, int n)
+{
+    switch (fault) {
+    case Fault::Kill: FileFaults::KillAt(n); break;
+    case Fault::KillHalfWay: FileFaults::KillAt(n, 1000); break;
+    case Fault::Fail: FileFaults::FailWrite(n); break;
+    case Fault::Short: FileFaults::ShortWrite(n, 5); break;
+    case Fault::ShortLink: FileFaults::ShortWrite(n, 2); break;  // half a link
+    case Fault::FailFromHere: FileFaults::FailAllWritesFrom(n); break;
+    case Fault::FailRead: FileFaults::FailRead(n); break;
+    }
+}
+
+bool IsKill(Fault fault)
+{
+    return fault == Fault::Kill || fault == Fault::KillHalfWay;
+}
+
+// A table stopped somewhere, opened again as a program started afterwards
+// finds it: mended as a project open does, its chains are whole, puts,
+// rewrites and deletes work, and a compaction brings it within its bound.
+void ExpectTheTableWorksOn(KeyedRecordFileTest& t, Records expected, const std::string& where)
+{
+    ASSERT_EQ(DfMendLinks(t.handle_), DF_OK) << where;
+    ASSERT_EQ(DfCheckChains(t.handle_), DF_OK) << where;
+    const std::string more = Filled('m', 120);
+    ASSERT_EQ(t.Write(33, more), DF_OK) << where;
+    ASSERT_EQ(t.Write(45, Filled('z', 400)), DF_OK) << where;
+    ASSERT_EQ(DfDeleteRecord(t.handle_, 30), DF_OK) << where;
+    ASSERT_EQ(t.Write(20, Filled('r', 5)), DF_OK) << where;
+    expected[33] = more;
+    expected[45] = Filled('z', 400);
+    expected.erase(30);
+    expected[20] = Filled('r', 5);
+    ASSERT_EQ(DfShrink(t.handle_), DF_OK) << where;
+    ASSERT_EQ(ReadRecords(t.handle_), expected) << where;
+    ASSERT_EQ(DfCheckChains(t.handle_), DF_OK) << where;
+    ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(t.name_)), Bound(expected)) << where;
+}
+
+// The grown table, in offset order: a record in place, one that cannot
+// move because the room before it is smaller than it (10 bytes, lost), one
+// that cannot move with room for a free block before it (136 bytes), one in
+// place after it, another that cannot move with a free block before it (the
+// free chain's second); then free blocks and dead space among records that move,
+// a 3,000-byte one into the old places of records moved before it; a long
+// free chain of small blocks between small records; and free blocks and
+// dead space at the end, cut off.
+std::vector<Piece> GrownPieces()
+{
+    std::vector<Piece> pieces = {
+        {Piece::Live, 100, 40}, {Piece::Dead, 10},       {Piece::Live, 2000, 10}, {Piece::Free, 120},
+        {Piece::Live, 300, 70}, {Piece::Live, 5, 30},    {Piece::Free, 30},       {Piece::Live, 600, 36},
+        {Piece::Free, 1000},    {Piece::Dead, 40},
+        {Piece::Free, 40},      {Piece::Live, 700, 20},  {Piece::Free, 1500},     {Piece::Live, 50, 35},
+        {Piece::Free, 2000},    {Piece::Live, 3000, 15}, {Piece::Dead, 3},        {Piece::Live, 1, 5},
+    };
+    for (std::uint32_t k = 0; k < 20; ++k) {
+        pieces.push_back({Piece::Free, 20 + 9 * k});
+        pieces.push_back({Piece::Live, 10 + 4 * k, 41 + 2 * k});
+    }
+    pieces.push_back({Piece::Free, 2500});
+    pieces.push_back({Piece::Dead, 1500});
+    pieces.push_back({Piece::Free, 800});
+    return pieces;
+}
+
+// DfShrink on the grown table, stopped at each of its writes in turn: the
+// process killed before the write or half way through it, that write
+// failing alone (outright or short), every write failing from it on, or a
+// read failing. The records are those before whatever happened; an answer
+// of 0 is a table within its bound, a failure answered leaves the chains
+// whole without mending.
+TEST_F(KeyedRecordFileTest, ACompactionStoppedAtAnyWriteLeavesTheRecordsAsTheyWere)
+{
+    const LaidOutTable grown = LayOut(GrownPieces());
+    ASSERT_GT(grown.image.size(), DfFileHeader::kSize + 2 * grown.live + grown.largest);
+
+    Open(grown.image);
+    ASSERT_EQ(ReadRecords(handle_), grown.records);
+    ASSERT_EQ(DfCheckChains(handle_), DF_OK);
+    FileFaults::CountChanges();
+    ASSERT_EQ(DfShrink(handle_), DF_OK);
+    const int changes = FileFaults::ChangesCounted();
+    FileFaults::Reset();
+    ASSERT_EQ(ReadRecords(handle_), grown.records);
+    ASSERT_EQ(DfCheckChains(handle_), DF_OK);
+    ASSERT_LT(static_cast<std::uint64_t>(FileSizeOf(name_)), DfFileHeader::kSize + 2 * grown.live);
+    // The records that cannot move stay where they lay.
+    for (const std::uint32_t key : {40u, 10u, 70u, 30u, 36u}) {
+        ASSERT_EQ(DfRecordInfo(handle_, key, position_, length_), DF_OK);
+        EXPECT_EQ(position_, grown.at.at(key)) << key;
+    }
+    ASSERT_GE(changes, 60);
+
+    for (Fault fault : kFaults) {
+        for (int n = 1; n <= (fault == Fault::FailRead ? 60 : changes); ++n) {
+            const std::string where = "fault " + std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
+            Open(grown.image);
+            Arm(fault, n);
+            const int rc = DfShrink(handle_);
+            FileFaults::Reset();
+            if (!IsKill(fault)) {
+                if (rc == DF_OK) {
+                    ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(grown.records)) << where;
+                } else {
+                    ASSERT_EQ(rc, fault == Fault::FailRead ? DF_READ_ERROR : DF_WRITE_ERROR) << where;
+                }
+                if (fault != Fault::FailFromHere) {
+                    ASSERT_EQ(DfCheckChains(handle_), DF_OK) << where << " answered " << rc;
+                }
+            }
+            DfClose(handle_);
+            handle_ = DfOpen(name_);
+            ASSERT_GE(handle_, 0) << where;
+            ASSERT_EQ(ReadRecords(handle_), grown.records) << where << " answered " << rc;
+            ExpectTheTableWorksOn(*this, grown.records, where);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A delete and rewrites that take a table within its bound past it, so that
+// the operation compacts it after its own writes, stopped at each write in
+// turn (the compaction's included). The table reads as before or as after
+// the operation; a failure answered is the table as before, byte for byte,
+// a success the table as after, whatever became of the compaction.
+TEST_F(KeyedRecordFileTest, AnOperationThatCompactsStoppedAtAnyWriteLeavesTheTableBeforeOrAfter)
+{
+    std::vector<Piece> pieces = {
+        {Piece::Live, 100, 40}, {Piece::Dead, 10},      {Piece::Live, 2000, 10}, {Piece::Free, 120},
+        {Piece::Live, 300, 70}, {Piece::Live, 5, 30},   {Piece::Free, 200},      {Piece::Live, 700, 20},
+        {Piece::Dead, 0},       {Piece::Live, 3000, 15}, {Piece::Free, 60},      {Piece::Live, 40, 45},
+        {Piece::Free, 90},      {Piece::Live, 1500, 25}, {Piece::Live, 20, 55},  {Piece::Free, 150},
+        {Piece::Live, 80, 65},
+    };
+    // Dead space brings the table to 500 bytes below its bound.
+    const LaidOutTable unpadded = LayOut(pieces);
+    const std::uint64_t bound = DfFileHeader::kSize + 2 * unpadded.live + unpadded.largest;
+    pieces[8].length = bound - 500 - unpadded.image.size();
+    const LaidOutTable base = LayOut(pieces);
+    ASSERT_EQ(base.image.size(), bound - 500);
+
+    struct Case {
+        const char* name;
+        std::uint32_t key;
+        std::size_t length;  // 0 deletes
+        bool byDelete;
+    } cases[] = {
+        {"a middle record of 2,000 bytes deleted", 10, 0, true},
+        {"a record of 1,500 bytes written empty", 25, 0, false},
+        {"a record of 1,500 bytes rewritten short, into a free block", 25, 10, false},
+        {"the largest record rewritten longer, at the end", 15, 3100, false},
+    };
+    for (const Case& c : cases) {
+        const std::string data = Filled('n', c.length);
+        auto run = [&] { return c.byDelete ? DfDeleteRecord(handle_, c.key) : Write(c.key, data); };
+        Records after = base.records;
+        if (c.length)
+            after[c.key] = data;
+        else
+            after.erase(c.key);
+
+        Open(base.image);
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        FileFaults::CountChanges();
+        ASSERT_EQ(run(), DF_OK) << c.name;
+        const int changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        ASSERT_EQ(ReadRecords(handle_), after) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        // Compacted: smaller than before, though the operation alone frees
+        // no bytes at the end or appends.
+        ASSERT_LT(FileSizeOf(name_), static_cast<std::int64_t>(base.image.size())) << c.name;
+        ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(after)) << c.name;
+
+        for (Fault fault : kFaults) {
+            for (int n = 1; n <= (fault == Fault::FailRead ? 80 : changes); ++n) {
+                const std::string where = std::string(c.name) + ", fault " +
+                                          std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
+                Open(base.image);
+                Arm(fault, n);
+                const int rc = run();
+                FileFaults::Reset();
+                if (!IsKill(fault)) {
+                    ASSERT_TRUE(rc == DF_OK || rc == (fault == Fault::FailRead ? DF_READ_ERROR : DF_WRITE_ERROR))
+                        << where << " answered " << rc;
+                }
+                if (fault != Fault::FailFromHere && !IsKill(fault) && rc != DF_OK) {
+                    ASSERT_EQ(Image(), base.image) << where;
+                }
+                DfClose(handle_);
+                handle_ = DfOpen(name_);
+                ASSERT_GE(handle_, 0) << where;
+                const std::optional<Records> found = ReadRecords(handle_);
+                ASSERT_TRUE(found == base.records || found == after) << where;
+                if (!IsKill(fault)) {
+                    ASSERT_EQ(found, rc == DF_OK ? after : base.records) << where << " answered " << rc;
+                }
+                ExpectTheTableWorksOn(*this, *found, where);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
 }
 
 }  // namespace
