@@ -5,7 +5,6 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/comms/channel_records.h"
 #include "plintvlr/comms/comms_string_ids.h"
-#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
@@ -16,6 +15,7 @@
 #include "plintvlr/db/prot_lib.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/record_journal.h"
 
 #include <array>
 #include <optional>

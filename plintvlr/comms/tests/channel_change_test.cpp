@@ -536,3 +536,77 @@ TEST_F(ChannelChangeTest, AFailedWriteStopsBeforeTheChannelRecords)
 }
 
 }  // namespace
+
+namespace {
+
+// A program killed at any change to a file while the protocol change is
+// stored leaves a project whose next opening puts every table back as it
+// was before the change, and says so once.
+TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectIsOpened)
+{
+    adatabase& db = TwoChannelProject("KILLED");
+    PutSystem(db, 124, HexVector("7C 00 50 00 05"));
+    db.SetModified(false);
+    const auto before = AllRecords(db);
+    const std::string folder = db.GetProjectFolder();
+    const auto files = TableFiles(folder);
+    _QSglobals.NewDatabase();
+    const auto open = [] {
+        adatabase& opened = _QSglobals.NewDatabase();
+        EXPECT_EQ(opened.OpenProject("KILLED"), 1);
+        GetCbList().Load(opened);
+        return &opened;
+    };
+    const auto toldTakenBack = [](const ScriptedPrompts& prompts) {
+        int told = 0;
+        for (const PromptRequest& shown : prompts.Shown())
+            told += shown.caption == "Project not closed properly" ? 1 : 0;
+        return told;
+    };
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at change " << n);
+        ASSERT_LT(n, 400);
+        for (const auto& [name, bytes] : files)
+            ASSERT_TRUE(WriteWholeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
+        ScriptedPrompts prompts;
+        adatabase* running = open();
+        PendingAdvancedRecord a(123);
+        PendingAdvancedRecord b(124);
+        a.Load(*running);
+        b.Load(*running);
+        a.Replace(HexVector("7B 00 50 00 11"));
+        b.MarkForDeletion();
+        ChannelChoice choice = Choice(0, kPortCom1, kNoProtocol, kPortNone);
+        choice.advanced = {&a, &b};
+        FakeHost sheet;
+
+        FileFaults::KillAt(n);
+        ChangeChannelProtocols(choice, sheet);
+        const bool wasKilled = FileFaults::Killed();
+        FileFaults::Reset();
+        running->SetModified(false);
+
+        adatabase* started = open();
+        if (!wasKilled) {
+            EXPECT_EQ(toldTakenBack(prompts), 0);
+            EXPECT_EQ(Record(*started, 8, 123), HexVector("7B 00 50 00 11"));
+            EXPECT_EQ(Record(*started, 3, 7)[8], 0x21);
+            started->SetModified(false);
+            break;
+        }
+        ++killed;
+        EXPECT_EQ(AllRecords(*started), before);
+        EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x61);
+        EXPECT_LE(toldTakenBack(prompts), 1);
+        const int told = toldTakenBack(prompts);
+        started->SetModified(false);
+        open()->SetModified(false);
+        EXPECT_EQ(toldTakenBack(prompts), told) << "said once";
+        // Only a kill before the journal was made leaves nothing to say.
+        EXPECT_EQ(told, n == 1 ? 0 : 1);
+    }
+    EXPECT_GT(killed, 30);
+}
+
+}  // namespace
