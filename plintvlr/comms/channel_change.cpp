@@ -18,6 +18,7 @@
 #include "plintvlr/db/record_journal.h"
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -118,6 +119,23 @@ std::vector<std::string> ListChannelUse(const ChannelUse& use, int panelType, in
         }
     }
     return items;
+}
+
+// A message followed by the elements it is about, one a line; a long list
+// is cut so that the box stays on the screen.
+std::string ListedText(const std::string& message, const std::vector<std::string>& items)
+{
+    constexpr std::size_t kMostListed = 20;
+    std::string text = message + "\n";
+    const std::size_t listed = items.size() > kMostListed + 1 ? kMostListed : items.size();
+    for (std::size_t i = 0; i < listed; ++i)
+        text += "\n" + items[i];
+    if (listed < items.size()) {
+        char more[64];
+        std::snprintf(more, sizeof more, Str(kStrMoreElements), static_cast<int>(items.size() - listed));
+        text += std::string("\n") + more;
+    }
+    return text;
 }
 
 // A comms block's record as table 3 holds it; nothing when it cannot be read.
@@ -263,7 +281,9 @@ bool ChannelChange::MustBeEmpty(int channel)
     }
     if (items.empty())
         return true;
-    AppMessageBox(host_.Owner(), Str(kStrElementsMustBeRemoved), Str(kStrOperationError), MB_OK | MB_ICONSTOP);
+    // The engineer is told what to remove, as the move to the other channel lists it.
+    AppMessageBox(host_.Owner(), ListedText(Str(kStrElementsMustBeRemoved), items).c_str(), Str(kStrOperationError),
+                  MB_OK | MB_ICONSTOP);
     return false;
 }
 

@@ -208,9 +208,54 @@ TEST_F(ChannelChangeTest, GivingUpShowsWhy)
     EXPECT_FALSE(ChangeChannelProtocols(Choice(0, kPortCom2, 9, kPortCom2), host));
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].text,
-              "There are configured elements that must be removed before this action can be completed.");
+              "There are configured elements that must be removed before this action can be completed.\n\n"
+              "CommsBlk: 3");
     EXPECT_EQ(prompts.Shown()[0].Icon(), static_cast<UINT>(MB_ICONSTOP));
     EXPECT_EQ(prompts.Shown()[1].text, "Channel A and Channel B cannot use the same port.");
+}
+
+// The refusal names what must be removed, in the order the move to the other
+// channel lists it; a list too long for the screen ends with how many more.
+TEST_F(ChannelChangeTest, TheRefusalNamesTheElementsToRemove)
+{
+    const std::string refused =
+        "There are configured elements that must be removed before this action can be completed.\n";
+    struct Case {
+        const char* what;
+        int tags;
+        std::string listed;
+    };
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty += "\nAnalog Tag: T" + std::to_string(100 + i);
+    const Case cases[] = {
+        {"tags, a block and the clock", 1, "\nAnalog Tag: T101\nDigital Tag: DOOR\nCommsBlk: 4\nClockComms"},
+        {"more than a box can show", 30, twenty + "\n... and 13 more."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Channel A 68 changed to 3, channel B none: everything on A stays
+        // without a protocol that reads its addresses.
+        adatabase& db = Open("NAMED" + std::to_string(++n), 14);
+        SetProjectProtocol(db, 68);
+        for (int i = 1; i <= c.tags; ++i)
+            AddAnalogTag(db, "T" + std::to_string(100 + i), 1);
+        AddAnalogTag(db, "SYSTEM", 1, true);
+        AddDigitalTag(db, "DOOR", 1);
+        AddBlock(db, 4, 0x21);
+        PutClock(db, 104, 0x21);
+        const auto before = TableFiles(db.GetProjectFolder());
+        ScriptedPrompts prompts;
+
+        EXPECT_FALSE(ChangeChannelProtocols(Choice(3, kPortCom1, kNoProtocol, kPortNone), host));
+
+        ASSERT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(prompts.Shown()[0].caption, "Operation Error");
+        EXPECT_EQ(prompts.Shown()[0].text, refused + c.listed);
+        EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
+        db.SetModified(false);
+    }
 }
 
 TEST_F(ChannelChangeTest, ExchangeWithAnEmptyChannelMovesAToBAndKeepsAChannelPerAddress)
