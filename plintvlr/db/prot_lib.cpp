@@ -151,6 +151,18 @@ const std::string* ProtLib::Descriptor(int protocol) const
     return e && e->descriptor ? &*e->descriptor : nullptr;
 }
 
+std::optional<PlcAddressFormat> ProtLib::AddressFormat(int protocol) const
+{
+    const std::string* descriptor = Descriptor(protocol);
+    if (!descriptor)
+        return std::nullopt;
+    PlcAddressFormat format;
+    format.descriptor = *descriptor;
+    format.caseSensitive = Find(protocol)->caseSensitive;
+    format.textAddress = protocol == kTextAddressProtocol;
+    return format;
+}
+
 bool ProtLib::GetProtocolName(int protocol, std::string& name) const
 {
     const Entry* e = Find(protocol);

@@ -6,7 +6,9 @@
 
 #include "channel_project.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/prot_lib.h"
+#include "plintvlr/db/tag_reference.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "platform/base/prompt.h"
@@ -115,7 +117,16 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
     const Bytes info = Record(db, 8, 102);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    EXPECT_TRUE(prompts.Shown().empty()) << "channel A keeps its protocol: no settings are offered";
+    // Channel A keeps its protocol, so no settings are offered; protocols 9
+    // and 0 read addresses differently, so the moved ones are taken off.
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].text,
+              "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The addresses "
+              "below were removed from them: give them new ones.\n\n"
+              "Analog Tag: FLOW (01-01280)\nAnalog Tag: SYSTEM (01-01280)\nDigital Tag: PUMP (01-01280)\n"
+              "CommsBlk: 7 (01-04096)\nClockComms (01-00000)");
+    EXPECT_EQ(ReadTag<atag>(flow).Address(0).GetLength(), 0);
+    EXPECT_EQ(Record(db, 3, 7).size(), 14u);
     EXPECT_EQ(host.notices, 1);
     EXPECT_EQ(host.working, 0) << "every wait cursor is taken down again";
 }
@@ -142,7 +153,8 @@ TEST_F(ChannelChangeTest, AChannelBOfAPanelWithoutASecondPortGoesWithItsElements
     EXPECT_EQ(Record(db, 8, 122), Bytes{});
     int port = 0;
     EXPECT_EQ(db.GetPortProtocol(1, port), 0);
-    EXPECT_TRUE(prompts.Shown().empty());
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("\n\nAnalog Tag: TANK (01-01280)"), std::string::npos);
 }
 
 TEST_F(ChannelChangeTest, ChangesGivenUpLeaveEveryTableFileAsItWas)
@@ -254,6 +266,92 @@ TEST_F(ChannelChangeTest, TheRefusalNamesTheElementsToRemove)
         EXPECT_EQ(prompts.Shown()[0].caption, "Operation Error");
         EXPECT_EQ(prompts.Shown()[0].text, refused + c.listed);
         EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
+        db.SetModified(false);
+    }
+}
+
+// Elements moved to a channel whose protocol reads addresses in another
+// form lose those addresses, and one message names them with the addresses
+// they had; where both protocols read addresses alike, the bytes stay.
+TEST_F(ChannelChangeTest, AddressesThatDoNotFitTheNewChannelAreTakenOffAndNamed)
+{
+    // Protocol 12 reads addresses as protocol 02 does.
+    std::string file;
+    ASSERT_TRUE(ReadWholeFile(program_ + "/QS_PLC.TEX", file));
+    file += "PCL ->12: Morvik HexLink Plus<- [CASE]\nCOMM=19200,8,1,N\n[LABELS]Station,Word\n"
+            "0x34, 0x42,0x01,':, 0x39, 0\n";
+    ASSERT_TRUE(WriteWholeFile(program_ + "/QS_PLC.TEX", file));
+    // The browsers read addresses through the start-up tables.
+    ASSERT_EQ(LoadPlcAddressTables(program_ + "/QS_PLC.TEX"), kPlcTablesLoaded);
+    const Bytes level = HexVector("01 B0 01");
+    struct Case {
+        int protocolA;
+        bool kept;
+    };
+    for (const Case c : {Case{68, false}, Case{12, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.protocolA);
+        adatabase& db = Open("FORM" + std::to_string(c.protocolA), 14);
+        SetProjectProtocol(db, c.protocolA);
+        char row[16];
+        std::snprintf(row, sizeof row, "%02X 00 | 00", c.protocolA);
+        PutSystem(db, 122, HexVector("7A 00 " + ChannelRowHex(row, "A") + ChannelRowHex("02 00 | 01", "B")));
+        // LEVEL on B at station 1, word 1B0; DOOR with both inputs on B.
+        atag analog;
+        analog.SetName("LEVEL");
+        analog.SetAddress(0, level.data(), level.size(), kAddressPlc);
+        analog.SetAddressChannel(0, 2);
+        analog.SetFlag(kTagFlagChannels);
+        std::uint32_t levelId = 0;
+        ASSERT_TRUE(db.GetAnalogRegistry()->Add("LEVEL", levelId));
+        ASSERT_TRUE(analog.Write(levelId));
+        const std::uint32_t flowId = AddAnalogTag(db, "FLOW", 1);
+        const Bytes flow = Record(db, 1, flowId);
+        cbClass block(6);
+        block.SetProtocol(2);
+        block.SetTypeByte(0x61);
+        block.SetRemoteAddress(HexVector("02 10 00"));
+        ASSERT_EQ(block.Write(db), 0);
+        GetCbList().Load(db);
+        Bytes clock(45, 0);
+        clock[0] = 105;
+        clock[2] = 2;
+        clock[3] = 0x65;
+        clock[9] = 0x03;
+        clock[10] = 0x20;
+        PutSystem(db, 105, clock);
+        ScriptedPrompts prompts;
+
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(c.protocolA, kPortCom1, kNoProtocol, kPortNone), host));
+
+        const atag moved = ReadTag<atag>(levelId);
+        EXPECT_EQ(moved.GetAddressChannel(0), 1);
+        EXPECT_EQ(moved.Address(0).GetKind(), kAddressPlc);
+        const Bytes address(moved.Address(0).GetData(), moved.Address(0).GetData() + moved.Address(0).GetLength());
+        EXPECT_EQ(address, c.kept ? level : Bytes{});
+        EXPECT_EQ(FormatTagAddressFor(moved, 0, 'R', c.protocolA), c.kept ? "01:01B0" : "") << "shown as none";
+        EXPECT_EQ(Record(db, 1, flowId), flow) << "a tag already on channel A is not touched";
+        const Bytes stored = Record(db, 3, 6);
+        ASSERT_GE(stored.size(), 14u);
+        EXPECT_EQ(stored[2], c.protocolA);
+        EXPECT_EQ(stored[8], 0x21);
+        EXPECT_EQ(Bytes(stored.begin() + 14, stored.end()), c.kept ? HexVector("02 10 00") : Bytes{});
+        EXPECT_EQ(GetCbList().Find(6)->GetAddressLength(), c.kept ? 3 : 0) << "the listed block follows its record";
+        EXPECT_EQ(GetCbList().Find(6)->GetColumnText(1), c.kept ? "02:0010" : "");
+        const Bytes clockNow = Record(db, 8, 105);
+        EXPECT_EQ(clockNow[2], c.protocolA);
+        EXPECT_EQ(clockNow[3], 0x25);
+        EXPECT_EQ(clockNow[9], c.kept ? 0x03 : 0x00);
+        EXPECT_EQ(clockNow[10], c.kept ? 0x20 : 0x00);
+        if (c.kept) {
+            EXPECT_TRUE(prompts.Shown().empty());
+        } else {
+            ASSERT_EQ(prompts.Shown().size(), 1u);
+            EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
+            EXPECT_EQ(prompts.Shown()[0].text,
+                      "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The "
+                      "addresses below were removed from them: give them new ones.\n\n"
+                      "Analog Tag: LEVEL (01:01B0)\nCommsBlk: 6 (02:0010)\nClockComms (03:0020)");
+        }
         db.SetModified(false);
     }
 }
@@ -538,7 +636,9 @@ TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndThe
                 EXPECT_EQ(Record(db, 8, 122), Bytes{});
                 EXPECT_EQ(Record(db, 8, 123), HexVector("7B 00 50 00 11"));
                 EXPECT_EQ(Record(db, 8, 124), Bytes{});
-                EXPECT_TRUE(prompts.Shown().empty());
+                // Only the addresses taken off are said.
+                ASSERT_EQ(prompts.Shown().size(), 1u);
+                EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
                 db.SetModified(false);
                 break;
             }
