@@ -293,6 +293,10 @@ int ProtLib::GetAddressField(int protocol, int field, std::span<const std::uint8
     const std::string* descriptor = Descriptor(protocol);
     if (!descriptor)
         return -1;
+    // An address without bytes has no field, whatever its form: a text
+    // address read over nothing would show a type, a number and an extension.
+    if (address.empty())
+        return -1;
     if (protocol == kTextAddressProtocol) {
         std::string_view text(reinterpret_cast<const char*>(address.data()), address.size());
         std::string part;
