@@ -2,9 +2,9 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/comms/port_records.h"
-#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/record_journal.h"
 
 #include <algorithm>
 #include <utility>

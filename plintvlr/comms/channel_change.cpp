@@ -5,7 +5,6 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/comms/channel_records.h"
 #include "plintvlr/comms/comms_string_ids.h"
-#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
@@ -13,11 +12,15 @@
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/plc_address.h"
 #include "plintvlr/db/prot_lib.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/record_journal.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -120,6 +123,31 @@ std::vector<std::string> ListChannelUse(const ChannelUse& use, int panelType, in
     return items;
 }
 
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string joined;
+    for (const std::string& text : texts)
+        joined += (joined.empty() ? "" : ", ") + text;
+    return joined;
+}
+
+// A message followed by the elements it is about, one a line; a long list
+// is cut so that the box stays on the screen.
+std::string ListedText(const std::string& message, const std::vector<std::string>& items)
+{
+    constexpr std::size_t kMostListed = 20;
+    std::string text = message + "\n";
+    const std::size_t listed = items.size() > kMostListed + 1 ? kMostListed : items.size();
+    for (std::size_t i = 0; i < listed; ++i)
+        text += "\n" + items[i];
+    if (listed < items.size()) {
+        char more[64];
+        std::snprintf(more, sizeof more, Str(kStrMoreElements), static_cast<int>(items.size() - listed));
+        text += std::string("\n") + more;
+    }
+    return text;
+}
+
 // A comms block's record as table 3 holds it; nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> StoredBlockRecord(adatabase& db, std::uint16_t number)
 {
@@ -171,6 +199,14 @@ private:
     bool MoveAndFlagTags();
     bool MoveBlocksAndClocks();
     bool StoreChannels();
+    // Works out whether the moved addresses mean the same on the target
+    // channel: only when both protocols read addresses alike.
+    void PlanAddresses();
+    // An address moved to the target channel: false, with its text as the
+    // source channel's protocol reads it, when it must be taken off.
+    bool KeepsAddress(std::span<const std::uint8_t> bytes, std::vector<std::string>& removed) const;
+    // The listed blocks that moved take their records as stored.
+    void ReloadMovedBlocks();
     // What a commit that failed wrote is put back, and the engineer told.
     void TakeBack();
     // After a whole commit: the program's copies follow the records.
@@ -193,6 +229,13 @@ private:
     RecordJournal journal_;
     // The listed blocks whose records now name the target channel.
     std::vector<std::uint16_t> movedBlocks_;
+    // The protocol of the target channel, and whether the source channel's
+    // addresses read alike there.
+    int targetProtocol_ = kNoProtocol;
+    bool sameAddresses_ = true;
+    std::optional<PlcAddressFormat> sourceFormat_;
+    // The moved elements whose addresses were taken off, with those addresses.
+    std::vector<std::string> removed_;
     // The port pages whose group the offers changed (true: COM1).
     std::vector<bool> reloads_;
     bool rewrote_ = false;
@@ -263,7 +306,9 @@ bool ChannelChange::MustBeEmpty(int channel)
     }
     if (items.empty())
         return true;
-    AppMessageBox(host_.Owner(), Str(kStrElementsMustBeRemoved), Str(kStrOperationError), MB_OK | MB_ICONSTOP);
+    // The engineer is told what to remove, as the move to the other channel lists it.
+    AppMessageBox(host_.Owner(), ListedText(Str(kStrElementsMustBeRemoved), items).c_str(), Str(kStrOperationError),
+                  MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -339,8 +384,19 @@ bool ChannelChange::MoveAndFlagTags()
             const std::uint8_t before = tag.GetFlags();
             bool moved = false;
             if (plan_.moveFrom != 0 && tag.HasAddressOnChannel(static_cast<std::uint8_t>(plan_.moveFrom))) {
-                for (int i : addresses)
+                std::vector<std::string> removed;
+                for (int i : addresses) {
+                    const remote_address& address = tag.Address(i);
+                    const std::size_t length = std::min<std::size_t>(address.GetLength(), address.DataSize());
+                    // An address without bytes is kept as none on the target channel.
+                    if (tag.GetAddressChannel(i) == plan_.moveFrom && address.GetKind() == kAddressPlc && length > 0 &&
+                        !KeepsAddress(std::span(address.GetData(), length), removed))
+                        tag.SetAddress(i, nullptr, 0, kAddressPlc);
                     tag.SetAddressChannel(i, static_cast<std::uint8_t>(plan_.moveTo));
+                }
+                if (!removed.empty())
+                    removed_.push_back(Str(table == kTableAnalogTags ? kStrListAnalogTag : kStrListDigitalTag) +
+                                       entry.name + " (" + Joined(removed) + ")");
                 moved = true;
             }
             if (plan_.channelFlags) {
@@ -379,6 +435,14 @@ bool ChannelChange::MoveBlocksAndClocks()
             return true;
         cbClass moved = block;
         moved.SetChannel(plan_.moveTo);
+        moved.SetProtocol(static_cast<std::uint8_t>(targetProtocol_));
+        std::vector<std::string> removed;
+        const std::size_t length = static_cast<std::size_t>(std::max(block.GetAddressLength(), 0));
+        if (length > 0 && !KeepsAddress(std::span(block.GetRemoteAddress(), length), removed)) {
+            moved.SetRemoteAddress({});
+            removed_.push_back(Str(kStrListCommsBlock) + std::to_string(block.GetNumber()) + " (" + Joined(removed) +
+                               ")");
+        }
         written = journal_.Put(kTableCommsBlocks, moved.GetNumber(), moved.GetRecord()) == DF_OK;
         if (written) {
             movedBlocks_.push_back(static_cast<std::uint16_t>(moved.GetNumber()));
@@ -392,6 +456,13 @@ bool ChannelChange::MoveBlocksAndClocks()
         if (clock.Channel() != plan_.moveFrom)
             continue;
         clock.SetChannel(plan_.moveTo);
+        const std::span<const std::uint8_t> address = clock.Address();
+        const bool zero = std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0; });
+        std::vector<std::string> removed;
+        const bool keep = zero || KeepsAddress(address, removed);
+        clock.SetProtocol(targetProtocol_, keep);
+        if (!keep)
+            removed_.push_back(Str(kStrListClockComms) + std::string(" (") + Joined(removed) + ")");
         if (!Put(clock.Key(), clock.Bytes()))
             return false;
         rewrote_ = true;
@@ -410,6 +481,51 @@ std::string ChannelChange::ProtocolName(int protocol) const
     if (const ProtLib* library = db_.GetProtocolLibrary())
         library->GetProtocolName(protocol, name);
     return name;
+}
+
+void ChannelChange::PlanAddresses()
+{
+    if (plan_.moveFrom == 0)
+        return;
+    const int source = plan_.moveFrom == 1 ? oldA_ : oldB_;
+    targetProtocol_ = plan_.moveTo == 1 ? choice_.protocolA : choice_.protocolB;
+    const ProtLib* library = db_.GetProtocolLibrary();
+    if (library)
+        sourceFormat_ = library->AddressFormat(source);
+    const std::optional<PlcAddressFormat> target =
+        library ? library->AddressFormat(targetProtocol_) : std::optional<PlcAddressFormat>();
+    // Two protocols of one address form share the bytes' meaning; any other
+    // pair would show the bytes as an address they never were.
+    sameAddresses_ = source == targetProtocol_ ||
+                     (sourceFormat_ && target && sourceFormat_->descriptor == target->descriptor &&
+                      sourceFormat_->caseSensitive == target->caseSensitive &&
+                      sourceFormat_->textAddress == target->textAddress);
+}
+
+bool ChannelChange::KeepsAddress(std::span<const std::uint8_t> bytes, std::vector<std::string>& removed) const
+{
+    if (sameAddresses_)
+        return true;
+    std::string text = sourceFormat_ ? FormatPlcAddress(*sourceFormat_, bytes) : std::string();
+    if (text.empty()) {
+        for (std::uint8_t b : bytes) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            text += hex;
+        }
+    }
+    removed.push_back(text);
+    return false;
+}
+
+void ChannelChange::ReloadMovedBlocks()
+{
+    for (std::uint16_t number : movedBlocks_) {
+        cbClass* block = GetCbList().Find(number);
+        const std::optional<std::vector<std::uint8_t>> record = StoredBlockRecord(db_, number);
+        if (block && record && cbClass::IsStoredRecord(*record))
+            *block = cbClass(*record);
+    }
 }
 
 void ChannelChange::OfferSettings()
@@ -460,17 +576,10 @@ bool ChannelChange::StoreChannels()
 void ChannelChange::TakeBack()
 {
     const bool whole = journal_.Undo();
-    if (whole) {
+    if (whole)
         rewrote_ = false;
-    } else {
-        // What stayed written is what the listed blocks show.
-        for (std::uint16_t number : movedBlocks_) {
-            cbClass* block = GetCbList().Find(number);
-            const std::optional<std::vector<std::uint8_t>> record = StoredBlockRecord(db_, number);
-            if (block && record && cbClass::IsStoredRecord(*record))
-                *block = cbClass(*record);
-        }
-    }
+    else
+        ReloadMovedBlocks();  // what stayed written is what the listed blocks show
     AppMessageBox(host_.Owner(), Str(whole ? kStrChannelsNotStored : kStrChannelsPartlyStored),
                   Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
 }
@@ -478,18 +587,23 @@ void ChannelChange::TakeBack()
 void ChannelChange::Kept()
 {
     journal_.Commit();
-    for (std::uint16_t number : movedBlocks_) {
-        if (cbClass* block = GetCbList().Find(number))
-            block->SetChannel(plan_.moveTo);
-    }
+    ReloadMovedBlocks();
     db_.SetProtocol(choice_.protocolA);
     for (bool first : reloads_)
         host_.ReloadPortPage(first);
+    if (!removed_.empty()) {
+        const std::string channel = ChannelText(static_cast<std::uint8_t>(plan_.moveTo));
+        char message[512];
+        std::snprintf(message, sizeof message, Str(kStrAddressesRemoved), channel.c_str());
+        AppMessageBox(host_.Owner(), ListedText(message, removed_).c_str(), Str(kStrApplicationMessage),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 bool ChannelChange::Commit()
 {
     Working working(host_);
+    PlanAddresses();
     if (useRead_ && !(MoveAndFlagTags() && MoveBlocksAndClocks()))
         return false;
     if (!Put(kRecOptionFlags, choice_.options))

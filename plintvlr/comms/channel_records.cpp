@@ -1,6 +1,7 @@
 #include "plintvlr/comms/channel_records.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/comms/clock_comms_record.h"
 #include "plintvlr/comms/port_records.h"
 #include "plintvlr/db/adatabase.h"
 
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr std::size_t kRowAt[2] = {2, 38};
+constexpr std::size_t kProtocolAt = 2;
 constexpr std::size_t kActionAt = 3;
 constexpr std::uint8_t kClockReadAction = 0x21;
 constexpr std::uint8_t kClockWriteAction = 0x25;
@@ -87,6 +89,21 @@ void ClockRecord::SetChannel(int channel)
 {
     if (bytes_.size() > kActionAt)
         bytes_[kActionAt] = ClockActionByte(key_, channel);
+}
+
+std::span<const std::uint8_t> ClockRecord::Address() const
+{
+    if (bytes_.size() <= kClockAddressAt)
+        return {};
+    return std::span<const std::uint8_t>(bytes_).subspan(kClockAddressAt);
+}
+
+void ClockRecord::SetProtocol(int protocol, bool keepAddress)
+{
+    if (bytes_.size() > kProtocolAt)
+        bytes_[kProtocolAt] = static_cast<std::uint8_t>(protocol);
+    if (!keepAddress && bytes_.size() > kClockAddressAt)
+        std::fill(bytes_.begin() + kClockAddressAt, bytes_.end(), 0);
 }
 
 std::optional<std::pair<int, int>> DistinctPortPair(int a, int b)

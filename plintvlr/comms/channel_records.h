@@ -67,6 +67,11 @@ public:
     // 0 for a record too short to hold the action byte.
     int Channel() const;
     void SetChannel(int channel);
+    // The remote address bytes, as far as the record reaches them.
+    std::span<const std::uint8_t> Address() const;
+    // The record made for another protocol: its protocol byte, and its
+    // address zeroed unless it is kept.
+    void SetProtocol(int protocol, bool keepAddress);
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:

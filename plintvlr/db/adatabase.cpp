@@ -16,6 +16,7 @@
 #include "plintvlr/db/protocol_info_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/record_journal.h"
 #include "plintvlr/db/v3_file.h"
 
 #include <array>
@@ -726,6 +727,9 @@ bool adatabase::OpenFiles(std::string_view name)
         AppMessageBox(GetMainWindowHandle(), problems.c_str(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
     folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
+    // A change of several records that a stopped program left half done is
+    // taken back before anything reads the tables.
+    RollBackRecordJournal(*this);
     modified_ = false;
     return true;
 }

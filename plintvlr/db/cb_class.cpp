@@ -181,6 +181,10 @@ std::string cbClass::GetColumnText(int column) const
         return std::to_string(number_);
     case 1: {
         const std::size_t n = static_cast<std::size_t>(std::clamp(addressLength_, 0, static_cast<int>(kMaxAddressBytes)));
+        // A block without address bytes has no address: the protocol's
+        // layout over nothing would show one that is not there.
+        if (n == 0)
+            return {};
         return FormatPlcAddress(std::span<const std::uint8_t>(remote_.data(), n), protocol_);
     }
     case 2:

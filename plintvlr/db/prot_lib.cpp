@@ -151,6 +151,18 @@ const std::string* ProtLib::Descriptor(int protocol) const
     return e && e->descriptor ? &*e->descriptor : nullptr;
 }
 
+std::optional<PlcAddressFormat> ProtLib::AddressFormat(int protocol) const
+{
+    const std::string* descriptor = Descriptor(protocol);
+    if (!descriptor)
+        return std::nullopt;
+    PlcAddressFormat format;
+    format.descriptor = *descriptor;
+    format.caseSensitive = Find(protocol)->caseSensitive;
+    format.textAddress = protocol == kTextAddressProtocol;
+    return format;
+}
+
 bool ProtLib::GetProtocolName(int protocol, std::string& name) const
 {
     const Entry* e = Find(protocol);
@@ -280,6 +292,10 @@ int ProtLib::GetAddressField(int protocol, int field, std::span<const std::uint8
 {
     const std::string* descriptor = Descriptor(protocol);
     if (!descriptor)
+        return -1;
+    // An address without bytes has no field, whatever its form: a text
+    // address read over nothing would show a type, a number and an extension.
+    if (address.empty())
         return -1;
     if (protocol == kTextAddressProtocol) {
         std::string_view text(reinterpret_cast<const char*>(address.data()), address.size());

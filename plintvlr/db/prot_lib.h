@@ -86,6 +86,10 @@ public:
     bool BuildAddress(int protocol, std::span<const std::uint16_t> values, std::string_view textArea,
                       std::vector<std::uint8_t>& address) const;
 
+    // How the protocol's addresses read, for the static codec (FormatPlcAddress);
+    // nothing when the protocol has no descriptor. Valid while the library is.
+    std::optional<PlcAddressFormat> AddressFormat(int protocol) const;
+
     // The names under which the editors call the two field-codec operations.
     bool FormatAddress(int protocol, std::span<const std::uint16_t> values, std::vector<std::uint8_t>& address,
                        std::string_view textArea) const

@@ -4,7 +4,7 @@
 
 #include "plintvlr/comms/advanced_records.h"
 
-#include "plintvlr/comms/record_journal.h"
+#include "plintvlr/db/record_journal.h"
 
 #include "plintvlr/comms/tests/channel_project.h"
 #include "plintvlr/db/tests/hex_bytes.h"

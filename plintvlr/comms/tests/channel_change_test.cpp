@@ -6,7 +6,9 @@
 
 #include "channel_project.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/prot_lib.h"
+#include "plintvlr/db/tag_reference.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "platform/base/prompt.h"
@@ -115,7 +117,16 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
     const Bytes info = Record(db, 8, 102);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    EXPECT_TRUE(prompts.Shown().empty()) << "channel A keeps its protocol: no settings are offered";
+    // Channel A keeps its protocol, so no settings are offered; protocols 9
+    // and 0 read addresses differently, so the moved ones are taken off.
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].text,
+              "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The addresses "
+              "below were removed from them: give them new ones.\n\n"
+              "Analog Tag: FLOW (01-01280)\nAnalog Tag: SYSTEM (01-01280)\nDigital Tag: PUMP (01-01280)\n"
+              "CommsBlk: 7 (01-04096)\nClockComms (01-00000)");
+    EXPECT_EQ(ReadTag<atag>(flow).Address(0).GetLength(), 0);
+    EXPECT_EQ(Record(db, 3, 7).size(), 14u);
     EXPECT_EQ(host.notices, 1);
     EXPECT_EQ(host.working, 0) << "every wait cursor is taken down again";
 }
@@ -142,7 +153,8 @@ TEST_F(ChannelChangeTest, AChannelBOfAPanelWithoutASecondPortGoesWithItsElements
     EXPECT_EQ(Record(db, 8, 122), Bytes{});
     int port = 0;
     EXPECT_EQ(db.GetPortProtocol(1, port), 0);
-    EXPECT_TRUE(prompts.Shown().empty());
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("\n\nAnalog Tag: TANK (01-01280)"), std::string::npos);
 }
 
 TEST_F(ChannelChangeTest, ChangesGivenUpLeaveEveryTableFileAsItWas)
@@ -208,9 +220,140 @@ TEST_F(ChannelChangeTest, GivingUpShowsWhy)
     EXPECT_FALSE(ChangeChannelProtocols(Choice(0, kPortCom2, 9, kPortCom2), host));
     ASSERT_EQ(prompts.Shown().size(), 2u);
     EXPECT_EQ(prompts.Shown()[0].text,
-              "There are configured elements that must be removed before this action can be completed.");
+              "There are configured elements that must be removed before this action can be completed.\n\n"
+              "CommsBlk: 3");
     EXPECT_EQ(prompts.Shown()[0].Icon(), static_cast<UINT>(MB_ICONSTOP));
     EXPECT_EQ(prompts.Shown()[1].text, "Channel A and Channel B cannot use the same port.");
+}
+
+// The refusal names what must be removed, in the order the move to the other
+// channel lists it; a list too long for the screen ends with how many more.
+TEST_F(ChannelChangeTest, TheRefusalNamesTheElementsToRemove)
+{
+    const std::string refused =
+        "There are configured elements that must be removed before this action can be completed.\n";
+    struct Case {
+        const char* what;
+        int tags;
+        std::string listed;
+    };
+    std::string twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty += "\nAnalog Tag: T" + std::to_string(100 + i);
+    const Case cases[] = {
+        {"tags, a block and the clock", 1, "\nAnalog Tag: T101\nDigital Tag: DOOR\nCommsBlk: 4\nClockComms"},
+        {"more than a box can show", 30, twenty + "\n... and 13 more."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Channel A 68 changed to 3, channel B none: everything on A stays
+        // without a protocol that reads its addresses.
+        adatabase& db = Open("NAMED" + std::to_string(++n), 14);
+        SetProjectProtocol(db, 68);
+        for (int i = 1; i <= c.tags; ++i)
+            AddAnalogTag(db, "T" + std::to_string(100 + i), 1);
+        AddAnalogTag(db, "SYSTEM", 1, true);
+        AddDigitalTag(db, "DOOR", 1);
+        AddBlock(db, 4, 0x21);
+        PutClock(db, 104, 0x21);
+        const auto before = TableFiles(db.GetProjectFolder());
+        ScriptedPrompts prompts;
+
+        EXPECT_FALSE(ChangeChannelProtocols(Choice(3, kPortCom1, kNoProtocol, kPortNone), host));
+
+        ASSERT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(prompts.Shown()[0].caption, "Operation Error");
+        EXPECT_EQ(prompts.Shown()[0].text, refused + c.listed);
+        EXPECT_EQ(TableFiles(db.GetProjectFolder()), before);
+        db.SetModified(false);
+    }
+}
+
+// Elements moved to a channel whose protocol reads addresses in another
+// form lose those addresses, and one message names them with the addresses
+// they had; where both protocols read addresses alike, the bytes stay.
+TEST_F(ChannelChangeTest, AddressesThatDoNotFitTheNewChannelAreTakenOffAndNamed)
+{
+    // Protocol 12 reads addresses as protocol 02 does.
+    std::string file;
+    ASSERT_TRUE(ReadWholeFile(program_ + "/QS_PLC.TEX", file));
+    file += "PCL ->12: Morvik HexLink Plus<- [CASE]\nCOMM=19200,8,1,N\n[LABELS]Station,Word\n"
+            "0x34, 0x42,0x01,':, 0x39, 0\n";
+    ASSERT_TRUE(WriteWholeFile(program_ + "/QS_PLC.TEX", file));
+    // The browsers read addresses through the start-up tables.
+    ASSERT_EQ(LoadPlcAddressTables(program_ + "/QS_PLC.TEX"), kPlcTablesLoaded);
+    const Bytes level = HexVector("01 B0 01");
+    struct Case {
+        int protocolA;
+        bool kept;
+    };
+    for (const Case c : {Case{68, false}, Case{12, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.protocolA);
+        adatabase& db = Open("FORM" + std::to_string(c.protocolA), 14);
+        SetProjectProtocol(db, c.protocolA);
+        char row[16];
+        std::snprintf(row, sizeof row, "%02X 00 | 00", c.protocolA);
+        PutSystem(db, 122, HexVector("7A 00 " + ChannelRowHex(row, "A") + ChannelRowHex("02 00 | 01", "B")));
+        // LEVEL on B at station 1, word 1B0; DOOR with both inputs on B.
+        atag analog;
+        analog.SetName("LEVEL");
+        analog.SetAddress(0, level.data(), level.size(), kAddressPlc);
+        analog.SetAddressChannel(0, 2);
+        analog.SetFlag(kTagFlagChannels);
+        std::uint32_t levelId = 0;
+        ASSERT_TRUE(db.GetAnalogRegistry()->Add("LEVEL", levelId));
+        ASSERT_TRUE(analog.Write(levelId));
+        const std::uint32_t flowId = AddAnalogTag(db, "FLOW", 1);
+        const Bytes flow = Record(db, 1, flowId);
+        cbClass block(6);
+        block.SetProtocol(2);
+        block.SetTypeByte(0x61);
+        block.SetRemoteAddress(HexVector("02 10 00"));
+        ASSERT_EQ(block.Write(db), 0);
+        GetCbList().Load(db);
+        Bytes clock(45, 0);
+        clock[0] = 105;
+        clock[2] = 2;
+        clock[3] = 0x65;
+        clock[9] = 0x03;
+        clock[10] = 0x20;
+        PutSystem(db, 105, clock);
+        ScriptedPrompts prompts;
+
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(c.protocolA, kPortCom1, kNoProtocol, kPortNone), host));
+
+        const atag moved = ReadTag<atag>(levelId);
+        EXPECT_EQ(moved.GetAddressChannel(0), 1);
+        EXPECT_EQ(moved.Address(0).GetKind(), kAddressPlc);
+        const Bytes address(moved.Address(0).GetData(), moved.Address(0).GetData() + moved.Address(0).GetLength());
+        EXPECT_EQ(address, c.kept ? level : Bytes{});
+        EXPECT_EQ(FormatTagAddressFor(moved, 0, 'R', c.protocolA), c.kept ? "01:01B0" : "") << "shown as none";
+        EXPECT_EQ(Record(db, 1, flowId), flow) << "a tag already on channel A is not touched";
+        const Bytes stored = Record(db, 3, 6);
+        ASSERT_GE(stored.size(), 14u);
+        EXPECT_EQ(stored[2], c.protocolA);
+        EXPECT_EQ(stored[8], 0x21);
+        EXPECT_EQ(Bytes(stored.begin() + 14, stored.end()), c.kept ? HexVector("02 10 00") : Bytes{});
+        EXPECT_EQ(GetCbList().Find(6)->GetAddressLength(), c.kept ? 3 : 0) << "the listed block follows its record";
+        EXPECT_EQ(GetCbList().Find(6)->GetColumnText(1), c.kept ? "02:0010" : "");
+        const Bytes clockNow = Record(db, 8, 105);
+        EXPECT_EQ(clockNow[2], c.protocolA);
+        EXPECT_EQ(clockNow[3], 0x25);
+        EXPECT_EQ(clockNow[9], c.kept ? 0x03 : 0x00);
+        EXPECT_EQ(clockNow[10], c.kept ? 0x20 : 0x00);
+        if (c.kept) {
+            EXPECT_TRUE(prompts.Shown().empty());
+        } else {
+            ASSERT_EQ(prompts.Shown().size(), 1u);
+            EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
+            EXPECT_EQ(prompts.Shown()[0].text,
+                      "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The "
+                      "addresses below were removed from them: give them new ones.\n\n"
+                      "Analog Tag: LEVEL (01:01B0)\nCommsBlk: 6 (02:0010)\nClockComms (03:0020)");
+        }
+        db.SetModified(false);
+    }
 }
 
 TEST_F(ChannelChangeTest, ExchangeWithAnEmptyChannelMovesAToBAndKeepsAChannelPerAddress)
@@ -493,7 +636,9 @@ TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndThe
                 EXPECT_EQ(Record(db, 8, 122), Bytes{});
                 EXPECT_EQ(Record(db, 8, 123), HexVector("7B 00 50 00 11"));
                 EXPECT_EQ(Record(db, 8, 124), Bytes{});
-                EXPECT_TRUE(prompts.Shown().empty());
+                // Only the addresses taken off are said.
+                ASSERT_EQ(prompts.Shown().size(), 1u);
+                EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
                 db.SetModified(false);
                 break;
             }
@@ -533,6 +678,80 @@ TEST_F(ChannelChangeTest, AFailedWriteStopsBeforeTheChannelRecords)
     EXPECT_EQ(Record(db, 8, 100), ports);
     EXPECT_EQ(db.GetProtocol(), 0);
     db.SetModified(false);
+}
+
+}  // namespace
+
+namespace {
+
+// A program killed at any change to a file while the protocol change is
+// stored leaves a project whose next opening puts every table back as it
+// was before the change, and says so once.
+TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectIsOpened)
+{
+    adatabase& db = TwoChannelProject("KILLED");
+    PutSystem(db, 124, HexVector("7C 00 50 00 05"));
+    db.SetModified(false);
+    const auto before = AllRecords(db);
+    const std::string folder = db.GetProjectFolder();
+    const auto files = TableFiles(folder);
+    _QSglobals.NewDatabase();
+    const auto open = [] {
+        adatabase& opened = _QSglobals.NewDatabase();
+        EXPECT_EQ(opened.OpenProject("KILLED"), 1);
+        GetCbList().Load(opened);
+        return &opened;
+    };
+    const auto toldTakenBack = [](const ScriptedPrompts& prompts) {
+        int told = 0;
+        for (const PromptRequest& shown : prompts.Shown())
+            told += shown.caption == "Project not closed properly" ? 1 : 0;
+        return told;
+    };
+    int killed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(testing::Message() << "killed at change " << n);
+        ASSERT_LT(n, 400);
+        for (const auto& [name, bytes] : files)
+            ASSERT_TRUE(WriteWholeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
+        ScriptedPrompts prompts;
+        adatabase* running = open();
+        PendingAdvancedRecord a(123);
+        PendingAdvancedRecord b(124);
+        a.Load(*running);
+        b.Load(*running);
+        a.Replace(HexVector("7B 00 50 00 11"));
+        b.MarkForDeletion();
+        ChannelChoice choice = Choice(0, kPortCom1, kNoProtocol, kPortNone);
+        choice.advanced = {&a, &b};
+        FakeHost sheet;
+
+        FileFaults::KillAt(n);
+        ChangeChannelProtocols(choice, sheet);
+        const bool wasKilled = FileFaults::Killed();
+        FileFaults::Reset();
+        running->SetModified(false);
+
+        adatabase* started = open();
+        if (!wasKilled) {
+            EXPECT_EQ(toldTakenBack(prompts), 0);
+            EXPECT_EQ(Record(*started, 8, 123), HexVector("7B 00 50 00 11"));
+            EXPECT_EQ(Record(*started, 3, 7)[8], 0x21);
+            started->SetModified(false);
+            break;
+        }
+        ++killed;
+        EXPECT_EQ(AllRecords(*started), before);
+        EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x61);
+        EXPECT_LE(toldTakenBack(prompts), 1);
+        const int told = toldTakenBack(prompts);
+        started->SetModified(false);
+        open()->SetModified(false);
+        EXPECT_EQ(toldTakenBack(prompts), told) << "said once";
+        // Only a kill before the journal was made leaves nothing to say.
+        EXPECT_EQ(told, n == 1 ? 0 : 1);
+    }
+    EXPECT_GT(killed, 30);
 }
 
 }  // namespace

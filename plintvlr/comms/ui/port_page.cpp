@@ -2,11 +2,11 @@
 
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/port_records.h"
-#include "plintvlr/comms/record_journal.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/record_journal.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/shell/fit_prop_sheet.h"
 #include "plintvlr/shell/mdi_dialog.h"

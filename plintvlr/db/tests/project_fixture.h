@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ProjectFixture : public ::testing::Test {
@@ -100,6 +102,26 @@ protected:
 
     std::string program_;
 };
+
+// Every record of every table of the open project, by table and key.
+inline std::map<std::pair<int, std::uint32_t>, std::vector<std::uint8_t>> AllRecords(adatabase& db)
+{
+    std::map<std::pair<int, std::uint32_t>, std::vector<std::uint8_t>> records;
+    std::vector<std::uint8_t> buffer(65535);
+    for (int table : kProjectTables) {
+        std::uint32_t key = 0;
+        std::uint32_t position = 0;
+        for (bool first = true;; first = false) {
+            std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+            if (db.NextRecord(table, first, buffer.data(), length, key, position) != DF_OK)
+                break;
+            records[{table, key}].assign(buffer.begin(), buffer.begin() + length);
+            if (position == 0)
+                break;
+        }
+    }
+    return records;
+}
 
 // A stand-in for the shell: records the status panes and whether the size
 // warning's window is up.

@@ -292,6 +292,11 @@ TEST(ProtLibTest, TextAddressesOfProtocol68)
     EXPECT_FALSE(lib.BuildAddress(68, values, std::string_view(bad.data(), bad.size()), address));
     auto tooLong = Area("NINETEENCHARACTERS1", "TWENTYTWOCHARACTERS123");
     EXPECT_FALSE(lib.BuildAddress(68, values, std::string_view(tooLong.data(), tooLong.size()), address));
+    // An address without bytes (a tag moved off another protocol) has no
+    // field to read, as with every other protocol.
+    std::vector<char> read(64, 'x');
+    for (int field = 0; field < 5; ++field)
+        EXPECT_EQ(lib.GetAddressField(68, field, Bytes{}, read), -1) << field;
 }
 
 TEST(ProtLibTest, UnreadableFileLeavesNoProtocols)

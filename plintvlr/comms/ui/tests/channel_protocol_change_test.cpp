@@ -97,6 +97,7 @@ TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOn
             listed.push_back(list->GetString(i));
         driver.Click(d, IDOK);
     });
+    driver.AnswerMessageBox(IDOK);
 
     EXPECT_TRUE(ApplyChannelChange(Choice(0, kPortCom1, kNoProtocol, kPortNone), &Frame(), nullptr));
 
@@ -115,7 +116,15 @@ TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOn
     EXPECT_EQ(Record(Db(), 8, 122), Bytes{});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Record(Db(), 8, 102)[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(Db(), 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    EXPECT_TRUE(driver.MessageBoxes().empty()) << "channel A keeps its protocol: no settings are offered";
+    // Channel A keeps its protocol, so no settings are offered; protocols 9
+    // and 0 read addresses differently, so one box names the addresses taken off.
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The addresses "
+              "below were removed from them: give them new ones.\n\n"
+              "Analog Tag: FLOW (01-01280)\nAnalog Tag: SYSTEM (01-01280)\nDigital Tag: PUMP (01-01280)\n"
+              "CommsBlk: 7 (01-04096)\nClockComms (01-00000)");
+    EXPECT_EQ(ReadTag<atag>(1).Address(0).GetLength(), 0);
     EXPECT_EQ(heard, (std::array<int, 2>{1, 1}));
 }
 

@@ -112,8 +112,13 @@ TEST_F(CommsBlockTest, ABlockMovedToTheOtherChannelIsShownThereAndLeftUnchanged)
     RunProtocolSheet(driver, Frame(), [&](TDialog& sheet, PVpclDlg& page) {
         driver.SelectComboItem(page, IDC_PROTOCOL_B, kNoProtocolEntry);
         driver.OnNextDialog([&](TDialog& dangling) { driver.Click(dangling, IDOK); });  // Change All
+        driver.AnswerMessageBox(IDOK);
         driver.Click(sheet, IDOK);
     });
+    // Protocol 0 reads no node and name: the address is taken off and named.
+    ASSERT_FALSE(driver.MessageBoxes().empty());
+    EXPECT_NE(driver.MessageBoxes().back().text.find("\n\nCommsBlk: 7 (03:TANK)"), std::string::npos);
+    EXPECT_EQ(channel_project::Record(Db(), 3, 7).size(), 14u);
     EXPECT_EQ(channel_project::Record(Db(), 3, 7)[8], 0x21);
     EXPECT_EQ(Editor(), &editor);
     EXPECT_EQ(Shown(IDC_CB_NUMBER), "7");
