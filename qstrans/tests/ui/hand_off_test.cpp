@@ -104,7 +104,7 @@ TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
                                "[File Locations]\nDatabasePath=" + program_.Path() + "\\DBASE\\" + latin1 +
                                    "\\\nDatabaseName=" + latin1 + ".DTB\nProtocolPath=" + Folder("PROTOCOL") +
                                    "\nSystemPath=" + Folder("CMD") + "\n"));
-    ASSERT_TRUE(WriteWholeFile(folder + "GR\xC3\xBC\xC3\xA9.DTB",
+    ASSERT_TRUE(WriteWholeFile(Folder("DBASE/" + latin1) + latin1 + ".DTB",
                                MakeImage({{8, 100, PortRecord(9)},
                                           {8, 102, ProjectInfoRecord("5.2.0", 11)},
                                           {8, 122, ChannelTableRecord(12, 0, 255, 255)}})));
@@ -112,6 +112,7 @@ TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
     CQuellstorTransDlg& dialog = Open();
     dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
     TransferSettings().WriteInt("", "Port", 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "GR\xC3\xBC\xC3\xA9.DTB")) << "named in UTF-8 on disk";
     EXPECT_EQ(Field(IDC_DATABASE_NAME), latin1 + ".DTB");
     EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "12.pcd") << "the database was read";
     driver.Click(dialog, IDC_START_TRANSFER);
