@@ -388,6 +388,10 @@ void CQuellstorTransDlg::OnHandOff()
         TakeHandOff();
         return;
     }
+    // One hand-off waits, and is said once: a later one joins it (the
+    // hand-off file holds the latest files), with no box of its own.
+    if (handOffWaiting_)
+        return;
     handOffWaiting_ = true;
     ShowMessageBox(GetHandle(), QsString(kStrHandOffWaits), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
 }

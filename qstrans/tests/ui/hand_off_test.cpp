@@ -82,14 +82,25 @@ TEST_F(HandOffTest, ANewHandOffIsTakenAtOnceOrWhenTheRunningTransferEnds)
     EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
     EXPECT_EQ(app_.databaseName, "LINE2.DTB");
 
-    // The transfer ends (here stopped): the waiting hand-off is taken.
+    // More hand-offs while it runs join the waiting one: no box of their
+    // own, and the latest is the one taken.
+    WriteDatabase(9, 141, 7, "3.3.0", "LINE4.DTB");
+    for (int i = 0; i < 5; ++i) {
+        WriteHandOff("LINE4.DTB");
+        dialog.OnHandOff();
+    }
+    driver.ProcessEvents();
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u) << "one box for the hand-offs that wait";
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
+
+    // The transfer ends (here stopped): the waiting hand-off is taken, once.
     driver.Click(dialog, IDC_CANCEL_TRANSFER);
     driver.ProcessEvents();
     EXPECT_FALSE(dialog.IsTransferring());
-    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE3.DTB");
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE4.DTB");
     EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "141.p1e");
     driver.Click(dialog, IDC_START_TRANSFER);
-    EXPECT_EQ(log.calls.back(), "serial 2 LINE3.DTB");
+    EXPECT_EQ(log.calls.back(), "serial 2 LINE4.DTB");
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
 }
 
