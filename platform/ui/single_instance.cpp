@@ -136,7 +136,9 @@ std::string SessionPrefix()
     const std::string folder = ChannelFolder();
     if (folder.empty())
         return {};
-    std::string prefix = folder + "/plv-" + std::to_string(::getuid()) + "-" + DisplayName();
+    // The folder is the user's own: the name needs no user of its own, and
+    // stays short enough for a socket's name.
+    std::string prefix = folder + "/" + DisplayName();
     if (const char* session = std::getenv("PLV_DESKTOP_SESSION"); session && *session)
         prefix += "-" + Sanitized(session);
     return prefix;
@@ -367,8 +369,11 @@ TSingleInstance::TSingleInstance(const char* caption, const char* programName) :
     first_ = programServer_->Listen(name);
     if (!first_) {
         programServer_.reset();
-        Ask(name, "ACTIVATE");
-        return;
+        // When no program answers on a name this one could not take (too
+        // long for a socket, say), this one runs, alone as far as it knows.
+        if (Ask(name, "ACTIVATE"))
+            return;
+        first_ = true;
     }
     windowServer_ = std::make_unique<Server>(*this);
     if (!windowServer_->Listen(WindowServerName(caption_)))

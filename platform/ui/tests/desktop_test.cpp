@@ -204,6 +204,16 @@ TEST_F(ChannelTest, AFolderOfAnotherUserIsNotUsed)
     EXPECT_EQ(ReadLine(helper), "ACTIVATED");
 }
 
+TEST_F(ChannelTest, AProgramThatCannotListenRunsAlone)
+{
+    // A temporary folder so deep that no socket name fits under it.
+    const std::string deep = temporary.Path() + "/" + std::string(120, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0711), 0);
+    ScopedEnv deepTemporary("TMPDIR", deep.c_str());
+    StartHelper();
+    EXPECT_FALSE(IsProgramRunning(kHelperName)) << "no channel, and no answer";
+}
+
 TEST_F(ChannelTest, ALineIsAtMost4KiB)
 {
     StartHelper();
