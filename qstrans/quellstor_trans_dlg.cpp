@@ -293,21 +293,52 @@ void CQuellstorTransDlg::ShowFileLocations()
     SetDlgItemText(IDC_SYSTEM_NAME, app_.systemName.c_str());
 }
 
-bool CQuellstorTransDlg::DatabaseImageReady()
+bool CQuellstorTransDlg::SourceReady(const std::string& folder, const std::string& name, int text, int noneChosen,
+                                     const char* port)
 {
-    const std::string path = DatabaseFile();
-    errno = 0;
-    const int handle = FileOpen(path, FileMode::ReadOnly);
-    if (handle >= 0) {
-        FileClose(handle);
-        return true;
-    }
+    const std::string path = folder + name;
     // Without a hand-off the name is a blank, whose file error says nothing.
-    const bool chosen = app_.databaseName.find_first_not_of(' ') != std::string::npos;
-    const std::string reason = chosen ? FileErrorText(path, errno) : QsString(kStrNoDatabaseChosen);
-    ShowMessageBox(GetHandle(), QsFormat(kStrNoDatabaseImage, reason.c_str()).c_str(), QsString(kStrCaption),
-                     MB_OK | MB_ICONSTOP);
+    const bool named = name.find_first_not_of(' ') != std::string::npos;
+    std::string reason;
+    if (!named) {
+        reason = QsString(noneChosen);
+    } else if (DirExists(path)) {
+        reason = FileErrorText(path, EISDIR);
+    } else {
+        errno = 0;
+        const int handle = FileOpen(path, FileMode::ReadOnly);
+        if (handle >= 0) {
+            FileClose(handle);
+            return true;
+        }
+        reason = FileErrorText(path, errno);
+    }
+    const std::string message = port ? QsFormat(text, port, reason.c_str()) : QsFormat(text, reason.c_str());
+    ShowMessageBox(GetHandle(), message.c_str(), QsString(kStrCaption), MB_OK | MB_ICONSTOP);
     return false;
+}
+
+bool CQuellstorTransDlg::FilesReady(int chosen)
+{
+    const bool database = chosen == kDatabase;
+    // Database and protocol may go down together.
+    const bool protocol = chosen == kProtocol1 || (database && IsDlgButtonChecked(IDC_DOWNLOAD_PROTOCOL));
+    if (database && !SourceReady(app_.databasePath, app_.databaseName, kStrNoDatabaseImage, kStrNoDatabaseChosen))
+        return false;
+    if (protocol && !SourceReady(app_.protocolPath1, app_.protocolName1, kStrNoProtocolFile, kStrNoProtocolChosen,
+                                 QsString(kStrComm1)))
+        return false;
+    // Comm 2 follows Comm 1 when the database names a protocol for it.
+    if (protocol && !app_.protocolName2.empty() &&
+        !SourceReady(app_.protocolPath2, app_.protocolName2, kStrNoProtocolFile, kStrNoProtocolChosen,
+                     QsString(kStrComm2)))
+        return false;
+    // Without a name the panel is asked first: one that has no system
+    // software has the engineer choose the file then.
+    if (chosen == kSystemSoftware && !app_.systemName.empty() &&
+        !SourceReady(app_.systemPath, app_.systemName, kStrNoSystemFile, kStrNoSystemFile))
+        return false;
+    return true;
 }
 
 void CQuellstorTransDlg::AskPortFirst()
@@ -332,8 +363,8 @@ void CQuellstorTransDlg::OnStartTransfer()
         chosen = kUpload;
     if (chosen == kNone)
         return;
-    // A database that is not there is said plainly, before anything reaches a panel.
-    if (chosen == kDatabase && !DatabaseImageReady())
+    // A file that is not there is said plainly, before anything reaches a panel.
+    if (!FilesReady(chosen))
         return;
     if (!IsFieldbusMode()) {
         if (serialRoute_)
@@ -388,6 +419,10 @@ void CQuellstorTransDlg::OnHandOff()
         TakeHandOff();
         return;
     }
+    // One hand-off waits, and is said once: a later one joins it (the
+    // hand-off file holds the latest files), with no box of its own.
+    if (handOffWaiting_)
+        return;
     handOffWaiting_ = true;
     ShowMessageBox(GetHandle(), QsString(kStrHandOffWaits), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
 }

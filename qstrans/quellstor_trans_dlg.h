@@ -96,8 +96,13 @@ private:
     void OnWaitingHandOff(WPARAM, LPARAM);
     // Greys what no route can do (in the mode in use).
     void GreyWithoutRoute();
-    // True when the database file opens; else tells the engineer plainly.
-    bool DatabaseImageReady();
+    // True when every file the chosen transfer sends opens; else tells the
+    // engineer plainly which is not there, before anything reaches a panel.
+    bool FilesReady(int chosen);
+    // One file to be sent: true when it opens; else the message `text` with
+    // the reason (the file error, or `noneChosen` without a name).
+    bool SourceReady(const std::string& folder, const std::string& name, int text, int noneChosen,
+                     const char* port = nullptr);
     std::string DatabaseFile() const;
     CFieldbusRoute* FieldbusRoute() const;
 

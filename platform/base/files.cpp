@@ -1,5 +1,7 @@
 #include "platform/base/files.h"
 
+#include "platform/base/file_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -27,132 +29,41 @@ struct FaultPlan {
 };
 FaultPlan g_faults;
 
-// Letter case over the programs' characters (Latin-1): 'A'-'Z' and the
-// accented capitals 0xC0-0xDE (not 0xD7, the multiplication sign).
-unsigned char FoldCase(unsigned char c)
+// The entries of a folder as the system names them, "." and ".." left out;
+// false when the folder cannot be read.
+bool ReadEntries(const std::string& dir, std::vector<std::string>& entries)
 {
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return static_cast<unsigned char>(c + 0x20);
-    return c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(static_cast<unsigned char>(a[i])) != FoldCase(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-bool IsAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The code points of valid UTF-8 (no overlong forms, surrogates or values
-// past U+10FFFF), or false.
-bool DecodeUtf8(std::string_view text, std::vector<std::uint32_t>* points)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        std::uint32_t point = lead;
-        if (lead < 0x80)
-            extra = 0;
-        else if (lead >= 0xC2 && lead <= 0xDF)
-            extra = 1, point = lead & 0x1F;
-        else if (lead >= 0xE0 && lead <= 0xEF)
-            extra = 2, point = lead & 0x0F;
-        else if (lead >= 0xF0 && lead <= 0xF4)
-            extra = 3, point = lead & 0x07;
-        else
-            return false;
-        if (i + static_cast<std::size_t>(extra) >= text.size() && extra > 0)
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-            if ((next & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (next & 0x3F);
-        }
-        if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
-            (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
-            return false;
-        if (points)
-            points->push_back(point);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return true;
-}
-
-// A path component as the file system names it: Latin-1 becomes UTF-8;
-// ASCII and valid UTF-8 stay as they are.
-std::string SystemComponent(std::string_view part)
-{
-    if (IsAscii(part) || DecodeUtf8(part, nullptr))
-        return std::string(part);
-    std::string out;
-    out.reserve(part.size() * 2);
-    for (char c : part) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x80) {
-            out += c;
-        } else {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
-// A name of the file system in the programs' characters: UTF-8 whose every
-// character is Latin-1 becomes Latin-1; any other name is kept as it is (it
-// still finds its entry, as SystemComponent keeps valid UTF-8).
-std::string ProgramComponent(std::string_view name)
-{
-    if (IsAscii(name))
-        return std::string(name);
-    std::vector<std::uint32_t> points;
-    if (!DecodeUtf8(name, &points) ||
-        std::any_of(points.begin(), points.end(), [](std::uint32_t p) { return p > 0xFF; }))
-        return std::string(name);
-    return std::string(points.begin(), points.end());
-}
-
-// Finds the entry of `dir` that a component names: the name as written,
-// then as the file system writes it, then an entry equal to it without
-// regard to case (an entry in Latin-1 bytes included).
-bool FindEntryNoCase(const std::string& dir, const std::string& name, std::string& found)
-{
-    struct stat st;
-    const auto exists = [&dir, &st](const std::string& entry) {
-        return ::lstat((dir.empty() ? entry : dir + "/" + entry).c_str(), &st) == 0;
-    };
-    if (exists(name)) {
-        found = name;
-        return true;
-    }
-    const std::string system = SystemComponent(name);
-    if (system != name && exists(system)) {
-        found = system;
-        return true;
-    }
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!d)
         return false;
-    const std::string wanted = ProgramComponent(name);
-    bool ok = false;
     while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(ProgramComponent(e->d_name), wanted)) {
-            found = e->d_name;
-            ok = true;
-            break;
-        }
+        const std::string_view entry = e->d_name;
+        if (entry != "." && entry != "..")
+            entries.emplace_back(entry);
     }
     ::closedir(d);
-    return ok;
+    return true;
+}
+
+// Finds the entry of `dir` (as the system names it) that a component in the
+// programs' characters names: the entry made from it, else one equal to it
+// without regard to case, by the name rule (PickEntry).
+bool FindEntryNoCase(const std::string& dir, std::string_view name, std::string& found)
+{
+    struct stat st;
+    const std::string system = SystemName(name);
+    if (::lstat((dir.empty() ? system : dir + "/" + system).c_str(), &st) == 0) {
+        found = system;
+        return true;
+    }
+    std::vector<std::string> entries;
+    if (!ReadEntries(dir, entries))
+        return false;
+    const std::string* entry = PickEntry(entries, name);
+    if (!entry)
+        return false;
+    found = *entry;
+    return true;
 }
 
 // Whether the walk in ResolvePath would give `path` back unchanged when all
@@ -260,24 +171,33 @@ std::string ResolvePath(std::string_view name)
     // on the common path; so is its folder, when only the last component is
     // to be matched. Only names already in their plain form take this way,
     // so the answer is the same string the walk below would give.
+    std::string adoptedSystem;
+    const std::size_t adopted = AdoptedPrefix(path, adoptedSystem);
+    if (adopted == path.size())
+        return adoptedSystem;
+    const std::string system = adopted ? adoptedSystem + SystemName(std::string_view(path).substr(adopted))
+                                       : SystemName(path);
     struct stat st;
-    if (ExistsAsWritten(path, st))
-        return path;
+    if (ExistsAsWritten(system, st))
+        return system;
     const std::size_t lastSlash = path.rfind('/');
-    if (lastSlash != std::string::npos && lastSlash > 0 && IsPlainPath(path)) {
-        std::string folder = path.substr(0, lastSlash);
+    if (lastSlash != std::string::npos && lastSlash > 0 && lastSlash >= adopted && IsPlainPath(path)) {
+        const std::string folder = system.substr(0, system.rfind('/'));
         if (::lstat(folder.c_str(), &st) == 0) {
-            const std::string last = path.substr(lastSlash + 1);
+            const std::string_view last = std::string_view(path).substr(lastSlash + 1);
             std::string found;
             if (!FindEntryNoCase(folder, last, found))
-                found = SystemComponent(last);
+                found = SystemName(last);
             return folder + "/" + found;
         }
     }
 
     std::string result;
     std::size_t pos = 0;
-    if (path[0] == '/') {
+    if (adopted) {
+        result = adoptedSystem;
+        pos = adopted;
+    } else if (path[0] == '/') {
         result = "/";
         pos = 1;
     }
@@ -286,19 +206,17 @@ std::string ResolvePath(std::string_view name)
         std::size_t slash = path.find('/', pos);
         if (slash == std::string::npos)
             slash = path.size();
-        std::string part = path.substr(pos, slash - pos);
+        const std::string_view part = std::string_view(path).substr(pos, slash - pos);
         pos = slash + 1;
         if (part.empty())
             continue;
         std::string dir = result;
         if (dir.size() > 1 && dir.back() == '/')
             dir.pop_back();
-        std::string found = SystemComponent(part);
-        if (!missing && part != "." && part != "..") {
-            if (!FindEntryNoCase(dir, part, found)) {
-                missing = true;
-                found = SystemComponent(part);
-            }
+        std::string found;
+        if (missing || part == "." || part == ".." || !FindEntryNoCase(dir, part, found)) {
+            missing = missing || (part != "." && part != "..");
+            found = SystemName(part);
         }
         if (!result.empty() && result.back() != '/')
             result += '/';
@@ -307,6 +225,11 @@ std::string ResolvePath(std::string_view name)
             break;
     }
     return result;
+}
+
+std::string ResolveProgramPath(std::string_view name)
+{
+    return ProgramPathOf(ResolvePath(name));
 }
 
 int FileOpen(std::string_view name, FileMode mode)
@@ -432,8 +355,11 @@ bool StatResolved(std::string_view name, struct stat& st)
 {
     std::string path(name);
     std::replace(path.begin(), path.end(), '\\', '/');
-    if (!path.empty() && ExistsAsWritten(path, st))
-        return !S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0;
+    if (!path.empty()) {
+        const std::string system = SystemPathOf(path);
+        if (ExistsAsWritten(system, st))
+            return !S_ISLNK(st.st_mode) || ::stat(system.c_str(), &st) == 0;
+    }
     return ::stat(ResolvePath(name).c_str(), &st) == 0;
 }
 
@@ -491,12 +417,15 @@ bool MakeDir(std::string_view name)
                 return false;
         }
     }
-    return DirExists(path);
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveDirTree(std::string_view name)
+namespace {
+
+// A folder and everything in it, by the path the system names it.
+bool RemoveSystemTree(const std::string& path)
 {
-    std::string path = ResolvePath(name);
     DIR* d = ::opendir(path.c_str());
     if (!d)
         return false;
@@ -508,7 +437,7 @@ bool RemoveDirTree(std::string_view name)
         std::string full = path + "/" + entry;
         struct stat st;
         if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-            ok = RemoveDirTree(full) && ok;
+            ok = RemoveSystemTree(full) && ok;
         else
             ok = (::unlink(full.c_str()) == 0) && ok;
     }
@@ -516,55 +445,40 @@ bool RemoveDirTree(std::string_view name)
     return ::rmdir(path.c_str()) == 0 && ok;
 }
 
+}  // namespace
+
+bool RemoveDirTree(std::string_view name)
+{
+    return RemoveSystemTree(ResolvePath(name));
+}
+
 std::vector<std::string> ListDir(std::string_view folder, std::string_view pattern)
 {
-    std::vector<std::string> names;
-    std::string path = ResolvePath(folder);
-    DIR* d = ::opendir(path.empty() ? "." : path.c_str());
-    if (!d)
-        return names;
-    while (dirent* e = ::readdir(d)) {
-        std::string entry = e->d_name;
-        if (entry == "." || entry == "..")
-            continue;
-        std::string name = ProgramComponent(entry);
-        if (WildcardMatch(pattern, name))
-            names.push_back(std::move(name));
-    }
-    ::closedir(d);
+    std::vector<std::string> entries;
+    if (!ReadEntries(ResolvePath(folder), entries))
+        return {};
+    std::vector<std::string> names = ProgramNamesOf(entries);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [pattern](const std::string& name) { return !WildcardMatch(pattern, name); }),
+                names.end());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-FolderNames::FolderNames(std::string_view folder) : folder_(ResolvePath(folder))
+FolderNames::FolderNames(std::string_view folder)
 {
-    DIR* d = ::opendir(folder_.empty() ? "." : folder_.c_str());
-    if (!d)
-        return;
-    while (dirent* e = ::readdir(d)) {
-        const std::string_view entry = e->d_name;
-        if (entry != "." && entry != "..")
-            names_.emplace_back(entry);
-    }
-    ::closedir(d);
+    const std::string system = ResolvePath(folder);
+    folder_ = ProgramPathOf(system);
+    ReadEntries(system, names_);
 }
 
 std::string FolderNames::Find(std::string_view name) const
 {
-    auto found = std::find(names_.begin(), names_.end(), name);
-    if (found == names_.end()) {
-        const std::string system = SystemComponent(name);
-        found = std::find(names_.begin(), names_.end(), system);
-    }
-    if (found == names_.end()) {
-        const std::string wanted = ProgramComponent(name);
-        found = std::find_if(names_.begin(), names_.end(), [&wanted](const std::string& entry) {
-            return EqualNoCase(ProgramComponent(entry), wanted);
-        });
-    }
-    if (found == names_.end())
+    const std::string* found = PickEntry(names_, name);
+    if (!found)
         return {};
-    return folder_.empty() ? *found : (folder_.back() == '/' ? folder_ : folder_ + "/") + *found;
+    const std::string entry = ReadEntryName(*found).name;
+    return folder_.empty() ? entry : (folder_.back() == '/' ? folder_ : folder_ + "/") + entry;
 }
 
 bool ReadWholeFile(std::string_view name, std::string& contents)
@@ -599,7 +513,7 @@ bool WriteWholeFile(std::string_view name, std::string_view contents)
 bool ReplaceWholeFile(std::string_view name, std::string_view contents)
 {
     // Resolved first, so the file keeps the spelling it has on disk.
-    const std::string target = ResolvePath(name);
+    const std::string target = ResolveProgramPath(name);
     const std::string temporary = target + ".new";
     if (!WriteWholeFile(temporary, contents) || !FileRename(temporary, target)) {
         FileDelete(temporary);

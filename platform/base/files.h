@@ -4,14 +4,12 @@
 // separator, as stored paths do. Handles are small integers of a low-level,
 // unbuffered file interface; every call reports failure by its result.
 //
-// Names outside ASCII. The programs carry names in 8-bit characters, as
-// their records store them and their windows show them (Latin-1); the file
-// system's names are UTF-8. A path component that is not valid UTF-8 is
-// taken as Latin-1 and written as UTF-8 ("GR\xFC\xE9" is the folder
-// "GRüé"); one that is valid UTF-8 (a folder of the user's, a path read back
-// from the system) is used as it is. An entry whose name is Latin-1 bytes,
-// made by hand or by an older build, is still found. ListDir answers names
-// in the programs' characters where every character has one.
+// Names outside ASCII. The programs carry names in Latin-1 and the file
+// system names them in UTF-8; file_names.h holds the one rule between the
+// two. A name handed to these functions is always in the programs'
+// characters, and so is every name they answer, except ResolvePath's answer,
+// which is for the operating system only: hand it to a call of this layer
+// and its bytes would be taken for Latin-1 (use ResolveProgramPath there).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +21,13 @@ enum class FileMode { ReadOnly, ReadWrite };
 
 // The path to use with the operating system for a name as the programs write
 // it: '\' becomes '/', and each existing component is matched without regard
-// to case. Components that do not exist yet are kept as written.
+// to case. Components that do not exist yet are kept as written. The answer
+// is in the file system's characters.
 std::string ResolvePath(std::string_view name);
+// The same path in the programs' characters: each existing component spelt
+// as it is stored, the others kept as written. Hand this one back to the
+// layer.
+std::string ResolveProgramPath(std::string_view name);
 
 // Low-level handles. -1 is the failed handle.
 int FileOpen(std::string_view name, FileMode mode);
@@ -54,24 +57,28 @@ bool FileCopy(std::string_view from, std::string_view to);
 bool MakeDir(std::string_view name);  // also makes missing parents
 bool RemoveDirTree(std::string_view name);
 // Names (not paths) of the entries of a folder that match a pattern with '*'
-// and '?' wildcards, compared without regard to case; sorted.
+// and '?' wildcards, compared without regard to case; sorted. One name per
+// entry the programs can open (file_names.h: a Latin-1-bytes entry that a
+// UTF-8 entry shadows, and an entry with a character beyond Latin-1, are
+// not listed).
 std::vector<std::string> ListDir(std::string_view folder, std::string_view pattern = "*");
 // The entries of one folder, read once, for a caller that looks up many names
 // in it (most of them missing) within one operation: each look-up answers as
-// ResolvePath would for the folder and that name while the folder stays as it
-// was read, without reading the folder again. Keep one no longer than the
-// operation that made it.
+// ResolveProgramPath would for the folder and that name while the folder
+// stays as it was read, without reading the folder again. Keep one no longer
+// than the operation that made it.
 class FolderNames {
 public:
     explicit FolderNames(std::string_view folder);
-    // The path of the entry: its name as stored (an exact match first, else
-    // the first entry equal to it without regard to case) in the folder;
-    // empty when the folder holds none.
+    // The path of the entry, the folder and the entry spelt as stored (the
+    // entry made from the name first, else one equal to it without regard
+    // to case), in the programs' characters; empty when the folder holds
+    // none.
     std::string Find(std::string_view name) const;
 
 private:
-    std::string folder_;
-    std::vector<std::string> names_;  // in the folder's own order
+    std::string folder_;  // in the programs' characters, as stored
+    std::vector<std::string> names_;  // as the system names them, in the folder's own order
 };
 
 bool ReadWholeFile(std::string_view name, std::string& contents);

@@ -1,5 +1,6 @@
 #include "platform/base/paths.h"
 
+#include "platform/base/file_names.h"
 #include "platform/base/files.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ std::string ProgramFolder()
         std::size_t slash = exe.rfind('/');
         folder = slash == 0 ? std::string("/") : exe.substr(0, slash);
     }
-    return WithoutTrailingSeparators(ToPosixPath(folder));
+    return AdoptSystemFolder(WithoutTrailingSeparators(ToPosixPath(folder)));
 }
 
 std::string ProfileFolder()
@@ -69,7 +70,7 @@ std::string ProfileFolder()
             config = HomeFolder() + "/.config";
         folder = config + "/plintvlr";
     }
-    folder = WithoutTrailingSeparators(ToPosixPath(folder));
+    folder = AdoptSystemFolder(WithoutTrailingSeparators(ToPosixPath(folder)));
     if (!DirExists(folder))
         MakeDir(folder);
     return folder;

@@ -24,7 +24,8 @@
 #include <string_view>
 
 // The folder of the running program (from /proc/self/exe), without a trailing
-// separator. The environment variable PLV_PROGRAM_DIR, when set and not empty,
+// separator, in the programs' characters (file_names.h, AdoptSystemFolder).
+// The environment variable PLV_PROGRAM_DIR, when set and not empty,
 // takes its place (tests and the run script use it).
 std::string ProgramFolder();
 
@@ -32,7 +33,8 @@ std::string ProgramFolder();
 // "QSTRANS.INI"), shared by the configuration and the transfer program:
 // PLV_PROFILE_DIR when set and not empty, else $XDG_CONFIG_HOME/plintvlr
 // (when that is an absolute path), else ~/.config/plintvlr. Created when
-// missing; the answer is the path even when it could not be created.
+// missing; the answer is the path even when it could not be created. In the
+// programs' characters, as ProgramFolder.
 std::string ProfileFolder();
 
 // A name as the programs write it ('\' separators, maybe a drive prefix)

@@ -65,7 +65,7 @@ TEST_F(FilesTest, AFolderReadOnceAnswersAsResolvingEachName)
     const FolderNames names(dir_ + "\\dbase\\proj1");
     for (const char* name : {"dtb-0A.db3", "DTB-0a.DB3", "dtb-01.dbs", "TWO.dat", "two.DAT", "Two.Dat", "dtb-02.dbs",
                              "", "."}) {
-        const std::string resolved = ResolvePath(dir_ + "/dbase/proj1/" + name);
+        const std::string resolved = ResolveProgramPath(dir_ + "/dbase/proj1/" + name);
         const std::string expected = FileExists(resolved) ? resolved : "";
         EXPECT_EQ(names.Find(name), expected) << name;
     }

@@ -1,10 +1,12 @@
 #include "platform/ui/program_start.h"
 
+#include "platform/base/file_names.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/ui/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -47,11 +49,11 @@ std::string FindIn(const std::string& folder, const std::string& name)
 {
     const std::string path = folder.empty() ? name : JoinPath(folder, name);
     if (FileExists(path))
-        return ResolvePath(path);
+        return ResolveProgramPath(path);
     if (WildcardMatch("*.exe", name)) {
         const std::string bare = path.substr(0, path.size() - 4);
         if (FileExists(bare))
-            return ResolvePath(bare);
+            return ResolveProgramPath(bare);
     }
     return {};
 }
@@ -79,7 +81,8 @@ UINT WinExec(const char* commandLine, UINT /*showCommand*/, long long* processId
             return 3;
         program = FindIn("", name);
     } else {
-        std::vector<std::string> folders = {QDir::currentPath().toStdString(), ProgramFolder()};
+        std::vector<std::string> folders = {ProgramPathOf(QFile::encodeName(QDir::currentPath()).toStdString()),
+                                            ProgramFolder()};
         if (const char* path = std::getenv("PATH")) {
             std::string entry;
             for (const char* p = path;; ++p) {
@@ -102,7 +105,8 @@ UINT WinExec(const char* commandLine, UINT /*showCommand*/, long long* processId
     }
     if (program.empty())
         return 2;
-    if (DirExists(program) || ::access(program.c_str(), X_OK) != 0)
+    const std::string system = ResolvePath(program);
+    if (DirExists(program) || ::access(system.c_str(), X_OK) != 0)
         return 11;
     if (IsProgramRunning(ProgramInstanceName(program)))
         return 16;
@@ -110,7 +114,7 @@ UINT WinExec(const char* commandLine, UINT /*showCommand*/, long long* processId
     for (std::size_t i = 1; i < words.size(); ++i)
         arguments << QString::fromStdString(words[i]);
     qint64 pid = 0;
-    if (!QProcess::startDetached(QString::fromStdString(program), arguments, QDir::currentPath(), &pid))
+    if (!QProcess::startDetached(QFile::decodeName(QByteArray::fromStdString(system)), arguments, QDir::currentPath(), &pid))
         return 0;
     if (processId)
         *processId = pid;

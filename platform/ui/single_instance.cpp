@@ -7,18 +7,25 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -28,12 +35,21 @@
 // ("PING", "CAPTION", "ACTIVATE" or "MESSAGE " and a text), the answer one
 // line ("?" for a request the program does not take). A socket left behind
 // by a program that ended is taken over by the next program of that name.
+//
+// Only the user reaches the sockets: they lie in a folder of the user's own
+// (the runtime folder, else a private folder made for it, mode 0700), each
+// socket is made for its owner alone, and a peer of another user that got
+// through all the same is turned away. A peer that sends more than a few
+// requests a second has the rest dropped: every request may raise a window
+// or open a box, and a flood of them must not bury the program.
 
 namespace {
 
 // How long a program waits for another to answer.
 constexpr int kAnswerMs = 2000;
 constexpr const char* kMessagePrefix = "MESSAGE ";
+// Requests taken from one peer: a burst of this many, then this many a second.
+constexpr double kRequestsPerSecond = 5;
 
 std::string Sanitized(const std::string& text)
 {
@@ -69,9 +85,60 @@ std::string DisplayName()
     return Sanitized(platform.isEmpty() ? std::string("none") : platform.toStdString());
 }
 
+// A folder only this user can enter: owned by the user, a real folder (not
+// a link), closed to the group and others.
+bool IsPrivateFolder(const std::string& folder)
+{
+    struct stat st;
+    return !folder.empty() && folder[0] == '/' && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// A folder of the user's own under `parent`, made 0700 when missing; empty
+// when the name is taken by something that is not the user's private folder.
+std::string PrivateFolderIn(const std::string& parent, const std::string& name)
+{
+    if (parent.empty() || parent[0] != '/')
+        return {};
+    const std::string folder = (parent.back() == '/' ? parent : parent + "/") + name;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    struct stat st;
+    // Made by this user with a wider mode (an older build, a umask of its
+    // own): narrowed. Anyone else's is not used.
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077))
+        ::chmod(folder.c_str(), 0700);
+    return IsPrivateFolder(folder) ? folder : std::string();
+}
+
+// Where the sockets lie: the user's runtime folder, else a private folder in
+// the temporary folder, else one in the home folder. Every program of the
+// user takes the same one, so they find each other.
+std::string ChannelFolder()
+{
+    const std::string runtime = qEnvironmentVariable("XDG_RUNTIME_DIR").toStdString();
+    if (IsPrivateFolder(runtime))
+        return runtime;
+    const std::string uid = std::to_string(::getuid());
+    QString temporary = qEnvironmentVariable("TMPDIR");
+    if (temporary.isEmpty())
+        temporary = QStringLiteral("/tmp");
+    std::string folder = PrivateFolderIn(temporary.toStdString(), "plv-" + uid);
+    if (folder.empty())
+        folder = PrivateFolderIn(qEnvironmentVariable("HOME").toStdString(), ".plv-" + uid);
+    return folder;
+}
+
+// Empty when the user has no private folder for the sockets: the program
+// then runs without them, alone as far as it knows.
 std::string SessionPrefix()
 {
-    std::string prefix = "plv-" + std::to_string(::getuid()) + "-" + DisplayName();
+    const std::string folder = ChannelFolder();
+    if (folder.empty())
+        return {};
+    // The folder is the user's own: the name needs no user of its own, and
+    // stays short enough for a socket's name.
+    std::string prefix = folder + "/" + DisplayName();
     if (const char* session = std::getenv("PLV_DESKTOP_SESSION"); session && *session)
         prefix += "-" + Sanitized(session);
     return prefix;
@@ -93,19 +160,27 @@ std::string CaptionKey(const std::string& caption)
     return key;
 }
 
+QString ServerName(const std::string& kind, const std::string& key)
+{
+    const std::string prefix = SessionPrefix();
+    return prefix.empty() ? QString() : QFile::decodeName(QByteArray::fromStdString(prefix + kind + key));
+}
+
 QString ProgramServerName(const std::string& program)
 {
-    return QString::fromStdString(SessionPrefix() + "-program-" + Sanitized(program));
+    return ServerName("-program-", Sanitized(program));
 }
 
 QString WindowServerName(const std::string& caption)
 {
-    return QString::fromStdString(SessionPrefix() + "-window-" + CaptionKey(caption));
+    return ServerName("-window-", CaptionKey(caption));
 }
 
 // One request to another program; nothing when no program answers.
 std::optional<std::string> Ask(const QString& server, const char* request)
 {
+    if (server.isEmpty())
+        return std::nullopt;
     QLocalSocket socket;
     socket.connectToServer(server);
     if (!socket.waitForConnected(kAnswerMs))
@@ -159,12 +234,17 @@ public:
     // behind. False when a running program holds the name.
     bool Listen(const QString& name)
     {
-        if (server_.listen(name))
-            return true;
-        if (server_.serverError() != QAbstractSocket::AddressInUseError || Ask(name, "PING"))
-            return false;
-        QLocalServer::removeServer(name);
-        return server_.listen(name);
+        if (!server_.listen(name)) {
+            if (server_.serverError() != QAbstractSocket::AddressInUseError || Ask(name, "PING"))
+                return false;
+            QLocalServer::removeServer(name);
+            if (!server_.listen(name))
+                return false;
+        }
+        // For the owner alone. Not by the server's own access option, which
+        // puts its socket in place over any other, a running program's too.
+        ::chmod(QFile::encodeName(server_.fullServerName()).constData(), 0600);
+        return true;
     }
 
 private:
@@ -172,16 +252,69 @@ private:
     {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Answer(*socket); });
+            const std::optional<pid_t> peer = PeerOf(*socket);
+            if (!peer) {
+                socket->abort();
+                continue;
+            }
+            QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, peer] { Answer(*socket, *peer); });
             if (socket->canReadLine())
-                Answer(*socket);
+                Answer(*socket, *peer);
         }
     }
 
-    void Answer(QLocalSocket& socket)
+    // The process at the other end when it runs as this user; nothing for
+    // anyone else.
+    static std::optional<pid_t> PeerOf(QLocalSocket& socket)
+    {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+            size != sizeof peer || peer.uid != ::getuid())
+            return std::nullopt;
+        return peer.pid;
+    }
+
+    // Whether one more request of the peer is taken: a bucket of
+    // kRequestsPerSecond, refilled at that rate.
+    bool Allow(pid_t peer)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        auto [at, added] = budgets_.try_emplace(peer, Budget{kRequestsPerSecond, now});
+        Budget& budget = at->second;
+        if (!added) {
+            const double seconds = std::chrono::duration<double>(now - budget.since).count();
+            budget.left = std::min(kRequestsPerSecond, budget.left + seconds * kRequestsPerSecond);
+            budget.since = now;
+        }
+        // Peers long quiet are forgotten, so the table stays small.
+        if (budgets_.size() > 64) {
+            std::erase_if(budgets_, [&now](const auto& entry) {
+                return now - entry.second.since > std::chrono::seconds(2);
+            });
+        }
+        if (budget.left < 1)
+            return false;
+        budget.left -= 1;
+        return true;
+    }
+
+    void Answer(QLocalSocket& socket, pid_t peer)
     {
         while (socket.canReadLine()) {
-            const QByteArray request = socket.readLine().trimmed();
+            if (!Allow(peer)) {
+                // Dropped, with whatever else the peer sent on this connection.
+                socket.abort();
+                return;
+            }
+            // Requests are short lines; a longer one is not one of ours.
+            // (At most the size less one is read, and the line end counts.)
+            QByteArray request = socket.readLine(kLongestRequest + 2);
+            if (!request.endsWith('\n')) {
+                socket.abort();
+                return;
+            }
+            request = request.trimmed();
             std::string reply = "OK";
             if (request == "CAPTION")
                 reply = owner_.caption_;
@@ -195,8 +328,8 @@ private:
             socket.write("\n");
             socket.flush();
         }
-        // Requests are short lines; a peer that sends more without a line
-        // end is not one of ours and is not buffered for ever.
+        // Nor is one that sends more without a line end: it is not buffered
+        // for ever.
         if (socket.bytesAvailable() > kLongestRequest)
             socket.abort();
     }
@@ -210,22 +343,37 @@ private:
         });
     }
 
+    // The longest request line, without its line end.
     static constexpr qint64 kLongestRequest = 4096;
+
+    struct Budget {
+        double left;
+        std::chrono::steady_clock::time_point since;
+    };
 
     TSingleInstance& owner_;
     QLocalServer server_;
+    std::map<pid_t, Budget> budgets_;
 };
 
 TSingleInstance::TSingleInstance(const char* caption, const char* programName) : caption_(caption ? caption : "")
 {
     const std::string program = programName ? std::string(programName)
                                             : ProgramInstanceName(QCoreApplication::applicationFilePath().toStdString());
+    const QString name = ProgramServerName(program);
+    if (name.isEmpty()) {
+        first_ = true;
+        return;
+    }
     programServer_ = std::make_unique<Server>(*this);
-    first_ = programServer_->Listen(ProgramServerName(program));
+    first_ = programServer_->Listen(name);
     if (!first_) {
         programServer_.reset();
-        Ask(ProgramServerName(program), "ACTIVATE");
-        return;
+        // When no program answers on a name this one could not take (too
+        // long for a socket, say), this one runs, alone as far as it knows.
+        if (Ask(name, "ACTIVATE"))
+            return;
+        first_ = true;
     }
     windowServer_ = std::make_unique<Server>(*this);
     if (!windowServer_->Listen(WindowServerName(caption_)))

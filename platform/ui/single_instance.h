@@ -16,6 +16,10 @@
 // (an X display whatever its screen, or a Wayland display): a start on
 // another display is an instance of its own. The environment variable
 // PLV_DESKTOP_SESSION, when set, keeps a session apart (tests use it).
+//
+// Only the user's own programs reach each other, and one that sends a flood
+// of requests has all but a few a second dropped (single_instance.cpp says
+// where the channel lies and what it takes).
 
 #include "platform/base/win_types.h"
 

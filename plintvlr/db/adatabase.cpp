@@ -177,7 +177,7 @@ adatabase::~adatabase()
 
 std::string adatabase::ProjectFolderFor(std::string_view name)
 {
-    return ResolvePath(JoinPath(JoinPath(_QSglobals.GetProgramDirectory(), "DBASE"), name));
+    return ResolveProgramPath(JoinPath(JoinPath(_QSglobals.GetProgramDirectory(), "DBASE"), name));
 }
 
 int adatabase::HandleOf(int table) const
@@ -555,7 +555,7 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     folder = ProjectFolderFor(name);
     if (!DirExists(folder) && !MakeDir(folder))
         return false;
-    folder = ResolvePath(folder);
+    folder = ResolveProgramPath(folder);
     return true;
 }
 
@@ -587,7 +587,7 @@ constexpr int kLockUnsupported = -2;
 // operations that follow report a folder that cannot be used).
 int LockFolder(const std::string& folder)
 {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(ResolvePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return kLockUnsupported;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)

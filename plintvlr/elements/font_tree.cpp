@@ -1,6 +1,8 @@
 #include "plintvlr/elements/font_tree.h"
 
+#include "platform/base/files.h"
 #include "platform/base/fnt_file.h"
+#include "platform/base/paths.h"
 #include "platform/base/prompt.h"
 #include "platform/gdi/font_registry.h"
 #include "platform/gdi/memory_dc.h"
@@ -72,7 +74,8 @@ fonttree::fonttree(TWindow*)
 {
     TMemoryDC dc;
     EnumFontFamilies(dc, nullptr, CollectPanelFace, reinterpret_cast<LPARAM>(&faces_));
-    folder_ = (std::filesystem::path(_QSglobals.GetProgramDirectory()) / "font").string();
+    // Read past the file layer, so by the name the system gives the folder.
+    folder_ = ResolvePath(JoinPath(_QSglobals.GetProgramDirectory(), "font"));
     ReadFontFolder();
 }
 

@@ -14,6 +14,7 @@
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/win_positioner.h"
+#include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/base/profile.h"
 #include "platform/gdi/font_registry.h"
@@ -208,7 +209,7 @@ int OwlMain(int, char*[])
 {
     // The program's files ("QS_PLC.TEX", "Plintvlr.fon") are named bare: the
     // program folder is the working directory whoever starts the program.
-    if (::chdir(ProgramFolder().c_str()) != 0)
+    if (::chdir(ResolvePath(ProgramFolder()).c_str()) != 0)
         std::fprintf(stderr, "[plintvlr] cannot enter the program folder %s\n", ProgramFolder().c_str());
 
     std::unique_ptr<TApp> app;

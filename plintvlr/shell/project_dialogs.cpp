@@ -143,7 +143,7 @@ bool SetDriveAndDirectory(const std::string& path)
 
 std::string DbaseFolder()
 {
-    const std::string folder = ResolvePath(ProgramPath("DBASE"));
+    const std::string folder = ResolveProgramPath(ProgramPath("DBASE"));
     if (!DirExists(folder))
         MakeDir(folder);
     return folder;
@@ -569,8 +569,8 @@ void extractdbDlg::CmOk()
     }
     TWaitCursor wait;
     // A folder or an unreadable file is no panel database file either.
-    const std::string file = ResolvePath(ToPosixPath(source));
-    const int result = FileExists(file) && !DirExists(file) && ::access(file.c_str(), R_OK) == 0
+    const std::string file = ResolveProgramPath(ToPosixPath(source));
+    const int result = FileExists(file) && !DirExists(file) && ::access(ResolvePath(file).c_str(), R_OK) == 0
                            ? ExtractDownloadImage(adatabase::ProjectFolderFor(name), file, true)
                            : kImageSourceError;
     _QSglobals.SetProjectDirectory(projectFolder);

@@ -157,7 +157,7 @@ void RunTransfer(MDIFrame& frame)
         Tell(frame, CompileFailureText(result), Str(kStrApplicationMessage), MB_ICONEXCLAMATION);
         // An older file at the image path would be sent to the panel as if
         // it were this project: it goes, or the hand-off does not happen.
-        const std::string stale = ResolvePath(image);
+        const std::string stale = ResolveProgramPath(image);
         if (FileExists(stale) && !FileDelete(stale)) {
             char text[512];
             std::snprintf(text, sizeof text, Str(kStrStaleImage), stale.c_str());

@@ -1,6 +1,8 @@
 // Desktop services across processes: a single-instance program brought to
 // the front by a second start, found and focused by its caption from another
-// program, and the result codes of starting programs.
+// program, a channel between them that only the user reaches and that a
+// flood or an endless line cannot bury, and the result codes of starting
+// programs.
 
 #include "platform/base/files.h"
 #include "platform/tests/scoped_env.h"
@@ -9,15 +11,25 @@
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
+#include <QLocalSocket>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -40,6 +52,214 @@ protected:
     // This test's programs see only each other.
     ScopedEnv session{"PLV_DESKTOP_SESSION", ("desktop-test-" + std::to_string(::getpid())).c_str()};
 };
+
+// The helper started, with the sockets of this test's programs in folders
+// of the test's own.
+class ChannelTest : public DesktopTest {
+protected:
+    ChannelTest()
+    {
+        // Others may pass through to the folders the sockets lie in, as
+        // they may through /tmp; the channel's own folder keeps them out.
+        ::chmod(temporary.Path().c_str(), 0711);
+        ::chmod(home.Path().c_str(), 0711);
+    }
+    ~ChannelTest() override
+    {
+        if (helper.state() != QProcess::NotRunning) {
+            helper.closeWriteChannel();
+            helper.waitForFinished(10000);
+        }
+    }
+    void StartHelper()
+    {
+        helper.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+        ASSERT_TRUE(helper.waitForStarted(10000));
+        ASSERT_EQ(ReadLine(helper), "READY");
+    }
+    // The socket the helper listens on as a program, found in `folder`.
+    static std::string ProgramSocketIn(const std::string& folder)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+            if (entry.path().filename().string().find(std::string("-program-") + kHelperName) != std::string::npos)
+                return entry.path().string();
+        }
+        return {};
+    }
+    // Sends bytes on a connection of its own; the answer, up to the peer
+    // closing or the answer's `lines` lines.
+    static std::string Exchange(const std::string& socketPath, const QByteArray& bytes, int lines = 1)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(socketPath));
+        if (!socket.waitForConnected(5000))
+            return "<no connection>";
+        socket.write(bytes);
+        socket.waitForBytesWritten(5000);
+        QByteArray answer;
+        while (answer.count('\n') < lines && socket.state() == QLocalSocket::ConnectedState &&
+               socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        answer += socket.readAll();
+        return answer.toStdString();
+    }
+    // The helper's lines until it says `last` (included).
+    std::vector<std::string> LinesUntil(const std::string& last)
+    {
+        std::vector<std::string> lines;
+        for (std::string line = ReadLine(helper); !line.empty(); line = ReadLine(helper)) {
+            lines.push_back(line);
+            if (line == last)
+                break;
+        }
+        return lines;
+    }
+
+    TempFolder temporary;
+    TempFolder home;
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnv tmpdir{"TMPDIR", temporary.Path().c_str()};
+    ScopedEnv homeDir{"HOME", home.Path().c_str()};
+    const std::string channel = temporary.Path() + "/plv-" + std::to_string(::getuid());
+    QProcess helper;
+};
+
+// Whether a process of another user can have an answer from the socket:
+// a child that becomes "nobody" connects and asks. Only root can be another
+// user; elsewhere the answer is empty and the test checks the access bits.
+std::optional<bool> AnotherUserIsAnswered(const std::string& socketPath)
+{
+    if (::getuid() != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(1);
+        const char request[] = "MESSAGE INTRUDER\n";
+        if (::write(fd, request, sizeof request - 1) < 0)
+            ::_exit(1);
+        char answer[8];
+        ::_exit(::read(fd, answer, sizeof answer) > 0 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ChannelTest, OnlyTheUserReachesTheChannel)
+{
+    StartHelper();
+    struct stat st;
+    ASSERT_EQ(::lstat(channel.c_str(), &st), 0) << "the sockets lie in a folder of the user's own";
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    ASSERT_EQ(::lstat(socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the socket is for its owner alone";
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "HANDOFF"));
+    EXPECT_EQ(ReadLine(helper), "MESSAGE HANDOFF");
+
+    if (const std::optional<bool> answered = AnotherUserIsAnswered(socket)) {
+        EXPECT_FALSE(*answered) << "another user cannot reach the folder";
+        // Opened wide by hand, the folder and the socket let another user
+        // through: the program turns the peer away all the same.
+        ::chmod(channel.c_str(), 0755);
+        ::chmod(socket.c_str(), 0777);
+        EXPECT_EQ(AnotherUserIsAnswered(socket), std::optional<bool>(false));
+        EXPECT_TRUE(SendProgramMessage(kHelperName, "AFTER"));
+        EXPECT_EQ(ReadLine(helper), "MESSAGE AFTER") << "nothing of the other user's was passed on";
+    }
+}
+
+TEST_F(ChannelTest, AFolderOfAnotherUserIsNotUsed)
+{
+    if (::getuid() != 0)
+        GTEST_SKIP() << "only root can make a folder of another user";
+    // Another local user made the folder's name first, open to all.
+    ASSERT_EQ(::mkdir(channel.c_str(), 0777), 0);
+    ::chmod(channel.c_str(), 0777);
+    ASSERT_EQ(::chown(channel.c_str(), 65534, 65534), 0);
+    StartHelper();
+    EXPECT_TRUE(std::filesystem::is_empty(channel)) << "nothing of the user's in the other user's folder";
+    const std::string fallback = home.Path() + "/.plv-" + std::to_string(::getuid());
+    EXPECT_FALSE(ProgramSocketIn(fallback).empty()) << "the private folder in the home folder";
+    EXPECT_TRUE(IsProgramRunning(kHelperName));
+    // A second start finds the first there.
+    QProcess second;
+    second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
+    EXPECT_EQ(ReadLine(helper), "ACTIVATED");
+}
+
+TEST_F(ChannelTest, AProgramThatCannotListenRunsAlone)
+{
+    // A temporary folder so deep that no socket name fits under it.
+    const std::string deep = temporary.Path() + "/" + std::string(120, 'd');
+    ASSERT_EQ(::mkdir(deep.c_str(), 0711), 0);
+    ScopedEnv deepTemporary("TMPDIR", deep.c_str());
+    StartHelper();
+    EXPECT_FALSE(IsProgramRunning(kHelperName)) << "no channel, and no answer";
+}
+
+TEST_F(ChannelTest, ALineIsAtMost4KiB)
+{
+    StartHelper();
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    const std::string longest(4096 - 8, 'x');  // "MESSAGE " and the text: 4096 bytes
+    EXPECT_EQ(Exchange(socket, QByteArray::fromStdString("MESSAGE " + longest + "\n")), "OK\n");
+    EXPECT_EQ(ReadLine(helper), "MESSAGE " + longest);
+    // One byte more, with its line end or without one: the peer is dropped unanswered.
+    EXPECT_EQ(Exchange(socket, QByteArray::fromStdString("MESSAGE " + longest + "y\n")), "");
+    EXPECT_EQ(Exchange(socket, QByteArray(100000, 'z')), "");
+    // The program goes on answering; nothing of the long lines was passed on.
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "NEXT"));
+    EXPECT_EQ(ReadLine(helper), "MESSAGE NEXT");
+}
+
+TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
+{
+    StartHelper();
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    // A thousand hand-offs in one go, then a thousand requests each on a
+    // connection of its own.
+    QByteArray flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += "MESSAGE HANDOFF\n";
+    const std::string answers = Exchange(socket, flood, 1000);
+    EXPECT_LE(std::count(answers.begin(), answers.end(), '\n'), 5) << "a few are answered";
+    int taken = 0;
+    for (int i = 0; i < 1000; ++i)
+        taken += SendProgramMessage(kHelperName, "ONE") ? 1 : 0;
+    EXPECT_LT(taken, 20);
+
+    // Another program is still heard: a second start brings the helper forward.
+    QProcess second;
+    second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
+    const std::vector<std::string> lines = LinesUntil("ACTIVATED");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "ACTIVATED");
+    const auto handOffs = std::count(lines.begin(), lines.end(), "MESSAGE HANDOFF");
+    const auto ones = std::count(lines.begin(), lines.end(), "MESSAGE ONE");
+    EXPECT_LE(handOffs, 5) << "of the thousand hand-offs";
+    EXPECT_EQ(ones, taken) << "each request answered was passed on once";
+}
 
 TEST_F(DesktopTest, SecondStartBringsTheFirstToTheFrontAndReports16)
 {

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -257,67 +258,84 @@ TEST_F(TransferCommandTest, ATransferProgramThatTakesNoHandOffIsSaidToKeepItsOld
     ::unsetenv("QSTRANS_STANDIN_DEAF");
 }
 
-// A project named outside ASCII, as the engineer makes and uses it: its
-// folder is named in UTF-8, so a file manager shows the name; the program
-// lists, opens, saves and compiles it by its own name, and hands it off.
-TEST_F(TransferCommandTest, AProjectNamedOutsideAsciiLivesInAUtf8FolderAndIsTransferred)
+// Projects named outside ASCII, as the engineer makes and uses them: each
+// folder is named in UTF-8 (written out by hand below), so a file manager
+// shows the name; the program lists, opens, saves and compiles each by its
+// own name, whatever its bytes would read as in UTF-8, and hands it off.
+TEST_F(TransferCommandTest, ProjectsNamedOutsideAsciiLiveInUtf8FoldersAndAreTransferred)
 {
-    const std::string name = "GR\xFC\xE9";                   // as the program carries it
-    const std::string folder = "GR\xC3\xBC\xC3\xA9";        // as the file system names it
+    struct Case {
+        const char* what;
+        std::string name;    // as the program carries it
+        std::string folder;  // as the file system names it
+    };
+    const Case cases[] = {
+        {"u umlaut and e acute", "GR\xFC\xE9", "GR\xC3\xBC\xC3\xA9"},
+        {"A tilde and copyright, the bytes of UTF-8 e acute", "\xC3\xA9", "\xC3\x83\xC2\xA9"},
+        {"A circumflex, degree, C", "\xC2\xB0" "C", "\xC3\x82\xC2\xB0" "C"},
+        {"the bytes of UTF-8 Omega", "\xCE\xA9", "\xC3\x8E\xC2\xA9"},
+    };
     RegisterCommsCoreServices();
     standIns.RegisterAll();
     RegisterTransferCommand();
     RegisterProjectCommands();
     MakeLastProject("LINE1", 14);
     MDIFrame& frame = Start();
-    driver.OnNextDialog([&](TDialog& dialog) {
-        driver.Control(dialog, IDC_PROJECT_NAME)->SetWindowText("");
-        driver.Type(dialog, IDC_PROJECT_NAME, name);
-        driver.Click(dialog, IDOK);
-    });
-    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_NEWPROJECT));
-    ASSERT_EQ(Db().GetName(), name);
-    EXPECT_TRUE(std::filesystem::is_directory(program_ + "/DBASE/" + folder));
-    EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name)) << "no folder in Latin-1 bytes";
-    const std::string table = "message";
-    ASSERT_EQ(Db().PutMessage(1200, table.data(), static_cast<std::uint16_t>(table.size())), 0);
-
-    // Away to another project and back through Open Project's list.
-    std::vector<std::string> listed;
-    driver.OnNextDialog([&](TDialog& dialog) {
-        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "LINE1");
-        driver.Click(dialog, IDC_OPEN_OK);
-    });
-    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
-    ASSERT_EQ(Db().GetName(), "LINE1");
-    driver.OnNextDialog([&](TDialog& dialog) {
-        auto* list = dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PROJECT_LIST));
-        for (int i = 0; list && i < list->GetCount(); ++i)
-            listed.push_back(list->GetString(i));
-        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, name);
-        driver.Click(dialog, IDC_OPEN_OK);
-    });
-    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
-    EXPECT_EQ(listed, (std::vector<std::string>{name, "LINE1"}));
-    ASSERT_EQ(Db().GetName(), name);
-    char record[32] = {};
-    std::uint16_t length = sizeof record;
-    ASSERT_EQ(Db().GetMessage(1200, record, length), 0);
-    EXPECT_EQ(std::string(record, length), table);
-
-    // Compiled into the UTF-8 folder and handed off by its own name.
     InstallStandIn();
-    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
-    EXPECT_TRUE(driver.MessageBoxes().empty());
-    EXPECT_TRUE(std::filesystem::exists(program_ + "/DBASE/" + folder + "/" + folder + ".DTB"));
-    EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name));
-    const std::vector<std::string> lines = LogLines(1);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("|" + program_ + "/DBASE/" + name + "/|" + name + ".DTB|"), std::string::npos) << lines[0];
-    ASSERT_EQ(ImageOpen(ResolvePath(program_ + "/DBASE/" + name + "/" + name + ".DTB")), 0);
-    length = sizeof record;
-    EXPECT_EQ(ImageFindRecord(kTableMessages, record, 1200, length), 0);
-    ImageClose();
+    std::size_t transfers = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& name = c.name;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.Control(dialog, IDC_PROJECT_NAME)->SetWindowText("");
+            driver.Type(dialog, IDC_PROJECT_NAME, name);
+            driver.Click(dialog, IDOK);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_NEWPROJECT));
+        ASSERT_EQ(Db().GetName(), name);
+        EXPECT_TRUE(std::filesystem::is_directory(program_ + "/DBASE/" + c.folder));
+        EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name)) << "no folder in Latin-1 bytes";
+        const std::string table = "message";
+        ASSERT_EQ(Db().PutMessage(1200, table.data(), static_cast<std::uint16_t>(table.size())), 0);
+
+        // Away to another project and back through Open Project's list.
+        std::vector<std::string> listed;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "LINE1");
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
+        ASSERT_EQ(Db().GetName(), "LINE1");
+        driver.OnNextDialog([&](TDialog& dialog) {
+            auto* list = dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PROJECT_LIST));
+            for (int i = 0; list && i < list->GetCount(); ++i)
+                listed.push_back(list->GetString(i));
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, name);
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_OPENPROJECT));
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), name), 1) << "listed once, by its own name";
+        ASSERT_EQ(Db().GetName(), name);
+        char record[32] = {};
+        std::uint16_t length = sizeof record;
+        ASSERT_EQ(Db().GetMessage(1200, record, length), 0);
+        EXPECT_EQ(std::string(record, length), table);
+
+        // Compiled into the UTF-8 folder and handed off by its own name.
+        ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+        ++transfers;
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        EXPECT_TRUE(std::filesystem::exists(program_ + "/DBASE/" + c.folder + "/" + c.folder + ".DTB"));
+        EXPECT_FALSE(std::filesystem::exists(program_ + "/DBASE/" + name));
+        const std::vector<std::string> lines = LogLines(transfers);
+        ASSERT_EQ(lines.size(), transfers);
+        EXPECT_NE(lines.back().find("|" + program_ + "/DBASE/" + name + "/|" + name + ".DTB|"), std::string::npos)
+            << lines.back();
+        ASSERT_EQ(ImageOpen(program_ + "/DBASE/" + name + "/" + name + ".DTB"), 0);
+        length = sizeof record;
+        EXPECT_EQ(ImageFindRecord(kTableMessages, record, 1200, length), 0);
+        ImageClose();
+    }
 }
 
 }  // namespace

@@ -290,6 +290,81 @@ TEST_F(SerialDownloadTest, ChecksBeforeADownload)
     }
 }
 
+// A file the transfer would send that is not there is said before anything
+// reaches the panel, in the program's words, naming the file; the files
+// that were there do not go down without it.
+TEST_F(SerialDownloadTest, AMissingFileIsSaidBeforeTheFirstByte)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> radios;
+        std::uint16_t comm2;                // the Comm 2 protocol; 255: none
+        const char* systemName;             // chosen when not null
+        std::vector<std::string> present;   // files there, under the program folder
+        bool database;                      // the database there
+        std::vector<std::string> said;      // in the message
+    };
+    const Case cases[] = {
+        {"the Comm 1 protocol", {IDC_DOWNLOAD_PROTOCOL}, 255, nullptr, {}, true,
+         {"There is no protocol file for Comm 1 to download.", "/PROTOCOL/07.p1e: No such file or directory",
+          "from its maker", "PROTOCOL folder"}},
+        {"the Comm 2 protocol, Comm 1's there", {IDC_DOWNLOAD_PROTOCOL}, 8, nullptr, {"PROTOCOL/07.p1e"}, true,
+         {"There is no protocol file for Comm 2 to download.", "/PROTOCOL/08.p2e: No such file or directory"}},
+        {"the protocol going down with the database", {IDC_DOWNLOAD_DATABASE, IDC_DOWNLOAD_PROTOCOL}, 255, nullptr,
+         {}, true, {"for Comm 1", "/PROTOCOL/07.p1e: No such file or directory"}},
+        {"a folder of the protocol's name", {IDC_DOWNLOAD_PROTOCOL}, 255, nullptr, {"PROTOCOL/07.p1e/"}, true,
+         {"for Comm 1", "/PROTOCOL/07.p1e: Is a directory"}},
+        {"the system software chosen", {IDC_DOWNLOAD_SYSTEM}, 255, "KQSE.cmd", {}, true,
+         {"There is no system software file to download.", "/CMD/KQSE.cmd: No such file or directory",
+          "from its maker", "CMD folder"}},
+        {"the database", {IDC_DOWNLOAD_DATABASE, IDC_DOWNLOAD_PROTOCOL}, 255, nullptr, {"PROTOCOL/07.p1e"}, false,
+         {"There is no database to download.", "/LINE1.DTB: No such file or directory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErasePanelFolder();
+        MakePanel({});
+        for (const char* folder : {"PROTOCOL", "CMD"}) {
+            RemoveDirTree(Folder(folder));
+            MakeDir(Folder(folder));
+        }
+        WriteImage(9, "5.2.0", 0, 7, c.comm2);
+        WriteHandOff();
+        for (const std::string& file : c.present) {
+            if (file.back() == '/')
+                ASSERT_TRUE(MakeDir(program_.Path() + "/" + file));
+            else
+                ASSERT_TRUE(WriteWholeFile(program_.Path() + "/" + file, "there"));
+        }
+        CQuellstorTransDlg& dialog = OpenOnPanel();
+        if (!c.database)
+            ASSERT_TRUE(FileDelete(Db() + "LINE1.DTB"));
+        if (c.systemName) {
+            app_.systemName = c.systemName;
+            dialog.ShowFileLocations();
+        }
+        const std::size_t boxes = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        std::vector<int> radios = c.radios;
+        for (int id : {IDC_DOWNLOAD_DATABASE, IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE})
+            dialog.CheckDlgButton(id, std::count(radios.begin(), radios.end(), id) ? BST_CHECKED : BST_UNCHECKED);
+        driver.Click(dialog, IDC_START_TRANSFER);
+        ASSERT_TRUE(RunToEnd());
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+        const TTestDriver::ShownMessageBox& box = driver.MessageBoxes().back();
+        for (const std::string& part : c.said)
+            EXPECT_NE(box.text.find(part), std::string::npos) << part << " in:\n" << box.text;
+        EXPECT_EQ(box.caption, "Quellstor Transfer Utility");
+        EXPECT_EQ(box.flags & MB_ICONMASK, MB_ICONSTOP);
+        EXPECT_TRUE(line_->sends.empty()) << "not a byte went to the panel";
+        for (int kind : {kProtocol1, kDatabase, kSystemSoftware, kProtocol2})
+            EXPECT_EQ(Stored(kind), "<none>") << "kind " << kind;
+        EXPECT_FALSE(dialog.Progress().IsFailed()) << "no transfer was started to fail";
+        ExpectStopped();
+        Close();
+    }
+}
+
 // Faults on the line during the blocks of a download: those a frame can
 // survive are recovered from and the image arrives whole; the others end
 // the transfer within the block period, with the panel's old image kept,

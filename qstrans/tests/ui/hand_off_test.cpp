@@ -82,14 +82,25 @@ TEST_F(HandOffTest, ANewHandOffIsTakenAtOnceOrWhenTheRunningTransferEnds)
     EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
     EXPECT_EQ(app_.databaseName, "LINE2.DTB");
 
-    // The transfer ends (here stopped): the waiting hand-off is taken.
+    // More hand-offs while it runs join the waiting one: no box of their
+    // own, and the latest is the one taken.
+    WriteDatabase(9, 141, 7, "3.3.0", "LINE4.DTB");
+    for (int i = 0; i < 5; ++i) {
+        WriteHandOff("LINE4.DTB");
+        dialog.OnHandOff();
+    }
+    driver.ProcessEvents();
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u) << "one box for the hand-offs that wait";
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
+
+    // The transfer ends (here stopped): the waiting hand-off is taken, once.
     driver.Click(dialog, IDC_CANCEL_TRANSFER);
     driver.ProcessEvents();
     EXPECT_FALSE(dialog.IsTransferring());
-    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE3.DTB");
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE4.DTB");
     EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "141.p1e");
     driver.Click(dialog, IDC_START_TRANSFER);
-    EXPECT_EQ(log.calls.back(), "serial 2 LINE3.DTB");
+    EXPECT_EQ(log.calls.back(), "serial 2 LINE4.DTB");
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
 }
 
@@ -104,7 +115,7 @@ TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
                                "[File Locations]\nDatabasePath=" + program_.Path() + "\\DBASE\\" + latin1 +
                                    "\\\nDatabaseName=" + latin1 + ".DTB\nProtocolPath=" + Folder("PROTOCOL") +
                                    "\nSystemPath=" + Folder("CMD") + "\n"));
-    ASSERT_TRUE(WriteWholeFile(folder + "GR\xC3\xBC\xC3\xA9.DTB",
+    ASSERT_TRUE(WriteWholeFile(Folder("DBASE/" + latin1) + latin1 + ".DTB",
                                MakeImage({{8, 100, PortRecord(9)},
                                           {8, 102, ProjectInfoRecord("5.2.0", 11)},
                                           {8, 122, ChannelTableRecord(12, 0, 255, 255)}})));
@@ -112,6 +123,7 @@ TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
     CQuellstorTransDlg& dialog = Open();
     dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
     TransferSettings().WriteInt("", "Port", 0);
+    EXPECT_TRUE(std::filesystem::exists(folder + "GR\xC3\xBC\xC3\xA9.DTB")) << "named in UTF-8 on disk";
     EXPECT_EQ(Field(IDC_DATABASE_NAME), latin1 + ".DTB");
     EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "12.pcd") << "the database was read";
     driver.Click(dialog, IDC_START_TRANSFER);

@@ -225,6 +225,8 @@ TEST_F(MainDialogTest, StartHandsTheKindToTheRouteOrSaysThereIsNoDatabase)
     }
     dialog.CheckDlgButton(IDC_UPLOAD_DATABASE, BST_UNCHECKED);
     dialog.CheckDlgButton(IDC_DOWNLOAD_PROTOCOL, BST_CHECKED);
+    app_.protocolName1 = "07.p1e";
+    ASSERT_TRUE(WriteWholeFile(Folder("PROTOCOL") + "07.p1e", "protocol"));
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(log.calls.back(), "serial 1");
 
