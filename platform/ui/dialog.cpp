@@ -34,13 +34,18 @@ namespace {
 // The width a title bar needs to show the caption whole.
 int CaptionWidth(const std::string& caption)
 {
-    // Title bars draw their text in a bold face, after the window's icon and
-    // before up to three buttons, each about as wide as the bar is high.
+    // Window managers draw the title in a bold face often larger than the
+    // dialog's, after the window's icon and before up to three buttons, each
+    // about as wide as the bar is high; the room is reckoned generously.
     QFont font = QApplication::font();
     font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 5 / 4);
     const QFontMetrics metrics(font);
     const int button = metrics.height() + 8;
-    return metrics.horizontalAdvance(ToQString(caption)) + 4 * button + 16;
+    return metrics.horizontalAdvance(ToQString(caption)) + 4 * button + 24;
 }
 
 TModalHook g_modalHook;
