@@ -16,8 +16,8 @@ CQuellstorTransApp::CQuellstorTransApp() : TApplication("QSTRANS")
 
 void CQuellstorTransApp::ReadFileLocations()
 {
-    x = TransferSettings().GetInt("", "x", 0);
-    y = TransferSettings().GetInt("", "y", 0);
+    x = TransferSettings().GetInt("", "x", kNoPlace);
+    y = TransferSettings().GetInt("", "y", kNoPlace);
     ReadHandOff();
 }
 
@@ -41,8 +41,10 @@ int CQuellstorTransApp::RunMainDialog()
     dialog_ = &dialog;
     const int result = dialog.Execute();
     dialog_ = nullptr;
-    TransferSettings().WriteInt("", "x", x);
-    TransferSettings().WriteInt("", "y", y);
+    if (x != kNoPlace && y != kNoPlace) {
+        TransferSettings().WriteInt("", "x", x);
+        TransferSettings().WriteInt("", "y", y);
+    }
     return result;
 }
 

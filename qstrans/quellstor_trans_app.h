@@ -7,6 +7,7 @@
 #include "platform/ui/application.h"
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,9 +43,11 @@ public:
     std::string protocolName2;
     std::string systemPath;
     std::string systemName;
-    // The main window's place.
-    int x = 0;
-    int y = 0;
+    // The main window's place; kNoPlace when none is kept (the window then
+    // opens centred on the screen).
+    static constexpr int kNoPlace = std::numeric_limits<int>::min();
+    int x = kNoPlace;
+    int y = kNoPlace;
     // The help file of the program folder.
     std::string helpFilePath;
 

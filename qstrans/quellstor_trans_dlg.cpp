@@ -7,8 +7,10 @@
 #include "platform/base/user_settings.h"
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/file_dialog.h"
 #include "platform/ui/help.h"
+#include "platform/ui/resources.h"
 #include "platform/ui/window_api.h"
 #include "qstrans/panel_family.h"
 #include "qstrans/panel_file.h"
@@ -137,13 +139,25 @@ void CQuellstorTransDlg::SetupWindow()
     progress_->SetActive(false);
     CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
     DeriveProtocolNames();
-    // A place off the desktop (another screen since, a value typed by hand) starts at 0.
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_QSTRANS)));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_QSTRANS)));
     int x = app_.x;
     int y = app_.y;
-    if (x < 0 || x >= GetSystemMetrics(SM_CXSCREEN))
-        x = 0;
-    if (y < 0 || y >= GetSystemMetrics(SM_CYSCREEN))
-        y = 0;
+    if (x == CQuellstorTransApp::kNoPlace || y == CQuellstorTransApp::kNoPlace) {
+        // No place kept yet (the first run, or a value mistyped by hand):
+        // the middle of the screen.
+        TRect screen;
+        ::GetWindowRect(GetDesktopWindow(), &screen);
+        const TRect own = GetWindowRect();
+        x = screen.left + (screen.Width() - own.Width()) / 2;
+        y = screen.top + (screen.Height() - own.Height()) / 2;
+    } else {
+        // A place off the desktop (another screen since) starts at 0.
+        if (x < 0 || x >= GetSystemMetrics(SM_CXSCREEN))
+            x = 0;
+        if (y < 0 || y >= GetSystemMetrics(SM_CYSCREEN))
+            y = 0;
+    }
     SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowFileLocations();
     GreyWithoutRoute();

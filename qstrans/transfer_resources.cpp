@@ -1,13 +1,21 @@
 #include "qstrans/transfer_resources.h"
 
+#include "platform/base/embedded_file.h"
 #include "platform/ui/controls/comm_port.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "qstrans/qstrans_strings.h"
+
+#include <span>
+
+std::span<const EmbeddedFile> TransferPictureFiles();
 
 void RegisterTransferResources()
 {
     RegisterCommPortClass();
+    if (const EmbeddedFile* icon = FindEmbeddedFile(TransferPictureFiles(), "qstrans.png"))
+        RegisterIconResource(IDI_QSTRANS, icon->data, icon->size);
 
     RegisterMenuTemplate(IDR_MAINMENU, {
         Popup("&File", {MenuItem("E&xit", ID_FILE_EXIT)}),

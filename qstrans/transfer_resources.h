@@ -7,6 +7,8 @@ constexpr int IDD_QSTRANS_DIALOG = 102;
 constexpr int IDR_MAINMENU = 129;
 constexpr int IDD_PORT_DIALOG = 130;
 constexpr int IDD_NODE_DIALOG = 131;
+// The program's icon.
+constexpr const char* IDI_QSTRANS = "QSTRANS";
 
 // Main dialog.
 constexpr int IDC_DOWNLOAD_DATABASE = 1001;

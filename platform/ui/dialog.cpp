@@ -17,7 +17,9 @@
 #include "platform/ui/window_bridge.h"
 #include "platform/ui/window_class.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QMenuBar>
 #include <QVBoxLayout>
 #include <QPointer>
@@ -28,6 +30,23 @@
 #include <algorithm>
 
 namespace {
+
+// The width a title bar needs to show the caption whole.
+int CaptionWidth(const std::string& caption)
+{
+    // Window managers draw the title in a bold face often larger than the
+    // dialog's, after the window's icon and before up to three buttons, each
+    // about as wide as the bar is high; the room is reckoned generously.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.25);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 5 / 4);
+    const QFontMetrics metrics(font);
+    const int button = metrics.height() + 8;
+    return metrics.horizontalAdvance(ToQString(caption)) + 4 * button + 24;
+}
 
 TModalHook g_modalHook;
 
@@ -188,6 +207,10 @@ bool TDialog::Create()
     const TRect r = units.ToPixels(t->x, t->y, t->cx, t->cy);
     Attr.W = r.Width();
     Attr.H = r.Height();
+    // A window's title bar shows its whole caption: a template narrower than
+    // its caption gets the width the caption needs.
+    if (!(Attr.Style & WS_CHILD) && (Attr.Style & WS_CAPTION) == WS_CAPTION)
+        Attr.W = std::max(Attr.W, CaptionWidth(StoredTitle()));
     const TResId menu = ownTemplate_ ? TResId() : FindDialogMenu(resId_);
     menu_.reset();
     if (!(Attr.Style & WS_CHILD) && !menu.IsNull() && HasMenuTemplate(menu)) {
@@ -214,6 +237,14 @@ bool TDialog::Create()
     if (!CreateTemplateControls(*t, units))
         return false;
     const std::shared_ptr<bool> alive = alive_;
+    // A dialog without a sizing frame is of fixed size from the start: one
+    // that shows itself during its set-up (a dialog that reopens where it was
+    // left) would otherwise reach the window manager as a sizeable window,
+    // with a sizing border and grips below its bottom edge. The program can
+    // still size it; only the user cannot.
+    const bool fixedSize = !(Attr.Style & WS_CHILD) && !(t->style & WS_THICKFRAME);
+    if (fixedSize)
+        GetWidget()->setFixedSize(GetWidget()->size());
     // Before the set-up, as for every window: a host made during it must not
     // set the dialog up again.
     setUp_ = true;
@@ -221,7 +252,7 @@ bool TDialog::Create()
     if (!*alive || !IsWindow())
         return false;
     // Without a sizing frame the dialog keeps the size it has after set-up.
-    if (!(Attr.Style & WS_CHILD) && !(t->style & WS_THICKFRAME))
+    if (fixedSize)
         GetWidget()->setFixedSize(GetWidget()->size());
     if (!modal_ && (Attr.Style & WS_VISIBLE)) {
         ShowWindow(SW_SHOW);

@@ -14,8 +14,8 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 void ShowHelpTopic(HWND owner, DWORD context)
 {
@@ -118,34 +118,21 @@ void TMDIDialog::OpenBeside(HWND editor)
     const auto inClient = [&](const TRect& screen) {
         return TRect(client_->ScreenToClient(screen.TopLeft()), client_->ScreenToClient(screen.BottomRight()));
     };
-    const TRect beside = inClient(other->GetWindowRect());
-    const TRect own = inClient(host_->GetWindowRect());
-    const TRect area = client_->GetClientRect();
-    // Right of the editor, left of it, below or above it: the first place
-    // inside the client that hides none of it, else the one that hides least.
-    const int gap = 4;
-    const TRect candidates[] = {
-        own.MovedTo(beside.right + gap, beside.top),
-        own.MovedTo(beside.left - gap - own.Width(), beside.top),
-        own.MovedTo(beside.left, beside.bottom + gap),
-        own.MovedTo(beside.left, beside.top - gap - own.Height()),
-    };
-    const auto hidden = [&](const TRect& r) {
-        const int w = std::min(r.right, beside.right) - std::max(r.left, beside.left);
-        const int h = std::min(r.bottom, beside.bottom) - std::max(r.top, beside.top);
-        return w > 0 && h > 0 ? static_cast<long long>(w) * h : 0LL;
-    };
-    TRect place = own;
-    long long least = -1;
-    for (TRect candidate : candidates) {
-        KeepRectInside(candidate, area);
-        const long long covered = hidden(candidate);
-        if (least < 0 || covered < least) {
-            place = candidate;
-            least = covered;
+    // The editor's fields and buttons stay in sight when the client has room,
+    // the editor moving over if need be.
+    std::vector<TRect> controls;
+    if (TWindow* editorWindow = GetWindowPtr(editor)) {
+        for (TWindow* control : editorWindow->GetChildren()) {
+            if (control->IsWindow() && control->IsWindowVisible())
+                controls.push_back(inClient(control->GetWindowRect()));
         }
     }
-    host_->MoveWindow(place.left, place.top, place.Width(), place.Height(), true);
+    const TRect otherPlace = inClient(other->GetWindowRect());
+    const TBesidePlaces places =
+        PlaceBeside(inClient(host_->GetWindowRect()), otherPlace, controls, client_->GetClientRect());
+    if (places.other != otherPlace)
+        other->MoveWindow(places.other.left, places.other.top, places.other.Width(), places.other.Height(), true);
+    host_->MoveWindow(places.own.left, places.own.top, places.own.Width(), places.own.Height(), true);
 }
 
 void TMDIDialog::CleanupWindow()

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -193,4 +196,92 @@ void CenterWindowOver(HWND window, HWND reference)
     KeepRectInside(w, desktop);
     ShowAt(window, w.TopLeft());
     MoveCursorToDefaultButton(window);
+}
+
+namespace {
+
+long long Hidden(const TRect& r, const TRect& under)
+{
+    const long long w = std::min(r.right, under.right) - std::max(r.left, under.left);
+    const long long h = std::min(r.bottom, under.bottom) - std::max(r.top, under.top);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+// The pixels between two rectangles, 0 when they touch or overlap.
+int Distance(const TRect& a, const TRect& b)
+{
+    const int dx = std::max({0, b.left - a.right, a.left - b.right});
+    const int dy = std::max({0, b.top - a.bottom, a.top - b.bottom});
+    return dx + dy;
+}
+
+}  // namespace
+
+TBesidePlaces PlaceBeside(const TRect& own, const TRect& other, std::span<const TRect> keep, const TRect& area)
+{
+    const int gap = 4;
+    std::vector<TRect> candidates = {
+        own.MovedTo(other.right + gap, other.top),
+        own.MovedTo(other.left - gap - own.Width(), other.top),
+        own.MovedTo(other.left, other.bottom + gap),
+        own.MovedTo(other.left, other.top - gap - own.Height()),
+    };
+    // Then every place in the area, in steps small beside a window: the
+    // places beside the other window that the area cuts off are slid along
+    // it or over its margins.
+    const int step = 8;
+    for (int top = area.top; top + own.Height() <= area.bottom + step; top += step) {
+        for (int left = area.left; left + own.Width() <= area.right + step; left += step)
+            candidates.push_back(own.MovedTo(left, top));
+    }
+    TRect best = own;
+    std::tuple<long long, long long, int> least{-1, 0, 0};
+    for (TRect candidate : candidates) {
+        KeepRectInside(candidate, area);
+        long long covered = 0;
+        for (const TRect& k : keep)
+            covered += Hidden(candidate, k);
+        // Nearer than the gap counts as beside.
+        const std::tuple<long long, long long, int> score{covered, Hidden(candidate, other),
+                                                          std::max(0, Distance(candidate, other) - gap)};
+        if (std::get<0>(least) < 0 || score < least) {
+            best = candidate;
+            least = score;
+        }
+    }
+    if (std::get<0>(least) == 0)
+        return {best, other};
+
+    // The fields and buttons would hide: the other window moves over, the
+    // least it can, when that makes room beside it.
+    struct Shift {
+        int dx, dy;
+    };
+    std::vector<Shift> shifts;
+    if (other.Width() + gap + own.Width() <= area.Width()) {
+        shifts.push_back({std::min(0, area.right - (other.right + gap + own.Width())), 0});
+        shifts.push_back({std::max(0, area.left - (other.left - gap - own.Width())), 0});
+    }
+    if (other.Height() + gap + own.Height() <= area.Height()) {
+        shifts.push_back({0, std::min(0, area.bottom - (other.bottom + gap + own.Height()))});
+        shifts.push_back({0, std::max(0, area.top - (other.top - gap - own.Height()))});
+    }
+    const Shift* chosen = nullptr;
+    for (const Shift& shift : shifts) {
+        const TRect moved = other.Offset(shift.dx, shift.dy);
+        if (!area.Contains(moved))
+            continue;
+        if (!chosen || std::abs(shift.dx) + std::abs(shift.dy) < std::abs(chosen->dx) + std::abs(chosen->dy))
+            chosen = &shift;
+    }
+    if (!chosen)
+        return {best, other};
+    const TRect moved = other.Offset(chosen->dx, chosen->dy);
+    TRect place = chosen->dx < 0   ? own.MovedTo(moved.right + gap, moved.top)
+                  : chosen->dx > 0 ? own.MovedTo(moved.left - gap - own.Width(), moved.top)
+                  : chosen->dy < 0 ? own.MovedTo(moved.left, moved.bottom + gap)
+                  : chosen->dy > 0 ? own.MovedTo(moved.left, moved.top - gap - own.Height())
+                                   : best;
+    KeepRectInside(place, area);
+    return {place, moved};
 }

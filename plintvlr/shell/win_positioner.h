@@ -55,6 +55,21 @@ void CenterRectVertically(TRect& rect, const TRect& reference);
 void CenterControlGroup(const TWindow& dialog, std::span<const int> ids);
 void CenterRect(TRect& rect, const TRect& reference);
 
+// Where a window of `own`'s size goes beside `other` (both in one
+// coordinate system), inside `area`: right of it, left of it, below or above
+// it, the first of these that hides nothing of it. When none fits, the place
+// inside the area that hides least of `keep` (the other window's fields and
+// buttons), then least of the other window, then lies nearest to it. When
+// that place still hides a field or button while the area has room for the
+// two windows side by side or one above the other, the other window moves
+// over as little as that needs (`other` of the answer) and the window goes
+// beside it.
+struct TBesidePlaces {
+    TRect own;
+    TRect other;
+};
+TBesidePlaces PlaceBeside(const TRect& own, const TRect& other, std::span<const TRect> keep, const TRect& area);
+
 // Puts the mouse cursor on the window's default button when the system's
 // snap-to-default-button setting is on: a dialog's default push button, else
 // its OK button, else its Close button.

@@ -6,6 +6,7 @@
 #include "platform/ui/window_bridge.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QPushButton>
 
 namespace {
@@ -37,6 +38,28 @@ protected:
     }
 };
 
+// A push button that shows the keyboard focus with a dotted rectangle
+// inside its face, as desktop buttons do. The style alone marks a focused
+// button as it marks the default one, so a Tab onto the default button
+// would show nothing.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPushButton::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::ButtonText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(rect().adjusted(4, 4, -5, -5));
+    }
+};
+
 }  // namespace
 
 TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault,
@@ -52,8 +75,9 @@ TButton::TButton(TWindow* parent, int resourceId, TModule* module) : TControl(pa
 
 QWidget* TButton::CreateWidget(QWidget* parent)
 {
-    QPushButton* button = (Attr.Style & BS_TYPEMASK) == BS_OWNERDRAW ? new OwnerDrawButton(parent)
-                                                                      : new QPushButton(parent);
+    QPushButton* button = (Attr.Style & BS_TYPEMASK) == BS_OWNERDRAW
+                              ? static_cast<QPushButton*>(new OwnerDrawButton(parent))
+                              : new PushButton(parent);
     // The dialog, not Qt, decides which button Enter presses.
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, SignalContext(), [this] { NotifyParent(BN_CLICKED); });

@@ -96,6 +96,27 @@ TEST(ButtonTest, ClicksSpaceAndBmClickAllNotify)
     EXPECT_EQ(host.push->SendMessage(WM_GETDLGCODE), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
 }
 
+// The button with the keyboard shows it, the default button too: a Tab
+// that lands on the default button must not look as if it went nowhere.
+TEST(ButtonTest, TheFocusedButtonLooksFocusedEvenWhenItIsTheDefault)
+{
+    TTestDriver driver;
+    TButtonHost host;
+    driver.Show(host);
+    for (const bool isDefault : {false, true}) {
+        SCOPED_TRACE(isDefault);
+        host.push->SetIsDefault(isDefault);
+        host.SetFocus();
+        driver.ProcessEvents();
+        const QImage unfocused = host.push->GetWidget()->grab().toImage();
+        host.push->SetFocus();
+        driver.ProcessEvents();
+        ASSERT_TRUE(host.push->GetWidget()->hasFocus());
+        const QImage focused = host.push->GetWidget()->grab().toImage();
+        EXPECT_NE(focused, unfocused);
+    }
+}
+
 TEST(ButtonTest, OwnerDrawnButtonsAreDrawnByTheParent)
 {
     TTestDriver driver;

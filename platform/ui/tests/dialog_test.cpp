@@ -16,6 +16,9 @@
 #include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -691,6 +694,95 @@ TEST(ModalDialogTest, AMissingTemplateFailsWithMinusOne)
     TTestDriver driver;
     TDialog dialog(nullptr, 999999);
     EXPECT_EQ(dialog.Execute(), -1);
+}
+
+// A dialog narrower in its template than its caption opens wide enough for
+// the title bar to show the whole caption (in a bold face, with the icon and
+// the buttons beside it); a wide one keeps its template's width.
+TEST(ModalDialogTest, ADialogIsAtLeastAsWideAsItsCaption)
+{
+    TTestDriver driver;
+    struct Case {
+        int id;
+        const char* caption;
+        int cx;
+    };
+    const Case cases[] = {{9921, "Advanced HostComms Configuration", 100}, {9922, "Node", 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        RegisterDialogTemplate(c.id, {c.caption, 0, 0, c.cx, 40, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                      "MS Sans Serif", 8, {DefPushButton("OK", IDOK, 4, 20, 40, 14)}});
+        TDialog dialog(nullptr, c.id);
+        driver.OnNextDialog([&](TDialog& d) {
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const int text = metrics.horizontalAdvance(QString::fromLatin1(c.caption));
+            const int templateWidth = DialogUnitsOf("MS Sans Serif", 8).ToPixels(0, 0, c.cx, 40).Width();
+            const int width = d.GetClientRect().Width();
+            EXPECT_GE(width, text + 3 * metrics.height());
+            EXPECT_GE(width, templateWidth);
+            if (templateWidth > text + 6 * metrics.height()) {
+                EXPECT_EQ(width, templateWidth);
+            }
+            driver.Click(d, IDOK);
+        });
+        EXPECT_EQ(dialog.Execute(), IDOK);
+    }
+}
+
+// A dialog that shows itself during its set-up (one that reopens where it
+// was left) is already of fixed size when it shows, so the window manager
+// gives it no sizing border; the program may still size it then.
+class TShownInSetupDlg : public TDialog {
+public:
+    TShownInSetupDlg() : TDialog(nullptr, 9923)
+    {
+        RegisterDialogTemplate(9923, {"Placed", 0, 0, 120, 60, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                      "MS Sans Serif", 8, {DefPushButton("OK", IDOK, 4, 40, 40, 14)}});
+    }
+    bool fixedWhenShown = false;
+    bool shown = false;
+    int widthBefore = 0;
+
+protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        GetWidget()->installEventFilter(&watch_);
+        SetWindowPos(nullptr, 30, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        widthBefore = GetWidget()->width();
+        MoveWindow(30, 20, GetWindowRect().Width() + 40, GetWindowRect().Height(), true);
+    }
+
+private:
+    struct Watch : QObject {
+        explicit Watch(TShownInSetupDlg& d) : dialog(d) {}
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && !dialog.shown) {
+                auto* widget = static_cast<QWidget*>(object);
+                dialog.shown = true;
+                dialog.fixedWhenShown = widget->minimumSize() == widget->maximumSize();
+            }
+            return false;
+        }
+        TShownInSetupDlg& dialog;
+    } watch_{*this};
+};
+
+TEST(ModalDialogTest, ADialogShownDuringItsSetUpIsOfFixedSizeWhenItShows)
+{
+    TTestDriver driver;
+    TShownInSetupDlg dialog;
+    ASSERT_TRUE(dialog.Create());
+    driver.ProcessEvents();
+    EXPECT_TRUE(dialog.shown);
+    EXPECT_TRUE(dialog.fixedWhenShown);
+    QWidget* widget = dialog.GetWidget();
+    EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
+    EXPECT_EQ(widget->width(), dialog.widthBefore + 40);
+    dialog.Destroy(IDCANCEL);
 }
 
 // A validator refusing at close: OK keeps the dialog open and says why.

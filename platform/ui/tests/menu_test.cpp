@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 enum : UINT {
@@ -20,6 +22,7 @@ enum : UINT {
     CM_EXIT = 2008,
     CM_COPY = 24323,
     CM_NOHANDLER = 4444,
+    CM_GUIDES = 21907,
 };
 
 void RegisterTestMenu()
@@ -33,6 +36,7 @@ void RegisterTestMenu()
         }),
         Popup("&Layout", {
             MenuItem("&Grid On", CM_GRID),
+            MenuItem("&Guides", CM_GUIDES),
             MenuItem("A&nimation Off", CM_ANIMATION),
             MenuItem("&Copy", CM_COPY),
             MenuItem("Nothing", CM_NOHANDLER),
@@ -72,7 +76,9 @@ public:
     bool gridOn = false;
     bool animating = false;
     int saves = 0;
+    int guides = 0;
     int popupsOpened = 0;
+    UINT highlighted = 0;  // the item last highlighted in an open menu
     TEditorPane* pane;
 
 private:
@@ -80,10 +86,17 @@ private:
     void CmSaveAll() {}
     void CmGrid() { gridOn = !gridOn; }
     void CmAnimation() { animating = !animating; }
+    void CmGuides() { ++guides; }
     void CmExit() {}
     void CeSave(TCommandEnabler& ce) { ce.Enable(modified); }
     void CeGrid(TCommandEnabler& ce) { ce.SetCheck(gridOn ? TCommandEnabler::Checked : TCommandEnabler::Unchecked); }
     void CeAnimation(TCommandEnabler& ce) { ce.SetText(animating ? "A&nimation Off" : "A&nimation On"); }
+    LRESULT EvMenuSelect(WPARAM wParam, LPARAM)
+    {
+        if (HIWORD(wParam) != 0xFFFF)
+            highlighted = LOWORD(wParam);
+        return 0;
+    }
     void EvInitMenuPopup(WPARAM popup, LPARAM index)
     {
         ++popupsOpened;
@@ -97,10 +110,12 @@ const TResponseTable TMainFrame::Responses{&TFrameWindow::Responses, {
     OnCommand<&TMainFrame::CmGrid>(CM_GRID),
     OnCommand<&TMainFrame::CmAnimation>(CM_ANIMATION),
     OnCommand<&TMainFrame::CmExit>(CM_EXIT),
+    OnCommand<&TMainFrame::CmGuides>(CM_GUIDES),
     OnCommandEnable<&TMainFrame::CeSave>(CM_SAVE),
     OnCommandEnable<&TMainFrame::CeGrid>(CM_GRID),
     OnCommandEnable<&TMainFrame::CeAnimation>(CM_ANIMATION),
     OnMessage<&TMainFrame::EvInitMenuPopup>(WM_INITMENUPOPUP),
+    OnMessage<&TMainFrame::EvMenuSelect>(WM_MENUSELECT),
 }};
 
 class MenuTest : public ::testing::Test {
@@ -151,6 +166,42 @@ TEST_F(MenuTest, ItemsWithoutAnEnablerFollowTheirCommandHandlers)
     EXPECT_FALSE(driver.OpenMenuItem(*frame, CM_COPY) & MF_GRAYED);
     EXPECT_TRUE(driver.ChooseMenuItem(*frame, CM_COPY));
     EXPECT_EQ(frame->pane->copies, 1);
+}
+
+// A letter two items of one menu share moves the highlight from one to the
+// other and runs neither; Enter runs the one highlighted. A letter of one
+// item runs it at once.
+TEST_F(MenuTest, ALetterTwoItemsShareMovesBetweenThemAndEnterRunsTheChosenOne)
+{
+    for (int presses = 1; presses <= 3; ++presses) {
+        SCOPED_TRACE(presses);
+        frame->gridOn = false;
+        frame->guides = 0;
+        driver.PressKey('L', MK_ALT);
+        ASSERT_EQ(driver.OpenPopupText(), "&Layout");
+        std::vector<UINT> chosen;
+        for (int i = 0; i < presses; ++i) {
+            driver.PressKey('G');
+            chosen.push_back(frame->highlighted);
+        }
+        EXPECT_EQ(driver.OpenPopupText(), "&Layout");
+        EXPECT_FALSE(frame->gridOn);
+        EXPECT_EQ(frame->guides, 0);
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            EXPECT_TRUE(chosen[i] == CM_GRID || chosen[i] == CM_GUIDES) << chosen[i];
+            if (i > 0) {
+                EXPECT_NE(chosen[i], chosen[i - 1]);
+            }
+        }
+        driver.PressKey(VK_RETURN);
+        EXPECT_EQ(driver.OpenPopupText(), "");
+        EXPECT_EQ(frame->gridOn, chosen.back() == CM_GRID);
+        EXPECT_EQ(frame->guides, chosen.back() == CM_GUIDES ? 1 : 0);
+    }
+    driver.PressKey('L', MK_ALT);
+    driver.PressKey('N');
+    EXPECT_TRUE(frame->animating);
+    EXPECT_EQ(driver.OpenPopupText(), "");
 }
 
 TEST(MenuEditTest, ItemsChangeByCommandOrPosition)

@@ -334,7 +334,10 @@ void TGComboBox::SetupWindow()
 
 bool TGComboBox::IsGridKey(UINT key) const
 {
-    return key == VK_TAB || key == VK_RETURN || ((key == VK_UP || key == VK_DOWN) && !GetDroppedState());
+    // Alt+Down and Alt+Up open and close the list, as in every combo box;
+    // only the plain arrows move between rows, and only while it is closed.
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    return key == VK_TAB || key == VK_RETURN || ((key == VK_UP || key == VK_DOWN) && !alt && !GetDroppedState());
 }
 
 bool TGComboBox::PreProcessMsg(MSG& msg)
@@ -354,7 +357,7 @@ void TGComboBox::EvKeyDown(UINT key, UINT repeat, UINT)
 
 void TGComboBox::EvKeyUp(UINT key, UINT, UINT)
 {
-    if (GetGrid() && (key == VK_TAB || key == VK_RETURN || ((key == VK_UP || key == VK_DOWN) && !GetDroppedState())))
+    if (GetGrid() && IsGridKey(key))
         return;
     DefaultProcessing();
 }

@@ -45,6 +45,50 @@ TEST(RectOperationsTest, KeepRectInsideMovesWithoutResizing)
     }
 }
 
+// A companion window goes beside the other window when the area has room
+// there; when not, it covers none of the other's fields and buttons if any
+// place in the area does so; when no place does, the other window moves
+// over as little as makes room beside it, if the area holds both.
+TEST(RectOperationsTest, PlaceBesideKeepsTheOthersControlsInSight)
+{
+    const TRect own(0, 0, 300, 400);
+    const TRect other(200, 50, 800, 550);
+    // The other window's fields and buttons fill its upper part; its lower
+    // 100 pixels are an empty margin.
+    const TRect keep[] = {TRect(210, 80, 790, 300), TRect(210, 310, 790, 450)};
+    struct Case {
+        const char* what;
+        TRect area;
+        TRect own, other;
+    };
+    const Case cases[] = {
+        {"room on the right", TRect(0, 0, 1200, 900), TRect(804, 50, 1104, 450), other},
+        {"room on the left only", TRect(-400, 0, 900, 600), TRect(-104, 50, 196, 450), other},
+        {"room below only", TRect(100, 0, 900, 1000), TRect(200, 554, 500, 954), other},
+        // Only over a field where the other stands: it moves left by 104.
+        {"room for both side by side", TRect(0, 0, 1000, 600), TRect(700, 50, 1000, 450), TRect(96, 50, 696, 550)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TBesidePlaces places = PlaceBeside(own, other, keep, c.area);
+        EXPECT_EQ(places.own, c.own);
+        EXPECT_EQ(places.other, c.other);
+    }
+    // No room beside, below or above: over the empty margin and the frame
+    // beside it, never over a field; the other window stays.
+    const TRect tight(0, 0, 1000, 860);
+    const TBesidePlaces margin = PlaceBeside(own, other, keep, tight);
+    EXPECT_TRUE(tight.Contains(margin.own));
+    EXPECT_EQ(margin.other, other);
+    for (const TRect& k : keep)
+        EXPECT_FALSE(margin.own.Touches(k));
+    // A window no place spares and no move makes room for: inside the area
+    // all the same, the other window where it was.
+    const TBesidePlaces huge = PlaceBeside(TRect(0, 0, 900, 600), other, keep, tight);
+    EXPECT_TRUE(tight.Contains(huge.own));
+    EXPECT_EQ(huge.other, other);
+}
+
 TEST(RectOperationsTest, CentringTruncatesBothHalves)
 {
     const struct {

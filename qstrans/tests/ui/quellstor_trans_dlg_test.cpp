@@ -7,6 +7,7 @@
 
 #include "platform/gdi/brush.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/desktop.h"
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
@@ -369,8 +370,8 @@ TEST_F(MainDialogTest, ThePlaceIsKeptBetweenRunsAndAPlaceOffTheDesktopStartsAtZe
     app_.RunMainDialog();
     EXPECT_EQ(TransferSettings().GetInt("", "x", -1), 70);
 
-    // Off the desktop, or mistyped by hand: 0.
-    for (const char* place : {"x=100000\ny=60\n", "x=-5\ny=99999\n", "x=7abc\ny=\n"}) {
+    // Off the desktop: 0.
+    for (const char* place : {"x=100000\ny=60\n", "x=-5\ny=99999\n"}) {
         ASSERT_TRUE(WriteWholeFile(TransferSettings().GetFilePath(), std::string("[QSTRANS]\n") + place));
         driver.OnNextDialog([&](TDialog& d) {
             const std::string p = place;
@@ -380,6 +381,36 @@ TEST_F(MainDialogTest, ThePlaceIsKeptBetweenRunsAndAPlaceOffTheDesktopStartsAtZe
         });
         app_.ReadFileLocations();
         app_.RunMainDialog();
+    }
+}
+
+// Without a place kept (the first run, or one mistyped by hand) the window
+// opens in the middle of the screen, not in its corner; it shows the
+// program's icon, and so do the windows it opens.
+TEST_F(MainDialogTest, WithoutAKeptPlaceTheWindowOpensCentredWithTheProgramsIcon)
+{
+    WriteHandOff();
+    TransferSettings().WriteInt("", "x", 1);  // the settings' folder
+    for (const char* place : {"", "x=7abc\ny=\n"}) {
+        SCOPED_TRACE(place);
+        ASSERT_TRUE(WriteWholeFile(TransferSettings().GetFilePath(), std::string("[QSTRANS]\n") + place));
+        driver.OnNextDialog([&](TDialog& d) {
+            TRect screen;
+            ::GetWindowRect(GetDesktopWindow(), &screen);
+            const TRect own = d.GetWindowRect();
+            // Within the frame's width, which is not known before it shows.
+            EXPECT_NEAR(own.left - screen.left, screen.right - own.right, 8);
+            EXPECT_NEAR(own.top - screen.top, screen.bottom - own.bottom, 8);
+            EXPECT_GT(own.left - screen.left, 40);
+            EXPECT_NE(d.SendMessage(WM_GETICON, ICON_BIG), 0);
+            EXPECT_FALSE(d.GetWidget()->windowIcon().isNull());
+            d.SetWindowPos(nullptr, 50, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+            driver.Click(d, IDC_EXIT_PROGRAM);
+        });
+        app_.ReadFileLocations();
+        app_.RunMainDialog();
+        EXPECT_EQ(TransferSettings().GetInt("", "x", -1), 50);
+        EXPECT_EQ(TransferSettings().GetInt("", "y", -1), 40);
     }
 }
 

@@ -202,4 +202,29 @@ TEST_F(CBGridTest, AChoicePastItsListShowsEmptyAndKeepsItsValueUntilPicked)
     EXPECT_EQ(fields->Value(0, 0), 1);
 }
 
+// The address grid's lists open from the keyboard as every combo box does:
+// Alt+Down on Type, F4 on Extension; the arrows then move in the list, not
+// between rows, and Enter takes the item into the model.
+TEST_F(CBGridTest, AltDownAndF4OpenTheChoiceListsAtTheKeyboard)
+{
+    Open(68, -1);
+    Grid().ShowChannel(0);
+    struct Case {
+        int field;
+        UINT key, keys;
+    };
+    for (const Case c : {Case{1, VK_DOWN, MK_ALT}, Case{3, VK_F1 + 3, 0}}) {  // Alt+Down, F4
+        SCOPED_TRACE(c.field);
+        ActivateCell(c.field);
+        auto& list = static_cast<TGComboBox&>(*Grid().FindRow(CBGrid::RowId(c.field))->GetControl());
+        driver.PressKey(c.key, c.keys);
+        ASSERT_TRUE(list.GetDroppedState());
+        driver.PressKey(VK_DOWN);
+        driver.PressKey(VK_RETURN);
+        EXPECT_FALSE(list.GetDroppedState());
+        EXPECT_EQ(Grid().GetCurrentRow()->GetId(), CBGrid::RowId(c.field));
+        EXPECT_EQ(fields->Value(0, c.field), 1);
+    }
+}
+
 }  // namespace

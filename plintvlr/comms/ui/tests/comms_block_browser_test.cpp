@@ -373,3 +373,39 @@ TEST_F(CommsBlockTest, TheBrowserOpensBesideTheEditorAndEscapeClosesIt)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace comms_block_test;
+
+std::string Place(const TRect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// In a frame too small for the browser beside the editor where the editor
+// stands, the browser still covers none of the editor's fields and buttons
+// while the frame has room for it below or beside them; it stays in the
+// client.
+TEST_F(CommsBlockTest, TheBrowserCoversNoneOfTheEditorsControlsInASmallFrame)
+{
+    StartProject(0, 3, {{1}});
+    Frame().MoveWindow(0, 0, 1278, 775);
+    driver.ProcessEvents();
+    TCommsBlockDlg& editor = OpenEditor();
+    cblockDlg& browser = OpenBrowser();
+    const TRect browserPlace = browser.GetHost()->GetWindowRect();
+    EXPECT_TRUE(Client().GetWindowRect().Contains(browserPlace));
+    for (TWindow* control : editor.GetChildren()) {
+        if (!control->IsWindowVisible())
+            continue;
+        const TRect place = control->GetWindowRect();
+        EXPECT_FALSE(place.Touches(browserPlace))
+            << "control " << control->GetId() << " at " << Place(place) << " under the browser at "
+            << Place(browserPlace) << "; the editor at " << Place(editor.GetHost()->GetWindowRect())
+            << " in the client at " << Place(Client().GetWindowRect());
+    }
+}
+
+}  // namespace

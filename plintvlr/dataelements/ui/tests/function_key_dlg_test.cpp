@@ -11,7 +11,13 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/window_api.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -292,6 +298,49 @@ TEST_F(FunctionKeyDialogTest, TextPanelsHideTheLabel)
     EXPECT_NEAR(groupMiddle, client.Width() / 2, 2);
     driver.Click(dialog, IDCANCEL);
     driver.ProcessEvents();
+}
+
+// At the keyboard on a text panel: Escape cancels where the dialog opens,
+// on the Operation list, and Tab goes round the controls that show and
+// nowhere else.
+TEST_F(FunctionKeyDialogTest, EscapeCancelsWhereTheDialogOpensAndTabStopsOnlyOnShownControls)
+{
+    OpenTagCanvas(kTextPanel);
+    // The dialogs' frame is the one in front, as the page editor's is when
+    // a key is double-clicked.
+    EditorFake().client->GetWidget()->window()->activateWindow();
+    driver.ProcessEvents();
+    {
+        PVneweditfkeyDlg& dialog = Edit(1);
+        EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_LIST));
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    }
+    for (const char* operation : {"Write", "Goto", "Toggle"}) {
+        SCOPED_TRACE(operation);
+        PVneweditfkeyDlg& dialog = Edit(1);
+        driver.SelectComboItem(dialog, IDC_OP_LIST, operation);
+        if (Shown(dialog, IDC_OP_VALUE_CHECK)) {
+            driver.Click(dialog, IDC_OP_VALUE_CHECK);
+            driver.Focus(dialog, IDC_OP_VALUE);
+        }
+        std::vector<int> stops;
+        for (int i = 0; i < 12; ++i) {
+            driver.PressKey(VK_TAB);
+            const HWND focus = GetFocus();
+            ASSERT_NE(focus, nullptr);
+            TWindow* w = GetWindowPtr(focus);
+            EXPECT_TRUE(IsWindowVisible(focus)) << "stop " << i << ", id " << GetDlgCtrlID(focus) << " "
+                                                << (w ? typeid(*w).name() : "?");
+            stops.push_back(GetDlgCtrlID(focus));
+        }
+        EXPECT_NE(std::find(stops.begin(), stops.end(), IDC_OP_LIST), stops.end());
+        driver.Focus(dialog, IDC_OP_LIST);
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    }
 }
 
 TEST_F(FunctionKeyDialogTest, TheTemplateLaysOutCleanly)

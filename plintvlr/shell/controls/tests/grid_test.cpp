@@ -293,6 +293,28 @@ TEST_F(GridTest, UpAndDownInAnOpenListMoveTheListNotTheRow)
     driver.ProcessEvents();
 }
 
+// Alt+Down and F4 open a drop-down cell's list as they open every combo box;
+// the row stays, and the same key closes it again.
+TEST_F(GridTest, AltDownAndF4OpenADropDownCellsList)
+{
+    Open();
+    auto* mode = static_cast<TGComboBox*>(&Cell(kMode));
+    struct Case {
+        UINT key, keys;
+    };
+    for (const Case open : {Case{VK_DOWN, MK_ALT}, Case{VK_F1 + 3, 0}}) {  // Alt+Down, F4
+        SCOPED_TRACE(open.key);
+        Activate(kMode);
+        driver.PressKey(open.key, open.keys);
+        EXPECT_TRUE(mode->GetDroppedState());
+        EXPECT_EQ(CurrentId(), kMode);
+        driver.PressKey(open.key, open.keys);
+        EXPECT_FALSE(mode->GetDroppedState());
+        EXPECT_EQ(CurrentId(), kMode);
+        EXPECT_TRUE(grid->stored.empty());
+    }
+}
+
 TEST_F(GridTest, ClickSelectsTheCellUnderTheMouse)
 {
     Open(2);
