@@ -565,8 +565,9 @@ bool editmsg_Dlg::Save()
     const int selected = rows_->GetValueList()->GetSelIndex();
     LoadTable(number_);
     if (selected >= 0 && selected < rows_->GetValueList()->GetCount()) {
-        rows_->GetValueList()->SetSelIndex(selected);
-        rows_->GetTextList()->SetSelIndex(selected);
+        // The row stays selected with its text shown and its controls usable.
+        SelectRow(selected);
+        EvRowSelected(static_cast<WPARAM>(selected), 0);
     }
     modified_ = false;
     g_saveSucceeded = true;

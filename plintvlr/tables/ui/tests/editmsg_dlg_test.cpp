@@ -1131,6 +1131,13 @@ TEST_F(MessageTableTest, TypeChangeKeepsTheRowAndRemoveShowsTheNextRowsText)
     driver.Click(e, IDC_MSG_REMOVE);
     EXPECT_EQ(Texts(e), (std::vector<std::string>{"twenty", ""}));
     EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "twenty");
+    // Saved, the row stays selected with its text and its controls.
+    Save();
+    EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 0);
+    EXPECT_TRUE(Enabled(e, IDC_MSG_TEXT_CHOOSER));
+    EXPECT_TRUE(Enabled(e, IDC_MSG_REMOVE));
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "twenty");
+    EXPECT_FALSE(e.IsModified());
     driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
     driver.Focus(e, IDC_MSG_NAME);
     EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "") << "a row without a text";
