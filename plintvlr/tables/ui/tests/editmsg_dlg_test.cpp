@@ -1192,3 +1192,37 @@ TEST_F(MessageTableTest, AltAndALabelsLetterReachItsField)
 }
 
 }  // namespace
+
+namespace {
+
+// Tab passes through the texts of rows without changing them: each keeps its
+// text number and its colour flag, and saving stores the table as it was.
+TEST_F(MessageTableTest, TabThroughTextsKeepsTheirFlags)
+{
+    StartWith({}, {"closed", "open"});
+    pile pool;
+    pool.Load();
+    menv table(&pool, 1);
+    table.SetName("Valve");
+    table.SetDataType(kMsgTypeUnsignedWord);
+    for (int i = 0; i < 2; ++i) {
+        table.AddEntry();
+        table.SetEntryValue(i, i);
+        table.SetEntryTextNumber(i, i + 1);
+        table.SetEntryFlag(i, 5 + i);
+    }
+    ASSERT_TRUE(table.Save());
+    const Bytes before = StoredTable(1);
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+    driver.PressKey(VK_TAB);
+    driver.PressKey(VK_TAB);
+    driver.PressKey(VK_ESCAPE);
+    driver.Click(e, IDOK);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredTable(1), before);
+}
+
+}  // namespace
