@@ -3,8 +3,10 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/window_api.h"
+#include "platform/ui/window_bridge.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -37,7 +39,13 @@ LRESULT TMDIFrame::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
     TMDIChild* child = client ? client->GetActiveMDIChild() : nullptr;
     if (!child || !child->IsWindowVisible() || !child->IsWindowEnabled())
         return result;
-    TWindow* focus = GetWindowPtr(GetFocus());
+    // Right after a message box the frame's window is not active again yet:
+    // the control that a command gave the focus to meanwhile gets it when
+    // the window is, and counts as having it now.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        focused = GetWidget()->window()->focusWidget();
+    TWindow* focus = TWindowBridge::WindowFor(focused);
     if (focus && focus->IsWindowVisible() && (focus == child || focus->IsChildOf(child)) &&
         !dynamic_cast<TDialog*>(focus))
         return result;

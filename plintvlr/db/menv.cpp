@@ -553,8 +553,11 @@ bool menv::CopyBlock()
     texts.Load();
     std::vector<std::string> entryTexts;
     for (int i = 0; i < GetEntryCount(); ++i) {
+        // An entry without a text travels as an empty text, which a paste
+        // gives no text again: a stand-in would become a real text there.
         std::string text;
-        if (!texts.GetName(static_cast<std::uint32_t>(GetEntryTextNumber(i)), text))
+        const std::int32_t number = GetEntryTextNumber(i);
+        if (number != 0 && !texts.GetName(static_cast<std::uint32_t>(number), text))
             text = DbText(kStrNoMessage);
         entryTexts.push_back(std::move(text));
     }
@@ -593,8 +596,13 @@ bool menv::Paste(std::int32_t number)
         return false;
     bool added = false;
     for (int i = 0; i < table.GetEntryCount(); ++i) {
+        const std::string& text = texts[static_cast<std::size_t>(i)];
+        if (text.empty()) {
+            table.SetEntryTextNumber(i, 0);
+            continue;
+        }
         std::uint32_t id = 0;
-        added |= pool_->Add(texts[static_cast<std::size_t>(i)], id);
+        added |= pool_->Add(text, id);
         if (id == 0)
             return false;  // the pool is full: the table would lose its texts
         table.SetEntryTextNumber(i, static_cast<std::int32_t>(id));

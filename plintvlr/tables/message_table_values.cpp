@@ -87,6 +87,19 @@ std::string FormatReexpressed(long double value, int decimals)
     return text;
 }
 
+std::string FormatTableValue(long double value, int decimals)
+{
+    // A save stores what is shown: a value that the table's places would
+    // round shows as many more places as keep it, as six did before.
+    const float stored = static_cast<float>(value);
+    for (int d = std::clamp(decimals, 0, 6); d <= 6; ++d) {
+        std::string text = FormatReexpressed(value, d);
+        if (static_cast<float>(ReadValueText(text)) == stored)
+            return text;
+    }
+    return FormatShownFloat(value);
+}
+
 std::string StripBlanks(std::string_view text)
 {
     std::string stripped;

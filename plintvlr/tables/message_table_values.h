@@ -37,6 +37,10 @@ std::string FormatShownFloat(long double value);
 // A re-expressed value: fixed-point with `decimals` places, decimals cut so
 // that the text holds at most 13 characters; the integer part is never cut.
 std::string FormatReexpressed(long double value, int decimals);
+// A value stored as it is shown (Floating Point, and a Digital table's rows
+// after the fourth) with the table's `decimals` places, or with more, up to
+// six, where fewer would store another value.
+std::string FormatTableValue(long double value, int decimals);
 // The text without its blanks and tabs.
 std::string StripBlanks(std::string_view text);
 

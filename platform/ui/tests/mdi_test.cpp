@@ -7,6 +7,9 @@
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/mdi_frame.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
@@ -541,6 +544,59 @@ TEST_F(MdiTest, HostShrinksToItsClientAndShowsItsIcon)
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_EQ(second->GetClientRect(), TRect(0, 0, 180, 90));
     EXPECT_EQ(dialog->GetWindowRect().left, second->ClientToScreen({0, 0}).x);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int IDD_ASKING_EDITOR = 4501;
+constexpr int IDC_FIRST_FIELD = 101;
+constexpr int IDC_ROW_FIELD = 102;
+
+// An editor dialog whose New Record asks a question first and then puts the
+// focus in a field of its own choosing, as a new row's edit.
+class TAskingEditor : public TDialog {
+public:
+    explicit TAskingEditor(TWindow* parent) : TDialog(parent, IDD_ASKING_EDITOR) {}
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+
+private:
+    void CmNewRecord()
+    {
+        MessageBoxDialog(GetHandle(), "Do you want to save?", "Modified", MB_YESNO);
+        ::SetFocus(GetDlgItem(IDC_ROW_FIELD));
+    }
+};
+
+const TResponseTable TAskingEditor::Responses{&TDialog::Responses, {
+    OnCommand<&TAskingEditor::CmNewRecord>(CM_NEWRECORD),
+}};
+
+// A menu command that asked a question and then gave the focus to a field
+// leaves the focus there, though the frame's window becomes active again
+// only after the command: the frame must not take it for a lost focus.
+TEST_F(MdiTest, TheFocusACommandGivesAfterAQuestionStays)
+{
+    RegisterDialogTemplate(IDD_ASKING_EDITOR, {"Editor", 0, 0, 160, 60, WS_CHILD | WS_VISIBLE, "MS Sans Serif", 8, {
+        EditText(IDC_FIRST_FIELD, 5, 5, 100, 12, WS_BORDER | WS_TABSTOP),
+        EditText(IDC_ROW_FIELD, 5, 25, 100, 12, WS_BORDER | WS_TABSTOP),
+    }});
+    TFrame frame;
+    driver.Show(frame);
+    auto* editor = new TAskingEditor(frame.GetMDIClient());
+    auto* host = new TMDIChild(*frame.GetMDIClient(), "Editor", editor, true);
+    host->Create();
+    driver.ProcessEvents();
+    driver.Type(*editor, IDC_FIRST_FIELD, "name");
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(GetFocus(), editor->GetDlgItem(IDC_ROW_FIELD));
+    driver.TypeKeys("12");
+    EXPECT_EQ(editor->GetDlgItemText(IDC_ROW_FIELD), "12");
+    EXPECT_EQ(editor->GetDlgItemText(IDC_FIRST_FIELD), "name");
 }
 
 }  // namespace

@@ -702,6 +702,32 @@ TEST_F(MenvPoolTest, CopyAndPasteCarryATableWithItsTexts)
     EXPECT_TRUE(again.Read(20));
 }
 
+// An entry without a text is copied as an empty text and pasted without a
+// text: no stand-in text lands in the pool.
+TEST_F(MenvPoolTest, AnEntryWithoutATextIsPastedWithoutOne)
+{
+    CreateAndOpen("EMPTY");
+    pile pool;
+    StorePool(pool, {"On"});
+    menv table = Table(kMsgTypeFloat, {{1.5, 0, 0}, {2, 1, 0}}, "Flow");
+    table.SetPile(&pool);
+    ASSERT_TRUE(table.SaveAs(1));
+    table.Copy();
+    EXPECT_EQ(CopiedTexts(), (std::vector<std::string>{"", "On"}));
+
+    pile target;
+    ASSERT_TRUE(target.Load());
+    menv pasted(&target, 0);
+    ASSERT_TRUE(pasted.Paste(2));
+    pile stored;
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.Count(), 1u);
+    menv back(&stored, 0);
+    ASSERT_TRUE(back.Read(2));
+    EXPECT_EQ(back.GetEntryTextNumber(0), 0);
+    EXPECT_EQ(back.GetEntryTextNumber(1), 1);
+}
+
 TEST_F(MenvPoolTest, CopyNeedsThePoolRecordAndCutDeletes)
 {
     adatabase& db = CreateAndOpen("NOPOOL");

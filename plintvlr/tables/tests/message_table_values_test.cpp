@@ -37,6 +37,23 @@ TEST(MessageTableValues, ValueTextsReadAndWrittenWhateverTheLocale)
         std::setlocale(LC_ALL, "C");
 }
 
+// Stored values show with the table's places, or with the few more they
+// need to be stored again as they were.
+TEST(MessageTableValues, StoredValuesShowWithTheTablesPlaces)
+{
+    struct Case {
+        float stored;
+        int decimals;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1.5F, 2, "1.50"}, {-2.25F, 1, "-2.25"}, {4, 0, "4"}, {0.1F, 3, "0.100"},
+        {3.125F, 2, "3.125"}, {1.2345678F, 2, " 1.234568"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTableValue(c.stored, c.decimals), c.shown) << c.stored;
+}
+
 TEST(MessageTableValues, StoredUnitsAndReexpressedValues)
 {
     EXPECT_EQ(StoredValueOf("12.34", kMsgTypeUnsignedWord, 2), 1234);

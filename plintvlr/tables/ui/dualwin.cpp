@@ -287,7 +287,7 @@ void TDualwin::CommitValueEdit()
         }
         values_->SetSelIndex(k);
     }
-    valueEdit_->ShowWindow(SW_HIDE);
+    HideEdit(*valueEdit_, *values_);
     committing_ = false;
 }
 
@@ -297,6 +297,14 @@ void TDualwin::CommitTextEdit()
         return;
     committing_ = true;
     const std::string text = Cut(textEdit_->GetWindowText());
+    const int row = texts_->GetSelIndex();
+    // A text passed through unchanged (by Tab, say) keeps its number and
+    // its entry flag: only a changed text is a new choice.
+    if (row < 0 || texts_->GetString(row) == text) {
+        HideEdit(*textEdit_, *texts_);
+        committing_ = false;
+        return;
+    }
     int entry = chooser_ ? chooser_->FindExactString(text.c_str(), -1) : -1;
     // The chooser's search ignores letter case; a message text does not.
     if (entry >= 0 && chooser_->GetString(entry) != text) {
@@ -317,14 +325,11 @@ void TDualwin::CommitTextEdit()
             chooser_->SetItemData(added, static_cast<std::uintptr_t>(number));
         }
     }
-    const int row = texts_->GetSelIndex();
-    if (row >= 0) {
-        texts_->DeleteString(row);
-        texts_->InsertString(text.c_str(), row);
-        texts_->SetItemData(row, RowItemData(number, 0));
-        texts_->SetSelIndex(row);
-    }
-    textEdit_->ShowWindow(SW_HIDE);
+    texts_->DeleteString(row);
+    texts_->InsertString(text.c_str(), row);
+    texts_->SetItemData(row, RowItemData(number, 0));
+    texts_->SetSelIndex(row);
+    HideEdit(*textEdit_, *texts_);
     committing_ = false;
 }
 
@@ -346,17 +351,35 @@ void TDualwin::EvTextEditKillFocus()
 
 // ---------------------------------------------------------------- Tab and Shift+Tab
 
+void TDualwin::HideEdit(TWindow& edit, TListBox& list)
+{
+    // An edit hidden with the focus would hand it on to the dialog's first
+    // field, which then takes what was typed for the rows: the row's list
+    // keeps it instead, until the next edit opens.
+    if (GetFocus() == edit.GetHandle())
+        list.SetFocus();
+    edit.ShowWindow(SW_HIDE);
+}
+
 void TDualwin::DropEdits()
 {
     // What was typed goes: the row keeps its text, the focus its list.
-    TListBox* list = valueEdit_ && valueEdit_->IsWindowVisible() ? values_ : texts_;
     committing_ = true;
-    for (TWindow* edit : {static_cast<TWindow*>(valueEdit_), static_cast<TWindow*>(textEdit_)}) {
-        if (edit && edit->IsWindowVisible())
-            edit->ShowWindow(SW_HIDE);
-    }
-    list->SetFocus();
+    if (valueEdit_ && valueEdit_->IsWindowVisible())
+        HideEdit(*valueEdit_, *values_);
+    if (textEdit_ && textEdit_->IsWindowVisible())
+        HideEdit(*textEdit_, *texts_);
     committing_ = false;
+}
+
+void TDualwin::EditRow(int row)
+{
+    // As if the row's value had been clicked; a Digital row's value takes
+    // no typing, so its text is edited instead.
+    SelectBoth(row);
+    EvValueClick();
+    if (IsDigital())
+        OpenTextEdit(row);
 }
 
 LRESULT TDualwin::EvClickHandled(WPARAM id, LPARAM before)
@@ -442,8 +465,7 @@ void TDualwin::MoveByTab(bool back)
             values_->SetSelIndex(row);
             EvValueClick();
         } else if (row + 1 < texts_->GetCount()) {
-            SelectBoth(row + 1);
-            EvValueClick();
+            EditRow(row + 1);
         } else {
             NewEntry();
         }
@@ -465,11 +487,9 @@ void TDualwin::NewEntry()
     }
     SetRowCount(n + 1);
     values_->InsertString(IsDigital() ? DigitalValueTexts()[static_cast<std::size_t>(n)] : "", n);
-    values_->SetSelIndex(n);
     texts_->InsertString("", n);
     texts_->SetItemData(n, 0);
-    texts_->SetSelIndex(n);
-    EvValueClick();
+    EditRow(n);
 }
 
 int TDualwin::RemoveSelected()
@@ -482,8 +502,16 @@ int TDualwin::RemoveSelected()
     values_->DeleteString(s);
     texts_->DeleteString(s);
     const int left = values_->GetCount();
-    SelectBoth(s < left ? s : s - 1);
     SetRowCount(left);
+    // The row that takes the removed one's place is selected as a click
+    // selects it, so the editor shows its text, not the removed one's.
+    const int next = s < left ? s : s - 1;
+    if (next >= 0) {
+        SelectBoth(next);
+        editor_->SendMessage(kRowSelectedMessage, static_cast<WPARAM>(next));
+    } else {
+        ClearSelection();
+    }
     return std::max(left, texts_->GetCount());
 }
 

@@ -93,8 +93,12 @@ private:
     void PlaceTextEdit(int row);
     void CommitValueEdit();
     void CommitTextEdit();
+    // Hides an in-place edit; the focus it has goes to its row's list.
+    void HideEdit(TWindow& edit, TListBox& list);
     // Closes an open in-place edit without taking what was typed.
     void DropEdits();
+    // Selects the row and opens the edit that takes its typing.
+    void EditRow(int row);
     void MoveByTab(bool back);
     void ScrollTo(int position);
     int VisibleRows() const;

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -384,7 +385,7 @@ void editmsg_Dlg::ShowTable()
         else if (IsIntegerMessageType(type))
             value = FormatReexpressed(table_->GetEntryValue(i) / scale, decimals);
         else
-            value = FormatShownFloat(table_->GetEntryValue(i));
+            value = FormatTableValue(table_->GetEntryValue(i), decimals);
         values->AddString(value.c_str());
         const std::int32_t number = table_->GetEntryTextNumber(i);
         if (number <= 0 || !pool_.GetName(static_cast<std::uint32_t>(number), text))
@@ -564,8 +565,9 @@ bool editmsg_Dlg::Save()
     const int selected = rows_->GetValueList()->GetSelIndex();
     LoadTable(number_);
     if (selected >= 0 && selected < rows_->GetValueList()->GetCount()) {
-        rows_->GetValueList()->SetSelIndex(selected);
-        rows_->GetTextList()->SetSelIndex(selected);
+        // The row stays selected with its text shown and its controls usable.
+        SelectRow(selected);
+        EvRowSelected(static_cast<WPARAM>(selected), 0);
     }
     modified_ = false;
     g_saveSucceeded = true;
@@ -715,16 +717,20 @@ LRESULT editmsg_Dlg::EvRowSelected(WPARAM row, LPARAM)
     modified_ = true;
     EnableRowControls(true);
     const std::string text = rows_->GetTextList()->GetString(static_cast<int>(row));
-    for (int i = 0; i < chooser_->GetCount(); ++i)
-        if (chooser_->GetString(i) == text) {
-            chooser_->SetSelIndex(chooser_->FindString(text.c_str(), -1));
-            break;
-        }
+    // The chooser shows the row's own text, or nothing when it has no entry
+    // of it: never the text of a row selected before, nor another text that
+    // merely begins like it (every text begins with an empty one).
+    int shown = -1;
+    for (int i = 0; i < chooser_->GetCount() && shown < 0; ++i)
+        if (chooser_->GetString(i) == text)
+            shown = i;
+    chooser_->SetSelIndex(shown);
     return 0;
 }
 
 LRESULT editmsg_Dlg::EvSelectionCleared(WPARAM, LPARAM)
 {
+    chooser_->SetSelIndex(-1);
     EnableRowControls(false);
     return 0;
 }
@@ -746,6 +752,19 @@ LRESULT editmsg_Dlg::EvClipboardChange(WPARAM cut, LPARAM number)
     return 0;
 }
 
+bool editmsg_Dlg::MayDropRowsForDigital(int rows)
+{
+    if (rows <= kDigitalRows)
+        return true;
+    char text[200];
+    if (rows == kDigitalRows + 1)
+        std::snprintf(text, sizeof text, "%s", Str(kStrMsgDigitalDropsRow));
+    else
+        std::snprintf(text, sizeof text, Str(kStrMsgDigitalDropsRows), rows);
+    return TApp::MessageBox(nullptr, GetHandle(), text, Str(kStrMsgChangeTypeCaption),
+                            MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 void editmsg_Dlg::EvTypeChange()
 {
     if (showing_)
@@ -757,11 +776,18 @@ void editmsg_Dlg::EvTypeChange()
     const std::int32_t before = table_->GetDataType();
     if (type == before)
         return;
-    modified_ = true;
-    table_->SetDataType(type);
-    rows_->ClearSelection();
     TListBox* values = rows_->GetValueList();
     TListBox* texts = rows_->GetTextList();
+    if (type == kMsgTypeDigital && !MayDropRowsForDigital(texts->GetCount())) {
+        ++showing_;
+        typeBox_->SetSelIndex(MessageTableTypeIndex(before));
+        --showing_;
+        return;
+    }
+    modified_ = true;
+    table_->SetDataType(type);
+    // The selected row stays selected while it is there.
+    int selected = values->GetSelIndex();
     if (type == kMsgTypeDigital || before == kMsgTypeDigital) {
         // To Digital: its four fixed rows. From Digital: every row, also
         // those after the fourth of a stored table, takes its index as its
@@ -778,6 +804,9 @@ void editmsg_Dlg::EvTypeChange()
         while (texts->GetCount() > rows)
             texts->DeleteString(rows);
         rows_->SetRowCount(rows);
+        if (selected >= rows)
+            selected = -1;
+        SelectRow(selected);
     }
     if (type == kMsgTypeDigital) {
         EnableDecimals(false);
@@ -785,6 +814,10 @@ void editmsg_Dlg::EvTypeChange()
         ReformatValues(ShownDecimals(), ShownDecimals(), type);
         EnableDecimals(true);
     }
+    if (values->GetSelIndex() < 0)
+        rows_->ClearSelection();
+    else
+        EnableRowControls(true);
 }
 
 void editmsg_Dlg::EvDecimalsChange()

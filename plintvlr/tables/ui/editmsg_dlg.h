@@ -106,6 +106,9 @@ private:
     // true when the caller may drop the shown table.
     bool AskToSave();
     void StartNewTable();
+    // Asks before a change to Digital drops the rows after the fourth of
+    // `rows`; true when none would go or the engineer agrees.
+    bool MayDropRowsForDigital(int rows);
     void ShowTable();
     void LoadTable(std::int32_t number);
     void FillTextChooser();

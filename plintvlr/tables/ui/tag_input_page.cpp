@@ -315,21 +315,43 @@ void tgintab::SelectName(std::string_view name)
     shownName_ = std::string(name);
 }
 
+int tgintab::NeighbourName(int step) const
+{
+    const int count = name_->GetCount();
+    const int index = name_->GetSelIndex();
+    if (index >= 0)
+        return index + step;
+    // A new tag: the name after (before) the place its typed name takes in
+    // the sorted list; without a name, the first (last) of the list.
+    const std::string typed = name_->GetText();
+    if (typed.empty())
+        return step > 0 ? 0 : count - 1;
+    const auto sortsAfter = [&](const std::string& entry) {
+        return std::lexicographical_compare(typed.begin(), typed.end(), entry.begin(), entry.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) < std::tolower(static_cast<unsigned char>(b));
+        });
+    };
+    int place = 0;
+    while (place < count && !sortsAfter(name_->GetString(place)))
+        ++place;
+    return step > 0 ? place : place - 1;
+}
+
 bool tgintab::GetNextTagName(std::string& name) const
 {
-    const int index = name_->GetSelIndex();
-    if (index < 0 || index + 1 >= name_->GetCount())
+    const int index = NeighbourName(1);
+    if (index < 0 || index >= name_->GetCount())
         return false;
-    name = name_->GetString(index + 1);
+    name = name_->GetString(index);
     return true;
 }
 
 bool tgintab::GetPreviousTagName(std::string& name) const
 {
-    const int index = name_->GetSelIndex();
-    if (index <= 0)
+    const int index = NeighbourName(-1);
+    if (index < 0 || index >= name_->GetCount())
         return false;
-    name = name_->GetString(index - 1);
+    name = name_->GetString(index);
     return true;
 }
 

@@ -80,8 +80,9 @@ public:
     void ClearPageModified() override;
     TPropertyPage& GetPropertyPage() override { return *this; }
 
-    // The name after (before) the selected one in the name list; false when
-    // none is selected or the list ends there.
+    // The name after (before) the selected one in the name list, or, for a
+    // new tag, after (before) the place of its typed name; false when the
+    // list ends there.
     bool GetNextTagName(std::string& name) const;
     bool GetPreviousTagName(std::string& name) const;
     // Lists a name unless it is listed already (exact match).
@@ -139,6 +140,8 @@ private:
     int ChosenChannel() const;
     void SelectName(std::string_view name);
     int FindName(std::string_view name) const;
+    // The index of the name list `step` (1 or -1) from the shown tag's.
+    int NeighbourName(int step) const;
     bool IsReadOnly() const;
     // Leaves the page shown on the sheet with the message, the focus on `focus`.
     void Refuse(int text, TWindow* focus);

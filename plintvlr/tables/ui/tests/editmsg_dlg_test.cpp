@@ -13,6 +13,7 @@
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/program_objects.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tables/message_table_values.h"
 #include "plintvlr/tables/ui/dualwin.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/base/clipboard.h"
@@ -393,7 +394,7 @@ TEST_F(MessageTableTest, DuplicatesRefusedAsTheyWouldBeStored)
     StartWith({{"Floats", kMsgTypeFloat, 0, {{5, "five"}}}});
     editmsg_Dlg& e = Open();
     e.SendMessage(kOpenMessageTableMessage, 1, 0);
-    EXPECT_EQ(Values(e), (std::vector<std::string>{" 5.000000"}));
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5"}));
     AddRow(e, "5", "again");
     const Bytes before = StoredTable(1);
     driver.AnswerMessageBox(IDOK);
@@ -663,6 +664,7 @@ TEST_F(MessageTableTest, RowsCommitTabAndTypes)
     EXPECT_EQ(Texts(e).back(), "ten");
 
     // Six rows to Digital and back.
+    driver.AnswerMessageBox(IDYES);
     driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
     EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
     EXPECT_EQ(Texts(e), (std::vector<std::string>{"ten", "fifteen", "again", "twenty"}));
@@ -676,7 +678,7 @@ TEST_F(MessageTableTest, RowsCommitTabAndTypes)
 
     AddRow(e, "9", "ten");
     Save();
-    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(Boxes().size(), 1u) << "only the question before rows 5 and 6 went";
     EXPECT_EQ(StoredRows(1), StoredAs({{0, "ten"}, {1, "fifteen"}, {2, "again"}, {3, "twenty"}, {9, "ten"}}));
     EXPECT_EQ(PoolTexts(), (std::vector<std::string>{"ten", "twenty", "thirty", "fifteen", "again"}));
 }
@@ -896,7 +898,7 @@ TEST_F(MessageTableTest, ADigitalTableOfSixRowsKeepsThemAllThroughATypeChange)
         SCOPED_TRACE(types[i].first);
         const auto number = static_cast<std::int32_t>(i + 1);
         e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(number), 0);
-        EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1", " 7.000000", " 9.000000"}));
+        EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1", "7", "9"}));
         driver.SelectComboItem(e, IDC_MSG_TYPE, types[i].first);
         EXPECT_EQ(Values(e), types[i].second);
         EXPECT_EQ(Texts(e), texts);
@@ -906,6 +908,7 @@ TEST_F(MessageTableTest, ADigitalTableOfSixRowsKeepsThemAllThroughATypeChange)
                   StoredAs({{0, "off"}, {1, "low"}, {2, "high"}, {3, "both"}, {4, "seven"}, {5, "nine"}}));
     }
     // Back to Digital: the table's four fixed rows, as for any table.
+    driver.AnswerMessageBox(IDYES);
     driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
     EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
     EXPECT_EQ(Texts(e), (std::vector<std::string>{"off", "low", "high", "both"}));
@@ -971,6 +974,255 @@ TEST_F(MessageTableTest, TabOutOfTheLastTextOfADigitalTableAddsARowWhileThereIsR
     Save();
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(StoredRows(1), StoredAs({{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard stays in the rows: Tab from a row's text goes on to the next
+// row (its value where the value is typed, its text in a Digital table), and
+// neither the name nor the type ever takes what was meant for a row.
+TEST_F(MessageTableTest, TabFromARowsTextStaysInTheRowsInEveryType)
+{
+    std::vector<TableSpec> tables;
+    for (const TMessageTableType& type : MessageTableTypes())
+        tables.push_back({"T" + std::to_string(type.code), type.code, 0, {{0, "a"}, {1, "b"}, {2, "c"}}});
+    StartWith(tables);
+    editmsg_Dlg& e = Open();
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        SCOPED_TRACE(tables[i].name);
+        if (i > 0)
+            driver.AnswerMessageBox(IDNO);  // the rows typed into the table before
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(i + 1), 0);
+        const bool digital = tables[i].type == kMsgTypeDigital;
+        const std::string type = e.GetDlgItemText(IDC_MSG_TYPE);
+        driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys("Hand");
+        driver.PressKey(VK_TAB);
+        EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), 1);
+        EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 1);
+        TWindow* open = digital ? static_cast<TWindow*>(Rows(e).GetTextEdit()) : Rows(e).GetValueEdit();
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(open->IsWindowVisible());
+        EXPECT_EQ(GetFocus(), open->GetHandle()) << "the focus left the rows";
+        if (!digital)
+            driver.PressKey(VK_TAB);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys("Automatik");
+        driver.PressKey(VK_TAB);
+        if (digital) {
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys("drei");
+        }
+        driver.Focus(e, IDC_MSG_NAME);
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), tables[i].name);
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TYPE), type);
+        EXPECT_EQ(Texts(e), (std::vector<std::string>{"Hand", "Automatik", digital ? "drei" : "c"}));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A row without a text is cut and pasted as a row without a text: the
+// clipboard carries no stand-in text into the project's pool.
+TEST_F(MessageTableTest, CutAndPasteKeepAnEmptyTextEmpty)
+{
+    StartWith({}, {"other"});
+    editmsg_Dlg& e = Open();
+    SetName(e, "Flow");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Floating Point");
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    driver.TypeKeys("1.5");
+    Save();
+    ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
+    const Bytes pool = StoredPool();
+    const Bytes table = StoredTable(1);
+    msgbrw& browser = Browser(e);
+    driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, 0);
+    driver.ProcessEvents();
+    driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+    driver.PressKey('X', MK_CONTROL);
+    ASSERT_TRUE(StoredTable(1).empty());
+    driver.PressKey('V', MK_CONTROL);
+    EXPECT_EQ(StoredTable(1), table);
+    EXPECT_EQ(StoredPool(), pool);
+    EXPECT_EQ(PoolTexts(), std::vector<std::string>{"other"});
+}
+
+// Whatever shows a caret takes the keys: the value edit that New Record and
+// New Entry open, in the started program's order of events.
+TEST_F(MessageTableTest, TheEditThatNewRecordAndNewEntryOpenTakesTheKeys)
+{
+    StartWith();
+    editmsg_Dlg& e = Open();
+    SetName(e, "First");
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    ASSERT_TRUE(Rows(e).GetValueEdit() && Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.TypeKeys("12");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Twelve");
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    driver.ProcessEvents();
+    driver.TypeKeys("13");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Thirteen");
+    driver.PressKey('N', MK_ALT);
+    driver.AdvanceTime(500);
+    driver.ProcessEvents();
+    driver.TypeKeys("14");
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"12", "13", "14"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"Twelve", "Thirteen", ""}));
+}
+
+// Rows that a change to Digital would drop go only when the engineer says so.
+TEST_F(MessageTableTest, ChangingToDigitalAsksBeforeRowsGo)
+{
+    TableSpec many{"Many", kMsgTypeUnsignedWord, 0, {}};
+    for (int i = 0; i < 23; ++i)
+        many.rows.push_back({i, "r" + std::to_string(i)});
+    StartWith({many, {"Five", kMsgTypeSignedWord, 0, {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.AnswerMessageBox(IDNO);
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("rows 5 to 23 will be removed"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(driver.MessageBoxes()[0].flags & 0xF, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TYPE), "Unsigned Word");
+    EXPECT_EQ(Values(e).size(), 23u);
+    EXPECT_TRUE(Enabled(e, IDC_MSG_DECIMALS));
+    Save();
+    EXPECT_EQ(StoredRows(1).size(), 23u);
+
+    driver.AnswerMessageBox(IDYES);
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1"}));
+
+    driver.AnswerMessageBox(IDNO);  // the save question: the change goes
+    e.SendMessage(kOpenMessageTableMessage, 2, 0);
+    driver.AnswerMessageBox(IDNO);
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Digital");
+    ASSERT_EQ(Boxes().size(), 4u);
+    EXPECT_NE(Boxes()[3].find("row 5 will be removed"), std::string::npos) << Boxes()[3];
+    EXPECT_EQ(Values(e).size(), 5u);
+}
+
+// A type change keeps the selected row, Remove then removes it, and the
+// text chooser shows the text of the row selected after it.
+TEST_F(MessageTableTest, TypeChangeKeepsTheRowAndRemoveShowsTheNextRowsText)
+{
+    StartWith({{"Word", kMsgTypeUnsignedWord, 0, {{10, "ten"}, {20, "twenty"}, {30, ""}}}}, {"other"});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "ten");
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Signed Word");
+    EXPECT_EQ(Rows(e).GetValueList()->GetSelIndex(), 0);
+    EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 0);
+    EXPECT_TRUE(Enabled(e, IDC_MSG_REMOVE));
+    driver.Click(e, IDC_MSG_REMOVE);
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"twenty", ""}));
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "twenty");
+    // Saved, the row stays selected with its text and its controls.
+    Save();
+    EXPECT_EQ(Rows(e).GetTextList()->GetSelIndex(), 0);
+    EXPECT_TRUE(Enabled(e, IDC_MSG_TEXT_CHOOSER));
+    EXPECT_TRUE(Enabled(e, IDC_MSG_REMOVE));
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "twenty");
+    EXPECT_FALSE(e.IsModified());
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "") << "a row without a text";
+    driver.Click(e, IDC_MSG_REMOVE);
+    driver.Click(e, IDC_MSG_REMOVE);
+    EXPECT_TRUE(Values(e).empty());
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_TEXT_CHOOSER), "");
+    EXPECT_FALSE(Enabled(e, IDC_MSG_TEXT_CHOOSER));
+    Save();
+    EXPECT_TRUE(StoredRows(1).empty());
+}
+
+// Values show with the table's decimal places, after a save as when opened,
+// Floating Point and the rows past the fourth of a Digital table too.
+TEST_F(MessageTableTest, ValuesShowWithTheTablesDecimals)
+{
+    // 3.125 needs a third place: it shows with it rather than change by a save.
+    StartWith({{"Flow", kMsgTypeFloat, 2, {{-2.25, "minus"}, {1.5, "half"}, {3.125, "more"}}},
+               {"Bits", kMsgTypeDigital, 0, {{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}, {4, "e"}, {5, "f"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"-2.25", "1.50", "3.125"}));
+    const Bytes flow = StoredTable(1);
+    SetName(e, "Flow");
+    Save();
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"-2.25", "1.50", "3.125"}));
+    EXPECT_EQ(StoredTable(1), flow);
+    e.SendMessage(kOpenMessageTableMessage, 2, 0);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0 0", "0 1", "1 0", "1 1", "4", "5"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Alt and a label's letter reach the field after it, one field a letter.
+TEST_F(MessageTableTest, AltAndALabelsLetterReachItsField)
+{
+    StartWith({{"Word", kMsgTypeUnsignedWord, 0, {{10, "ten"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 0);
+    driver.PressKey(VK_ESCAPE);
+    EXPECT_EQ(driver.MnemonicClashes(e), std::vector<std::string>{});
+    const std::pair<char, int> fields[] = {
+        {'T', IDC_MSG_NAME}, {'Y', IDC_MSG_TYPE}, {'D', IDC_MSG_DECIMALS}, {'M', IDC_MSG_TEXT_CHOOSER}};
+    for (const auto& [letter, id] : fields) {
+        SCOPED_TRACE(letter);
+        driver.PressKey(static_cast<UINT>(letter), MK_ALT);
+        EXPECT_EQ(GetFocus(), e.GetDlgItem(id));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Tab passes through the texts of rows without changing them: each keeps its
+// text number and its colour flag, and saving stores the table as it was.
+TEST_F(MessageTableTest, TabThroughTextsKeepsTheirFlags)
+{
+    StartWith({}, {"closed", "open"});
+    pile pool;
+    pool.Load();
+    menv table(&pool, 1);
+    table.SetName("Valve");
+    table.SetDataType(kMsgTypeUnsignedWord);
+    for (int i = 0; i < 2; ++i) {
+        table.AddEntry();
+        table.SetEntryValue(i, i);
+        table.SetEntryTextNumber(i, i + 1);
+        table.SetEntryFlag(i, 5 + i);
+    }
+    ASSERT_TRUE(table.Save());
+    const Bytes before = StoredTable(1);
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+    driver.PressKey(VK_TAB);
+    driver.PressKey(VK_TAB);
+    driver.PressKey(VK_ESCAPE);
+    driver.Click(e, IDOK);
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredTable(1), before);
 }
 
 }  // namespace

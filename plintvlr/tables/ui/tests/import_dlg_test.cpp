@@ -260,3 +260,30 @@ TEST_F(ImportDlgTest, TheSharedRegistryIsUpdatedAndKept)
 }
 
 }  // namespace
+
+namespace {
+
+// Alt and a letter reach the file name and each option box, one control a
+// letter.
+TEST_F(ImportDlgTest, AltAndALetterReachTheFileNameAndEveryOption)
+{
+    MDIFrame& frame = StartOn("KEYS", 14);
+    Import(frame, [&](TDialog& d) {
+        EXPECT_EQ(driver.MnemonicClashes(d), std::vector<std::string>{});
+        driver.PressKey('F', MK_ALT);
+        EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_IMPORT_NAME));
+        const std::pair<char, int> boxes[] = {{'T', IDC_IMPORT_ANALOG}, {'D', IDC_IMPORT_DIGITAL},
+                                              {'B', IDC_IMPORT_COMMS},  {'M', IDC_IMPORT_MESSAGES},
+                                              {'O', IDC_IMPORT_OVERVIEW}};
+        for (const auto& [letter, id] : boxes) {
+            SCOPED_TRACE(letter);
+            const bool before = Checked(d, id);
+            driver.PressKey(static_cast<UINT>(letter), MK_ALT);
+            EXPECT_EQ(GetFocus(), d.GetDlgItem(id));
+            EXPECT_NE(Checked(d, id), before);
+        }
+        driver.Click(d, IDCANCEL);
+    });
+}
+
+}  // namespace

@@ -236,3 +236,53 @@ TEST_F(TagEditorTest, EveryTagShownShowsItsOwnAddressInTheOpenCellToo)
 }
 
 }  // namespace
+
+namespace {
+
+// Previous and Next from a new tag: after the save question, Yes or No, the
+// editor moves to the tag before or after the typed name's place in the
+// list (the first or the last without a name); Cancel stays on the new tag.
+TEST_F(TagEditorTest, PreviousAndNextFromANewTagMoveAfterTheSaveQuestion)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    for (const char* name : {"A_1", "C_1", "E_1"}) {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        TypeName(name);
+        Save();
+    }
+    struct Case {
+        const char* typed;
+        UINT command;
+        int answer;  // 0: nothing typed, nothing asked
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"B_1", CM_NEXTRECORD, IDNO, "Tag: C_1"},
+        {"B_1", CM_PREVIOUSRECORD, IDNO, "Tag: A_1"},
+        {"", CM_NEXTRECORD, 0, "Tag: A_1"},
+        {"", CM_PREVIOUSRECORD, 0, "Tag: E_1"},
+        {"D_1", CM_NEXTRECORD, IDYES, "Tag: E_1"},
+        {"F_1", CM_PREVIOUSRECORD, IDCANCEL, "New Tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.command == CM_NEXTRECORD ? " Next " : " Previous ") +
+                     std::to_string(c.answer));
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        driver.ProcessEvents();
+        ASSERT_EQ(Caption(), "New Tag");
+        if (*c.typed)
+            TypeName(c.typed);
+        const std::size_t asked = driver.MessageBoxes().size();
+        if (c.answer)
+            driver.AnswerMessageBox(c.answer);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        driver.ProcessEvents();
+        EXPECT_EQ(driver.MessageBoxes().size(), asked + (c.answer ? 1 : 0)) << "the save question";
+        EXPECT_EQ(Caption(), c.caption);
+    }
+    EXPECT_EQ(NameText(), "F_1");
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A_1", "C_1", "D_1", "E_1"}));
+}
+
+}  // namespace
