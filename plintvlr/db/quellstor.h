@@ -118,5 +118,6 @@ public:
 
 // The model of a panel type, made once per type and never changed: screen and
 // font sizes are asked for at every step of laying out a text. A copy is
-// needed to change its zoom.
+// needed to change its zoom. A number the table does not know gets the model
+// of no panel type (0), whose `type` reads 0.
 const Quellstor& PanelModelOf(int type);
