@@ -395,6 +395,11 @@ bool Quellstor::HasRecipes() const
     }
 }
 
+bool Quellstor::HasPageTools() const
+{
+    return type == 9 || type == 11 || type == 14;
+}
+
 bool Quellstor::IsTextPanel() const
 {
     return IsText(type);

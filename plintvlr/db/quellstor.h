@@ -112,6 +112,11 @@ public:
     bool HasRecipes() const;
     bool IsTextPanel() const;
     bool IsGraphicPanel() const { return !IsTextPanel(); }
+    // Whether the page editor offers the elements beyond texts and tag
+    // displays (drive-outs, messages, lines, embedded comms blocks). On such
+    // a panel, bitmap support adds the shapes, bitmaps, trends and meters,
+    // and a touch screen the touch regions and push buttons.
+    bool HasPageTools() const;
     int GetProtocolFamilyBit() const;
     bool IsNotLNPModel() const;
 };

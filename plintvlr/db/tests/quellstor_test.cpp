@@ -86,7 +86,7 @@ std::string Answers(const Quellstor& qs)
         << qs.GetInternalRegisterCount() << ' ' << qs.UsesStyleBitmaps() << qs.IsLargeMemoryModel()
         << qs.SupportsMeters() << ' ' << qs.GetMaxPageSize() << ' ' << qs.GetMaxTemplateSize() << ' '
         << qs.GetDefaultGlobalDataAddress() << ' ' << qs.SupportsAdvancedProtocol() << qs.HasRecipes()
-        << qs.IsTextPanel() << qs.IsNotLNPModel() << ' ' << qs.GetProtocolFamilyBit();
+        << qs.IsTextPanel() << qs.IsNotLNPModel() << qs.HasPageTools() << ' ' << qs.GetProtocolFamilyBit();
     return out.str();
 }
 
