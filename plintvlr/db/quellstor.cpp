@@ -85,21 +85,19 @@ void CopyText(std::string_view text, char* buffer, std::size_t size)
 
 const Quellstor& PanelModelOf(int type)
 {
-    // The types the table knows and a few beyond; any other is made on the
-    // spot, into this thread's own copy.
-    constexpr int kKept = 32;
+    // One model for each row of the table, made on the first question.
     static const std::vector<Quellstor> models = [] {
         std::vector<Quellstor> made;
-        made.reserve(kKept);
-        for (int t = 0; t < kKept; ++t)
+        made.reserve(kTypeCount);
+        for (int t = 0; t < kTypeCount; ++t)
             made.emplace_back(t);
         return made;
     }();
-    if (type >= 0 && type < kKept)
-        return models[static_cast<std::size_t>(type)];
-    thread_local Quellstor other(0);
-    other = Quellstor(type);
-    return other;
+    // A number past the table is no panel type, as 0 is: it answers every
+    // question as 0 does, and gets that model.
+    if (type < 0 || type >= kTypeCount)
+        type = 0;
+    return models[static_cast<std::size_t>(type)];
 }
 
 void SetKeypadDialogs(KeypadDialogs* dialogs)
@@ -395,6 +393,11 @@ bool Quellstor::HasRecipes() const
     default:
         return false;
     }
+}
+
+bool Quellstor::HasPageTools() const
+{
+    return type == 9 || type == 11 || type == 14;
 }
 
 bool Quellstor::IsTextPanel() const

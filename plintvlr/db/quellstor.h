@@ -112,11 +112,17 @@ public:
     bool HasRecipes() const;
     bool IsTextPanel() const;
     bool IsGraphicPanel() const { return !IsTextPanel(); }
+    // Whether the page editor offers the elements beyond texts and tag
+    // displays (drive-outs, messages, lines, embedded comms blocks). On such
+    // a panel, bitmap support adds the shapes, bitmaps, trends and meters,
+    // and a touch screen the touch regions and push buttons.
+    bool HasPageTools() const;
     int GetProtocolFamilyBit() const;
     bool IsNotLNPModel() const;
 };
 
 // The model of a panel type, made once per type and never changed: screen and
 // font sizes are asked for at every step of laying out a text. A copy is
-// needed to change its zoom.
+// needed to change its zoom. A number the table does not know gets the model
+// of no panel type (0), whose `type` reads 0.
 const Quellstor& PanelModelOf(int type);

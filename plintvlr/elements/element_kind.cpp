@@ -1,5 +1,6 @@
 #include "plintvlr/elements/element_kind.h"
 
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/element_roles.h"
 #include "plintvlr/elements/size_rect.h"
 
@@ -239,15 +240,15 @@ std::uint64_t PageReadScope::Current()
     return g_currentWalk;
 }
 
-bool ToolPanelsAllow(ToolPanels panels, int panelType)
+bool ToolPanelsAllow(ToolPanels panels, const Quellstor& panel)
 {
     switch (panels) {
     case ToolPanels::Graphic:
-        return panelType == 9 || panelType == 11 || panelType == 14;
+        return panel.HasPageTools();
     case ToolPanels::Bitmap:
-        return panelType == 9 || panelType == 14;
+        return panel.HasPageTools() && panel.bitmapSupport != 0;
     case ToolPanels::Touch:
-        return panelType == 14;
+        return panel.HasPageTools() && panel.GetTouchKind() != 0;
     case ToolPanels::All:
         break;
     }

@@ -69,16 +69,18 @@ struct ElementPlacement {
 using ElementReadMaker = std::function<std::unique_ptr<SizeRect>(const ElementReadContext&)>;
 using ElementPlaceMaker = std::function<std::unique_ptr<SizeRect>(const ElementPlacement&)>;
 
-// The panel types on which a tool is offered.
+class Quellstor;
+
+// The panels on which a tool is offered, by what the panel model can do.
 enum class ToolPanels {
-    All,        // every panel type
-    Graphic,    // types 9, 11 and 14
-    Bitmap,     // types 9 and 14
-    Touch,      // type 14
+    All,        // every panel
+    Graphic,    // those with the page tools (Quellstor::HasPageTools)
+    Bitmap,     // those of them that show bitmaps
+    Touch,      // those of them with a touch screen
 };
 
-// Whether a tool of these panels is offered on the panel type.
-bool ToolPanelsAllow(ToolPanels panels, int panelType);
+// Whether a tool of these panels is offered on the panel.
+bool ToolPanelsAllow(ToolPanels panels, const Quellstor& panel);
 
 struct ElementTool {
     UINT id = 0;

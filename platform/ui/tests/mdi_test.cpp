@@ -4,6 +4,9 @@
 
 #include "platform/ui/accelerators.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/mdi_frame.h"
@@ -172,6 +175,37 @@ const TResponseTable TNoSizingChild::Responses{&TMDIChild::Responses, {
     OnMessage<&TNoSizingChild::EvNCHitTest>(WM_NCHITTEST),
     OnMessage<&TNoSizingChild::EvInitMenu>(WM_INITMENU),
 }};
+
+// A dialog that, as an editor does, makes the MDI child that carries it
+// while it is set up: moving into that child must not set it up again.
+constexpr int kHostedDialog = 7301;
+constexpr int kHostedList = 101;
+
+class THostedDialog : public TDialog {
+public:
+    explicit THostedDialog(TMDIClient& client)
+        : TDialog(&client, kHostedDialog), client_(client), list(new TListBox(this, kHostedList))
+    {
+    }
+
+    TListBox* list;
+    TMDIChild* host = nullptr;
+    int setUps = 0;
+
+protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        ++setUps;
+        list->AddString("Channel A");
+        // Known before its window is made, as the editors keep theirs.
+        host = new TMDIChild(client_, "Hosted", this, true);
+        host->Create();
+    }
+
+private:
+    TMDIClient& client_;
+};
 
 class MdiTest : public ::testing::Test {
 protected:
@@ -544,6 +578,23 @@ TEST_F(MdiTest, HostShrinksToItsClientAndShowsItsIcon)
     EXPECT_TRUE(dialog->IsWindowVisible());
     EXPECT_EQ(second->GetClientRect(), TRect(0, 0, 180, 90));
     EXPECT_EQ(dialog->GetWindowRect().left, second->ClientToScreen({0, 0}).x);
+}
+
+TEST_F(MdiTest, ADialogThatMakesItsHostWhileSetUpIsSetUpOnce)
+{
+    RegisterDialogTemplate(kHostedDialog, {"Hosted", 0, 0, 120, 60, WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {
+        ListBox(kHostedList, 8, 8, 100, 40, WS_TABSTOP),
+    }});
+    TFrame frame;
+    driver.Show(frame);
+    auto* dialog = new THostedDialog(*frame.GetMDIClient());
+    ASSERT_TRUE(dialog->Create());
+    driver.ProcessEvents();
+    EXPECT_EQ(dialog->setUps, 1);
+    EXPECT_EQ(dialog->list->GetCount(), 1);
+    ASSERT_NE(dialog->host, nullptr);
+    EXPECT_EQ(dialog->GetParentO(), dialog->host);
+    EXPECT_EQ(frame.GetMDIClient()->GetActiveMDIChild(), dialog->host);
 }
 
 }  // namespace

@@ -181,9 +181,6 @@ editpushDlg::~editpushDlg() = default;
 void editpushDlg::SetupWindow()
 {
     TOperationDlg::SetupWindow();
-    // The host that set-up makes sets the dialog up once more from within.
-    if (setUp_)
-        return;
     FillStyles();
     styles_->SetColumnWidth(kStyleColumnWidth);
     LoadOperation();

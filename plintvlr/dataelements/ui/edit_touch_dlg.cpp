@@ -138,9 +138,6 @@ int TEditTouchDlg::GetMaxBorderWidth() const
 void TEditTouchDlg::SetupWindow()
 {
     TOperationDlg::SetupWindow();
-    // The host that set-up makes sets the dialog up once more from within.
-    if (setUp_)
-        return;
     LoadOperation();
     const int maximum = GetMaxBorderWidth();
     width_->SetRange(maximum, 0);

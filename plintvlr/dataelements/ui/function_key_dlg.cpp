@@ -145,10 +145,6 @@ int PVneweditfkeyDlg::RunStandaloneModal(TWindow* creator, EFKeyElem& key, const
 void PVneweditfkeyDlg::SetupWindow()
 {
     TOperationDlg::SetupWindow();
-    // The host that set-up makes sets the dialog up once more from within.
-    if (setUp_)
-        return;
-    setUp_ = true;
     // The panel shows this many characters of a legend.
     label_->LimitText(static_cast<UINT>(std::min(Panel().GetKeyLabelLength(), EFKeyElem::kLegendLength)));
     LoadOperation();

@@ -86,7 +86,6 @@ private:
     bool standalone_;
     std::string caption_;
     bool keepEditorEnabled_;
-    bool setUp_ = false;
     bool holdsCreator_ = false;
     TWindow* creator_;
     TWindow* status_;

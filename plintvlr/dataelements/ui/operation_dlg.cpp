@@ -140,10 +140,6 @@ TOperationDlg::~TOperationDlg() = default;
 void TOperationDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
-    // The host that set-up makes sets the dialog up once more from within.
-    if (listsFilled_)
-        return;
-    listsFilled_ = true;
     const Quellstor panel(PanelType());
     const struct {
         int kind;

@@ -171,7 +171,6 @@ private:
     int currentKind_ = kOperationWrite;
     bool rampExcluded_;
     int macroCursor_ = 0;
-    bool listsFilled_ = false;
     bool keypadExcludesPrinter_ = false;
     // The direct write type that was loaded: an older project's write with
     // one or no carriage return keeps it when its value is stored again.

@@ -126,10 +126,6 @@ PVSysKeyDlg* PVSysKeyDlg::GetOpen()
 void PVSysKeyDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
-    // The host that set-up makes sets the dialog up once more from within.
-    if (setUp_)
-        return;
-    setUp_ = true;
     g_open = this;
     for (int set = 0; set < kKeySetCount; ++set)
         sets_[set]->LoadPage(SizeRectManager::kKeySetMode, SetRecord(set));

@@ -59,7 +59,6 @@ private:
     std::array<std::unique_ptr<SizeRectManager>, kKeySetCount> sets_;
     int currentSet_ = 0;
     int keysPerSet_;
-    bool setUp_ = false;
 };
 
 // A key of a key set in "Function Key": the caption names the set, the page

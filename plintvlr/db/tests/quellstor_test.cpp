@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,30 @@ bool In(int type, std::initializer_list<int> set)
         if (t == type)
             return true;
     return false;
+}
+
+// Every field and answer of a model but its number, as one text.
+std::string Answers(const Quellstor& qs)
+{
+    std::ostringstream out;
+    out << qs.displayWidth << ' ' << qs.displayHeight << ' ' << qs.touchCellWidth << ' ' << qs.touchCellHeight << ' '
+        << qs.charCellWidth << ' ' << qs.charCellHeight << ' ' << qs.fontName << ' ' << qs.displayOriginX << ' '
+        << qs.displayOriginY << ' ' << qs.functionKeyCount << ' ' << qs.zoomFactor << ' ' << qs.zoomFlag << ' '
+        << int(qs.largeMemory) << ' ' << int(qs.bitmapSupport) << ' ' << int(qs.portPageFlag) << ' '
+        << int(qs.secondPort) << ' ' << qs.portMask << ' ' << int(qs.advancedProtocol) << ' ' << qs.GetTypeCode()
+        << ' ' << qs.GetModelName() << ' ' << qs.GetDefaultContrast() << ' ' << qs.GetDatabaseSize() << ' '
+        << qs.specialKeys << ' ' << qs.GetLastSKeyCode() << ' ' << qs.GetMaxKeyStringLength() << ' '
+        << qs.GetTouchKind() << ' ' << qs.IsLargeDisplay() << qs.IsRTCV() << ' ' << qs.GetKeyLabelLength() << ' '
+        << qs.GetHandleSize() << ' ' << qs.GetDefaultTouchSize().cx << 'x' << qs.GetDefaultTouchSize().cy << ' '
+        << qs.GetMaxBitmapSize().cx << 'x' << qs.GetMaxBitmapSize().cy << ' ' << qs.GetContrastLevels() << ' '
+        << qs.GetPrintScale() << ' ' << qs.GetDefaultBacklightTimeout() << ' ' << qs.GetMaxCommsBlocks() << ' '
+        << qs.GetMaxPages() << ' ' << qs.GetMaxAnalogTags() << ' ' << qs.GetMaxDigitalTags() << ' '
+        << qs.GetMaxOverviewGroups() << ' ' << qs.GetMaxPanelBit() << ' ' << qs.GetMaxPanelRegister() << ' '
+        << qs.GetInternalRegisterCount() << ' ' << qs.UsesStyleBitmaps() << qs.IsLargeMemoryModel()
+        << qs.SupportsMeters() << ' ' << qs.GetMaxPageSize() << ' ' << qs.GetMaxTemplateSize() << ' '
+        << qs.GetDefaultGlobalDataAddress() << ' ' << qs.SupportsAdvancedProtocol() << qs.HasRecipes()
+        << qs.IsTextPanel() << qs.IsNotLNPModel() << qs.HasPageTools() << ' ' << qs.GetProtocolFamilyBit();
+    return out.str();
 }
 
 TEST(QuellstorTest, EveryPanelTypeAsDescribed)
@@ -178,6 +203,32 @@ TEST(QuellstorTest, NoPanelTypeKeepsTheDefaults)
         EXPECT_EQ(qs.GetModelName(), "");
         EXPECT_EQ(qs.specialKeys, nullptr);
     }
+}
+
+TEST(QuellstorTest, EveryTypeHasOneModelThatNeverChanges)
+{
+    // One model for each row of the table, answering as a record made from
+    // its number.
+    for (int type = 0; type <= 24; ++type) {
+        SCOPED_TRACE("panel type " + std::to_string(type));
+        const Quellstor& model = PanelModelOf(type);
+        EXPECT_EQ(&PanelModelOf(type), &model);
+        EXPECT_EQ(model.type, type);
+        EXPECT_EQ(Answers(model), Answers(Quellstor(type)));
+    }
+    EXPECT_NE(&PanelModelOf(9), &PanelModelOf(14));
+
+    // A number the table does not know answers as no panel type, and what
+    // it was given stays as it was, whatever is asked next.
+    const Quellstor& first = PanelModelOf(40);
+    const int number = first.type;
+    const std::string answers = Answers(first);
+    EXPECT_EQ(answers, Answers(Quellstor(40)));
+    const Quellstor& second = PanelModelOf(-3);
+    EXPECT_EQ(Answers(second), Answers(Quellstor(-3)));
+    EXPECT_EQ(Answers(PanelModelOf(25)), Answers(Quellstor(25)));
+    EXPECT_EQ(first.type, number);
+    EXPECT_EQ(Answers(first), answers);
 }
 
 class RecordingKeypads : public KeypadDialogs {

@@ -1,13 +1,16 @@
 // The register of element kinds: lookups by code (bit 6 ignored), field-record
 // type and class, the kinds that read what no other kind names, refusals, and
-// tools seen by a listener whether they were registered before or after it.
+// tools seen by a listener whether they were registered before or after it,
+// and the panels each tool is offered on.
 
 #include "plintvlr/elements/element_kind.h"
 
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/size_rect.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +86,20 @@ TEST(ElementKindRegister, LooksUpRefusesAndTellsToolsWhateverTheOrder)
     EXPECT_EQ(ElementKinds().size(), 3u);
     EXPECT_EQ(RefusedElementKinds().size(), std::size(refused) + 1);
     EXPECT_EQ(heard.size(), 3u) << "a refused kind's tools are not told";
+}
+
+TEST(ToolPanels, EveryPanelTypeOffersItsTools)
+{
+    // The page tools on types 9, 11 and 14; of them the bitmap tools on 9
+    // and 14, the touch tools on 14; no more on any other number.
+    for (int type = -1; type <= 32; ++type) {
+        SCOPED_TRACE("panel type " + std::to_string(type));
+        const Quellstor panel(type);
+        EXPECT_TRUE(ToolPanelsAllow(ToolPanels::All, panel));
+        EXPECT_EQ(ToolPanelsAllow(ToolPanels::Graphic, panel), type == 9 || type == 11 || type == 14);
+        EXPECT_EQ(ToolPanelsAllow(ToolPanels::Bitmap, panel), type == 9 || type == 14);
+        EXPECT_EQ(ToolPanelsAllow(ToolPanels::Touch, panel), type == 14);
+    }
 }
 
 }  // namespace

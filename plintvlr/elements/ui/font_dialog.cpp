@@ -160,8 +160,6 @@ void fontDlg::SetupWindow()
 
     const int stops[] = {84};
     list_->SetTabStops(1, stops);
-    // Set up again when the dialog moves into its host: the list starts afresh.
-    list_->ClearList();
     const fontmanager* fonts = Fonts();
     for (int i = 0; const char* face = fontmanager::GetInstalledFace(i); ++i) {
         const std::size_t cost = fontmanager::GetFontFileSize(face);

@@ -1021,7 +1021,7 @@ TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesThe
         const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
         for (const auto& kind : ElementKinds()) {
             for (const ElementTool& tool : kind->tools) {
-                if (!kinds.contains(kind->name) || !tool.place || tool.withheld || !ToolPanelsAllow(tool.panels, type))
+                if (!kinds.contains(kind->name) || !tool.place || tool.withheld || !ToolPanelsAllow(tool.panels, PanelModelOf(type)))
                     continue;
                 placedKinds.insert(kind->name);
                 for (const Gesture& g : Gestures(GetScreenSize())) {

@@ -157,7 +157,7 @@ bool DrawWindow::IsToolEnabled(UINT tool) const
     if (tool == CM_SELECTGRAPHICS)
         return true;
     const ElementTool* found = nullptr;
-    return FindKindByTool(tool, &found) && ToolPanelsAllow(found->panels, panel_.type);
+    return FindKindByTool(tool, &found) && ToolPanelsAllow(found->panels, panel_);
 }
 
 const TResponseTable& DrawWindow::GetResponseTable() const
@@ -381,7 +381,7 @@ void DrawWindow::CmEmbedComms()
 
 void DrawWindow::CeEmbedComms(TCommandEnabler& ce)
 {
-    ce.Enable(ToolPanelsAllow(ToolPanels::Graphic, panel_.type));
+    ce.Enable(ToolPanelsAllow(ToolPanels::Graphic, panel_));
 }
 
 // --- The graphics grid -------------------------------------------------------------

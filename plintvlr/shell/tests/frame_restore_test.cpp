@@ -86,7 +86,8 @@ TEST_F(FrameRestoreTest, ExitMaximisedStartsMaximisedAndRestoresToTheNormalPlace
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EXIT));
     driver.ProcessEvents();
     End();
-    // The Part's -1 stays; the normal place is kept beside it.
+    // A width and height of -1 open the frame maximised at the next start;
+    // the place it returns to when restored is kept beside them.
     EXPECT_EQ(Profile("APP", "FrameW"), "-1");
     EXPECT_EQ(Profile("APP", "FrameH"), "-1");
     EXPECT_EQ(Profile("APP", "NormalX"), std::to_string(inner.left));

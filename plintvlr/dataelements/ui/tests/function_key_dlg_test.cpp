@@ -1,8 +1,9 @@
 // "Function Key" driven as an engineer drives it: a page key given a legend
 // and an operation from the page's key bar, Cancel and the close box giving
 // back the key of the opening, keys that end with nothing to store taken
-// off the page, Delete, and a standalone key run modally over its creator
-// with its "Configured" / "Default" status.
+// off the page, Delete and Cancel closing at once whatever the fields hold,
+// and a standalone key run modally over its creator with its "Configured" /
+// "Default" status.
 
 #include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
 
@@ -214,6 +215,62 @@ TEST_F(FunctionKeyDialogTest, DeleteAsksAndTakesTheKeyOffThePage)
     EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
     EXPECT_EQ(Key(3), nullptr);
     EXPECT_TRUE(Model().IsModified());
+}
+
+// Delete and Cancel take the key off the page and close the dialog at once,
+// whatever its fields hold: a field judged after the key went would keep the
+// dialog open on a key that is no longer there.
+TEST_F(FunctionKeyDialogTest, DeleteClosesWhateverTheFieldsHold)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    ReadKey("0D 00 03 53 54 41 52 54 20 20 20 20 1C 1D 44 30 30 30 31 00");
+    Model().SetModified(false);
+    PVneweditfkeyDlg& dialog = Edit(3);
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+    TypePage(dialog, "999");
+    prompts_.Answer(IDYES);
+    driver.Click(dialog, IDC_KEY_DELETE);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text, "Remove current key?");
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    EXPECT_EQ(Key(3), nullptr);
+    EXPECT_TRUE(Model().IsModified());
+
+    ASSERT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 1));
+    SizeRectManager again(nullptr, false);
+    again.LoadPage(SizeRectManager::kPageMode, 1);
+    EXPECT_EQ(again.FindFunctionKey(3), nullptr);
+}
+
+TEST_F(FunctionKeyDialogTest, CancelAfterARefusedOkTakesANewKeyOffAtOnce)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Cancel");
+        prompts_.Answer(IDOK);
+        const std::size_t shown = prompts_.Shown().size();
+        // A key made from the key bar, its Goto page refused by OK.
+        PVneweditfkeyDlg& dialog = Edit(4);
+        driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+        TypePage(dialog, "999");
+        driver.Click(dialog, IDC_OP_OK);
+        driver.ProcessEvents();
+        ASSERT_EQ(prompts_.Shown().size(), shown + 1);
+        ASSERT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
+        ASSERT_NE(Key(4), nullptr);
+
+        // Holding nothing to store, the key goes, and with it the dialog,
+        // the refused page not judged again.
+        if (closeBox)
+            dialog.SendMessage(WM_CLOSE);
+        else
+            driver.Click(dialog, IDCANCEL);
+        driver.ProcessEvents();
+        EXPECT_EQ(prompts_.Shown().size(), shown + 1);
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+        EXPECT_EQ(Key(4), nullptr);
+    }
 }
 
 TEST_F(FunctionKeyDialogTest, AStandaloneKeyRunsModallyOverItsCreatorAndShowsItsStatus)
