@@ -116,20 +116,7 @@ ButtonElem::ButtonElem(const TRect& r) : TouchElem(r)
     // as well: the placed button is given the size a load will give it.
     const TSize unit = StylePixels(style_);
     const auto rounded = [](int size, int step) { return (size / kUnits + step / 2) / step; };
-    ApplyUnits({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
-    SetRect(KeepRectOnScreen());
-    // Touch rows keep a stored region's bottom on one of their edges: the
-    // button goes down to the next edge, or to the one above when the
-    // screen has no room below.
-    const int row = GetTouchCellSize().cy * kUnits;
-    int edge = StoredTouchRect(*this).bottom;
-    if (edge != bottom && row > kUnits) {
-        if (edge < bottom)
-            edge += row;
-        if (edge > GetScreenSize().cy * kUnits - GetVerticalMargin())
-            edge -= row;
-        SetRect(GetRect().Offset(0, edge - bottom));
-    }
+    Settle({rounded(Width(), unit.cx), rounded(Height(), unit.cy)});
 }
 
 // --- Face --------------------------------------------------------------------
@@ -197,6 +184,42 @@ void ButtonElem::ApplyUnits(TSize units)
     top = bottom - units.cy * unit.cy * kUnits;
 }
 
+void ButtonElem::Settle(TSize units)
+{
+    // The rows lie between the margins: a button higher than they are would
+    // be pressed onto them and no longer be whole units of its style.
+    const TSize unit = StylePixels(style_);
+    const int rows = GetScreenSize().cy - 2 * GetVerticalMargin() / kUnits;
+    units.cy = std::min(units.cy, std::max(1, rows / unit.cy));
+    ApplyUnits(units);
+    const TSize whole = Size();
+    SetRect(KeepRectOnScreen());
+    // A style higher than the rows keeps its one unit, up from the lowest row.
+    if (Height() < whole.cy)
+        top = bottom - whole.cy;
+    // Touch rows keep a stored region's bottom on one of their edges: the
+    // button goes down to the next edge, or to the one above when the
+    // screen has no room below.
+    const int row = GetTouchCellSize().cy * kUnits;
+    int edge = StoredTouchRect(*this).bottom;
+    if (edge != bottom && row > kUnits) {
+        if (edge < bottom)
+            edge += row;
+        if (edge > GetScreenSize().cy * kUnits - GetVerticalMargin())
+            edge -= row;
+        SetRect(GetRect().Offset(0, edge - bottom));
+    }
+}
+
+TRect ButtonElem::SnapToGrid(int handle, const TSize& offset)
+{
+    // A handle moves an edge by whole units, but the bottom edge need not
+    // land on a touch row.
+    TouchElem::SnapToGrid(handle, offset);
+    Settle(UnitsOf(*this));
+    return GetRepaintRect();
+}
+
 TRect ButtonElem::GetStoredRect() const
 {
     TRect stored = TouchElem::GetStoredRect();
@@ -252,8 +275,7 @@ TRect ButtonElem::SetStyle(int style)
     const TRect before = GetRepaintRect();
     const TSize units = UnitsOf(*this);
     style_ = style;
-    ApplyUnits(units);
-    SetRect(KeepRectOnScreen());
+    Settle(units);
     pictures_ = {};
     return before | GetRepaintRect();
 }

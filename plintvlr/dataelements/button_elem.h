@@ -69,6 +69,8 @@ public:
     TSize GetSizeStep(bool dragged) const override;
     TSize GetMoveStep(bool dragged) const override;
     bool CanToggleOrientation() const override;
+    // Settles the button after the drag (and a paste onto touch cells).
+    TRect SnapToGrid(int handle, const TSize& offset) override;
     void Draw(TDC& dc) override;
     TRect AnimateStep() override;
     TRect StopAnimation() override;
@@ -93,6 +95,11 @@ private:
     TSize MaxUnits() const;
     // Resizes to the units of the current style, left and bottom edges kept.
     void ApplyUnits(TSize units);
+    // Gives the button the units and then the place its record reads back
+    // as: on the screen, whole units of its style, its bottom on a touch
+    // row. Wherever the size or the style changes, so that what a button
+    // writes is what it reads.
+    void Settle(TSize units);
     TSize UnitsOf(const TRect& r) const;
     bool ShowsLabel2() const;
     // Whether the touch record stores the place so that it reads back.

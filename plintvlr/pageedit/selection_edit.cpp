@@ -296,6 +296,10 @@ bool SizeRectManager::FitPastedTouchRegion(SizeRect& region) const
         if (cells.IsEmpty())
             return false;
         static_cast<TRect&>(region) = cells;
+        // Applied as a drag of nothing: an element that sizes itself (a
+        // button, in whole units of its style) settles on the cells where
+        // its record will give it back.
+        region.SnapToGrid(kProgramMove, TSize());
         return true;
     }
     const ElementKind* kind = FindKindOf(region);

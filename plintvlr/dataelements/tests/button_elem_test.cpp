@@ -455,6 +455,99 @@ TEST_F(ButtonElemTest, AChangedStyleKeepsTheSizeInStyleUnits)
     EXPECT_EQ(four.Width(), 3 * 2000);
 }
 
+TEST_F(ButtonElemTest, AButtonGivenAHigherStyleAfterPlacingWritesWhatItReads)
+{
+    // Style 0 of 40 x 16 pixels (pictures 1-4), style 1 of 40 x 24 (pictures
+    // 5-8) whose labels stand 30 % down.
+    const auto install = [] {
+        InstallStyle(40, 16);
+        TDib high[4];
+        for (int i = 0; i < 4; ++i) {
+            high[i] = Mono(40, 24, 10 + i);
+            ASSERT_EQ(GetBitmapLibrary().SetSlot(4 + i, high[i], "high"), 1);
+        }
+        ASSERT_EQ(GetBitmapLibrary().AddStyle(high), 1);
+        GetBitmapLibrary().SetStylePoints(1, {50, 30}, {50, 30});
+    };
+
+    // What an earlier build wrote for such buttons, and what its reader (and
+    // this one) makes of them: the bottom, 8 pixels above a touch row's
+    // edge, comes down onto it (y1 0x2A to 0x32 and 0x33 to 0x3B), the top
+    // follows (0x13 to 0x1B, 0x1C to 0x24), and the label with them.
+    const struct {
+        int panel;
+        const char* written;
+        const char* read;
+    } earlier[] = {
+        {14,
+         "1f8d9f1809000001010000502a00c7131c2541393233342c038c00000212240a030105000600070008000200800a80006800012e"
+         "6152330008051800080001",
+         "1f8d9f1809000001010000503200c71b1c2541393233342c038c00000212240a030105000600070008000200800a80006000012e"
+         "6152330008051800080001"},
+        {3, "1f8d0f1509000001010000303300571c1c1e4133363536000002480e0a01010500060007000800020280",
+         "1f8d0f1509000001010000303b0057241c1e4133363536000002480e0a01010500060007000800020280"},
+    };
+    const auto spaced = [](const std::string& hex) { return Hex(HexVector(hex)); };
+    for (const auto& e : earlier) {
+        OpenProject(e.panel);
+        install();
+        PanelScope panel(e.panel);
+        EXPECT_EQ(Written(*Read(e.written)), spaced(e.read)) << e.panel;
+        EXPECT_EQ(Written(*Read(e.read)), spaced(e.read)) << e.panel;
+        GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+
+    // Placed on the top row in style 0, then given style 1, labels and an
+    // operation as the dialog gives them: the button stands where its record
+    // puts it back, on whole units of the new style with its bottom on a
+    // touch row (cells of 16 pixels from 8 down on types 3, 4 and 14).
+    const std::uint8_t write[] = {0x1C, 0x1E, 'D', '0', '0', '0', '2'};
+    const struct {
+        int panel;
+        TRect cells;  // the cells clicked or dragged over
+        TRect placed;
+    } cases[] = {
+        // 24 pixels high from the first row's bottom edge would reach above
+        // the screen's margin: down to the second row's edge.
+        {14, {1600, 160, 4000, 480}, {1600, 320, 4000, 800}},
+        {4, {0, 160, 800, 480}, {0, 320, 800, 800}},
+        {3, {960, 160, 1760, 480}, {960, 320, 1760, 800}},
+        // Three rows from the fourth row's edge up keep their three units,
+        // 72 pixels, moved below the margin and down onto the next edge.
+        {14, {0, 480, 800, 1440}, {0, 320, 800, 1760}},
+        // Type 3 has two rows between its margins (32 pixels): one unit.
+        {3, {0, 160, 800, 800}, {0, 320, 800, 800}},
+        // By pixel: kept where it was, grown up from its bottom.
+        {5, {400, 2000, 1200, 2320}, {400, 1840, 1200, 2320}},
+    };
+    for (const auto& c : cases) {
+        OpenProject(c.panel);
+        install();
+        PanelScope panel(c.panel);
+        const std::string what = "type " + std::to_string(c.panel) + " " + std::to_string(c.cells.top);
+        ButtonElem button(c.cells);
+        button.SetFunctionString(write);
+        button.SetStyle(1);
+        button.SetLabel(0, ".aR3");
+        button.SetLabel(1, "ON");
+        EXPECT_EQ(button.GetRect(), c.placed) << what;
+        EXPECT_EQ(button.GetStoredRect(), button.GetRect()) << what;
+        const std::string stored = Written(button);
+        const auto read = Read(stored);
+        EXPECT_EQ(read->GetRect(), c.placed) << what;
+        EXPECT_EQ(Written(*read), stored) << what;
+        // Its bottom edge dragged down by a unit, and back in style 0, it is
+        // again what it reads.
+        button.SnapToGrid(7, TSize(0, 480));
+        EXPECT_EQ(Written(*Read(Written(button))), Written(button)) << what << ", dragged";
+        button.SetStyle(0);
+        EXPECT_EQ(Written(*Read(Written(button))), Written(button)) << what;
+        GetBitmapLibrary().ClearAll();
+        Db().Close();
+    }
+}
+
 // --- Labels and drawing -----------------------------------------------------------
 
 TEST_F(ButtonElemTest, LabelsAreCentredByTheStylesPointAndOnTheMiddleWhenTooTall)

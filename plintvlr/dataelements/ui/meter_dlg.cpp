@@ -273,7 +273,7 @@ void EditMeterDlg::EvSizeChange()
 {
     if (settingUp_ || currentLabel_ < 0 || currentLabel_ >= MeterElem::kLabelCount)
         return;
-    Meter().SetLabelSize(currentLabel_, sizeWidth_->GetValue(), sizeHeight_->GetValue());
+    Meter().SetLabelSize(currentLabel_, sizeWidth_->GetPreviewValue(), sizeHeight_->GetPreviewValue());
     if (currentLabel_ == MeterElem::kScaleLabels)
         RenewBarWidthRange();
 }
@@ -301,7 +301,7 @@ void EditMeterDlg::EvBarWidthChange()
 {
     if (settingUp_)
         return;
-    const int width = barWidth_->GetValue();
+    const int width = barWidth_->GetPreviewValue();
     if (width != 0)
         Meter().SetBarWidth(width);
 }

@@ -95,7 +95,7 @@ void TLineStylePage::EvWidthUpdate()
     if (settingUp_)
         return;
     sheet_->RepaintElement();
-    style_.SetLineWidth(width_->GetValue());
+    style_.SetLineWidth(width_->GetPreviewValue());
     sheet_->RepaintElement();
 }
 

@@ -93,7 +93,7 @@ void TTagsPointPage::EvPointChange()
 {
     if (settingUp_)
         return;
-    const TPoint point(x_->GetValue(), y_->GetValue());
+    const TPoint point(x_->GetPreviewValue(), y_->GetPreviewValue());
     if (point == point_)
         return;
     point_ = point;

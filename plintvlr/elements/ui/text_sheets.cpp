@@ -487,9 +487,9 @@ void TTagDispPage::EvDisplayUpdate()
     if (settingUp_)
         return;
     Repaint();
-    element_.SetWidth(displayWidth_->GetValue());
+    element_.SetWidth(displayWidth_->GetPreviewValue());
     if (displayOffset_->IsWindowEnabled())
-        element_.SetOffset(displayOffset_->GetValue());
+        element_.SetOffset(displayOffset_->GetPreviewValue());
     Repaint();
 }
 

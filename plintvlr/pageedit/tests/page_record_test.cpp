@@ -4,6 +4,7 @@
 
 #include "plintvlr/pageedit/tests/page_test_util.h"
 
+#include "plintvlr/dataelements/button_elem.h"
 #include "plintvlr/dataelements/drive_out_elem.h"
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
@@ -12,6 +13,7 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/panel_screen.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/element_kind.h"
@@ -118,7 +120,35 @@ PageRecord::WalkResult Walk(SizeRectArray& elements, const std::string& hex, int
                                     false);
 }
 
-class PageRecordTest : public PageFixture {};
+class PageRecordTest : public PageFixture {
+protected:
+    // The element alone on page 1, saved, loaded and saved again: it comes
+    // back where it stood, the page unmodified, and the second save stores
+    // the bytes of the first, as does the page shown from its record alone.
+    void ExpectSavedAsLoaded(std::unique_ptr<SizeRect> element, const std::string& what)
+    {
+        const TRect placed = element->GetRect();
+        SizeRectManager model(nullptr, true);
+        model.AddElement(std::move(element));
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
+        const std::string first = StoredPage(1);
+        model.LoadPage(kPage, 1);
+        ASSERT_EQ(model.GetElements().Count(), 1) << what;
+        EXPECT_EQ(model.GetElements()[0]->GetRect(), placed) << what;
+        EXPECT_FALSE(model.IsModified()) << what;
+        model.SetModified();
+        ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
+        EXPECT_EQ(StoredPage(1), first) << what;
+
+        const Bytes record = Parse(first);
+        SizeRectManager shown(nullptr, false);
+        shown.LoadFromRecord(record);
+        Bytes again;
+        TIdCounter usage;
+        ASSERT_TRUE(shown.BuildPageRecord(kPage, 1, again, usage)) << what;
+        EXPECT_EQ(Hex(again), first) << what;
+    }
+};
 class FactoryTest : public PageFixture {};
 
 TEST_F(PageRecordTest, TheRecordHoldsTheKeyTheTemplateTheColourAndTheCommsBlocksInPlace)
@@ -1044,33 +1074,90 @@ TEST_F(PageRecordTest, EveryElementPlacedWithItsToolComesBackAsPlacedAndSavesThe
                             continue;
                         element->ToggleOrientation();
                     }
-                    const TRect placed = element->GetRect();
-
-                    SizeRectManager model(nullptr, true);
-                    model.AddElement(std::move(element));
-                    ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
-                    const std::string first = StoredPage(1);
-                    model.LoadPage(kPage, 1);
-                    ASSERT_EQ(model.GetElements().Count(), 1) << what;
-                    EXPECT_EQ(model.GetElements()[0]->GetRect(), placed) << what;
-                    EXPECT_FALSE(model.IsModified()) << what;
-                    model.SetModified();
-                    ASSERT_TRUE(model.SavePage(kPage, 1)) << what;
-                    EXPECT_EQ(StoredPage(1), first) << what;
-
-                    // Shown from its record alone, the page writes the same record.
-                    const Bytes record = Parse(first);
-                    SizeRectManager shown(nullptr, false);
-                    shown.LoadFromRecord(record);
-                    Bytes again;
-                    TIdCounter usage;
-                    ASSERT_TRUE(shown.BuildPageRecord(kPage, 1, again, usage)) << what;
-                    EXPECT_EQ(Hex(again), first) << what;
+                    ExpectSavedAsLoaded(std::move(element), what);
                 }
             }
         }
     }
     EXPECT_EQ(placedKinds, kinds);
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
+TEST_F(PageRecordTest, ButtonsGivenAStyleLabelsAndAnOperationAfterPlacingComeBackAndSaveTheSameBytesAgain)
+{
+    // As the button dialog changes a placed button: its operation, then a
+    // style of other units (wider, higher, higher than the rows between a
+    // touch panel's margins, smaller), then its labels.
+    const struct {
+        int width, height;
+    } styles[] = {{40, 16}, {40, 24}, {24, 40}, {10, 10}, {56, 20}};
+    const struct {
+        std::uint8_t operation[7];
+        const char* label1;
+        const char* label2;
+    } faces[] = {
+        {{0x1C, 0x1D, 'D', '0', '0', '0', '1'}, "RUN", "STOP"},
+        {{0x1C, 0x1E, 'D', '0', '0', '0', '1'}, "OPEN THE INLET VALVE", ""},
+        {{0x1C, 0x1D, 'D', '0', '0', '0', '1'}, "", "ON"},
+        {{0x1C, 0x1F, 'D', '0', '0', '0', '1'}, ".aR3", ""},
+    };
+    const ElementKind* kind = nullptr;
+    for (const auto& k : ElementKinds())
+        if (k->name == "push button")
+            kind = k.get();
+    ASSERT_NE(kind, nullptr);
+    ASSERT_FALSE(kind->tools.empty());
+    std::set<int> types;
+    for (int type = 1; type <= 24; ++type) {
+        Open(type, "STYLED" + std::to_string(type));
+        TQSBitmaps& library = GetBitmapLibrary();
+        library.ClearAll();
+        for (int s = 0; s < static_cast<int>(std::size(styles)); ++s) {
+            TDib faces4[4];
+            for (int i = 0; i < 4; ++i) {
+                faces4[i] = TDib(styles[s].width, styles[s].height, 1);
+                faces4[i].SetPixelIndex(s, i, 1);
+                ASSERT_EQ(library.SetSlot(4 * s + i, faces4[i], "style"), 1);
+            }
+            ASSERT_EQ(library.AddStyle(faces4), s);
+            library.SetStylePoints(s, {50, 20 + 10 * s}, {50, 70});
+        }
+        const Quellstor panel(type);
+        const std::unique_ptr<TouchGrid> grid = MakeTouchGrid(panel);
+        for (const Gesture& g : Gestures(GetScreenSize())) {
+            if (g.turned)
+                continue;
+            ElementPlacement placement{g.a, g.b, 0};
+            if (grid) {
+                const TRect cells = g.a == g.b ? grid->CellAt(g.a) : grid->SnapRect(TRect(g.a, g.b).Normalized());
+                if (cells.IsEmpty())
+                    continue;
+                placement.a = cells.TopLeft();
+                placement.b = cells.BottomRight();
+            }
+            for (int s = 1; s < static_cast<int>(std::size(styles)); ++s) {
+                for (const auto& face : faces) {
+                    std::unique_ptr<SizeRect> element = kind->tools[0].place(placement);
+                    auto* button = dynamic_cast<ButtonElem*>(element.get());
+                    ASSERT_NE(button, nullptr);
+                    if (!button->IsAllowedOnPanel())
+                        break;
+                    types.insert(type);
+                    const std::string what = "type " + std::to_string(type) + ", " + g.what + ", style " +
+                                             std::to_string(s) + ", label \"" + face.label1 + "\"";
+                    button->SetFunctionString(face.operation);
+                    button->SetStyle(s);
+                    button->SetLabel(0, face.label1);
+                    button->SetLabel(1, face.label2);
+                    ExpectSavedAsLoaded(std::move(element), what);
+                }
+            }
+        }
+        library.ClearAll();
+    }
+    // Every panel with a touch screen: cells on types 3, 4 and 14, by pixel
+    // on the others.
+    EXPECT_EQ(types, (std::set<int>{3, 4, 5, 8, 10, 13, 14}));
     EXPECT_TRUE(prompts_.Shown().empty());
 }
 

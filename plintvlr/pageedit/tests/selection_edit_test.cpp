@@ -585,6 +585,31 @@ TEST_F(SelectionEditTest, OnAPanelTouchingByPixelAButtonPastesOnlyWithItsStyleAn
     library.ClearAll();
 }
 
+TEST_F(SelectionEditTest, OnTouchCellsAPastedButtonKeepsWholeUnitsOfItsStyleAndSavesWhatALoadGives)
+{
+    TQSBitmaps& library = GetBitmapLibrary();
+    library.ClearAll();
+    TDib faces[4];
+    for (TDib& face : faces)
+        face = TDib(40, 24, 1);
+    ASSERT_EQ(library.AddStyle(faces), 0);
+    // One unit of 24 pixels from the second row's bottom edge up. The cells
+    // wholly inside it are one row of 16: the pasted button takes its unit
+    // again, up from that row's edge.
+    clipboard_.Add(std::make_unique<ButtonElem>(TRect(0, 160, 800, 480)));
+    ASSERT_EQ(clipboard_[0]->GetRect(), TRect(0, 320, 800, 800));
+    EditPaste(model_, Clipboard());
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 320, 800, 800}}));
+    ASSERT_TRUE(model_.SavePage(SizeRectManager::kPageMode, 1));
+    const std::string first = StoredPage(1);
+    model_.LoadPage(SizeRectManager::kPageMode, 1);
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 320, 800, 800}}));
+    model_.SetModified();
+    ASSERT_TRUE(model_.SavePage(SizeRectManager::kPageMode, 1));
+    EXPECT_EQ(StoredPage(1), first);
+    library.ClearAll();
+}
+
 TEST_F(SelectionEditTest, AFunctionKeyPastesOntoTheCurrentKeyAndOnlyThen)
 {
     EFKeyElem copied(5, false);

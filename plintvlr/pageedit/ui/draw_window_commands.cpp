@@ -214,6 +214,10 @@ int DrawWindow::UndoCount() const
 void DrawWindow::UndoOnce()
 {
     model_->Undo();
+    // What undo put back is selected: the status line shows where it lies,
+    // as after a click on it.
+    handle_ = kProgramMove;
+    ShowSelectionPosition(TSize());
 }
 
 void DrawWindow::DeleteSelected()

@@ -10,6 +10,16 @@
 
 namespace {
 
+// Whether the field takes a typed text: digits only, read as the field reads
+// them, inside the range (a reversed range takes its maximum only).
+bool TakesText(const TNumEdit& edit, const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int value = NumEditTextValue(text);
+    return std::min(std::max(value, edit.GetMinimum()), edit.GetMaximum()) == value;
+}
+
 // The field's range, judged when its value is taken (the focus moves on to
 // another control, OK or Apply): a typed text that is empty or outside the
 // range is refused with the range message. While it is typed, only digits get in,
@@ -25,14 +35,7 @@ public:
     bool IsValid(const char* text) override
     {
         // A text the program put there is the program's to answer for.
-        if (!edit_.IsModified())
-            return true;
-        const std::string t = text;
-        if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
-            return false;
-        // Read as the field reads it; a reversed range takes its maximum only.
-        const int value = NumEditTextValue(t);
-        return std::min(std::max(value, edit_.GetMinimum()), edit_.GetMaximum()) == value;
+        return !edit_.IsModified() || TakesText(edit_, text);
     }
     void Error(TWindow* owner) override
     {
@@ -65,6 +68,26 @@ int TNumEdit::GetValue() const
 {
     // A reversed range answers its maximum, as the maximum is checked last.
     return std::min(std::max(GetRawValue(), minimum_), maximum_);
+}
+
+int TNumEdit::GetPreviewValue() const
+{
+    if (!IsModified())
+        return GetValue();
+    const std::string text = GetWindowText();
+    if (TakesText(*this, text)) {
+        taken_ = NumEditTextValue(text);
+        return taken_;
+    }
+    // What the field would refuse never reaches the element: it keeps the
+    // last value the field took.
+    return std::min(std::max(taken_, minimum_), maximum_);
+}
+
+void TNumEdit::TextChanged()
+{
+    TEdit::TextChanged();
+    taken_ = GetRawValue();
 }
 
 int TNumEdit::GetRawValue() const

@@ -24,6 +24,12 @@ public:
 
     // The typed value clamped to [minimum, maximum].
     int GetValue() const;
+    // The value a dialog shows on its element while the field is typed in:
+    // the typed value while the field would take it; while the text is one
+    // it would refuse (empty, out of range), the last value it took (typed,
+    // or put there by the program). A preview thus shows only values that
+    // would be stored.
+    int GetPreviewValue() const;
     // The typed value as it stands; a text beyond the 32-bit range reads as
     // the nearer bound.
     int GetRawValue() const;
@@ -31,8 +37,12 @@ public:
 
 protected:
     void EvChar(UINT key, UINT repeat, UINT flags);
+    void TextChanged() override;
 
 private:
     int maximum_ = 100;
     int minimum_ = 0;
+    // Taken as the program puts a text there or GetPreviewValue reads one
+    // the field would take.
+    mutable int taken_ = 0;
 };

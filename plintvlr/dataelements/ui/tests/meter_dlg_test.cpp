@@ -226,6 +226,50 @@ TEST_F(MeterDialogTest, ScaleLabelsAndTheSizeList)
     driver.Click(dialog, IDC_TAGINFO_OK);
 }
 
+TEST_F(MeterDialogTest, WhileAFieldShowsARefusedValueThePageShowsTheLastOneTaken)
+{
+    DrawWindow& canvas = OpenTagCanvas(kTouchCellPanel, 2);
+    WriteTags();
+    EditMeterDlg* dialog = Place(canvas, {20, 4}, {120, 100});
+    ASSERT_NE(dialog, nullptr);
+    MeterElem& meter = PlacedMeter();
+    driver.Click(*dialog, IDC_METER_SHOW_VALUE);
+    ASSERT_EQ(dialog->GetDlgItemText(IDC_METER_SIZE_LIST), "Process value");
+    // A value the field takes, shown on the page at once; then keys that
+    // make it one the field refuses (bar widths from 1 to the meter's room,
+    // character sizes from 1 to 6).
+    const struct {
+        int id;
+        const char* taken;
+        const char* refused;
+        const char* shown;
+    } cases[] = {
+        {IDC_METER_BAR_WIDTH, "9", "9", "99"},
+        {IDC_METER_BAR_WIDTH, "3", "\b", ""},
+        {IDC_METER_SIZE_WIDTH, "2", "\b9", "9"},
+        {IDC_METER_SIZE_HEIGHT, "3", "0", "30"},
+        {IDC_METER_SIZE_HEIGHT, "2", "\b0", "0"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::to_string(c.id) + " " + c.shown;
+        driver.Focus(*dialog, c.id);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys(c.taken);
+        const Bytes taken = Record(meter);
+        const QImage page = PaintCanvas();
+        driver.TypeKeys(c.refused);
+        ASSERT_EQ(dialog->GetDlgItemText(c.id), c.shown) << what;
+        EXPECT_EQ(Hex(Record(meter)), Hex(taken)) << what;
+        EXPECT_EQ(PaintCanvas(), page) << what;
+        // Taken again before the focus leaves, which would refuse it.
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys(c.taken);
+    }
+    EXPECT_EQ(meter.GetBarWidth(), 3);
+    EXPECT_EQ(meter.GetLabelSize(MeterElem::kValueLabel), TSize(2, 2));
+    driver.Click(*dialog, IDCANCEL);
+}
+
 TEST_F(MeterDialogTest, CancelPutsEverythingBack)
 {
     OpenTagCanvas(kColorPanel);

@@ -15,6 +15,7 @@
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/ui/controls/tab_control.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -241,7 +242,9 @@ TEST_F(ShapeSheets, SideWidthsLeaveRoomInsideTheFigure)
         EXPECT_EQ(page.GetMaxWidth(), c.maximum);
         page.SetDlgItemText(IDC_LINE_WIDTH, "");
         driver.Type(page, IDC_LINE_WIDTH, "99");
-        EXPECT_EQ(figure.GetLineWidth(), c.maximum) << "the figure shows the widest it can take";
+        // The figure shows the last width the field took ("9" where it fits),
+        // never one it refuses.
+        EXPECT_EQ(figure.GetLineWidth(), std::min(9, c.maximum));
         if (c.kind == TRegFigElem::kFrame && c.w == 60) {
             EXPECT_TRUE(Screenshot(sheet, "frame_sheet"));
         }

@@ -337,6 +337,37 @@ TEST_F(DrawWindowEditTest, TheUndoItemCountsSnapshots)
     EXPECT_TRUE(two.IsEnabled());
 }
 
+TEST_F(DrawWindowEditTest, UndoShowsWhereWhatItPutBackLies)
+{
+    DrawWindow& canvas = OpenCanvas(14, 2);
+    SetGrid(1);
+    SizeRect* rect = AddRectangle(10, 20, 20, 10);
+    const TRect start = rect->GetRect();
+    const TPoint origin = canvas.PageToPanel(TPoint(start.left, start.bottom));
+    // Moved by a drag, then by the keyboard, then resized: each undo,
+    // by Ctrl+Z or by the pop-up menu, shows the corner of what it put back.
+    driver.Drag(canvas, At(20, 25), At(65, 40));
+    ASSERT_NE(rect->GetRect(), start);
+    ASSERT_EQ(EditorFake().objectPos, canvas.PageToPanel(TPoint(rect->left, rect->bottom)));
+    canvas.SetFocus();
+    driver.PressKey(VK_RIGHT, MK_SHIFT);
+    driver.PressKey(VK_UP, MK_CONTROL);
+    ASSERT_FALSE(EditorFake().objectIsPosition);
+    const auto selected = [this]() -> const SizeRect& { return *Model().FirstSelected(); };
+    const auto shown = [&] { return canvas.PageToPanel(TPoint(selected().left, selected().bottom)); };
+    driver.PressKey('Z', MK_CONTROL);
+    EXPECT_TRUE(EditorFake().objectIsPosition);
+    EXPECT_EQ(EditorFake().objectPos, shown());
+    driver.PressKey('Z', MK_CONTROL);
+    EXPECT_EQ(EditorFake().objectPos, shown());
+    driver.AnswerPopupMenu(CM_UNDO);
+    driver.RightClickAt(canvas, At(150, 100));
+    ASSERT_EQ(Model().UndoCount(), 0);
+    EXPECT_EQ(selected().GetRect(), start);
+    EXPECT_TRUE(EditorFake().objectIsPosition);
+    EXPECT_EQ(EditorFake().objectPos, origin);
+}
+
 TEST_F(DrawWindowEditTest, WithoutTheShellsMainFrameThereIsNoElementClipboard)
 {
     OpenCanvas(14);

@@ -137,6 +137,47 @@ TEST_F(NumEditTest, TextsSetByTheProgramReadClampedAndOutOfRangeTextsSaturate)
     EXPECT_EQ(num.GetWindowText(), "-15");
 }
 
+TEST_F(NumEditTest, WhileTheTypedTextIsOneTheFieldRefusesItsPreviewIsTheLastValueItTook)
+{
+    // What a dialog hands its element (and its preview) as the text changes.
+    Open();
+    TNumEdit& num = *dialog->num;
+    num.SetRange(50, 1);
+    num.SetValue(7);
+    driver.Focus(*dialog, IDC_NUM);
+    driver.PressKey(VK_END);
+    const struct {
+        const char* typed;
+        const char* shown;
+        int value;
+    } steps[] = {
+        {"9", "79", 7},   // above the range: the program's 7
+        {"\b", "7", 7},   // taken again
+        {"\b", "", 7},    // empty
+        {"4", "4", 4},    // taken
+        {"2", "42", 42},  // taken
+        {"0", "420", 42}, // above the range
+        {"\b\b\b0", "0", 42},
+    };
+    for (const auto& step : steps) {
+        driver.TypeKeys(step.typed);
+        ASSERT_EQ(num.GetWindowText(), step.shown);
+        EXPECT_EQ(num.GetPreviewValue(), step.value) << step.shown;
+    }
+    // A text the program puts there is the value again, read within the range.
+    num.SetWindowText("99");
+    EXPECT_EQ(num.GetPreviewValue(), 50);
+    num.SetValue(3);
+    driver.PressKey(VK_END);
+    driver.TypeKeys("\b");
+    EXPECT_EQ(num.GetPreviewValue(), 3);
+    // The value taken at OK or Apply stays the typed one, clamped.
+    driver.TypeKeys("77");
+    EXPECT_EQ(num.GetPreviewValue(), 3);
+    EXPECT_EQ(num.GetValue(), 50);
+    num.SetValue(5);
+}
+
 TEST_F(NumEditTest, SpinFieldStartsAtTheMinimumOfARangeSetBeforeItsWindowAndFollowsLaterRanges)
 {
     TSpinNumEdit& spin = *dialog->spin;
