@@ -85,7 +85,6 @@ ZOrderDlg::~ZOrderDlg() = default;
 void ZOrderDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
-    // Moving the dialog into its host sets it up a second time.
     FillList();
     saved_.Flush();
     model_.CollectSelected(saved_);
