@@ -17,6 +17,7 @@
 #include "platform/ui/window_bridge.h"
 #include "platform/ui/window_class.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMenuBar>
 #include <QVBoxLayout>
@@ -508,6 +509,14 @@ void TDialog::FocusFirstControl()
 {
     if (TWindow* focused = FocusedControl(); focused && focused->IsWindowVisible())
         return;
+    // Just after a message box closed, the control given the focus (the
+    // field it spoke of) gets it only once the frame is active again: it
+    // keeps it.
+    if (!QApplication::focusWidget() && GetWidget()) {
+        TWindow* pending = TWindowBridge::WindowFor(GetWidget()->window()->focusWidget());
+        if (pending && pending->IsChildOf(this) && pending->IsWindowVisible())
+            return;
+    }
     MoveFocusTo(FirstFocus(), true);
 }
 

@@ -14,6 +14,9 @@ bool Report(TEdit& field)
 {
     field.SetFocus();
     field.IsValid(true);
+    // The message took the focus for a while; the field is where the
+    // engineer puts it right.
+    field.SetFocus();
     return false;
 }
 

@@ -187,6 +187,7 @@ bool TPropertySheet::SelectPage(int index)
             tabs_->SetSel(current_);
             field->SetFocus();
             field->IsValid(true);
+            field->SetFocus();
             return false;
         }
     }

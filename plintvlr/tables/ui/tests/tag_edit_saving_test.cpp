@@ -542,6 +542,8 @@ TEST_F(TagSavingTest, EveryWayOfStoringJudgesTheFieldsOfEveryPage)
             EXPECT_EQ(driver.MessageBoxes().back().text, field.message);
             EXPECT_EQ(Caption(), "Tag: LEVEL");
             EXPECT_EQ(Editor().GetCurrentPage(), &Properties());
+            EXPECT_EQ(GetFocus(), Properties().GetDlgItem(field.id))
+                << (GetWindowPtr(GetFocus()) ? GetWindowPtr(GetFocus())->GetId() : -1);
             EXPECT_EQ(ControlText(Properties(), field.id), field.text) << "a refused value changes nothing";
             // The next case starts from the tag as stored.
             auto stored = std::make_unique<atag>();
