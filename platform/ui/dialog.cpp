@@ -539,6 +539,14 @@ void TDialog::FocusFirstControl()
 {
     if (TWindow* focused = FocusedControl(); focused && focused->IsWindowVisible())
         return;
+    // Just after a message box closed, the control given the focus (the
+    // field it spoke of) gets it only once the frame is active again: it
+    // keeps it.
+    if (!QApplication::focusWidget() && GetWidget()) {
+        TWindow* pending = TWindowBridge::WindowFor(GetWidget()->window()->focusWidget());
+        if (pending && pending->IsChildOf(this) && pending->IsWindowVisible())
+            return;
+    }
     MoveFocusTo(FirstFocus(), true);
 }
 

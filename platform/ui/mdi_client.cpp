@@ -3,15 +3,52 @@
 #include "platform/ui/frame_window.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_bridge.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 
 #include <algorithm>
 #include <string>
+
+namespace {
+
+// Qt's MDI area takes Ctrl+Tab for its window switching from every window of
+// the program, ahead of the window with the focus. In a property sheet the
+// key turns the sheet's pages, as it does in a sheet of its own: there the
+// area lets it pass on to the focus. The frame's switching stays on Ctrl+F6.
+class TMdiArea : public QMdiArea {
+public:
+    using QMdiArea::QMdiArea;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && IsSheetCtrlTab(*event))
+            return false;
+        return QMdiArea::eventFilter(object, event);
+    }
+
+private:
+    static bool IsSheetCtrlTab(QEvent& event)
+    {
+        const auto& key = static_cast<QKeyEvent&>(event);
+        if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !(key.modifiers() & Qt::ControlModifier))
+            return false;
+        for (TWindow* w = GetWindowPtr(GetFocus()); w; w = w->GetParentO()) {
+            if (dynamic_cast<TPropertySheet*>(w))
+                return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 const TResponseTable TMDIClient::Responses{&TWindow::Responses, {
     OnCommand<&TMDIClient::CmCascadeChildren>(CM_CASCADECHILDREN),
@@ -40,7 +77,7 @@ TMDIClient::~TMDIClient()
 
 QWidget* TMDIClient::CreateWidget(QWidget* parent)
 {
-    area_ = new QMdiArea(parent);
+    area_ = new TMdiArea(parent);
     area_->setActivationOrder(QMdiArea::CreationOrder);
     QObject::connect(area_, &QMdiArea::subWindowActivated, SignalContext(),
                      [this](QMdiSubWindow* subWindow) { SubWindowActivated(subWindow); });

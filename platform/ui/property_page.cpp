@@ -1,6 +1,11 @@
 #include "platform/ui/property_page.h"
 
+#include "platform/ui/controls/check_box.h"
+#include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/page_changes.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/styles.h"
 
 const TResponseTable TPropertyPage::Responses{&TDialog::Responses, {
     OnMessage<&TPropertyPage::EvNotify>(WM_NOTIFY),
@@ -87,4 +92,36 @@ LRESULT TPropertyPage::EvNotify(WPARAM /*wParam*/, LPARAM lParam)
     default:
         return DefaultProcessing();
     }
+}
+
+namespace {
+
+// Whether a control's notification tells of a change the user made to the
+// page's data; the program's own filling of a control is no change.
+bool IsUserChange(TWindow* control, UINT notifyCode)
+{
+    if (!control)
+        return false;
+    switch (notifyCode) {
+    case EN_CHANGE: {
+        auto* edit = dynamic_cast<TEdit*>(control);
+        return edit && edit->IsModified();
+    }
+    case CBN_SELCHANGE:
+        return dynamic_cast<TComboBox*>(control) != nullptr;
+    case BN_CLICKED:
+        return dynamic_cast<TCheckBox*>(control) != nullptr;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void NotePageChange(TWindow& parent, HWND control, UINT notifyCode)
+{
+    auto* page = dynamic_cast<TPropertyPage*>(&parent);
+    TPropertySheet* sheet = page ? page->GetSheet() : nullptr;
+    if (sheet && page->IsWindow() && sheet->GetPageIndex(*page) >= 0 && IsUserChange(GetWindowPtr(control), notifyCode))
+        sheet->PageChanged(*page);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/window_api.h"
@@ -177,7 +178,20 @@ bool TPropertySheet::SelectPage(int index)
         return false;
     if (index == current_)
         return true;
-    if (TPropertyPage* current = GetCurrentPage(); current && NotifyPage(*current, PSN_KILLACTIVE) != 0) {
+    TPropertyPage* current = GetCurrentPage();
+    // The page is left as a field is: a text it refuses keeps the page in
+    // front, the field's reason shown, so that nothing unjudged waits behind
+    // another tab to be stored.
+    if (current && current->IsWindow()) {
+        if (TEdit* field = FirstRefusedField(*current)) {
+            tabs_->SetSel(current_);
+            field->SetFocus();
+            field->IsValid(true);
+            field->SetFocus();
+            return false;
+        }
+    }
+    if (current && NotifyPage(*current, PSN_KILLACTIVE) != 0) {
         tabs_->SetSel(current_);
         return false;
     }
@@ -237,41 +251,13 @@ void TPropertySheet::UpdateApply()
         apply_->EnableWindow(!changed_.empty());
 }
 
-namespace {
-
-// The first field of a page that the user can change and whose validator
-// refuses its text, or null.
-TEdit* FirstInvalidField(TWindow& window)
-{
-    for (TWindow* child : window.GetChildren()) {
-        if (!child->IsWindow())
-            continue;
-        if (auto* edit = dynamic_cast<TEdit*>(child); edit && edit->IsWindowEnabled() && !edit->IsValid(false))
-            return edit;
-        if (TEdit* inner = FirstInvalidField(*child))
-            return inner;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool TPropertySheet::ApplyPages(bool closing)
 {
     // Fields judge their finished texts first, as a dialog's OK has them do:
     // the sheet shows the page of the first refused one, which says why.
-    const std::vector<TPropertyPage*> shown = pages_;
-    for (TPropertyPage* page : shown) {
-        if (!page->IsWindow())
-            continue;
-        if (TEdit* field = FirstInvalidField(*page)) {
-            if (page != GetCurrentPage())
-                ShowPage(GetPageIndex(*page));
-            field->SetFocus();
-            field->IsValid(true);
-            return false;
-        }
-    }
+    if (!JudgeFields(*this))
+        return false;
     if (TPropertyPage* current = GetCurrentPage(); current && NotifyPage(*current, PSN_KILLACTIVE) != 0)
         return false;
     const std::vector<TPropertyPage*> pages = pages_;

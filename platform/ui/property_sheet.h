@@ -67,7 +67,8 @@ public:
     int GetPageIndex(const TPropertyPage& page) const;
     TPropertyPage* GetCurrentPage() const;
     int GetCurrentIndex() const { return current_; }
-    // Shows a page, as choosing its tab does (the current page may refuse).
+    // Shows a page, as choosing its tab does: the current page may refuse,
+    // and so may a field of it whose text is refused (the focus leaves it).
     bool SelectPage(int index);
     bool SelectPage(TPropertyPage& page);
 

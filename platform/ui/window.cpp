@@ -6,6 +6,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/backing_image.h"
 #include "platform/ui/message_queue.h"
+#include "platform/ui/page_changes.h"
 #include "platform/ui/paint_bridge.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/resources.h"
@@ -619,13 +620,20 @@ LRESULT TWindow::EvCommand(UINT id, HWND hWndCtl, UINT notifyCode)
     if (hWndCtl) {
         // A control's own table sees its notifications first.
         TWindow* control = GetWindowPtr(hWndCtl);
-        if (control && control != this) {
-            if (const TResponseEntry* entry = control->GetResponseTable().FindSelfNotify(notifyCode))
-                return TWindowDispatch::Invoke(*control, *entry, WM_COMMAND, wParam, lParam);
-        }
-        if (const TResponseEntry* entry = GetResponseTable().FindCommand(id, notifyCode))
-            return entry->fn(*this, wParam, lParam);
-        return DefaultProcessing();
+        const HWND self = GetHandle();
+        LRESULT result = 0;
+        const TResponseEntry* own = control && control != this ? control->GetResponseTable().FindSelfNotify(notifyCode)
+                                                               : nullptr;
+        if (own)
+            result = TWindowDispatch::Invoke(*control, *own, WM_COMMAND, wParam, lParam);
+        else if (const TResponseEntry* entry = GetResponseTable().FindCommand(id, notifyCode))
+            result = entry->fn(*this, wParam, lParam);
+        else
+            result = DefaultProcessing();
+        // The handler may have closed the window.
+        if (GetWindowPtr(self) == this)
+            NotePageChange(*this, hWndCtl, notifyCode);
+        return result;
     }
     for (TWindow* w : CommandRoute()) {
         if (const TResponseEntry* entry = w->GetResponseTable().FindCommand(id, notifyCode))

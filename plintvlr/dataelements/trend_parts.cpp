@@ -12,6 +12,7 @@
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -259,14 +260,35 @@ std::string TPointText::GetDisplayText() const
     return {};
 }
 
+bool TPointText::HasTag() const
+{
+    std::string name;
+    if (!GetTagName(tag, name))
+        return false;
+    if (code != "UN" || (tag & 0xC000) != 0)
+        return true;
+    atag analog;
+    return analog.Read(tag & 0x3FFF);
+}
+
+std::string TPointText::SizingText() const
+{
+    if (readWidth_ >= 0 && readTag_ == tag && !HasTag()) {
+        std::string kept = GetDisplayText().substr(0, static_cast<std::size_t>(readWidth_));
+        kept.resize(static_cast<std::size_t>(readWidth_), ' ');
+        return kept;
+    }
+    return GetDisplayText();
+}
+
 void TPointText::Draw(TDC& dc) const
 {
-    DrawText(dc, GetDisplayText(), picture_);
+    DrawText(dc, SizingText(), picture_);
 }
 
 bool TPointText::Write(RecordWriter& out) const
 {
-    const std::string shown = GetDisplayText();
+    const std::string shown = SizingText();
     const int width = FittingCharacters(shown.size());
     char reference[40];
     std::snprintf(reference, sizeof reference, "%s%.4d.%s,%.2d,00", (tag & 0xC000) == 0 ? "A" : "D", tag & 0x3FFF,
@@ -289,6 +311,15 @@ bool TPointText::Read(RecordReader& in)
     const TSize size = field.GetTextSize();
     sizeX = std::clamp(size.cx, 1, 6);
     sizeY = std::clamp(size.cy, 1, 6);
+    // "A0012.TG,05,00": the characters the field was stored with.
+    const std::string& reference = field.GetTagRef();
+    const std::size_t comma = reference.find(',');
+    readWidth_ = -1;
+    if (comma != std::string::npos && comma + 3 <= reference.size() && std::isdigit(static_cast<unsigned char>(reference[comma + 1])) &&
+        std::isdigit(static_cast<unsigned char>(reference[comma + 2]))) {
+        readWidth_ = (reference[comma + 1] - '0') * 10 + (reference[comma + 2] - '0');
+        readTag_ = tag;
+    }
     return true;
 }
 

@@ -112,6 +112,8 @@ public:
     // The name of the tag, or the units of an existing analog tag; else
     // empty. Used for drawing and sizing only.
     std::string GetDisplayText() const;
+    // Whether the project holds the tag whose text the field shows.
+    bool HasTag() const;
     void Draw(TDC& dc) const;
     // The reference "A0012.TG,05,00" (kind, number, code, characters that
     // fit) as a tag-display record in font 0 and the field's colour.
@@ -123,7 +125,16 @@ public:
     std::string code;
 
 private:
+    // The text the field is sized by: the shown text, or, while the project
+    // lacks the tag, as many characters as the stored field made room for,
+    // so that a field read and written again keeps its bytes.
+    std::string SizingText() const;
+
     mutable TPanelTextPicture picture_;
+    // The characters of the field as read, for the tag it was read with
+    // (-1: not read).
+    int readWidth_ = -1;
+    std::uint16_t readTag_ = 0;
 };
 
 // A tag field with its frame (not inside, one pixel wide).

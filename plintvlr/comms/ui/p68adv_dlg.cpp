@@ -43,6 +43,8 @@ const TResponseTable p68advDlg::Responses{&TDialog::Responses, {
     OnNotify<&p68advDlg::Add>(IDC_P68_ADD, BN_CLICKED),
     OnNotify<&p68advDlg::Remove>(IDC_P68_REMOVE, BN_CLICKED),
     OnCommand<&p68advDlg::CmHelp>(IDC_P68_HELP),
+    OnNotify<&p68advDlg::NameFocused>(IDC_P68_NAME, EN_SETFOCUS),
+    OnNotify<&p68advDlg::NameLeft>(IDC_P68_NAME, EN_KILLFOCUS),
 }};
 
 p68advDlg::p68advDlg(TWindow* parent, std::uint16_t key, RecordBytes shown, TResId resId, TModule* module)
@@ -96,7 +98,18 @@ void p68advDlg::Multidrop()
         EnableNodes(true);
 }
 
-void p68advDlg::Add()
+// While a name is typed, Enter adds it: the field's button is the default.
+void p68advDlg::NameFocused()
+{
+    SetDefaultId(IDC_P68_ADD);
+}
+
+void p68advDlg::NameLeft()
+{
+    SetDefaultId(IDOK);
+}
+
+void p68advDlg::TakeTypedName()
 {
     const std::string name = name_->GetWindowText().substr(0, kNodeNameLength);
     // An empty name would store a node without a name; a name the list
@@ -104,6 +117,11 @@ void p68advDlg::Add()
     if (!name.empty() && names_->GetCount() < kMaxNodeNames && names_->FindExactString(name.c_str(), -1) < 0)
         names_->AddString(name.c_str());
     name_->SetWindowText("");
+}
+
+void p68advDlg::Add()
+{
+    TakeTypedName();
     name_->SetFocus();
 }
 
@@ -116,6 +134,9 @@ void p68advDlg::Remove()
 
 void p68advDlg::CmOk()
 {
+    // A name typed and not yet added is the engineer's too.
+    if (single_->GetCheck() != BST_CHECKED)
+        TakeTypedName();
     NodeNetSettings settings;
     settings.readWrite = readOnly_->GetCheck() != BST_CHECKED;
     if (single_->GetCheck() != BST_CHECKED) {

@@ -40,6 +40,10 @@ private:
     void EnableNodes(bool enable);
     void SingleNode();
     void Multidrop();
+    void NameFocused();
+    void NameLeft();
+    // Adds the name the field holds to the list and empties the field.
+    void TakeTypedName();
     void Add();
     void Remove();
 

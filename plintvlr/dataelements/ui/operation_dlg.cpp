@@ -131,8 +131,10 @@ TOperationDlg::TOperationDlg(TMDIClient* client, TResId resId, TOperation& opera
     page_->SetJudgedOnLeave(false);
     value_->SetJudgedOnLeave(false);
     delta_->SetJudgedOnLeave(false);
-    // A write with "&Value" writes a number: an empty field is no 0.
+    // A write with "&Value" writes a number, a ramp steps by one: an empty
+    // field is no 0.
     value_->SetRequired(true);
+    delta_->SetRequired(true);
 }
 
 TOperationDlg::~TOperationDlg() = default;

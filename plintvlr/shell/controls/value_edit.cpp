@@ -95,7 +95,13 @@ void ValueEdit::SetLimits(int decimals, bool limitsOn, long double minimum, long
         minimum_ = minimum;
         maximum_ = maximum;
     }
-    Validate();
+    // A value the program showed (a stored one, perhaps beyond a range
+    // that has changed since) is shown as it is, in the new places; only
+    // the engineer's own typing is brought within the limits.
+    if (IsModified() || mode == kTextMode || GetWindowTextLength() == 0)
+        Validate();
+    else
+        SetValue(GetValue());
 }
 
 void ValueEdit::SetDecimals(int decimals)

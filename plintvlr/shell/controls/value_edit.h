@@ -28,7 +28,9 @@ public:
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
 
-    // Minimum and maximum are taken only with limits on; then the text is validated.
+    // Minimum and maximum are taken only with limits on; then a text the
+    // user typed is validated, and one the program put there is written
+    // with the places, its value kept.
     void SetLimits(int decimals, bool limitsOn, long double minimum, long double maximum);
     // Changes the places shown while the fixed-point integer stays the same.
     void SetDecimals(int decimals);

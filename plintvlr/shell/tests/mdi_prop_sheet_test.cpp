@@ -5,12 +5,16 @@
 
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/base/app.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
 #include "shell_fixture.h"
 #include "stand_in_editor_bases.h"
 #include "stand_in_editors.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -191,3 +195,90 @@ TEST_F(MDIPropSheetTest, ElementSheetsKeepThePageEditorDisabledUntilBothClose)
 }
 
 }  // namespace
+
+namespace {
+
+// Refuses a text longer than three characters.
+class TShortText : public TValidator {
+public:
+    bool IsValid(const char* text) override { return std::strlen(text) <= 3; }
+    void Error(TWindow* owner) override
+    {
+        TApp::MessageBox(nullptr, owner ? owner->GetHandle() : nullptr, "At most three characters", "Invalid range",
+                         MB_OK);
+    }
+};
+
+}  // namespace
+
+// In a sheet the keys that change pages are the sheet's, from a page's field
+// as from its tab row, while the frame switches its windows with Ctrl+F6;
+// the page being left is left as a field is, so a refused text keeps it.
+TEST_F(MDIPropSheetTest, CtrlTabTurnsThePagesAndAPageIsLeftOnlyWithItsFieldsAccepted)
+{
+    TWindow* pageEditor = StartWithPageEditor();
+    ASSERT_NE(pageEditor, nullptr);
+    TStandInSheet& sheet = OpenSheet(PSH_HASHELP);
+    ASSERT_EQ(Client().GetActiveMDIChild(), sheet.GetHost());
+    driver.Focus(*sheet.pages[0], IDC_STANDIN_NAME);
+    driver.PressKey(VK_TAB, MK_CONTROL);
+    EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+    EXPECT_EQ(Client().GetActiveMDIChild(), sheet.GetHost());
+    driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+    EXPECT_EQ(Client().GetActiveMDIChild(), sheet.GetHost());
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+
+    auto* value = dynamic_cast<TEdit*>(sheet.pages[0]->ChildWithId(IDC_STANDIN_VALUE));
+    ASSERT_NE(value, nullptr);
+    value->SetValidator(new TShortText);
+    driver.Focus(*sheet.pages[0], IDC_STANDIN_VALUE);
+    driver.TypeKeys("12345");
+    for (UINT key : {VK_TAB, VK_NEXT}) {
+        SCOPED_TRACE(key);
+        const std::size_t shown = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        driver.PressKey(key, MK_CONTROL);
+        EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+        ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text, "At most three characters");
+        EXPECT_EQ(Focused(), value->GetHandle());
+    }
+    driver.AnswerMessageBox(IDOK);
+    sheet.SelectPage(2);
+    driver.ProcessEvents();
+    EXPECT_EQ(sheet.GetCurrentIndex(), 0) << "nor by its tab";
+    EXPECT_EQ(driver.PendingAnswers(), 0);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("123");
+    driver.PressKey(VK_NEXT, MK_CONTROL);
+    EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+
+    // The frame's window switching.
+    driver.PressKey(VK_F1 + 5, MK_CONTROL);  // Ctrl+F6
+    EXPECT_EQ(Client().GetActiveMDIChild(), pageEditor);
+    sheet.Destroy(IDCANCEL);
+}
+
+// Where a sheet has Apply, a change the engineer makes on any page makes it
+// available; what the program fills in does not.
+TEST_F(MDIPropSheetTest, AChangeOnAPageMakesApplyAvailable)
+{
+    Start();
+    TStandInSheet& sheet = OpenSheet(0);
+    TWindow* apply = sheet.ChildWithId(IDC_PROPSHEET_APPLYNOW);
+    ASSERT_NE(apply, nullptr);
+    sheet.pages[0]->SetDlgItemText(IDC_STANDIN_VALUE, "filled");
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    driver.Focus(*sheet.pages[0], IDC_STANDIN_VALUE);
+    driver.TypeKeys("7");
+    EXPECT_TRUE(apply->IsWindowEnabled());
+    driver.Click(sheet, IDC_PROPSHEET_APPLYNOW);
+    EXPECT_FALSE(apply->IsWindowEnabled());
+    sheet.SelectPage(1);
+    driver.ProcessEvents();
+    driver.Focus(*sheet.pages[1], IDC_STANDIN_VALUE);
+    driver.TypeKeys("8");
+    EXPECT_TRUE(apply->IsWindowEnabled());
+    sheet.Destroy(IDCANCEL);
+}

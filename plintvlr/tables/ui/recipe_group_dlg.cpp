@@ -514,6 +514,13 @@ void TRecipeGroupDlg::RemoveTags()
 bool TRecipeGroupDlg::SaveGroup()
 {
     const std::string name = NameText();
+    // However the save came (Save, Yes to the question of New or of another
+    // name picked), a group is stored under a name or not at all.
+    if (name.empty()) {
+        Tell(kStrRgNameRequired, kStrRgConfigureCaption, MB_OK | MB_ICONSTOP);
+        name_->SetFocus();
+        return false;
+    }
     if (current_ == 0 && Recipes().GetCount() >= TRecipeArray::kMaxGroups) {
         Tell(kStrRgTooManyGroups, kStrRgTooManyGroupsCaption, MB_OK | MB_ICONSTOP);
         return false;

@@ -22,6 +22,7 @@
 #include "plintvlr/tables/ui/recipe_tags_notice.h"
 #include "platform/base/embedded_file.h"
 #include "platform/ui/command_enabler.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/resources.h"
 
@@ -288,6 +289,11 @@ bool TagEdit::SaveTag(bool noPrompt)
         return false;
     if (answer == IDNO)
         return true;
+    // Every field about to be stored is judged, on whichever page it lies:
+    // however the save came (Save, Next, a name picked, OK), a refused text
+    // stores nothing and stays where the engineer can put it right.
+    if (!JudgeFields(*this))
+        return false;
 
     std::string oldName;
     std::string newName;

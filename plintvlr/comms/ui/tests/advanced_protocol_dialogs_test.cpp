@@ -76,6 +76,22 @@ TEST_F(AdvancedProtocolDialogsTest, NodeNetChoicesAndNames)
              AddName(d, "STATION99");
          },
          "7B 00 44 00 01 02 00 | 50 4C 43 32 00 00 00 00 | 53 54 41 54 49 4F 4E 00"},
+        {"Enter in the name field adds the name, as its button does",
+         [this](TDialog& d) {
+             driver.Type(d, IDC_P68_NAME, "PLC3");
+             driver.PressKey(VK_RETURN);
+             EXPECT_EQ(Entries(d, IDC_P68_NAMES), (std::vector<std::string>{"PLC2", "STATION", "PLC3"}));
+             EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_P68_NAME));
+             EXPECT_TRUE(d.IsWindow()) << "the dialog stays open";
+         },
+         "7B 00 44 00 01 03 00 | 50 4C 43 32 00 00 00 00 | 53 54 41 54 49 4F 4E 00 | 50 4C 43 33 00 00 00 00"},
+        {"a name typed and not added is taken by OK",
+         [this](TDialog& d) {
+             driver.Type(d, IDC_P68_NAME, "PLC4");
+             driver.Click(d, IDOK);
+         },
+         "7B 00 44 00 01 04 00 | 50 4C 43 32 00 00 00 00 | 53 54 41 54 49 4F 4E 00 | 50 4C 43 33 00 00 00 00"
+         " | 50 4C 43 34 00 00 00 00"},
         {"single node, read only",
          [this](TDialog& d) {
              driver.Click(d, IDC_P68_SINGLE_NODE);
@@ -88,6 +104,8 @@ TEST_F(AdvancedProtocolDialogsTest, NodeNetChoicesAndNames)
     for (const Case& c : cases) {
         RunChannelA([&](TDialog& d) {
             c.steps(d);
+            if (!d.IsWindow())
+                return;
             EXPECT_EQ(Shown(d, IDC_P68_NAME), "");
             driver.Click(d, IDOK);
         });

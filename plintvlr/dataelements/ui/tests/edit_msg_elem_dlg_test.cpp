@@ -184,6 +184,27 @@ TEST_F(MessageSheetTest, ADigitalTagPickedEnablesApplyWhichStoresIt)
     EXPECT_EQ(element.GetTag(), kTagValve);
 }
 
+// A character width or height typed is a change as a tag picked is: Apply
+// becomes available, and stores it.
+TEST_F(MessageSheetTest, AWidthOrHeightTypedEnablesApply)
+{
+    for (const int id : {IDC_CHAR_WIDTH, IDC_CHAR_HEIGHT}) {
+        SCOPED_TRACE(id);
+        MessageElem& element = Place();
+        const std::string before = Hex(RecordOf(element));
+        EditMsgElemDlg& sheet = Edit(element);
+        TMessagePage& page = sheet.MessagePage();
+        EXPECT_FALSE(Enabled(sheet, kApplyButton));
+        Retype(page, id, "3");
+        EXPECT_TRUE(Enabled(sheet, kApplyButton));
+        driver.Click(sheet, kApplyButton);
+        EXPECT_FALSE(Enabled(sheet, kApplyButton));
+        EXPECT_NE(Hex(RecordOf(element)), before);
+        driver.Click(sheet, IDCANCEL);
+        driver.ProcessEvents();
+    }
+}
+
 TEST_F(MessageSheetTest, ARefusedCharacterWidthChangesNothingOnThePage)
 {
     MessageElem& element = Place();

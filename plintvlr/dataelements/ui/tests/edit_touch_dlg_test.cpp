@@ -195,6 +195,9 @@ TEST_F(TouchDialogTest, OkJudgesOnlyTheChosenKindsFieldsAndAllOfThemBeforeItStor
     driver.SelectComboItem(dialog, IDC_OP_TAG, "LEVEL");
     typeOver(IDC_OP_DELTA, "5000");
     refused(IDC_OP_DELTA, "Value must be between 0.000 and 1000.000");
+    // Left empty, it is no increment of 0, as an empty value is no write of 0.
+    typeOver(IDC_OP_DELTA, "");
+    refused(IDC_OP_DELTA, "Value must be between 0.000 and 1000.000");
     Choose(dialog, "Write");
     driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
     EXPECT_TRUE(Checked(dialog, IDC_OP_VALUE_CHECK));

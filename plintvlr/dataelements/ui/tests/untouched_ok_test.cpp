@@ -25,6 +25,8 @@
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
 #include "plintvlr/dataelements/ui/trend_record_dlg.h"
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/atag_registry.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/window_api.h"
@@ -58,10 +60,24 @@ std::string JogWithFeedback(int feedback)
     return hex + "00";
 }
 
+// A write with a value, as the operation's function string stores it: the
+// tag ("A0001", "D0001") and the value's text.
+std::string WriteWithValue(const std::string& tag, const std::string& value)
+{
+    std::string hex = "1C 1E ";
+    for (char c : tag + "," + value) {
+        char text[4];
+        std::snprintf(text, sizeof text, "%02X ", static_cast<unsigned char>(c));
+        hex += text;
+    }
+    return hex + "0D 0D 00";
+}
+
 class UntouchedOkTest : public DataElementWindowFixture {
 public:
     // For the table's cases.
     TMDIClient* Client() { return EditorFake().client; }
+    adatabase& Project() { return Db(); }
     SizeRectManager& Keys() { return Model(); }
     template <class Dialog>
     TWindow* Find(const std::string& caption)
@@ -224,6 +240,81 @@ TEST_F(UntouchedOkTest, EveryDialogClosedWithOkUntouchedStoresTheRecordItHad)
              auto element = std::make_unique<TTrendRecord>(TPoint(400, 200), TPoint(3600, 2000));
              element->SetEditTag(missing ? 77 : kTagLevel);
              return t.Add(std::move(element));
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<TrendRecordDlg>("Trend Recorder");
+         },
+         IDC_TAGINFO_OK, false},
+        {"touch region, Write of a value above the tag's range",
+         [](T& t, bool missing) -> SizeRect& {
+             return t.Touch(WriteWithValue(missing ? "A0077" : "A0001", "70000.000"));
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<TEditTouchDlg>("Touch Region Operation");
+         },
+         IDC_OP_OK, true},
+        {"touch region, Write of a value below the tag's range",
+         [](T& t, bool missing) -> SizeRect& {
+             return t.Touch(WriteWithValue(missing ? "A0077" : "A0001", "-5.000"));
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<TEditTouchDlg>("Touch Region Operation");
+         },
+         IDC_OP_OK, true},
+        {"touch region, Write of 5 to a digital tag",
+         [](T& t, bool missing) -> SizeRect& {
+             return t.Touch(WriteWithValue(missing ? "D0077" : "D0001", "5.000"));
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<TEditTouchDlg>("Touch Region Operation");
+         },
+         IDC_OP_OK, true},
+        {"push button, Write of a value above the tag's range",
+         [](T& t, bool missing) -> SizeRect& {
+             return t.Button(WriteWithValue(missing ? "A0077" : "A0001", "70000.000"), 0);
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<editpushDlg>("Button Operation");
+         },
+         IDC_OP_OK, true},
+        {"push button, Write of 5 to a digital tag",
+         [](T& t, bool missing) -> SizeRect& {
+             return t.Button(WriteWithValue(missing ? "D0077" : "D0001", "5.000"), 0);
+         },
+         [](T& t, SizeRect& e) -> TWindow* {
+             e.Edit(t.Client());
+             return t.Find<editpushDlg>("Button Operation");
+         },
+         IDC_OP_OK, true},
+        {"trend recorder, a pen with its tag's name shown",
+         [](T& t, bool missing) -> SizeRect& {
+             // Stored while its tag existed; the tag may be deleted from the
+             // project before the page is opened again.
+             const char* name = missing ? "GONE" : "KEPT";
+             std::uint32_t id = 0;
+             atag tag;
+             tag.SetName(name);
+             const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+             tag.SetAddress(0, register12, 4, kAddressRegister);
+             EXPECT_TRUE(t.Project().GetAnalogRegistry()->Add(name, id));
+             EXPECT_TRUE(tag.Write(id));
+             TTrendRecord stored(TPoint(400, 200), TPoint(3600, 2000));
+             stored.SetEditTag(id);
+             stored.ShowPenField(0, true);
+             stored.ShowPenField(2, true);
+             const std::string hex = Stored(stored);
+             if (missing) {
+                 t.Project().GetAnalogRegistry()->Remove(name, 0);
+                 t.Project().DeleteAnalogTag(id);
+             }
+             auto& read = t.Read(std::make_unique<TTrendRecord>(), hex);
+             EXPECT_EQ(Stored(read), hex) << "read and written again";
+             return read;
          },
          [](T& t, SizeRect& e) -> TWindow* {
              e.Edit(t.Client());

@@ -137,6 +137,34 @@ TEST_F(ValueEditTest, ValuesBeyondTheLimitsMayBeTypedAndAreRefusedWhenTaken)
     }
 }
 
+// A value the program shows beyond limits set afterwards (stored before the
+// range changed) stays as it was, in the new places, and is taken as it is;
+// the same value typed is refused.
+TEST_F(ValueEditTest, LimitsSetOverAShownValueKeepItAndTheEngineersTypingIsJudged)
+{
+    const struct {
+        long double shown;
+        int decimals;
+        long double minimum, maximum;
+        const char* text;
+    } cases[] = {
+        {70000, 0, 0, 65535, "70000"},
+        {-5, 3, 0, 655.35L, "-5.000"},
+        {5, 0, 0, 1, "5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        value().SetLimits(c.decimals, false, 0, 0);
+        value().SetValue(c.shown);
+        value().SetLimits(c.decimals, true, c.minimum, c.maximum);
+        EXPECT_EQ(value().GetWindowText(), c.text);
+        EXPECT_TRUE(value().IsValid(false));
+        Restart();
+        driver.TypeKeys(c.text);
+        EXPECT_FALSE(value().IsValid(false));
+    }
+}
+
 TEST_F(ValueEditTest, FixedPointValuesKeepTheirIntegerWhenThePlacesChange)
 {
     value().SetLimits(2, false, 0, 0);

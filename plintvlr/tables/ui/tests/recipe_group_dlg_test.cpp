@@ -395,4 +395,41 @@ TEST_F(RecipeGroupTest, PickingAnotherGroupAsksAboutTheOneLeftUnderTheNameItWasG
     EXPECT_EQ(Texts(), std::vector<std::string>(7, question));
 }
 
+// Yes to the question saves as Save does: a group without a name is refused
+// with the save's message, whichever way the question came, and the editor
+// stays on the group with its tags.
+TEST_F(RecipeGroupTest, YesToTheQuestionRefusesAGroupWithoutANameAsTheSaveDoes)
+{
+    MakeProject({Group("Mix", {kSpeed}), Group("Wash", {kLabel})});
+    StartWithEditor();
+    TRecipeGroupDlg& editor = OpenEditor();
+    const std::string refused = "Configure recipe groups: Required recipe group name missing or incorrect";
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"a name picked", [&] { ShowName("Wash"); }},
+        {"New", [&] { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD)); }},
+    };
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    AddPicked({"RUN"});
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        const std::size_t shown = Texts().size();
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        leave();
+        ASSERT_EQ(Texts().size(), shown + 2);
+        EXPECT_EQ(Texts().back(), refused);
+        EXPECT_EQ(editor.GetCurrentNumber(), 0u);
+        EXPECT_EQ(editor.GetDlgItemText(IDC_RG_NAME), "");
+        EXPECT_EQ(Items(IDC_RG_GROUP_TAGS), (std::vector<std::string>{"RUN"}));
+        EXPECT_EQ(Stored(3), Bytes{});
+        EXPECT_EQ(Names(), (std::vector<std::string>{"Mix", "Wash"}));
+        EXPECT_EQ(ArrayGroups(), (std::vector<std::string>{"1 Mix", "2 Wash"}));
+    }
+    // Named, Yes stores it.
+    driver.Type(editor, IDC_RG_NAME, "Soap");
+    driver.AnswerMessageBox(IDYES);
+    ShowName("Wash");
+    EXPECT_EQ(Stored(3), HexVector("03 00 05 53 6F 61 70 00 01 00 01 80"));
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "plintvlr/db/frequency_codes.h"
 #include "plintvlr/shell/save_all.h"
 
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -457,6 +458,101 @@ TEST_F(TagSavingTest, ANameChosenInTheBoxByMouseOrArrowKeyOpensItsTagAfterTheQue
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"FLOW", "LEVEL", "VALVE2"}));
     EXPECT_NE(Stored(kTableDigitalTags, 2), valve);
     EXPECT_EQ(Texts(), std::vector<std::string>(4, "Do you want to save?"));
+}
+
+// A value typed and not yet left is judged by every way that would store it,
+// whichever page it lies on by then: refused with the field's own message,
+// nothing stored, the editor still on the tag with the field in front.
+TEST_F(TagSavingTest, EveryWayOfStoringJudgesTheFieldsOfEveryPage)
+{
+    MakeTags();
+    // How each way leaves: the save questions it answers Yes to, the range
+    // messages it meets (a page change and the save after it: one each).
+    struct Way {
+        const char* name;
+        int questions;
+        int refusals;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways = {
+        {"Ctrl+Page Down, then Ctrl+S", 0, 2,
+         [this] {
+             driver.PressKey(VK_NEXT, MK_CONTROL);
+             driver.PressKey('S', MK_CONTROL);
+         }},
+        {"Ctrl+Tab, then Ctrl+S", 0, 2,
+         [this] {
+             driver.PressKey(VK_TAB, MK_CONTROL);
+             driver.PressKey('S', MK_CONTROL);
+         }},
+        {"Ctrl+Shift+Tab, then Save", 0, 2,
+         [this] {
+             driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+             Save();
+         }},
+        {"the Input tab, then Save", 0, 2,
+         [this] {
+             Editor().SelectPage(Input());
+             Save();
+         }},
+        {"Save", 0, 1, [this] { Save(); }},
+        {"Ctrl+S", 0, 1, [this] { driver.PressKey('S', MK_CONTROL); }},
+        {"Next", 1, 1, [this] { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD)); }},
+        {"Previous", 1, 1, [this] { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD)); }},
+        {"New", 1, 1, [this] { ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD)); }},
+        {"Save All", 0, 1, [this] { SaveEveryEditor(Client()); }},
+        {"Enter", 0, 1, [this] { driver.PressKey(VK_RETURN); }},
+        {"OK", 0, 1, [this] { driver.Click(Editor(), IDOK); }},
+    };
+    // The Properties page's bounded boxes of an Unsigned Word tag of 2 places
+    // (0 to 655.35 inside, 0 to 65535 outside) and the Alarm page's limits.
+    struct Field {
+        int id;
+        const char* text;
+        const char* message;
+    };
+    const std::vector<Field> fields = {
+        {IDC_PROP_INT_UPPER, "1500.5", "Value must be between 0.00 and 655.35"},
+        {IDC_PROP_INT_LOWER, "-1", "Value must be between 0.00 and 655.35"},
+        {IDC_PROP_EXT_UPPER, "70000", "Value must be between 0 and 65535"},
+    };
+    for (const Field& field : fields) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", field " + std::to_string(field.id));
+            Editor().OpenTagByName("LEVEL");
+            ShowPage(Properties());
+            TypeInto(Properties(), IDC_PROP_DECIMALS, "2");
+            if (!IsChecked(Properties(), IDC_PROP_SCALE))
+                driver.Click(Properties(), IDC_PROP_SCALE);
+            driver.Focus(Properties(), field.id);
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys(field.text);
+            const Bytes before = Stored(kTableAnalogTags, 2);
+            const std::size_t shown = driver.MessageBoxes().size();
+            for (int i = 0; i < way.questions; ++i)
+                driver.AnswerMessageBox(IDYES);
+            for (int i = 0; i < way.refusals; ++i)
+                driver.AnswerMessageBox(IDOK);
+            way.leave();
+            driver.ProcessEvents();
+            EXPECT_EQ(driver.PendingAnswers(), 0);
+            ASSERT_EQ(Client().GetEditor(TEditorKind::Tags), &Editor()) << "the editor stays open";
+            EXPECT_EQ(Stored(kTableAnalogTags, 2), before);
+            ASSERT_EQ(driver.MessageBoxes().size(), shown + way.questions + way.refusals);
+            EXPECT_EQ(driver.MessageBoxes().back().text, field.message);
+            EXPECT_EQ(Caption(), "Tag: LEVEL");
+            EXPECT_EQ(Editor().GetCurrentPage(), &Properties());
+            EXPECT_EQ(GetFocus(), Properties().GetDlgItem(field.id))
+                << (GetWindowPtr(GetFocus()) ? GetWindowPtr(GetFocus())->GetId() : -1);
+            EXPECT_EQ(ControlText(Properties(), field.id), field.text) << "a refused value changes nothing";
+            // The next case starts from the tag as stored.
+            auto stored = std::make_unique<atag>();
+            ASSERT_TRUE(stored->Read(2));
+            Editor().ShowAnalogTag(std::move(stored));
+            Editor().ClearModified();
+            driver.ProcessEvents();
+        }
+    }
 }
 
 }  // namespace
