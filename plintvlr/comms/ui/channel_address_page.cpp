@@ -147,8 +147,7 @@ bool TChannelAddressPage::Deleted(int code)
 {
     if (code == DF_OK || code == DF_NOT_FOUND)
         return true;
-    TApp::MessageBox(TApp::Current(), GetHandle(), Str(kStrDatabaseProblem), Str(kStrCouldNotSaveRecord),
-                     MB_OK | MB_ICONINFORMATION);
+    // The database has said which table refused the delete and why.
     ShowThisPage();
     return false;
 }
