@@ -184,7 +184,7 @@ constexpr int kHostedList = 101;
 class THostedDialog : public TDialog {
 public:
     explicit THostedDialog(TMDIClient& client)
-        : TDialog(&client, kHostedDialog), client_(client), list(new TListBox(this, kHostedList))
+        : TDialog(&client, kHostedDialog), list(new TListBox(this, kHostedList)), client_(client)
     {
     }
 

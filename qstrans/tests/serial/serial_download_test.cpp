@@ -337,8 +337,9 @@ TEST_F(SerialDownloadTest, AMissingFileIsSaidBeforeTheFirstByte)
                 ASSERT_TRUE(WriteWholeFile(program_.Path() + "/" + file, "there"));
         }
         CQuellstorTransDlg& dialog = OpenOnPanel();
-        if (!c.database)
+        if (!c.database) {
             ASSERT_TRUE(FileDelete(Db() + "LINE1.DTB"));
+        }
         if (c.systemName) {
             app_.systemName = c.systemName;
             dialog.ShowFileLocations();
