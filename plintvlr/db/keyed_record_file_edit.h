@@ -35,8 +35,9 @@ public:
     int SurveyFree();
 
     // Finds the free block, newest first, whose stored length is at least
-    // the length and plans its removal from the free chain (the first fit
-    // the Part gives, with no split): `taken` is its offset, or 0.
+    // the length and plans its removal from the free chain, whole and
+    // unsplit, as `DfTakeFreeBlock`'s callers expect: `taken` is its offset,
+    // or 0.
     int TakeFirstFit(std::uint16_t length, std::uint32_t& taken);
     // The best-fitting free block of the surveyed chain for a record of the
     // length, split when its rest is worth keeping: `taken` is its offset,
