@@ -72,6 +72,7 @@ TAddressFields::TAddressFields(const ProtLib* library, std::vector<int> protocol
     for (Column& column : values_) {
         column.values.assign(fields_.size(), 0);
         column.texts.assign(channels_.size() * 2, std::string());
+        column.blank.assign(channels_.size(), false);
     }
     Reset();
 }
@@ -137,8 +138,29 @@ std::uint16_t TAddressFields::Value(int column, int k) const
 
 void TAddressFields::SetValue(int column, int k, std::uint16_t value)
 {
-    if (Valid(column, k))
-        values_[static_cast<std::size_t>(column)].values[static_cast<std::size_t>(k)] = value;
+    if (!Valid(column, k))
+        return;
+    EnterInto(column, k);
+    values_[static_cast<std::size_t>(column)].values[static_cast<std::size_t>(k)] = value;
+}
+
+bool TAddressFields::IsBlank(int column, int channel) const
+{
+    return column >= 0 && column < columns_ && channel >= 0 && channel < ChannelCount() &&
+           values_[static_cast<std::size_t>(column)].blank[static_cast<std::size_t>(channel)];
+}
+
+void TAddressFields::EnterInto(int column, int k)
+{
+    const int channel = Field(k).channel;
+    if (!IsBlank(column, channel))
+        return;
+    Column& values = values_[static_cast<std::size_t>(column)];
+    values.blank[static_cast<std::size_t>(channel)] = false;
+    for (int f = FirstField(channel); f < FirstField(channel) + FieldCount(channel); ++f)
+        values.values[static_cast<std::size_t>(f)] = Field(f).kind == kTextField ? 0 : Field(f).defaultValue;
+    values.texts[static_cast<std::size_t>(channel) * 2].clear();
+    values.texts[static_cast<std::size_t>(channel) * 2 + 1].clear();
 }
 
 std::string& TAddressFields::TextSlot(int column, int k)
@@ -165,7 +187,10 @@ void TAddressFields::SetText(int column, int k, std::string_view text)
     if (!Valid(column, k) || Field(k).kind != kTextField)
         return;
     text = UpToNul(text);
-    TextSlot(column, k) = std::string(text.substr(0, Field(k).maximum));
+    // Copied first: the text may be one this model handed out.
+    std::string kept(text.substr(0, Field(k).maximum));
+    EnterInto(column, k);
+    TextSlot(column, k) = std::move(kept);
 }
 
 TAddressCell TAddressFields::Cell(int column, int k) const
@@ -173,6 +198,8 @@ TAddressCell TAddressFields::Cell(int column, int k) const
     if (!Valid(column, k))
         return {};
     const TAddressField& field = Field(k);
+    if (IsBlank(column, field.channel))
+        return TAddressCell::Text("");
     switch (field.kind) {
     case kChoiceField: {
         const auto value = static_cast<std::int16_t>(Value(column, k));
@@ -193,6 +220,9 @@ void TAddressFields::SetCell(int column, int k, const TAddressCell& cell)
     if (!Valid(column, k))
         return;
     const TAddressField& field = Field(k);
+    // A blank cell given back as it was shown enters nothing.
+    if (IsBlank(column, field.channel) && cell.IsText() && *cell.GetText() == '\0')
+        return;
     switch (field.kind) {
     case kChoiceField: {
         if (!cell.IsText())
@@ -219,6 +249,7 @@ void TAddressFields::Reset()
         for (std::size_t k = 0; k < fields_.size(); ++k)
             column.values[k] = fields_[k].kind == kTextField ? 0 : fields_[k].defaultValue;
         std::fill(column.texts.begin(), column.texts.end(), std::string());
+        std::fill(column.blank.begin(), column.blank.end(), false);
     }
 }
 
@@ -231,6 +262,7 @@ void TAddressFields::ClearColumn(int column, bool registers)
         values.registerValue = 1;
     std::fill(values.values.begin(), values.values.end(), 0);
     std::fill(values.texts.begin(), values.texts.end(), std::string());
+    std::fill(values.blank.begin(), values.blank.end(), false);
 }
 
 std::size_t TAddressFields::TextAreaSize(int channel) const
@@ -289,6 +321,7 @@ void TAddressFields::LoadChannel(int column, int channel, std::span<const std::u
     std::copy(values.begin(), values.end(), target.values.begin() + FirstField(channel));
     target.texts[static_cast<std::size_t>(channel) * 2] = texts[0];
     target.texts[static_cast<std::size_t>(channel) * 2 + 1] = texts[1];
+    target.blank[static_cast<std::size_t>(channel)] = address.empty();
 }
 
 bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& address) const
@@ -297,6 +330,8 @@ bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& a
     if (!library_ || column < 0 || column >= columns_ || channel < 0 || channel >= ChannelCount() ||
         Protocol(channel) < 0)
         return false;
+    if (IsBlank(column, channel))
+        return true;
     const Column& values = values_[static_cast<std::size_t>(column)];
     const auto first = static_cast<std::size_t>(FirstField(channel));
     const std::span<const std::uint16_t> channelValues(values.values.data() + first,
@@ -307,6 +342,9 @@ bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& a
         area += values.texts[static_cast<std::size_t>(channel) * 2 + 1];
     }
     if (!library_->FormatAddress(Protocol(channel), channelValues, address, area))
+        return false;
+    // No bytes would be stored as no address at all.
+    if (address.empty())
         return false;
     // An address that would read back as something else than was entered
     // (a value too large for its byte, a text address that reads ambiguously)

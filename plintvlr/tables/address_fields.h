@@ -13,6 +13,13 @@
 //
 // Cells are exchanged as a grid shows them: a choice field as its choice's
 // text, a text field as its text, a number field as one 16-bit value.
+//
+// A column can hold no address on a channel: one loaded from no bytes (an
+// address a channel change took off because the new channel's protocol
+// reads it otherwise, a block stored without one). Its cells show blank,
+// never a decode of nothing, and it builds no bytes: saved untouched, it
+// stays as it was stored. The first value entered on the channel starts the
+// others at the protocol's defaults, as in a new record.
 
 #include <cstddef>
 #include <cstdint>
@@ -100,14 +107,19 @@ public:
     // Keeps at most the field's most characters, up to a NUL.
     void SetText(int column, int k, std::string_view text);
 
+    // No address on the channel in the column (see above).
+    bool IsBlank(int column, int channel) const;
+
     // The grid's cell exchange for field k of a column: a choice field as the
     // text of its choice (a value read as a negative 16-bit number shows the
     // first choice, one past the list shows nothing), a text field as its
-    // text, a number field as its value. A text valid until the text changes.
+    // text, a number field as its value; every field of a blank channel as an
+    // empty text. A text valid until the text changes.
     TAddressCell Cell(int column, int k) const;
     // A choice field takes the index of the choice equal to the text without
     // regard to case (0 when none is), a text field the text, a number field
-    // the number; a cell of the other form, or outside the model, changes nothing.
+    // the number; a cell of the other form, or outside the model, changes
+    // nothing, nor does an empty text given to a blank channel's field.
     void SetCell(int column, int k, const TAddressCell& cell);
 
     // A new record: registers 1, every field at its protocol's default, no texts.
@@ -120,16 +132,16 @@ public:
     // Loads a column from stored address bytes read through the channel's
     // protocol; the other channels' fields of the column become 0. A field
     // the bytes do not reach reads 0, as unused address bytes do, or the
-    // protocol's default for it.
+    // protocol's default for it. No bytes leave the channel blank.
     void Load(int column, int channel, std::span<const std::uint8_t> address,
               TShortAddress missing = TShortAddress::Zero);
     // The same for the channel's fields and texts alone; the other channels' stay as they were.
     void LoadChannel(int column, int channel, std::span<const std::uint8_t> address,
                      TShortAddress missing = TShortAddress::Zero);
-    // The address bytes of a column's fields of the channel; false, with no
-    // bytes, when the channel's protocol has no address format, the address
-    // would not fit a stored address, or it would not load back to the
-    // column's values and texts.
+    // The address bytes of a column's fields of the channel, none for a blank
+    // channel; false, with no bytes, when the channel's protocol has no
+    // address format, or the address entered would be empty, would not fit a
+    // stored address, or would not load back to the column's values and texts.
     bool Build(int column, int channel, std::vector<std::uint8_t>& address) const;
 
 private:
@@ -143,9 +155,14 @@ private:
         std::vector<std::uint16_t> values;
         // Per channel: the first text and protocol 68's second one.
         std::vector<std::string> texts;
+        // Per channel: no address (see above).
+        std::vector<bool> blank;
     };
 
     bool Valid(int column, int k) const;
+    // Before a value is entered into field k: a blank channel takes its
+    // protocol's defaults and is blank no more.
+    void EnterInto(int column, int k);
     // The channel's field values (text fields 0) and its two texts read from address bytes.
     void Parse(int channel, std::span<const std::uint8_t> address, std::vector<std::uint16_t>& values,
                std::vector<std::string>& texts, TShortAddress missing = TShortAddress::Zero) const;

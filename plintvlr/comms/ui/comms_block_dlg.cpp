@@ -109,6 +109,8 @@ std::vector<std::string> RowState(const TAddressFields& fields)
     std::vector<std::string> state;
     for (int k = 0; k < fields.FieldCount(); ++k)
         state.push_back(std::to_string(fields.Value(0, k)) + ":" + std::string(fields.Text(0, k)));
+    for (int c = 0; c < fields.ChannelCount(); ++c)
+        state.push_back(fields.IsBlank(0, c) ? "blank" : "");
     return state;
 }
 
@@ -456,6 +458,8 @@ void TCommsBlockDlg::RebuildRows()
                 fields_->SetValue(0, k, old->Value(0, from));
                 fields_->SetText(0, k, old->Text(0, from));
             }
+            if (old->IsBlank(0, c))
+                fields_->LoadChannel(0, c, {});
         } else if (stored && CommsBlockChannel(stored->GetTypeByte()) == c + 1 &&
                    stored->GetProtocol() == rowProtocols_[static_cast<std::size_t>(c)]) {
             fields_->LoadChannel(0, c, StoredAddress(*stored), TAddressFields::TShortAddress::Default);

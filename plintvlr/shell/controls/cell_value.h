@@ -10,7 +10,8 @@
 //
 // Only those two forms can be made: another integer type, or a number given
 // where a text is expected, does not compile. A cell that is given the form
-// of another kind treats it as no value.
+// of another kind treats it as no value, but a numeric cell given an empty
+// text is blank: a value not entered yet, painted and edited as empty.
 
 #include <cstddef>
 #include <cstdint>

@@ -1036,13 +1036,16 @@ void TrmtGrid::PlaceCell(TGridRow* row, bool evenIfVisible)
 void TrmtGrid::LoadCell(TGridRow* row)
 {
     const TCellValue value = GetCellText(currentColumn_, row->GetId());
-    // A value of the other form than the cell's kind is no value either.
+    // A value of the other form than the cell's kind is no value either,
+    // except an empty text in a numeric cell: a value not entered, shown blank.
     switch (row->kind_) {
     case gkUShort:
     case gkOctal:
     case gkHex:
         if (value.IsNumber())
             static_cast<TGNumericEdit*>(row->control_)->SetValue(value.Number());
+        else if (value.Text() && !*value.Text())
+            row->control_->SetWindowText("");
         break;
     case gkEdit:
         if (value.Text())

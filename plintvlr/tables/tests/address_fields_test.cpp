@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -258,6 +259,63 @@ TEST_F(AddressFieldsTest, Protocol68KeepsItsTwoTextsApart)
     EXPECT_EQ(again.Value(0, 1), 1);
     EXPECT_EQ(again.Value(0, 2), 12);
     EXPECT_EQ(again.Value(0, 3), 1);
+}
+
+TEST_F(AddressFieldsTest, NoBytesLeaveAChannelBlankUntilAValueIsEntered)
+{
+    TAddressFields model(&library, {30, 68}, 1);
+    const auto blankCells = [&](int channel) {
+        bool blank = true;
+        for (int k = model.FirstField(channel); k < model.FirstField(channel) + model.FieldCount(channel); ++k)
+            blank = blank && model.Cell(0, k).IsText() && std::string(model.Cell(0, k).GetText()).empty();
+        return blank;
+    };
+    Bytes built;
+    // Each kind of field: a choice, three numbers, a text; and protocol 68's texts.
+    for (const auto& [channel, missing] : {std::pair{0, TAddressFields::TShortAddress::Zero},
+                                           std::pair{0, TAddressFields::TShortAddress::Default},
+                                           std::pair{1, TAddressFields::TShortAddress::Zero}}) {
+        SCOPED_TRACE(channel);
+        model.Load(0, channel, Bytes{}, missing);
+        EXPECT_TRUE(model.IsBlank(0, channel));
+        EXPECT_FALSE(model.IsBlank(0, 1 - channel));
+        EXPECT_TRUE(blankCells(channel)) << "shown blank, not as a decode of no bytes";
+        built = {1};
+        EXPECT_TRUE(model.Build(0, channel, built)) << "kept as stored";
+        EXPECT_TRUE(built.empty());
+        // The blank handed back as it was shown enters nothing.
+        for (int k = model.FirstField(channel); k < model.FirstField(channel) + model.FieldCount(channel); ++k)
+            model.SetCell(0, k, TAddressCell::Text(""));
+        EXPECT_TRUE(model.IsBlank(0, channel));
+    }
+
+    // A value entered starts the channel's other fields at their defaults.
+    model.Load(0, 0, Bytes{});
+    model.SetCell(0, 3, TAddressCell::Number(513));
+    EXPECT_FALSE(model.IsBlank(0, 0));
+    EXPECT_EQ(std::string(model.Cell(0, 0).GetText()), "TIM");
+    EXPECT_EQ(model.Cell(0, 1).GetNumber(), 7);
+    EXPECT_EQ(model.Cell(0, 2).GetNumber(), 100);
+    EXPECT_EQ(model.Cell(0, 3).GetNumber(), 513);
+    ASSERT_TRUE(model.Build(0, 0, built));
+    EXPECT_EQ(built, (Bytes{0x02, 0x07, 0x64, 0x00, 0x01, 0x02, 0x00}));
+    // A text and a choice enter too; stored bytes and a new record end the blank.
+    model.Load(0, 1, Bytes{});
+    model.SetCell(0, model.FirstField(1), TAddressCell::Text("NODE7"));
+    EXPECT_FALSE(model.IsBlank(0, 1));
+    EXPECT_EQ(model.Text(0, model.FirstField(1)), "NODE7");
+    model.Load(0, 0, Bytes{});
+    model.SetCell(0, 0, TAddressCell::Text("M"));
+    EXPECT_FALSE(model.IsBlank(0, 0));
+    model.Load(0, 0, Bytes{});
+    model.LoadChannel(0, 0, built);
+    EXPECT_FALSE(model.IsBlank(0, 0));
+    model.Load(0, 0, Bytes{});
+    model.Reset();
+    EXPECT_FALSE(model.IsBlank(0, 0));
+    model.Load(0, 0, Bytes{});
+    model.ClearColumn(0, false);
+    EXPECT_FALSE(model.IsBlank(0, 0));
 }
 
 TEST_F(AddressFieldsTest, FormatsLargerThanUsualGetAModelOfTheirSize)

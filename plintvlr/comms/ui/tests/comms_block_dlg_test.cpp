@@ -294,6 +294,42 @@ TEST_F(CommsBlockTest, AShortStoredAddressShowsTheProtocolsDefaultsInTheFieldsIt
     EXPECT_FALSE(editor.IsModified());
 }
 
+TEST_F(CommsBlockTest, ABlockStoredWithoutAnAddressShowsBlankCellsUntilOneIsTyped)
+{
+    // As a channel change leaves a block whose address the new protocol reads otherwise.
+    StartProject(0, -1, {{1, 0x21, 1, 10, 5, 0, {}}});
+    TCommsBlockDlg& editor = OpenEditor();
+    const std::string stored = Stored(1);
+    for (const int field : {kArea, kRegister}) {
+        const TCellValue cell = Grid().GetCellText(0, CBGrid::RowId(field));
+        EXPECT_FALSE(cell.IsNumber()) << field;
+        EXPECT_STREQ(cell.Text(), "") << field;
+    }
+    // Into the register cell and out again without typing: still no address.
+    ActivateCell(kRegister);
+    driver.PressKey(VK_RIGHT);
+    driver.Focus(editor, IDC_CB_TYPE);
+    EXPECT_FALSE(editor.IsModified());
+    EXPECT_STREQ(Grid().GetCellText(0, CBGrid::RowId(kRegister)).Text(), "");
+
+    // OK untouched stores the block as it was, not a decode of nothing.
+    driver.Click(editor, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_TRUE(Texts().empty());
+    EXPECT_EQ(Stored(1), stored);
+
+    // A register typed, even the protocol's default 1, is an edit; the
+    // area starts at its default, "D".
+    OpenEditor();
+    TypeCell(kRegister, "1");
+    EXPECT_TRUE(Editor()->IsModified());
+    TypeCell(kRegister, "7");
+    EXPECT_STREQ(Grid().GetCellText(0, CBGrid::RowId(kArea)).Text(), "D");
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(1), stored + " 00 07 00");
+}
+
 TEST_F(CommsBlockTest, TheKeyboardWorksTheEditorAsTheButtonsDo)
 {
     StartProject(0, -1, {{1}});

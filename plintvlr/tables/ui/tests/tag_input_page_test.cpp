@@ -250,6 +250,61 @@ TEST_F(TagEditorTest, ProtocolChangedUnderTheOpenEditor)
     EXPECT_EQ(Input().GetAddressFields().Value(1, 5), 77);
 }
 
+TEST_F(TagEditorTest, AnAddressTakenOffShowsBlankAndStaysSoUntilOneIsTyped)
+{
+    // As a channel change leaves a tag whose address the new protocol reads otherwise.
+    MakeProject(14, 30, 31, true, [](adatabase& db) {
+        atag level;
+        level.SetName("LEVEL");
+        level.SetAddress(0, nullptr, 0, kAddressPlc);
+        level.SetAddressChannel(0, kChannelA);
+        level.SetFlag(kTagFlagChannels);
+        level.SetInternalAddress(1, 1);
+        StoreTag(db, kTableAnalogTags, 1, level);
+    });
+    Open();
+    Editor().OpenTagByName("LEVEL");
+    const Bytes stored = Stored(kTableAnalogTags, 1);
+    EXPECT_EQ(Input().GetChannelText(), "A");
+    // Channel A's choice, octal, decimal, hex and text cells.
+    for (int k = 0; k < 5; ++k) {
+        const TCellValue cell = Grid().GetCellText(1, kFirstFieldRowId + k);
+        EXPECT_FALSE(cell.IsNumber()) << k;
+        EXPECT_STREQ(cell.Text(), "") << k;
+    }
+    // Into a number cell and out again without typing: nothing entered, nothing stored.
+    ActivateCell(kFirstFieldRowId + 1, 1);
+    EXPECT_EQ(Grid().FindRow(kFirstFieldRowId + 1)->GetControl()->GetWindowText(), "") << "the open cell too";
+    driver.PressKey(VK_RIGHT);
+    LeaveGrid();
+    EXPECT_TRUE(Input().GetAddressFields().IsBlank(1, 0));
+    EXPECT_STREQ(Grid().GetCellText(1, kFirstFieldRowId + 1).Text(), "");
+    Save();
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), stored);
+
+    // Another field changed: stored with it, the address still none.
+    ShowPage(Properties());
+    TypeInto(Properties(), IDC_PROP_UNITS, "m");
+    Save();
+    atag edited;
+    ASSERT_TRUE(edited.Read(1));
+    EXPECT_EQ(edited.UnitsString(), "m");
+    EXPECT_EQ(edited.Address(0).GetLength(), 0u);
+    EXPECT_EQ(edited.GetAddressChannel(0), kChannelA);
+    EXPECT_TRUE(Texts().empty());
+    ShowPage(Input());
+
+    // One cell typed: the others start at the protocol's defaults, and the address is stored.
+    TypeCell(kFirstFieldRowId + 2, "300");
+    EXPECT_STREQ(Grid().GetCellText(1, kFirstFieldRowId).Text(), "TIM");
+    Save();
+    atag saved;
+    ASSERT_TRUE(saved.Read(1));
+    EXPECT_EQ(saved.GetAddressChannel(0), kChannelA);
+    EXPECT_EQ(Bytes(saved.Address(0).GetData(), saved.Address(0).GetData() + saved.Address(0).GetLength()),
+              (Bytes{0x02, 0x07, 0x2C, 0x01, 0x00, 0x00, 0x00}));
+}
+
 TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
 {
     MakeProject(14, 32, 33);
