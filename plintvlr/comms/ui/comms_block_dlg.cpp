@@ -28,6 +28,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/styles.h"
@@ -382,6 +383,11 @@ bool TCommsBlockDlg::SaveBlock(int n, bool ask)
         if (answer == IDNO)
             return true;
     }
+    // However the save came (Save, Next, a block picked, OK, closing), a
+    // field whose text its validator refuses stores nothing and keeps the
+    // focus, whether or not the engineer left it.
+    if (!JudgeFields(*this))
+        return false;
     if (channels_.empty()) {
         // Why there is no channel to choose, so the engineer knows where to go.
         const std::string text = std::string(Str(kStrCbInvalidChannel)) + "\n\n" + Str(kStrCbNoChannelProtocol);

@@ -9,6 +9,8 @@
 #include "platform/base/files.h"
 #include "platform/ui/help.h"
 
+#include <functional>
+
 namespace {
 
 using namespace comms_block_test;
@@ -49,18 +51,29 @@ TEST_F(CommsBlockTest, BlocksEnteredOnBothChannelsAreStoredAsLaidOut)
     Screenshot(*editor.GetHost(), "comms_block_editor_channel_b");
 
     // Offset and points are held to the panel's highest register or bit;
-    // the field says so when it is left.
+    // the field says so when it is left, and a save says so again and stores
+    // nothing while the field shows a value beyond it.
     driver.AnswerMessageBox(IDOK);
     Retype(IDC_CB_OFFSET, "600");
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2).substr(36, 5), "01 00");
+    Retype(IDC_CB_OFFSET, "550");
     ASSERT_TRUE(Menu(CM_SAVERECORD));
     EXPECT_EQ(Stored(2).substr(36, 5), "26 02");
     driver.Click(editor, IDC_CB_BIT);
     driver.AnswerMessageBox(IDOK);
     Retype(IDC_CB_OFFSET, "6000");
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(Menu(CM_SAVERECORD));
+    EXPECT_EQ(Stored(2).substr(36, 5), "26 02");
+    Retype(IDC_CB_OFFSET, "5000");
     ASSERT_TRUE(Menu(CM_SAVERECORD));
     EXPECT_EQ(Stored(2).substr(36, 5), "88 93");
     EXPECT_EQ(Listed(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Texts(), (std::vector<std::string>{"Value must be between 1 and 550", "Value must be between 1 and 5000"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Value must be between 1 and 550", "Value must be between 1 and 550",
+                                                 "Value must be between 1 and 5000",
+                                                 "Value must be between 1 and 5000"}));
 }
 
 TEST_F(CommsBlockTest, NewRecordTakesTheLowestFreeNumber)
@@ -263,6 +276,71 @@ TEST_F(CommsBlockTest, SaveAllSavesTheShownBlockAndHelpOpensItsTopic)
     driver.ProcessEvents();
     ASSERT_GT(HelpRequests().size(), before);
     EXPECT_EQ(HelpRequests().back().data, 507u);
+}
+
+TEST_F(CommsBlockTest, EveryWayOfStoringJudgesTheFieldsTypedAndNotLeft)
+{
+    StartProject(0, -1, {{1}, {2}});
+    TCommsBlockDlg& editor = OpenEditor();
+    // How each way leaves: the save question it answers Yes to, if any.
+    struct Way {
+        const char* name;
+        int questions;
+        std::function<void()> leave;
+    };
+    const std::vector<Way> ways = {
+        {"Save", 0, [&] { Menu(CM_SAVERECORD); }},
+        {"Ctrl+S", 0, [&] { driver.PressKey('S', MK_CONTROL); }},
+        {"Save All", 0, [&] { Menu(CM_SAVEALL); }},
+        {"Next", 1, [&] { Menu(CM_NEXTRECORD); }},
+        {"Previous", 1, [&] { Menu(CM_PREVIOUSRECORD); }},
+        {"New", 1, [&] { Menu(CM_NEWRECORD); }},
+        {"a block picked elsewhere", 1, [&] { editor.SendMessage(WM_GOTOCOMMSBLOCK, 0, 2); }},
+        {"Enter", 0, [&] { driver.PressKey(VK_RETURN); }},
+        {"OK", 0, [&] { driver.Click(editor, IDOK); }},
+        {"the close box", 1, [&] { CloseEditor(); }},
+    };
+    struct Field {
+        int id;
+        const char* text;
+        const char* message;
+    };
+    const std::vector<Field> fields = {
+        {IDC_CB_OFFSET, "600", "Value must be between 1 and 550"},
+        {IDC_CB_POINTS, "6000", "Value must be between 1 and 550"},
+    };
+    for (const Field& field : fields) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + ", field " + std::to_string(field.id));
+            ASSERT_EQ(editor.GetShownNumber(), 1);
+            driver.Focus(editor, field.id);
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys(field.text);
+            const Bytes before = Table3();
+            const std::size_t shown = driver.MessageBoxes().size();
+            for (int i = 0; i < way.questions; ++i)
+                driver.AnswerMessageBox(IDYES);
+            driver.AnswerMessageBox(IDOK);
+            way.leave();
+            driver.ProcessEvents();
+            EXPECT_EQ(driver.PendingAnswers(), 0);
+            ASSERT_EQ(Editor(), &editor) << "the editor stays open";
+            EXPECT_EQ(Table3(), before);
+            ASSERT_EQ(driver.MessageBoxes().size(), shown + way.questions + 1);
+            EXPECT_EQ(driver.MessageBoxes().back().text, field.message);
+            EXPECT_EQ(editor.GetShownNumber(), 1);
+            EXPECT_EQ(GetFocus(), editor.GetDlgItem(field.id))
+                << (GetWindowPtr(GetFocus()) ? GetWindowPtr(GetFocus())->GetId() : -1);
+            EXPECT_EQ(Shown(field.id), field.text) << "a refused value changes nothing";
+            // The next case starts from the block as stored.
+            driver.Focus(editor, field.id);
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys("10");
+            driver.Focus(editor, IDC_CB_TYPE);
+            editor.SendMessage(WM_GOTOCOMMSBLOCK, kGoToForced, 1);
+            driver.ProcessEvents();
+        }
+    }
 }
 
 TEST_F(CommsBlockTest, NumbersFromOtherWindowsOutsideThePanelsBlocksAreRefused)
