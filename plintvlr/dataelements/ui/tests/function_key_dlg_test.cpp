@@ -124,11 +124,13 @@ TEST_F(FunctionKeyDialogTest, CancelGivesBackTheKeyOfTheOpeningAndKeysLeftWithNo
         EXPECT_FALSE(Model().IsModified());
     }
 
-    // A key made from the key bar and cancelled holds nothing: it goes.
+    // A key made from the key bar and cancelled holds nothing: it goes, and
+    // leaves the page as unchanged as it found it.
     Edit(4);
     driver.Click(*OpenDialog<PVneweditfkeyDlg>("Function Key: 4"), IDCANCEL);
     driver.ProcessEvents();
     EXPECT_EQ(Key(4), nullptr);
+    EXPECT_FALSE(Model().IsModified());
 
     // A write without its tag is refused: the dialog stays open and the
     // legend stays as it was; cancelled, the unconfigured key goes.
