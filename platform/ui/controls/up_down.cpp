@@ -1,5 +1,6 @@
 #include "platform/ui/controls/up_down.h"
 
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_bridge.h"
 
@@ -136,12 +137,17 @@ int TUpDown::ReadBuddy() const
     return static_cast<int>(std::clamp<long>(value, std::min(lower_, upper_), std::max(lower_, upper_)));
 }
 
-void TUpDown::WriteBuddy()
+void TUpDown::WriteBuddy(bool byUser)
 {
     if (!(Attr.Style & UDS_SETBUDDYINT) || !::IsWindow(buddy_))
         return;
     char text[16];
     std::snprintf(text, sizeof text, "%d", position_);
+    if (byUser && dynamic_cast<TEdit*>(GetWindowPtr(buddy_))) {
+        ::SendMessage(buddy_, EM_SETSEL, 0, -1);
+        ::SendMessage(buddy_, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>(text));
+        return;
+    }
     ::SetWindowText(buddy_, text);
 }
 
@@ -177,7 +183,7 @@ void TUpDown::Step(int direction)
         next = next < low ? high : low;
     }
     position_ = next;
-    WriteBuddy();
+    WriteBuddy(true);
     const UINT msg = (Attr.Style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL;
     ::SendMessage(GetParent(), msg, MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(position_)),
                   HandleToLParam(GetHandle()));

@@ -38,7 +38,10 @@ protected:
 
 private:
     int ReadBuddy() const;
-    void WriteBuddy();
+    // Shows the position in the buddy. A step the user made is written as
+    // the user's own edit of the buddy, so that whoever tells the user's
+    // changes from the program's (a property page's Apply) sees it as one.
+    void WriteBuddy(bool byUser = false);
     void Align();
 
     int lower_ = 100;  // the system's default range runs from 100 down to 0

@@ -186,16 +186,22 @@ TEST_F(MessageSheetTest, ADigitalTagPickedEnablesApplyWhichStoresIt)
 
 // A character width or height typed is a change as a tag picked is: Apply
 // becomes available, and stores it.
-TEST_F(MessageSheetTest, AWidthOrHeightTypedEnablesApply)
+TEST_F(MessageSheetTest, AWidthOrHeightTypedOrSteppedEnablesApply)
 {
-    for (const int id : {IDC_CHAR_WIDTH, IDC_CHAR_HEIGHT}) {
-        SCOPED_TRACE(id);
+    for (const int id : {IDC_CHAR_WIDTH, IDC_CHAR_HEIGHT})
+    for (const bool stepped : {false, true}) {
+        SCOPED_TRACE(std::to_string(id) + (stepped ? " stepped by the up-down" : " typed"));
         MessageElem& element = Place();
         const std::string before = Hex(RecordOf(element));
         EditMsgElemDlg& sheet = Edit(element);
         TMessagePage& page = sheet.MessagePage();
         EXPECT_FALSE(Enabled(sheet, kApplyButton));
-        Retype(page, id, "3");
+        if (stepped) {
+            driver.Focus(page, id);
+            driver.PressKey(VK_UP);
+        } else {
+            Retype(page, id, "3");
+        }
         EXPECT_TRUE(Enabled(sheet, kApplyButton));
         driver.Click(sheet, kApplyButton);
         EXPECT_FALSE(Enabled(sheet, kApplyButton));
