@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -237,6 +238,7 @@ TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
     ASSERT_FALSE(socket.empty());
     // A thousand hand-offs in one go, then a thousand requests each on a
     // connection of its own.
+    const auto start = std::chrono::steady_clock::now();
     QByteArray flood;
     for (int i = 0; i < 1000; ++i)
         flood += "MESSAGE HANDOFF\n";
@@ -245,7 +247,10 @@ TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
     int taken = 0;
     for (int i = 0; i < 1000; ++i)
         taken += SendProgramMessage(kHelperName, "ONE") ? 1 : 0;
-    EXPECT_LT(taken, 20);
+    // A burst of five, then five a second, however slowly a busy or
+    // sanitized machine ran the requests.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(taken, 5 + static_cast<int>(seconds * 5) + 1) << seconds << " s";
 
     // Another program is still heard: a second start brings the helper forward.
     QProcess second;
