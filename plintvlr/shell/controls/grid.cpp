@@ -1105,6 +1105,10 @@ void TrmtGrid::CellLostFocus(TControl*, HWND gaining, bool commit)
         SetCellText(currentColumn_, row->GetId(), content.Value());
         CellCommitted(currentColumn_, row->GetId(), content.Value());
         ClearModified(row->control_);
+        // A value stored can change other cells of the derived grid (the
+        // first value of an address not entered before gives the others
+        // their defaults): every shown cell is painted afresh.
+        client_->Invalidate();
     }
     // When the focus leaves the dialog (a message box, another program) the
     // cell stays: the dialog gives the focus back to it when it is active again.

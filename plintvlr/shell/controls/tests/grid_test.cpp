@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -387,6 +388,23 @@ TEST_F(GridTest, LongTextsArePaintedInsideTheirCell)
         for (int x = left + 1; x < left + grid->GetColumnWidth(1) - 2; ++x)
             ASSERT_EQ(image.pixelColor(x, y), blank) << x << "," << y;
     }
+}
+
+// A value stored may change other cells of the derived grid (an address's
+// first value gives the other fields their defaults): what the grid shows
+// after a commit is asked afresh for every shown cell.
+TEST_F(GridTest, ACommitPaintsEveryShownCellAfresh)
+{
+    Open();
+    Activate(kCount);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("5");
+    grid->values[{0, kRange}] = 77;  // as the derived grid's store would change it
+    grid->asked.clear();
+    Activate(kName);
+    ASSERT_EQ((grid->values[{0, kCount}]), 5);
+    EXPECT_NE(std::find(grid->asked.begin(), grid->asked.end(), std::pair{0, static_cast<int>(kRange)}),
+              grid->asked.end());
 }
 
 // A derived grid that answers a number for a text row, or a text for a
