@@ -3,6 +3,8 @@
 #include "platform/ui/decorated_frame.h"
 #include "platform/ui/dockable_control_bar.h"
 
+#include <QWidget>
+
 #include <algorithm>
 #include <map>
 
@@ -21,6 +23,15 @@ TEdgeSlip::~TEdgeSlip()
 {
     if (IsWindow())
         Destroy(0);
+}
+
+QWidget* TEdgeSlip::CreateWidget(QWidget* parent)
+{
+    QWidget* widget = TWindow::CreateWidget(parent);
+    // A click on a docked bar, or beside it, leaves the focus in the window
+    // the bar serves, as a click on the bar itself does.
+    widget->setFocusPolicy(Qt::NoFocus);
+    return widget;
 }
 
 void TEdgeSlip::ForgetGone()

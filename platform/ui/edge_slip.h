@@ -36,6 +36,7 @@ public:
     void LayoutBars();
 
 protected:
+    QWidget* CreateWidget(QWidget* parent) override;
     void EvSize(UINT sizeType, const TSize& size);
 
 private:

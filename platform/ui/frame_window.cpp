@@ -91,7 +91,9 @@ QWidget* TFrameWindow::CreateWidget(QWidget* /*parent*/)
     main_ = new QMainWindow;
     auto* client = new QWidget;
     client->setMouseTracking(true);
-    client->setFocusPolicy(Qt::ClickFocus);
+    // A click on the frame (its bars, its edges) leaves the focus in the
+    // control that has it; the program can still give the frame the focus.
+    client->setFocusPolicy(Qt::NoFocus);
     main_->setCentralWidget(client);
     SetClientWidget(client);
     return main_;

@@ -8,6 +8,8 @@
 
 #include "platform/base/files.h"
 #include "platform/ui/help.h"
+#include "plintvlr/shell/main_tool_bar.h"
+#include "plintvlr/shell/zk_harbor.h"
 
 #include <functional>
 
@@ -278,6 +280,22 @@ TEST_F(CommsBlockTest, SaveAllSavesTheShownBlockAndHelpOpensItsTopic)
     EXPECT_EQ(HelpRequests().back().data, 507u);
 }
 
+// The main tool bar's button of a command, clicked with the mouse.
+void ClickToolButton(TTestDriver& driver, UINT command)
+{
+    // The idle time before the click has the buttons follow the editor's enablers.
+    driver.Idle(*MDIFrame::GetMainFrame());
+    TMainToolBar& bar = MDIFrame::GetMainFrame()->GetHarbor()->GetMainBar();
+    for (TGadget* gadget : bar.GetGadgets()) {
+        if (gadget->GetId() == static_cast<int>(command)) {
+            const TRect bounds = gadget->GetBounds();
+            driver.ClickAt(bar, TPoint((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no tool button for command " << command;
+}
+
 TEST_F(CommsBlockTest, EveryWayOfStoringJudgesTheFieldsTypedAndNotLeft)
 {
     StartProject(0, -1, {{1}, {2}});
@@ -296,6 +314,8 @@ TEST_F(CommsBlockTest, EveryWayOfStoringJudgesTheFieldsTypedAndNotLeft)
         {"Previous", 1, [&] { Menu(CM_PREVIOUSRECORD); }},
         {"New", 1, [&] { Menu(CM_NEWRECORD); }},
         {"a block picked elsewhere", 1, [&] { editor.SendMessage(WM_GOTOCOMMSBLOCK, 0, 2); }},
+        {"the tool bar's Next", 1, [&] { ClickToolButton(driver, CM_NEXTRECORD); }},
+        {"the tool bar's Save", 0, [&] { ClickToolButton(driver, CM_SAVERECORD); }},
         {"Enter", 0, [&] { driver.PressKey(VK_RETURN); }},
         {"OK", 0, [&] { driver.Click(editor, IDOK); }},
         {"the close box", 1, [&] { CloseEditor(); }},
