@@ -127,8 +127,12 @@ QWidget* TMDIChild::CreateWidget(QWidget* /*parent*/)
     auto* content = new QWidget;
     content->setAutoFillBackground(true);
     content->setMouseTracking(true);
-    content->setFocusPolicy(Qt::ClickFocus);
+    // A click on the child's frame, its title or an empty place of it
+    // activates the child but leaves the focus in the control that has it:
+    // the control's check on being left is for a move to another control.
+    content->setFocusPolicy(Qt::NoFocus);
     subWindow_ = new QMdiSubWindow;
+    subWindow_->setFocusPolicy(Qt::NoFocus);
     subWindow_->setAttribute(Qt::WA_DeleteOnClose, false);
     subWindow_->setMouseTracking(true);  // moves over the frame with no button held: WM_NCMOUSEMOVE
     subWindow_->setWidget(content);
