@@ -157,7 +157,15 @@ int TMessagePage::Apply(TNotify& notify)
     element_.SetTagId(static_cast<std::uint16_t>(tag_));
     if (canvas_)
         canvas_->SetPageModified();
-    return TTextStylePage::Apply(notify);
+    const int result = TTextStylePage::Apply(notify);
+    // What was applied stays: a Cancel after it puts back this, not what
+    // the sheet opened with.
+    if (result == PSNRET_NOERROR) {
+        startTable_ = element_.GetTable();
+        startTag_ = element_.GetTag();
+        startPlace_ = element_.GetRect();
+    }
+    return result;
 }
 
 void TMessagePage::Reset(TNotify& notify)

@@ -3,7 +3,7 @@
 // the tag and the message table and sets the text style, the Position page
 // the position dynamic. A table chosen in the list shows its messages on the
 // page at once, the text style changes at once, the tag on Apply; Cancel puts
-// back the table, tag and style the page opened with.
+// back the table, tag and style the page opened with, or last applied.
 //
 // While a Message page is open its window is held in the program-wide slot
 // beside the message-table registry (MessagePageSlot): the message table

@@ -236,7 +236,15 @@ int TTextStylePage::Apply(TNotify& notify)
 {
     if (canvas_)
         canvas_->SetPageModified();
-    return TZKPropPage::Apply(notify);
+    const int result = TZKPropPage::Apply(notify);
+    // What was applied stays: a Cancel after it puts back this, not what
+    // the sheet opened with.
+    if (result == PSNRET_NOERROR) {
+        savedSize_ = style_.GetTextSize();
+        savedJustify_ = style_.GetJustify();
+        savedHorizontal_ = style_.GetHorizontal();
+    }
+    return result;
 }
 
 void TTextStylePage::Reset(TNotify& notify)

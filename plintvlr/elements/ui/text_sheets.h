@@ -1,9 +1,10 @@
 #pragma once
 // The property sheets of the formatted text ("Formatted Text") and of the
 // tag display ("Tag Display"). Their first page changes the element at once
-// and repaints it; Cancel (or Escape in the text) puts the saved values back;
-// Apply marks the page modified. Then come the Show/Hide, Blink and, on
-// panels that move elements, Position pages.
+// and repaints it; Cancel (or Escape in the text) puts back the values the
+// sheet opened with, or last applied; Apply marks the page modified. Then
+// come the Show/Hide, Blink and, on panels that move elements, Position
+// pages.
 
 #include "plintvlr/elements/ui/dyn_fill_sheet.h"
 #include "plintvlr/elements/ui/zk_prop_page.h"

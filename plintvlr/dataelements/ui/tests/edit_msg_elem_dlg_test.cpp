@@ -158,6 +158,36 @@ TEST_F(MessageSheetTest, ATableChosenShowsAtOnceAndCancelPutsBackTableTagAndStyl
     EXPECT_FALSE(Model().IsModified());
 }
 
+// Apply keeps what it applied: a Cancel after it puts back only what was
+// changed since (the table, the tag, the style), not what the sheet opened with.
+TEST_F(MessageSheetTest, CancelAfterApplyKeepsWhatWasApplied)
+{
+    MessageElem& element = Place();
+    EditMsgElemDlg& sheet = Edit(element);
+    TMessagePage& page = sheet.MessagePage();
+    driver.SelectComboItem(page, IDC_MESSAGE_TABLE, "Three");
+    driver.SelectComboItem(page, IDC_MESSAGE_TAG, "DOOR");
+    Retype(page, IDC_CHAR_WIDTH, "2");
+    driver.Click(page, IDC_JUSTIFY_RIGHT);
+    driver.Click(sheet, kApplyButton);
+    const Bytes applied = RecordOf(element);
+    const std::uint16_t tag = element.GetTag();
+    EXPECT_NE(tag, kTagLevel);
+
+    driver.SelectComboItem(page, IDC_MESSAGE_TABLE, "Pumps");
+    Retype(page, IDC_CHAR_WIDTH, "3");
+    driver.Click(page, IDC_JUSTIFY_CENTER);
+    driver.Click(sheet, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<EditMsgElemDlg>(), 0);
+    EXPECT_EQ(element.GetTable(), kThreeTable);
+    EXPECT_EQ(element.GetTag(), tag);
+    EXPECT_EQ(element.GetTextSize(), TSize(2, 1));
+    EXPECT_EQ(element.GetJustify(), 2);
+    EXPECT_EQ(RecordOf(element), applied);
+    EXPECT_TRUE(Model().IsModified()) << "the page keeps the applied change";
+}
+
 TEST_F(MessageSheetTest, ADigitalTagPickedEnablesApplyWhichStoresIt)
 {
     MessageElem& element = Place(kColorPanel);
@@ -205,9 +235,12 @@ TEST_F(MessageSheetTest, AWidthOrHeightTypedOrSteppedEnablesApply)
         EXPECT_TRUE(Enabled(sheet, kApplyButton));
         driver.Click(sheet, kApplyButton);
         EXPECT_FALSE(Enabled(sheet, kApplyButton));
-        EXPECT_NE(Hex(RecordOf(element)), before);
+        const std::string applied = Hex(RecordOf(element));
+        EXPECT_NE(applied, before);
+        // Cancel after Apply keeps what was applied.
         driver.Click(sheet, IDCANCEL);
         driver.ProcessEvents();
+        EXPECT_EQ(Hex(RecordOf(element)), applied);
     }
 }
 
