@@ -477,9 +477,7 @@ int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t
 {
     DfEdit edit(handle);
     DfEdit::Place place;
-    if (int rc = edit.Begin())
-        return rc;
-    if (int rc = edit.Walk(key, true, place))
+    if (int rc = edit.Find(key, true, place))
         return rc;
     if (length == 0)
         return place.found ? df_detail::RemoveFound(edit, handle, place) : DF_OK;
@@ -514,9 +512,7 @@ int DfDeleteRecord(int handle, std::uint32_t key)
 {
     DfEdit edit(handle);
     DfEdit::Place place;
-    if (int rc = edit.Begin())
-        return rc;
-    if (int rc = edit.Walk(key, false, place))
+    if (int rc = edit.Find(key, false, place))
         return rc;
     if (!place.found)
         return DF_OK;

@@ -66,9 +66,7 @@ int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& len
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.Begin())
-        return rc;
-    if (int rc = file.Walk(key, false, place))
+    if (int rc = file.Find(key, false, place))
         return rc;
     if (!place.found)
         return DF_NOT_FOUND;
@@ -112,9 +110,7 @@ int DfRecordInfo(int handle, std::uint32_t key, std::uint32_t& position, std::ui
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.Begin())
-        return rc;
-    if (int rc = file.Walk(key, false, place))
+    if (int rc = file.Find(key, false, place))
         return rc;
     if (!place.found)
         return DF_NOT_FOUND;
@@ -138,7 +134,7 @@ std::uint32_t DfFindRecord(int handle, std::uint32_t key)
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (file.Begin() != DF_OK || file.Walk(key, false, place) != DF_OK)
+    if (file.Find(key, false, place) != DF_OK)
         return 0;
     return place.at;
 }
@@ -148,7 +144,7 @@ int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, st
     DfFileWindow file(handle);
     DfFileWindow::Place place;
     previous = next = 0;
-    if (file.Begin() != DF_OK || file.Walk(key, true, place) != DF_OK)
+    if (file.Find(key, true, place) != DF_OK)
         return 0;
     previous = place.previous;
     next = place.next;

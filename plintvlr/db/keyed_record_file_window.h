@@ -91,6 +91,14 @@ public:
         return DF_OK;
     }
 
+    // Begin, then Walk: where a key stands in the file as it is now.
+    int Find(std::uint32_t key, bool stopAtLarger, Place& place)
+    {
+        if (int rc = Begin())
+            return rc;
+        return Walk(key, stopAtLarger, place);
+    }
+
     // Every header of a chain from its head while `visit` answers true, with
     // the hop limit of Walk: 0, or 4 once the chain leaves the file or loops.
     int WalkChain(int chain, const std::function<bool(std::uint32_t, const DfRecordHeader&)>& visit)
