@@ -343,9 +343,6 @@ bool TAddressFields::Build(int column, int channel, std::vector<std::uint8_t>& a
     }
     if (!library_->FormatAddress(Protocol(channel), channelValues, address, area))
         return false;
-    // No bytes would be stored as no address at all.
-    if (address.empty())
-        return false;
     // An address that would read back as something else than was entered
     // (a value too large for its byte, a text address that reads ambiguously)
     // is not stored.

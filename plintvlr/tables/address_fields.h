@@ -140,8 +140,8 @@ public:
                      TShortAddress missing = TShortAddress::Zero);
     // The address bytes of a column's fields of the channel, none for a blank
     // channel; false, with no bytes, when the channel's protocol has no
-    // address format, or the address entered would be empty, would not fit a
-    // stored address, or would not load back to the column's values and texts.
+    // address format, or the address entered would not fit a stored address,
+    // or would not load back to the column's values and texts.
     bool Build(int column, int channel, std::vector<std::uint8_t>& address) const;
 
 private:
