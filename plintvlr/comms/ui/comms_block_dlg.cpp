@@ -458,14 +458,16 @@ void TCommsBlockDlg::RebuildRows()
     const cbClass* stored = Blocks().Find(static_cast<std::uint16_t>(std::clamp(shown_, 0, 0xFFFF)));
     for (int c = 0; c < fields_->ChannelCount(); ++c) {
         if (rowProtocols_[static_cast<std::size_t>(c)] == oldProtocols[static_cast<std::size_t>(c)]) {
+            if (old->IsBlank(0, c)) {
+                fields_->LoadChannel(0, c, {});
+                continue;
+            }
             for (int i = 0; i < fields_->FieldCount(c); ++i) {
                 const int k = fields_->FirstField(c) + i;
                 const int from = old->FirstField(c) + i;
                 fields_->SetValue(0, k, old->Value(0, from));
                 fields_->SetText(0, k, old->Text(0, from));
             }
-            if (old->IsBlank(0, c))
-                fields_->LoadChannel(0, c, {});
         } else if (stored && CommsBlockChannel(stored->GetTypeByte()) == c + 1 &&
                    stored->GetProtocol() == rowProtocols_[static_cast<std::size_t>(c)]) {
             fields_->LoadChannel(0, c, StoredAddress(*stored), TAddressFields::TShortAddress::Default);

@@ -84,6 +84,23 @@ TEST_F(CommsBlockTest, ASaveOnAChannelWithoutProtocolOpensTheSheetAndShowsTheNew
     EXPECT_EQ(Stored(1).substr(0, 29), "01 00 8D 00 45 45 45 45 21 00");
 }
 
+// A block stored without an address stays blank when the other channel's
+// protocol changes under the open editor and its rows are built again.
+TEST_F(CommsBlockTest, ABlankAddressStaysBlankWhenTheRowsAreBuiltAgain)
+{
+    StartProject(0, 3, {{1, 0x21, 1, 10, 5, 0, {}}});
+    TCommsBlockDlg& editor = OpenEditor();
+    Retype(IDC_CB_POINTS, "4");
+    RunProtocolSheet(driver, Frame(), [&](TDialog& sheet, PVpclDlg& page) {
+        driver.SelectComboItem(page, IDC_PROTOCOL_B, kNoProtocolEntry);
+        driver.Click(sheet, IDOK);
+    });
+    EXPECT_EQ(Shown(IDC_CB_POINTS), "4") << "the edits stay";
+    EXPECT_TRUE(editor.IsModified());
+    for (const int field : {kArea, kRegister})
+        EXPECT_STREQ(Grid().GetCellText(0, CBGrid::RowId(field)).Text(), "") << field;
+}
+
 // Without a protocol on either channel a block cannot be stored: the
 // editor says why, not only that the channel is invalid.
 TEST_F(CommsBlockTest, ASaveWithoutAnyProtocolSaysThatNoChannelHasOne)
