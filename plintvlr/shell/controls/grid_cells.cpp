@@ -438,6 +438,15 @@ void TGComboBox::ForwardMouse(UINT msg, UINT keys, const TPoint& point)
         DefaultProcessing();
 }
 
+void TGComboBox::SetText(const char* text)
+{
+    if (text && !*text && !HasEditField()) {
+        SetSelIndex(-1);
+        return;
+    }
+    TComboBox::SetText(text);
+}
+
 std::string TGComboBox::GetText() const
 {
     const int index = GetSelIndex();

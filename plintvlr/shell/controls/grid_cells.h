@@ -136,8 +136,11 @@ public:
 
     // The selected entry's text, or the window text when nothing is selected.
     std::string GetText() const;
-    // Selects the entry with that text.
-    void SetText(const char* text) { TComboBox::SetText(text); }
+    // Selects the entry with that text. An empty text is the cell's blank
+    // state, a value not entered: no entry is selected (a list would take
+    // its first entry as the one the empty text begins), so choosing any
+    // entry, the first too, is an edit.
+    void SetText(const char* text);
     bool HasChanged() const;
     void RememberValue();
     // The height the grid gives the combo box: its own and its list's.

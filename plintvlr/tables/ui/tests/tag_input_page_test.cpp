@@ -305,6 +305,45 @@ TEST_F(TagEditorTest, AnAddressTakenOffShowsBlankAndStaysSoUntilOneIsTyped)
               (Bytes{0x02, 0x07, 0x2C, 0x01, 0x00, 0x00, 0x00}));
 }
 
+// A choice cell of an address stored as none opens with no choice made, not
+// with its first one: leaving it untouched stores nothing, and choosing any
+// entry, the first too, enters the address with the protocol's defaults.
+TEST_F(TagEditorTest, AChoiceCellOfNoAddressOpensBlankAndItsFirstChoiceIsAnEntry)
+{
+    MakeProject(14, 30, 31, true, [](adatabase& db) {
+        dtag stop;
+        stop.SetName("STOP");
+        stop.SetAddress(0, nullptr, 0, kAddressPlc);
+        stop.SetAddressChannel(0, kChannelA);
+        stop.SetFlag(kTagFlagChannels);
+        StoreTag(db, kTableDigitalTags, 1, stop);
+    });
+    Open();
+    Editor().OpenTagByName("STOP");
+    const Bytes stored = Stored(kTableDigitalTags, 1);
+    auto* area = dynamic_cast<TComboBox*>(Grid().FindRow(kFirstFieldRowId)->GetControl());
+    ASSERT_NE(area, nullptr);
+
+    ActivateCell(kFirstFieldRowId, 1);
+    EXPECT_EQ(area->GetSelIndex(), -1);
+    EXPECT_EQ(area->GetWindowText(), "");
+    LeaveGrid();
+    EXPECT_TRUE(Input().GetAddressFields().IsBlank(1, 0));
+    EXPECT_FALSE(Editor().IsModified()) << "nothing entered, nothing to store";
+    EXPECT_EQ(Stored(kTableDigitalTags, 1), stored);
+
+    ActivateCell(kFirstFieldRowId, 1);
+    driver.SelectComboItem(*Grid().GetClient(), kFirstFieldRowId, 0);
+    LeaveGrid();
+    EXPECT_FALSE(Input().GetAddressFields().IsBlank(1, 0));
+    Save();
+    dtag saved;
+    ASSERT_TRUE(saved.Read(1));
+    // "D" with the other fields at their defaults: octal 7, decimal 100.
+    EXPECT_EQ(Bytes(saved.Address(0).GetData(), saved.Address(0).GetData() + saved.Address(0).GetLength()),
+              (Bytes{0x00, 0x07, 0x64, 0x00, 0x00, 0x00, 0x00}));
+}
+
 TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
 {
     MakeProject(14, 32, 33);
