@@ -24,9 +24,18 @@ ClockSettings ReadClockSettings(std::uint16_t key, std::span<const std::uint8_t>
     settings.channel = ClockRecordChannel(key, bytes[kActionAt]);
     settings.frequency = bytes[kFrequencyAt];
     settings.dateAndTime = GetLe16(&bytes[kContentAt]) == kClockContentDateAndTime;
-    if (kept.size() >= kClockAddressAt)
-        settings.address.emplace(kept.begin() + kClockAddressAt, kept.end());
+    if (kept.size() >= kClockAddressAt) {
+        const std::span<const std::uint8_t> address = kept.subspan(kClockAddressAt);
+        settings.address.emplace();
+        if (!IsNoClockAddress(address))
+            settings.address->assign(address.begin(), address.end());
+    }
     return settings;
+}
+
+bool IsNoClockAddress(std::span<const std::uint8_t> address)
+{
+    return std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 std::array<std::uint8_t, kClockRecordLength> ClockRecordBytes(std::uint16_t key, int protocol, int channel,

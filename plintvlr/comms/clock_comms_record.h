@@ -32,10 +32,16 @@ struct ClockSettings {
     std::uint8_t frequency = 0;
     // Only the content word 6 asks for the time; any other reads as the date alone.
     bool dateAndTime = false;
-    // The bytes from offset 9 on, at most 36; nothing for a record too short
-    // to reach them, which leaves the address as it was.
+    // The bytes from offset 9 on, at most 36, none for an address of all
+    // zeros; nothing for a record too short to reach them, which leaves the
+    // address as it was.
     std::optional<std::vector<std::uint8_t>> address;
 };
+
+// The fixed address field has no form of its own for "no address": a field
+// of zeros is one, as a record made without an address (or whose address a
+// channel change took off) holds it.
+bool IsNoClockAddress(std::span<const std::uint8_t> address);
 
 // The stored bytes of record `key` (104 or 105) as its page shows them.
 ClockSettings ReadClockSettings(std::uint16_t key, std::span<const std::uint8_t> stored);

@@ -167,6 +167,55 @@ TEST_F(ClkCommsPageTest, OkUnchangedAndCancelAfterChangesWriteNothing)
     EXPECT_EQ(Tables(), before);
 }
 
+// The address field has no form for "none" but zeros: a record holding
+// zeros there (made without an address, or left so by a channel change)
+// shows its channel's cells blank, the open choice cell too. An untouched OK
+// keeps its bytes, another field changed stores the address as none still,
+// and choosing any entry of a choice, the first too, enters an address.
+TEST_F(ClkCommsPageTest, AnAddressOfZerosShowsBlankAndStaysNoneUntilOneIsEntered)
+{
+    const std::string header = "69 00 | 00 | 25 | 04 | 06 00 | EB 01";
+    OpenTwoChannels([&](adatabase& db) { channel_project::PutSystem(db, 105, HexVector(header + HexZeros(36))); });
+    const auto before = Tables();
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage&, ClkCommsPage& write) {
+        ShowPage(sheet, 1);
+        EXPECT_EQ(Selected(write, IDC_ADDRESS_PAGE_CHANNEL), "A");
+        for (int row : {kAreaRow, kRegisterRow}) {
+            const TCellValue cell = write.GetGrid()->GetCellText(0, row);
+            EXPECT_FALSE(cell.IsNumber()) << row;
+            EXPECT_STREQ(cell.Text(), "") << row;
+        }
+        ActivateCell(write, kAreaRow);
+        auto* area = dynamic_cast<TComboBox*>(write.GetGrid()->FindRow(kAreaRow)->GetControl());
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->GetSelIndex(), -1);
+        ActivateCell(write, kRegisterRow);
+        EXPECT_EQ(write.GetGrid()->FindRow(kRegisterRow)->GetControl()->GetWindowText(), "");
+        driver.Focus(write, IDC_ADDRESS_PAGE_CHANNEL);
+        EXPECT_FALSE(ApplyEnabled(sheet));
+        EXPECT_TRUE(Screenshot(sheet, "clock_comms_write_no_address"));
+        driver.Click(sheet, IDOK);
+    });
+    EXPECT_EQ(Tables(), before);
+
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage&, ClkCommsPage& write) {
+        ShowPage(sheet, 1);
+        TypeFrequency(write, "5");
+        driver.Click(sheet, IDOK);
+    });
+    EXPECT_EQ(SystemRecord(105), HexVector("69 00 | 00 | 25 | 05 | 06 00 | EB 01" + HexZeros(36)));
+
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage&, ClkCommsPage& write) {
+        ShowPage(sheet, 1);
+        ActivateCell(write, kAreaRow);
+        driver.SelectComboItem(*write.GetGrid()->GetClient(), kAreaRow, 0);
+        driver.Focus(write, IDC_ADDRESS_PAGE_CHANNEL);
+        driver.Click(sheet, IDOK);
+    });
+    // "D" and the register at its default, 1.
+    EXPECT_EQ(SystemRecord(105), HexVector("69 00 | 00 | 25 | 05 | 06 00 | EB 01 | 00 01 00" + HexZeros(33)));
+}
+
 TEST_F(ClkCommsPageTest, AFrequencyAbove255IsRefusedWithTheRange)
 {
     OpenTwoChannels();
