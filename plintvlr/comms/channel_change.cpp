@@ -4,6 +4,7 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/comms/channel_records.h"
+#include "plintvlr/comms/clock_comms_record.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
@@ -96,31 +97,36 @@ void ForEachCountedBlock(int panelType, Visit visit)
     }
 }
 
-// The texts of the elements on a channel, in the order the engineer reads
-// them: analog tags, digital tags, blocks, then the clock once.
-std::vector<std::string> ListChannelUse(const ChannelUse& use, int panelType, int channel)
+// An element is on a channel only where it holds address bytes there. One
+// without any (a recipe tag, an address taken off by an earlier change, a
+// block or clock stored without one) reads nothing from any PLC: it never
+// blocks a change and is not asked about, though a move takes it along so
+// that nothing names a channel without a protocol.
+template <class Tag>
+bool NamesChannel(const Tag& tag, std::span<const int> addresses, int channel)
 {
-    std::vector<std::string> items;
-    const auto listTags = [&](const auto& tags, int prefix) {
-        for (const auto& entry : tags) {
-            if (!entry.tag.IsSystemTag() && entry.tag.HasAddressOnChannel(static_cast<std::uint8_t>(channel)))
-                items.push_back(Str(prefix) + entry.name);
-        }
-    };
-    listTags(use.analog, kStrListAnalogTag);
-    listTags(use.digital, kStrListDigitalTag);
-    ForEachCountedBlock(panelType, [&](cbClass& block) {
-        if (block.IsOnChannel(channel))
-            items.push_back(Str(kStrListCommsBlock) + std::to_string(block.GetNumber()));
-        return true;
+    return std::any_of(addresses.begin(), addresses.end(), [&](int i) {
+        return tag.Address(i).GetKind() == kAddressPlc && tag.GetAddressChannel(i) == channel;
     });
-    for (const ClockRecord& clock : use.clocks) {
-        if (clock.Channel() == channel) {
-            items.push_back(Str(kStrListClockComms));
-            break;
-        }
-    }
-    return items;
+}
+
+bool BlockHasAddressOn(const cbClass& block, int channel)
+{
+    return block.IsOnChannel(channel) && block.GetAddressLength() > 0;
+}
+
+bool ClockHasAddressOn(const ClockRecord& clock, int channel)
+{
+    return clock.Channel() == channel && !IsNoClockAddress(clock.Address());
+}
+
+// The bytes of a tag's address i, none for an address that is no protocol address.
+std::span<const std::uint8_t> ProtocolAddressBytes(const tagbase& tag, int i)
+{
+    const remote_address& address = tag.Address(i);
+    if (address.GetKind() != kAddressPlc || !address.GetData())
+        return {};
+    return std::span(address.GetData(), std::min<std::size_t>(address.GetLength(), address.DataSize()));
 }
 
 std::string Joined(const std::vector<std::string>& texts)
@@ -189,6 +195,17 @@ private:
 
     bool WorkOutPorts();
     bool Check();
+    // The texts of the elements with an address on a channel, in the order
+    // the engineer reads them: analog tags, digital tags, blocks, then the
+    // clock once. Read-only tags never block, so they are left out, unless
+    // the move planned loses their address: each text of a move then says
+    // whether its element keeps its address or which one it loses.
+    std::vector<std::string> ListUse(int channel, bool moving) const;
+    // " (keeps its address)", or " (loses ...)" with the addresses lost.
+    std::string Fate(const std::vector<std::string>& lost) const;
+    // The texts of the addresses of a tag on the source channel that the
+    // planned move takes off.
+    std::vector<std::string> LostAddresses(const tagbase& tag, std::span<const int> addresses) const;
     // A channel must hold nothing: "Operation Error" otherwise.
     bool MustBeEmpty(int channel);
     // A channel losing its protocol: its elements go to `to` with consent.
@@ -202,9 +219,9 @@ private:
     // Works out whether the moved addresses mean the same on the target
     // channel: only when both protocols read addresses alike.
     void PlanAddresses();
-    // An address moved to the target channel: false, with its text as the
-    // source channel's protocol reads it, when it must be taken off.
-    bool KeepsAddress(std::span<const std::uint8_t> bytes, std::vector<std::string>& removed) const;
+    // An address as the source channel's protocol reads it; its bytes in
+    // hexadecimal when that protocol cannot.
+    std::string SourceAddressText(std::span<const std::uint8_t> bytes) const;
     // The listed blocks that moved take their records as stored.
     void ReloadMovedBlocks();
     // What a commit that failed wrote is put back, and the engineer told.
@@ -234,8 +251,6 @@ private:
     int targetProtocol_ = kNoProtocol;
     bool sameAddresses_ = true;
     std::optional<PlcAddressFormat> sourceFormat_;
-    // The moved elements whose addresses were taken off, with those addresses.
-    std::vector<std::string> removed_;
     // The port pages whose group the offers changed (true: COM1).
     std::vector<bool> reloads_;
     bool rewrote_ = false;
@@ -302,7 +317,7 @@ bool ChannelChange::MustBeEmpty(int channel)
     std::vector<std::string> items;
     {
         Working working(host_);
-        items = ListChannelUse(use_, panel_.type, channel);
+        items = ListUse(channel, false);
     }
     if (items.empty())
         return true;
@@ -314,17 +329,86 @@ bool ChannelChange::MustBeEmpty(int channel)
 
 bool ChannelChange::MoveWithConsent(int from, int to)
 {
-    std::vector<std::string> items;
-    {
-        Working working(host_);
-        items = ListChannelUse(use_, panel_.type, from);
-    }
-    if (!items.empty() && !host_.AgreeToMove(items, from))
-        return false;
     // Read-only tags of the channel go too, listed or not.
     plan_.moveFrom = from;
     plan_.moveTo = to;
-    return true;
+    std::vector<std::string> items;
+    {
+        Working working(host_);
+        PlanAddresses();
+        items = ListUse(from, true);
+    }
+    // The engineer sees what loses its address before anything is written.
+    return items.empty() || host_.AgreeToMove(items, from);
+}
+
+std::string ChannelChange::Fate(const std::vector<std::string>& lost) const
+{
+    if (lost.empty())
+        return Str(kStrKeepsAddress);
+    char fate[512];
+    std::snprintf(fate, sizeof fate, Str(kStrLosesAddress), Joined(lost).c_str());
+    return fate;
+}
+
+std::vector<std::string> ChannelChange::LostAddresses(const tagbase& tag, std::span<const int> addresses) const
+{
+    std::vector<std::string> lost;
+    if (sameAddresses_)
+        return lost;
+    for (int i : addresses) {
+        const std::span<const std::uint8_t> bytes = ProtocolAddressBytes(tag, i);
+        if (tag.GetAddressChannel(i) == plan_.moveFrom && !bytes.empty())
+            lost.push_back(SourceAddressText(bytes));
+    }
+    return lost;
+}
+
+std::vector<std::string> ChannelChange::ListUse(int channel, bool moving) const
+{
+    std::vector<std::string> items;
+    const auto listTags = [&](const auto& tags, std::span<const int> addresses, int prefix) {
+        for (const auto& entry : tags) {
+            if (!entry.tag.HasAddressOnChannel(static_cast<std::uint8_t>(channel)))
+                continue;
+            if (!moving) {
+                if (!entry.tag.IsSystemTag())
+                    items.push_back(Str(prefix) + entry.name);
+                continue;
+            }
+            const std::vector<std::string> lost = LostAddresses(entry.tag, addresses);
+            if (!entry.tag.IsSystemTag() || !lost.empty())
+                items.push_back(Str(prefix) + entry.name + Fate(lost));
+        }
+    };
+    listTags(use_.analog, kAnalogAddresses, kStrListAnalogTag);
+    listTags(use_.digital, kDigitalAddresses, kStrListDigitalTag);
+    ForEachCountedBlock(panel_.type, [&](cbClass& block) {
+        if (!BlockHasAddressOn(block, channel))
+            return true;
+        std::string text = Str(kStrListCommsBlock) + std::to_string(block.GetNumber());
+        if (moving) {
+            std::vector<std::string> lost;
+            if (!sameAddresses_)
+                lost.push_back(SourceAddressText(std::span(block.GetRemoteAddress(),
+                                                           static_cast<std::size_t>(block.GetAddressLength()))));
+            text += Fate(lost);
+        }
+        items.push_back(std::move(text));
+        return true;
+    });
+    bool clock = false;
+    std::vector<std::string> lost;
+    for (const ClockRecord& record : use_.clocks) {
+        if (!ClockHasAddressOn(record, channel))
+            continue;
+        clock = true;
+        if (moving && !sameAddresses_)
+            lost.push_back(SourceAddressText(record.Address()));
+    }
+    if (clock)
+        items.push_back(Str(kStrListClockComms) + (moving ? Fate(lost) : std::string()));
+    return items;
 }
 
 bool ChannelChange::Check()
@@ -383,20 +467,14 @@ bool ChannelChange::MoveAndFlagTags()
             auto& tag = entry.tag;
             const std::uint8_t before = tag.GetFlags();
             bool moved = false;
-            if (plan_.moveFrom != 0 && tag.HasAddressOnChannel(static_cast<std::uint8_t>(plan_.moveFrom))) {
-                std::vector<std::string> removed;
+            if (plan_.moveFrom != 0 && NamesChannel(tag, addresses, plan_.moveFrom)) {
                 for (int i : addresses) {
-                    const remote_address& address = tag.Address(i);
-                    const std::size_t length = std::min<std::size_t>(address.GetLength(), address.DataSize());
                     // An address without bytes is kept as none on the target channel.
-                    if (tag.GetAddressChannel(i) == plan_.moveFrom && address.GetKind() == kAddressPlc && length > 0 &&
-                        !KeepsAddress(std::span(address.GetData(), length), removed))
+                    if (!sameAddresses_ && tag.GetAddressChannel(i) == plan_.moveFrom &&
+                        !ProtocolAddressBytes(tag, i).empty())
                         tag.SetAddress(i, nullptr, 0, kAddressPlc);
                     tag.SetAddressChannel(i, static_cast<std::uint8_t>(plan_.moveTo));
                 }
-                if (!removed.empty())
-                    removed_.push_back(Str(table == kTableAnalogTags ? kStrListAnalogTag : kStrListDigitalTag) +
-                                       entry.name + " (" + Joined(removed) + ")");
                 moved = true;
             }
             if (plan_.channelFlags) {
@@ -436,13 +514,8 @@ bool ChannelChange::MoveBlocksAndClocks()
         cbClass moved = block;
         moved.SetChannel(plan_.moveTo);
         moved.SetProtocol(static_cast<std::uint8_t>(targetProtocol_));
-        std::vector<std::string> removed;
-        const std::size_t length = static_cast<std::size_t>(std::max(block.GetAddressLength(), 0));
-        if (length > 0 && !KeepsAddress(std::span(block.GetRemoteAddress(), length), removed)) {
+        if (!sameAddresses_ && block.GetAddressLength() > 0)
             moved.SetRemoteAddress({});
-            removed_.push_back(Str(kStrListCommsBlock) + std::to_string(block.GetNumber()) + " (" + Joined(removed) +
-                               ")");
-        }
         written = journal_.Put(kTableCommsBlocks, moved.GetNumber(), moved.GetRecord()) == DF_OK;
         if (written) {
             movedBlocks_.push_back(static_cast<std::uint16_t>(moved.GetNumber()));
@@ -456,13 +529,7 @@ bool ChannelChange::MoveBlocksAndClocks()
         if (clock.Channel() != plan_.moveFrom)
             continue;
         clock.SetChannel(plan_.moveTo);
-        const std::span<const std::uint8_t> address = clock.Address();
-        const bool zero = std::all_of(address.begin(), address.end(), [](std::uint8_t b) { return b == 0; });
-        std::vector<std::string> removed;
-        const bool keep = zero || KeepsAddress(address, removed);
-        clock.SetProtocol(targetProtocol_, keep);
-        if (!keep)
-            removed_.push_back(Str(kStrListClockComms) + std::string(" (") + Joined(removed) + ")");
+        clock.SetProtocol(targetProtocol_, sameAddresses_ || IsNoClockAddress(clock.Address()));
         if (!Put(clock.Key(), clock.Bytes()))
             return false;
         rewrote_ = true;
@@ -502,10 +569,8 @@ void ChannelChange::PlanAddresses()
                       sourceFormat_->textAddress == target->textAddress);
 }
 
-bool ChannelChange::KeepsAddress(std::span<const std::uint8_t> bytes, std::vector<std::string>& removed) const
+std::string ChannelChange::SourceAddressText(std::span<const std::uint8_t> bytes) const
 {
-    if (sameAddresses_)
-        return true;
     std::string text = sourceFormat_ ? FormatPlcAddress(*sourceFormat_, bytes) : std::string();
     if (text.empty()) {
         for (std::uint8_t b : bytes) {
@@ -514,8 +579,7 @@ bool ChannelChange::KeepsAddress(std::span<const std::uint8_t> bytes, std::vecto
             text += hex;
         }
     }
-    removed.push_back(text);
-    return false;
+    return text;
 }
 
 void ChannelChange::ReloadMovedBlocks()
@@ -591,19 +655,11 @@ void ChannelChange::Kept()
     db_.SetProtocol(choice_.protocolA);
     for (bool first : reloads_)
         host_.ReloadPortPage(first);
-    if (!removed_.empty()) {
-        const std::string channel = ChannelText(static_cast<std::uint8_t>(plan_.moveTo));
-        char message[512];
-        std::snprintf(message, sizeof message, Str(kStrAddressesRemoved), channel.c_str());
-        AppMessageBox(host_.Owner(), ListedText(message, removed_).c_str(), Str(kStrApplicationMessage),
-                      MB_OK | MB_ICONEXCLAMATION);
-    }
 }
 
 bool ChannelChange::Commit()
 {
     Working working(host_);
-    PlanAddresses();
     if (useRead_ && !(MoveAndFlagTags() && MoveBlocksAndClocks()))
         return false;
     if (!Put(kRecOptionFlags, choice_.options))

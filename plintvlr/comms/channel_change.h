@@ -8,9 +8,12 @@
 //    go (it gets another protocol, or loses its protocol while the other
 //    channel has none) must be empty, else "Operation Error" ends the
 //    change; a channel that loses its protocol while the other keeps one
-//    lists its elements and the engineer may have them moved to the other
-//    channel ("Change All") or give up. Read-only (system) tags are never
-//    listed: they follow their channel's elements without asking.
+//    lists its elements, each with whether it keeps its address on the
+//    other channel or which address it loses there (the other protocol
+//    reads addresses otherwise), and the engineer may have them moved
+//    ("Change All") or give up. Read-only (system) tags never block: they
+//    follow their channel's elements, and are listed only when they lose
+//    an address. Only an element with address bytes on a channel is on it.
 // 2. The commit, once everything was agreed: the offer of the recommended
 //    port settings of a channel whose protocol changed, then the moves,
 //    flag 0x80 of every tag (set while both channels have a protocol: the
@@ -55,8 +58,9 @@ public:
     virtual ~ChannelChangeHost() = default;
     // Owner of the message boxes.
     virtual HWND Owner() const { return nullptr; }
-    // Lists the elements on `channel`, which loses its protocol; true when
-    // the engineer has them all moved to the other channel.
+    // Lists the elements on `channel`, which loses its protocol, and what the
+    // move does to their addresses; true when the engineer has them all
+    // moved to the other channel. Nothing is written before the answer.
     virtual bool AgreeToMove(const std::vector<std::string>& items, int channel) = 0;
     // The checks or moves run (a wait cursor shows) or stopped.
     virtual void Working(bool on) { (void)on; }

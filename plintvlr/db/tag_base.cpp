@@ -91,7 +91,7 @@ bool tagbase::HasAddressOnChannel(std::uint8_t channel) const
     TagAddressBuffer bytes{};
     for (int i = 0; i < kTagAddressCount; ++i) {
         int length = 0;
-        if (GetAddress(i, bytes, length) == kAddressPlc && GetAddressChannel(i) == channel)
+        if (GetAddress(i, bytes, length) == kAddressPlc && length > 0 && GetAddressChannel(i) == channel)
             return true;
     }
     return false;

@@ -95,7 +95,9 @@ public:
     // Channel of address i (1 A, 2 B); 0 for i outside 0-2.
     std::uint8_t GetAddressChannel(int i) const;
     void SetAddressChannel(int i, std::uint8_t channel);
-    // True when one of the addresses is a protocol address on the channel.
+    // True when one of the addresses is a protocol address with bytes on the
+    // channel. A protocol address without bytes (a recipe tag's, one taken
+    // off by a channel change) reads nothing from any PLC: it is on no channel.
     bool HasAddressOnChannel(std::uint8_t channel) const;
 
     // The common part of the tag comparison of the tag editor: this tag's

@@ -35,7 +35,8 @@ void RegisterDanglingTemplate()
         // text ever need one.
         Control("", IDC_DANGLE_MESSAGE, "EDIT", ES_LEFT | ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, 9, 5,
                 209, 66),
-        ListBox(IDC_DANGLE_LIST, 9, 77, 208, 53, WS_BORDER | WS_VSCROLL | WS_TABSTOP),
+        // A line can name the address an element loses: wider than the box.
+        ListBox(IDC_DANGLE_LIST, 9, 77, 208, 53, WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP),
         DefPushButton(Str(kStrDangleChangeAll), IDOK, 9, 133, 50, 15, WS_TABSTOP),
         PushButton(Str(kStrDangleCancel), IDCANCEL, 71, 133, 50, 15, WS_TABSTOP),
     }});

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace channel_project;
@@ -27,6 +29,8 @@ public:
     {
         asked.push_back(items);
         askedChannel = channel;
+        if (onAsk)
+            onAsk();
         return changeAll;
     }
     void Working(bool on) override { working += on ? 1 : -1; }
@@ -39,6 +43,8 @@ public:
     void ChannelsChanged() override { ++notices; }
 
     bool changeAll = true;
+    // Runs while the question is on the screen.
+    std::function<void()> onAsk;
     std::vector<std::vector<std::string>> asked;
     int askedChannel = 0;
     int working = 0;
@@ -95,9 +101,14 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
 
     EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
 
+    // Protocols 9 and 0 read addresses differently, so the moved ones are
+    // taken off: the question names them, the read-only tag's too, and
+    // nothing is said after.
     ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0], (std::vector<std::string>{"Analog Tag: FLOW", "Digital Tag: PUMP", "CommsBlk: 7",
-                                                        "ClockComms"}));
+    EXPECT_EQ(host.asked[0], (std::vector<std::string>{
+                                 "Analog Tag: FLOW (loses 01-01280)", "Analog Tag: SYSTEM (loses 01-01280)",
+                                 "Digital Tag: PUMP (loses 01-01280)", "CommsBlk: 7 (loses 01-04096)",
+                                 "ClockComms (loses 01-00000)"}));
     EXPECT_EQ(host.askedChannel, 2);
     for (std::uint32_t number : {flow, system, level}) {
         const atag tag = ReadTag<atag>(number);
@@ -117,14 +128,8 @@ TEST_F(ChannelChangeTest, RemovingChannelBListsItsElementsAndChangeAllMovesThemT
     const Bytes info = Record(db, 8, 102);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    // Channel A keeps its protocol, so no settings are offered; protocols 9
-    // and 0 read addresses differently, so the moved ones are taken off.
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text,
-              "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The addresses "
-              "below were removed from them: give them new ones.\n\n"
-              "Analog Tag: FLOW (01-01280)\nAnalog Tag: SYSTEM (01-01280)\nDigital Tag: PUMP (01-01280)\n"
-              "CommsBlk: 7 (01-04096)\nClockComms (01-00000)");
+    // Channel A keeps its protocol, so no settings are offered.
+    EXPECT_TRUE(prompts.Shown().empty());
     EXPECT_EQ(ReadTag<atag>(flow).Address(0).GetLength(), 0);
     EXPECT_EQ(Record(db, 3, 7).size(), 14u);
     EXPECT_EQ(host.notices, 1);
@@ -145,7 +150,7 @@ TEST_F(ChannelChangeTest, AChannelBOfAPanelWithoutASecondPortGoesWithItsElements
     EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
 
     ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0], std::vector<std::string>{"Analog Tag: TANK"});
+    EXPECT_EQ(host.asked[0], std::vector<std::string>{"Analog Tag: TANK (loses 01-01280)"});
     EXPECT_EQ(host.askedChannel, 2);
     const atag tag = ReadTag<atag>(tank);
     EXPECT_EQ(tag.GetAddressChannel(0), 1);
@@ -153,8 +158,7 @@ TEST_F(ChannelChangeTest, AChannelBOfAPanelWithoutASecondPortGoesWithItsElements
     EXPECT_EQ(Record(db, 8, 122), Bytes{});
     int port = 0;
     EXPECT_EQ(db.GetPortProtocol(1, port), 0);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("\n\nAnalog Tag: TANK (01-01280)"), std::string::npos);
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST_F(ChannelChangeTest, ChangesGivenUpLeaveEveryTableFileAsItWas)
@@ -271,9 +275,10 @@ TEST_F(ChannelChangeTest, TheRefusalNamesTheElementsToRemove)
 }
 
 // Elements moved to a channel whose protocol reads addresses in another
-// form lose those addresses, and one message names them with the addresses
-// they had; where both protocols read addresses alike, the bytes stay.
-TEST_F(ChannelChangeTest, AddressesThatDoNotFitTheNewChannelAreTakenOffAndNamed)
+// form lose those addresses, and the question names them with the addresses
+// they have, before anything is written; where both protocols read addresses
+// alike, the question says each keeps its address, and the bytes stay.
+TEST_F(ChannelChangeTest, TheQuestionNamesWhatKeepsItsAddressAndWhatLosesItBeforeAnythingIsWritten)
 {
     // Protocol 12 reads addresses as protocol 02 does.
     std::string file;
@@ -320,8 +325,20 @@ TEST_F(ChannelChangeTest, AddressesThatDoNotFitTheNewChannelAreTakenOffAndNamed)
         clock[10] = 0x20;
         PutSystem(db, 105, clock);
         ScriptedPrompts prompts;
+        const auto before = TableFiles(db.GetProjectFolder());
+        FakeHost sheet;
+        sheet.onAsk = [&] { EXPECT_EQ(TableFiles(db.GetProjectFolder()), before) << "nothing written before the answer"; };
 
-        EXPECT_TRUE(ChangeChannelProtocols(Choice(c.protocolA, kPortCom1, kNoProtocol, kPortNone), host));
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(c.protocolA, kPortCom1, kNoProtocol, kPortNone), sheet));
+
+        ASSERT_EQ(sheet.asked.size(), 1u);
+        EXPECT_EQ(sheet.asked[0], c.kept ? (std::vector<std::string>{"Analog Tag: LEVEL (keeps its address)",
+                                                                    "CommsBlk: 6 (keeps its address)",
+                                                                    "ClockComms (keeps its address)"})
+                                        : (std::vector<std::string>{"Analog Tag: LEVEL (loses 01:01B0)",
+                                                                    "CommsBlk: 6 (loses 02:0010)",
+                                                                    "ClockComms (loses 03:0020)"}));
+        EXPECT_TRUE(prompts.Shown().empty()) << "nothing said after the change";
 
         const atag moved = ReadTag<atag>(levelId);
         EXPECT_EQ(moved.GetAddressChannel(0), 1);
@@ -342,18 +359,120 @@ TEST_F(ChannelChangeTest, AddressesThatDoNotFitTheNewChannelAreTakenOffAndNamed)
         EXPECT_EQ(clockNow[3], 0x25);
         EXPECT_EQ(clockNow[9], c.kept ? 0x03 : 0x00);
         EXPECT_EQ(clockNow[10], c.kept ? 0x20 : 0x00);
-        if (c.kept) {
-            EXPECT_TRUE(prompts.Shown().empty());
-        } else {
-            ASSERT_EQ(prompts.Shown().size(), 1u);
-            EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
-            EXPECT_EQ(prompts.Shown()[0].text,
-                      "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The "
-                      "addresses below were removed from them: give them new ones.\n\n"
-                      "Analog Tag: LEVEL (01:01B0)\nCommsBlk: 6 (02:0010)\nClockComms (03:0020)");
-        }
         db.SetModified(false);
     }
+}
+
+// A recipe tag: its input a protocol address without bytes, its output
+// internal register 7.
+template <class Tag>
+std::uint32_t AddRecipeTag(tagregistry& registry, const std::string& name)
+{
+    std::uint32_t id = 0;
+    EXPECT_TRUE(registry.Add(name, id));
+    Tag tag;
+    tag.SetName(name);
+    tag.SetRecipeTag(true);
+    tag.SetAddress(0, nullptr, 0, kAddressPlc);
+    const std::uint8_t seven[] = {7, 0, 0, 0};
+    tag.SetAddress(kOutputAddress, seven, sizeof seven, kAddressRegister);
+    tag.SetFlag(kTagFlagOutput);
+    EXPECT_TRUE(tag.Write(id));
+    return id;
+}
+
+// An element reads from a channel only through address bytes. Recipe tags,
+// blocks and clocks stored without an address, and the elements whose
+// addresses an earlier change took off are on no channel: a change of that
+// channel's protocol neither refuses them nor asks about them.
+TEST_F(ChannelChangeTest, ElementsWithoutAddressBytesNeverBlockAChange)
+{
+    struct Case {
+        const char* what;
+        std::function<void(adatabase&)> add;
+        int table;
+        std::uint32_t key;
+    };
+    const Case cases[] = {
+        {"analog recipe tag", [](adatabase& db) { AddRecipeTag<atag>(*db.GetAnalogRegistry(), "RONLY"); }, 1, 1},
+        {"digital recipe tag", [](adatabase& db) { AddRecipeTag<dtag>(*db.GetDigitalRegistry(), "R_BIT"); }, 2, 1},
+        {"block without address",
+         [](adatabase& db) {
+             cbClass block(5);
+             block.SetProtocol(68);
+             block.SetTypeByte(0x21);
+             ASSERT_EQ(block.Write(db), 0);
+             GetCbList().Load(db);
+         },
+         3, 5},
+        {"clock without address",
+         [](adatabase& db) {
+             Bytes clock(45, 0);
+             clock[0] = 104;
+             clock[2] = 68;
+             clock[3] = 0x21;
+             clock[5] = 3;
+             PutSystem(db, 104, clock);
+         },
+         8, 104},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // One channel, protocol 68, as a new project has it; 68 becomes 02.
+        adatabase& db = Open("BARE" + std::to_string(++n), 14);
+        SetProjectProtocol(db, 68);
+        c.add(db);
+        const Bytes element = Record(db, c.table, c.key);
+        ASSERT_FALSE(element.empty());
+        FakeHost sheet;
+        ScriptedPrompts prompts;
+
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(2, kPortCom1, kNoProtocol, kPortNone), sheet));
+
+        EXPECT_TRUE(prompts.Shown().empty()) << (prompts.Shown().empty() ? "" : prompts.Shown()[0].text);
+        EXPECT_TRUE(sheet.asked.empty());
+        EXPECT_EQ(db.GetProtocol(), 2);
+        EXPECT_EQ(Record(db, c.table, c.key), element);
+        db.SetModified(false);
+    }
+}
+
+// Channel B taken away with "Change All" leaves its elements on channel A
+// without the addresses protocol 0 cannot read; changing channel A's
+// protocol afterwards is neither refused nor asked about because of them.
+TEST_F(ChannelChangeTest, AChangeAfterAChangeIsNotBlockedByTheAddressesItTookOff)
+{
+    adatabase& db = Open("TWICE", 14);
+    SetProjectProtocol(db, 0);
+    PutSystem(db, 122, TwoChannelTable());
+    const std::uint32_t temp = AddAnalogTag(db, "TEMP_1", 2);
+    const std::uint32_t stop = AddDigitalTag(db, "STOP", 2);
+    const std::uint32_t recipe = AddRecipeTag<atag>(*db.GetAnalogRegistry(), "R_WORD");
+    AddBlock(db, 2, 0x61);
+    PutClock(db, 105, 0x65);
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+    ASSERT_EQ(host.asked.size(), 1u);
+    ASSERT_EQ(ReadTag<atag>(temp).Address(0).GetLength(), 0);
+    const Bytes tempRecord = Record(db, 1, temp);
+    const Bytes stopRecord = Record(db, 2, stop);
+    const Bytes recipeRecord = Record(db, 1, recipe);
+    const Bytes block = Record(db, 3, 2);
+    const Bytes clock = Record(db, 8, 105);
+
+    FakeHost second;
+    EXPECT_TRUE(ChangeChannelProtocols(Choice(2, kPortCom1, kNoProtocol, kPortNone), second));
+
+    EXPECT_TRUE(prompts.Shown().empty()) << (prompts.Shown().empty() ? "" : prompts.Shown()[0].text);
+    EXPECT_TRUE(second.asked.empty());
+    int port = 0;
+    EXPECT_EQ(db.GetPortProtocol(1, port), 2);
+    EXPECT_EQ(Record(db, 1, temp), tempRecord);
+    EXPECT_EQ(Record(db, 2, stop), stopRecord);
+    EXPECT_EQ(Record(db, 1, recipe), recipeRecord);
+    EXPECT_EQ(Record(db, 3, 2), block);
+    EXPECT_EQ(Record(db, 8, 105), clock);
 }
 
 TEST_F(ChannelChangeTest, ExchangeWithAnEmptyChannelMovesAToBAndKeepsAChannelPerAddress)
@@ -370,8 +489,10 @@ TEST_F(ChannelChangeTest, ExchangeWithAnEmptyChannelMovesAToBAndKeepsAChannelPer
     EXPECT_TRUE(ChangeChannelProtocols(Choice(kNoProtocol, kPortNone, 0, kPortNone), host));
 
     ASSERT_EQ(host.asked.size(), 1u);
-    EXPECT_EQ(host.asked[0], (std::vector<std::string>{"Analog Tag: TANK", "Digital Tag: DOOR", "CommsBlk: 4",
-                                                        "ClockComms"}));
+    EXPECT_EQ(host.asked[0], (std::vector<std::string>{"Analog Tag: TANK (keeps its address)",
+                                                        "Digital Tag: DOOR (keeps its address)",
+                                                        "CommsBlk: 4 (keeps its address)",
+                                                        "ClockComms (keeps its address)"}));
     EXPECT_EQ(host.askedChannel, 1);
     const atag analog = ReadTag<atag>(tank);
     EXPECT_EQ(analog.GetAddressChannel(0), 2);
@@ -415,17 +536,37 @@ TEST_F(ChannelChangeTest, AReadOnlyTagNeverBlocksAndKeepsItsChannelFlagWhileBoth
     EXPECT_EQ(db.GetPortProtocol(1, port), 1);
 }
 
-TEST_F(ChannelChangeTest, ReadOnlyTagsOfARemovedChannelMoveWithoutAQuestion)
+// A read-only tag of a removed channel moves without a question while it
+// keeps its address; one that would lose it is named, as any element is.
+TEST_F(ChannelChangeTest, ReadOnlyTagsOfARemovedChannelAreAskedAboutOnlyWhenTheyLoseTheirAddress)
 {
-    adatabase& db = Open("LONE", 14);
-    SetProjectProtocol(db, 0);
-    PutSystem(db, 122, TwoChannelTable());
-    const std::uint32_t system = AddAnalogTag(db, "SYSTEM", 2, true);
-    ScriptedPrompts prompts;
-    EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
-    EXPECT_TRUE(host.asked.empty());
-    EXPECT_EQ(ReadTag<atag>(system).GetAddressChannel(0), 1);
-    EXPECT_EQ(host.notices, 1);
+    struct Case {
+        int protocolB;
+        std::vector<std::vector<std::string>> asked;
+        std::uint8_t addressLength;
+    };
+    const Case cases[] = {
+        {0, {}, 3},
+        {9, {{"Analog Tag: SYSTEM (loses 01-01280)"}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocolB);
+        adatabase& db = Open("LONE" + std::to_string(c.protocolB), 14);
+        SetProjectProtocol(db, 0);
+        char row[16];
+        std::snprintf(row, sizeof row, "%02X 00 | 01", c.protocolB);
+        PutSystem(db, 122, HexVector("7A 00 " + ChannelRowHex("00 00 | 00", "A") + ChannelRowHex(row, "B")));
+        const std::uint32_t system = AddAnalogTag(db, "SYSTEM", 2, true);
+        ScriptedPrompts prompts;
+        FakeHost sheet;
+        EXPECT_TRUE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), sheet));
+        EXPECT_EQ(sheet.asked, c.asked);
+        const atag tag = ReadTag<atag>(system);
+        EXPECT_EQ(tag.GetAddressChannel(0), 1);
+        EXPECT_EQ(tag.Address(0).GetLength(), c.addressLength);
+        EXPECT_EQ(sheet.notices, 1);
+        db.SetModified(false);
+    }
 }
 
 TEST_F(ChannelChangeTest, NamesAreTakenByTheProtocolNumberNotTheListPosition)
@@ -636,9 +777,7 @@ TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndThe
                 EXPECT_EQ(Record(db, 8, 122), Bytes{});
                 EXPECT_EQ(Record(db, 8, 123), HexVector("7B 00 50 00 11"));
                 EXPECT_EQ(Record(db, 8, 124), Bytes{});
-                // Only the addresses taken off are said.
-                ASSERT_EQ(prompts.Shown().size(), 1u);
-                EXPECT_EQ(prompts.Shown()[0].caption, "Application Message");
+                EXPECT_TRUE(prompts.Shown().empty()) << "a whole change says nothing more";
                 db.SetModified(false);
                 break;
             }

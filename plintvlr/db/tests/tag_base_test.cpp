@@ -114,6 +114,12 @@ TEST(TagBase, ChannelsAndAddressesOnAChannel)
     EXPECT_FALSE(tag.HasAddressOnChannel(kChannelA));
     tag.SetAddress(0, kBytes, 4, kAddressRegister);  // not a protocol address
     EXPECT_FALSE(tag.HasAddressOnChannel(kChannelA));
+    // A protocol address without bytes (a recipe tag's, one taken off) is on no channel.
+    tag.SetAddress(0, nullptr, 0, kAddressPlc);
+    tag.SetAddressChannel(0, kChannelA);
+    EXPECT_FALSE(tag.HasAddressOnChannel(kChannelA));
+    tag.SetAddress(2, nullptr, 0, kAddressPlc);
+    EXPECT_FALSE(tag.HasAddressOnChannel(kChannelB));
 }
 
 tagbase MakeTag()

@@ -89,20 +89,25 @@ protected:
 TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOnce)
 {
     TwoChannels();
+    const auto before = TableFiles(Db().GetProjectFolder());
     std::vector<std::string> listed;
     driver.OnNextDialog([&](TDialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Non Existent Channel Selections");
         auto* list = dynamic_cast<TListBox*>(d.ChildWithId(IDC_DANGLE_LIST));
         for (int i = 0; list && i < list->GetCount(); ++i)
             listed.push_back(list->GetString(i));
+        EXPECT_EQ(TableFiles(Db().GetProjectFolder()), before) << "nothing written before the answer";
         driver.Click(d, IDOK);
     });
-    driver.AnswerMessageBox(IDOK);
 
     EXPECT_TRUE(ApplyChannelChange(Choice(0, kPortCom1, kNoProtocol, kPortNone), &Frame(), nullptr));
 
-    EXPECT_EQ(listed, (std::vector<std::string>{"Analog Tag: FLOW", "Digital Tag: PUMP", "CommsBlk: 7",
-                                                 "ClockComms"}));
+    // Protocols 9 and 0 read addresses differently: the dialog names the
+    // addresses the move takes off, the read-only tag's too.
+    EXPECT_EQ(listed, (std::vector<std::string>{"Analog Tag: FLOW (loses 01-01280)",
+                                                 "Analog Tag: SYSTEM (loses 01-01280)",
+                                                 "Digital Tag: PUMP (loses 01-01280)", "CommsBlk: 7 (loses 01-04096)",
+                                                 "ClockComms (loses 01-00000)"}));
     for (std::uint32_t number : {1u, 2u}) {
         const atag tag = ReadTag<atag>(number);
         EXPECT_EQ(tag.GetAddressChannel(0), 1);
@@ -116,14 +121,9 @@ TEST_F(ChannelProtocolChangeTest, ChangeAllMovesEveryElementAndTellsEachEditorOn
     EXPECT_EQ(Record(Db(), 8, 122), Bytes{});
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&Record(Db(), 8, 102)[38])), "00: Simulation(default init)");
     EXPECT_EQ(Record(Db(), 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    // Channel A keeps its protocol, so no settings are offered; protocols 9
-    // and 0 read addresses differently, so one box names the addresses taken off.
-    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text,
-              "These elements were moved to Channel A, whose protocol reads PLC addresses differently. The addresses "
-              "below were removed from them: give them new ones.\n\n"
-              "Analog Tag: FLOW (01-01280)\nAnalog Tag: SYSTEM (01-01280)\nDigital Tag: PUMP (01-01280)\n"
-              "CommsBlk: 7 (01-04096)\nClockComms (01-00000)");
+    // Channel A keeps its protocol, so no settings are offered; what was
+    // taken off was said before.
+    EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(ReadTag<atag>(1).Address(0).GetLength(), 0);
     EXPECT_EQ(heard, (std::array<int, 2>{1, 1}));
 }

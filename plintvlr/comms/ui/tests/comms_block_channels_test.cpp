@@ -7,6 +7,7 @@
 
 #include "comms_block_fixture.h"
 
+#include "plintvlr/shell/dangling_elements_dlg.h"
 #include "platform/base/files.h"
 
 #include "platform/ui/controls/edit.h"
@@ -126,15 +127,20 @@ TEST_F(CommsBlockTest, ABlockMovedToTheOtherChannelIsShownThereAndLeftUnchanged)
     EXPECT_EQ(Shown(IDC_CB_CHANNEL), "B");
     EXPECT_EQ(ShownRowTitles(), (std::vector<std::string>{"Node", "Tag name"}));
 
+    std::vector<std::string> listed;
     RunProtocolSheet(driver, Frame(), [&](TDialog& sheet, PVpclDlg& page) {
         driver.SelectComboItem(page, IDC_PROTOCOL_B, kNoProtocolEntry);
-        driver.OnNextDialog([&](TDialog& dangling) { driver.Click(dangling, IDOK); });  // Change All
-        driver.AnswerMessageBox(IDOK);
+        driver.OnNextDialog([&](TDialog& dangling) {
+            auto* list = dynamic_cast<TListBox*>(dangling.ChildWithId(IDC_DANGLE_LIST));
+            for (int i = 0; list && i < list->GetCount(); ++i)
+                listed.push_back(list->GetString(i));
+            driver.Click(dangling, IDOK);  // Change All
+        });
         driver.Click(sheet, IDOK);
     });
-    // Protocol 0 reads no node and name: the address is taken off and named.
-    ASSERT_FALSE(driver.MessageBoxes().empty());
-    EXPECT_NE(driver.MessageBoxes().back().text.find("\n\nCommsBlk: 7 (03:TANK)"), std::string::npos);
+    // Protocol 0 reads no node and name: the question names the address taken off.
+    EXPECT_EQ(listed, std::vector<std::string>{"CommsBlk: 7 (loses 03:TANK)"});
+    EXPECT_TRUE(driver.MessageBoxes().empty());
     EXPECT_EQ(channel_project::Record(Db(), 3, 7).size(), 14u);
     EXPECT_EQ(channel_project::Record(Db(), 3, 7)[8], 0x21);
     EXPECT_EQ(Editor(), &editor);
