@@ -250,6 +250,7 @@ void SetUpAssociations() {
   s.walk_resume = 0;
   s.node_status_channel = 0;
   s.node_status_action = 0;
+  for (ConnectionHold& h : s.connection_holds) h = ConnectionHold{};
 }
 
 std::uint32_t GlobalAssociation() { return State().global_association; }
@@ -292,9 +293,42 @@ void ReleaseAssociation(std::uint32_t assoc) {
   AbortLists(assoc);
   if (State().walk_resume == assoc) State().walk_resume = 0;
   heap.Takeout(assoc);
+  for (ConnectionHold& h : State().connection_holds) {
+    if (h.association == assoc) h = ConnectionHold{};
+  }
   for (int i = 0; i < 4; ++i) heap.DeactivateListHead(Lists(a, i));
   PoolPut(heap, State().association_pool, &assoc);
   ChannelPeerReleased(element);
+}
+
+void HoldConnection(std::uint32_t client, std::uint32_t assoc) {
+  ConnectionHold* free = nullptr;
+  for (ConnectionHold& h : State().connection_holds) {
+    if (h.client == client && h.association == assoc) {
+      ++h.count;
+      return;
+    }
+    if (h.client == 0 && free == nullptr) free = &h;
+  }
+  // A full table leaves the connection to its client's release alone.
+  if (free != nullptr) *free = ConnectionHold{client, assoc, 1};
+}
+
+void DropConnectionHold(std::uint32_t client, std::uint32_t assoc) {
+  for (ConnectionHold& h : State().connection_holds) {
+    if (h.client != client || h.association != assoc) continue;
+    if (--h.count == 0) h = ConnectionHold{};
+    return;
+  }
+}
+
+void ReleaseClientConnections(std::uint32_t client) {
+  for (ConnectionHold& h : State().connection_holds) {
+    if (h.client != client) continue;
+    ConnectionHold held = h;
+    h = ConnectionHold{};
+    for (std::uint32_t i = 0; i < held.count; ++i) ReleaseAssociation(held.association);
+  }
 }
 
 std::int32_t ConnectionStatus(std::uint32_t assoc) {
@@ -464,6 +498,10 @@ void PollAssociations(bool owner) {
 void CancelClientActions(std::uint32_t client) {
   Heap heap = SharedHeap();
   ServiceState& s = State();
+  // The client's streams go first, each closed towards its peer: a stream
+  // step cancelled below would free its stream without a word, and the
+  // peer would keep its end open and refuse the next stream for good.
+  FreeClientStreams(client);
   auto cancel = [&](std::uint32_t assoc) {
     const Association* a = AssociationOf(assoc);
     for (int i = 0; i < 4; ++i) {
@@ -483,7 +521,6 @@ void CancelClientActions(std::uint32_t client) {
   };
   for (std::uint32_t a = heap.First(s.association_list); a != 0; a = heap.SuccElem(a)) cancel(a);
   cancel(GlobalAssociation());
-  FreeClientStreams(client);
 }
 
 void AssociationNodeDown(std::uint32_t element) {

@@ -45,6 +45,11 @@ std::uint32_t GlobalAssociation();
 // with status -4 when no record is left.
 std::uint32_t DefineAssociation(std::uint32_t element, std::int32_t* status);
 void ReleaseAssociation(std::uint32_t association);
+// A connection that the client defined (VNHDefineConnection) or released
+// (VNHReleaseConnection), and every connection of a client that goes.
+void HoldConnection(std::uint32_t client, std::uint32_t association);
+void DropConnectionHold(std::uint32_t client, std::uint32_t association);
+void ReleaseClientConnections(std::uint32_t client);
 
 // What VNHConnectionStatus says: 1 up, the last status when the connection
 // was lost (-421) or refused (-480), 0 while the first connect runs.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "varnht32/src/associations.h"
 #include "varnht32/src/communication.h"
 #include "varnht32/src/library_frame.h"
 #include "varnht32/src/system_variables.h"
@@ -79,6 +80,7 @@ void ReleaseClient(std::uint32_t client) {
   ClientRecord* r = Client(client);
   r->trace_callback = 0;
   EndCommunication(client);
+  ReleaseClientConnections(client);
   heap.Takeout(client);
   ClientEventQueue(client).Empty(DropQueuedObject, nullptr);
   r->state = kClientReleased;

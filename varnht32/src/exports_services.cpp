@@ -236,6 +236,7 @@ VNH_API std::int32_t VNH_CALL VNHDefineConnection(const VNHIdentifier* channel,
   std::uint32_t element = 0;
   std::int32_t result = NodeOf(channel, node, &c, &element);
   std::uint32_t assoc = result == 1 ? DefineAssociation(element, &result) : 0;
+  if (result == 1) HoldConnection(CurrentClient(), assoc);
   if (result == 1 && connection != nullptr) *connection = MakeHandle(SharedHeap(), assoc);
   SetStatus(status, result);
   return lock.Unlock();
@@ -260,6 +261,7 @@ VNH_API std::int32_t VNH_CALL VNHReleaseConnection(VNHHandle* connection, std::i
   std::uint32_t assoc = 0;
   std::int32_t result = ResolveConnection(connection, &assoc);
   if (result == 1) {
+    DropConnectionHold(CurrentClient(), assoc);
     ReleaseAssociation(assoc);
     *connection = 0;
   }

@@ -723,7 +723,24 @@ void UdpReceivePoll(std::uint32_t channel) {
 bool TakeOverUdp(std::uint32_t channel) {
   g_port = OpenDatagramPort(ConfiguredUdpEndpoint());
   Channel(channel)->device = g_port != nullptr ? 1 : -1;
-  return g_port != nullptr;
+  if (g_port == nullptr) return false;
+  // Datagrams still waiting for their acknowledgement were sent by a program
+  // that has gone (ended, or killed midway); the acknowledgements went to its
+  // socket. While no program drove the channel nothing could be resent, so
+  // that time does not count against the peer: they go again now, each with
+  // its whole time to be acknowledged, instead of giving the peer up at once.
+  UdpSession* s = TheUdpSession();
+  if (s != nullptr && s->channel == channel) {
+    TimeStamp now = Now();
+    for (int i = 0; i < kDatagramRecords; ++i) {
+      DatagramRecord& r = s->records[i];
+      if (r.kind != kRecordData || r.tries == 0) continue;
+      r.first_sent = now;
+      r.given_up = 0;
+      Schedule(s, i, now);
+    }
+  }
+  return true;
 }
 
 void LetGoOfUdp(std::uint32_t channel) {

@@ -11,6 +11,16 @@
 namespace vnh {
 
 constexpr int kStreamSlots = 16;
+constexpr int kConnectionHolds = 64;
+
+// The connections a client defined and has not released: a client that goes
+// (its process ended, was killed, or closed the library) gives them back, so
+// no association outlives every program that used it.
+struct ConnectionHold {
+  std::uint32_t client;  // 0: a free entry
+  std::uint32_t association;
+  std::uint32_t count;
+};
 
 struct ServiceState {
   // Associations (connections) and their actions.
@@ -21,6 +31,7 @@ struct ServiceState {
   std::uint32_t walk_resume;          // where the last walk stopped on -400, 0 for the start
   std::uint32_t node_status_channel;  // channel of the running node status request, 0 when none
   std::uint32_t node_status_action;
+  ConnectionHold connection_holds[kConnectionHolds];
 
   // Streams.
   Pool stream_pool;

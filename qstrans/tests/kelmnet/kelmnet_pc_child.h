@@ -1,0 +1,113 @@
+#pragma once
+// The PC as a process of its own, for tests that end it any way or give it
+// a library state of its own: the test program run again, which then runs
+// one transfer through the fieldbus back-end (TEST KelmnetPc.OneTransfer,
+// skipped in an ordinary run) and reports on standard output: "ready",
+// "percent N" as the bar moves, and last "end done" or "end failed", each
+// message box after " | ".
+
+#include "qstrans/tests/kelmnet/kelmnet_fixture.h"
+
+#include "platform/tests/scoped_env.h"
+#include "platform/ui/testing/test_driver.h"
+#include "tools/sim_console/tests/child_program.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kNodeHost = 9;
+constexpr const char* kPcRole = "KELMNET_PC_ROLE";
+
+// ---- the PC: one transfer in a process of its own ----
+
+// The back-end's host that reports on standard output what the dialog shows.
+class ReportingHost : public TestHost {
+public:
+    void SetProgressPos(int percent) override
+    {
+        if (progress.empty() || progress.back() != percent)
+            Report("percent " + std::to_string(percent));
+        TestHost::SetProgressPos(percent);
+    }
+    static void Report(const std::string& line)
+    {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+};
+
+bool CancelAsked()
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0)
+        return false;
+    char line[64] = {};
+    const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
+    return n > 0 && std::string(line, static_cast<std::size_t>(n)).find("cancel") != std::string::npos;
+}
+
+// Runs when this program is started as the PC: "download FILE" or
+// "upload FILE" in KELMNET_PC_ROLE.
+TEST(KelmnetPc, OneTransfer)
+{
+    const char* role = std::getenv(kPcRole);
+    if (role == nullptr)
+        GTEST_SKIP() << "the PC's part, run by the test below";
+    const std::string text = role;
+    const bool upload = text.rfind("upload ", 0) == 0;
+    TTestDriver driver;
+    ReportingHost host;
+    ASSERT_TRUE(host.Create());
+    host.database = text.substr(text.find(' ') + 1);
+    host.node = kNodeHost;
+    CKelmnetTransfer transfer(host, 2);
+    host.transfer = &transfer;
+    ASSERT_EQ(transfer.GetOpenState(), CKelmnetTransfer::kReady);
+    ReportingHost::Report("ready");
+    if (upload)
+        transfer.UploadDatabase();
+    else
+        transfer.DownloadDatabase();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (transfer.IsTransferring() && std::chrono::steady_clock::now() < until) {
+        driver.AdvanceTime(CKelmnetTransfer::kPollMs);
+        driver.ProcessEvents();
+        if (CancelAsked() && transfer.IsTransferring())
+            host.OnCancelTransfer();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::string end = std::string("end ") + (host.progressFailed || !driver.MessageBoxes().empty() ? "failed" : "done");
+    for (const auto& box : driver.MessageBoxes()) {
+        std::string text = box.text;
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        end += " | " + text;
+    }
+    ReportingHost::Report(end);
+    host.transfer = nullptr;
+}
+
+// Starts the PC for one transfer of `database`; the library's environment is
+// this process's.
+inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const std::string& database)
+{
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ScopedEnv role(kPcRole, ((upload ? "upload " : "download ") + database).c_str());
+    return std::make_unique<sim_console::Program>(
+        std::vector<std::string>{self, "--gtest_filter=KelmnetPc.OneTransfer"});
+}
+
+}  // namespace
