@@ -10,6 +10,8 @@
 #include "qstrans/upload_target.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <deque>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -28,7 +30,6 @@ CKelmnetFrame g_outgoing;
 HWND g_stepWindow = nullptr;  // set while a transfer runs
 // Counts the callbacks that reported something, so a poll can tell whether it brought news.
 unsigned g_reports = 0;
-
 VNHIdentifier Counted(std::string_view text)
 {
     VNHIdentifier id{};
@@ -36,6 +37,45 @@ VNHIdentifier Counted(std::string_view text)
     std::memcpy(id.text, text.data(), id.length);
     return id;
 }
+
+// The library's last diagnostic texts: they are for telling the engineer why
+// a channel did not open, not for a console nobody reads.
+std::deque<std::string> g_traces;
+
+void VNH_CALL KeepTrace(const char* text)
+{
+    g_traces.emplace_back(text != nullptr ? text : "");
+    if (g_traces.size() > 32)
+        g_traces.pop_front();
+}
+
+VNHValue Setting(const char* name)
+{
+    const VNHIdentifier id = Counted(name);
+    VNHValue value{};
+    std::int32_t status = 0;
+    VNHGetSystemVariable(&id, &value, &status);
+    if (status != VNH_SUCCESS)
+        value = VNHValue{};
+    return value;
+}
+
+bool SettingOn(const char* name)
+{
+    const VNHValue v = Setting(name);
+    return v.type == VNH_VALUE_BOOLEAN && v.value.boolean != 0;
+}
+
+// The port the library named when it could not bind its socket; 0 when it did not.
+unsigned PortHeldByAnother()
+{
+    unsigned port = 0;
+    for (const std::string& text : g_traces)
+        if (std::sscanf(text.c_str(), "InitKNSock: UDP port %u is held", &port) == 1)
+            return port;
+    return 0;
+}
+
 
 void PostStep()
 {
@@ -147,6 +187,13 @@ void CKelmnetTransfer::Open()
     if (InitVarnholtnet() != VNH_SUCCESS)
         return;
     VNHDisableServerEntity();
+    g_traces.clear();
+    VNHValue trace{};
+    trace.type = VNH_VALUE_INTEGER;
+    trace.value.callback = KeepTrace;
+    const VNHIdentifier traceName = Counted("OCPutsCallBack");
+    std::int32_t traceStatus = 0;
+    VNHAssignSystemVariable(&traceName, &trace, &traceStatus);
     openState_ = kNoIdentity;
     const VNHIdentifier identity = Counted("AFETX");
     const std::uint32_t option = 16;
@@ -232,14 +279,19 @@ bool CKelmnetTransfer::Connect(bool askBackground)
     if (!host_.AskNodeId(askBackground, node, background))
         return false;
     background_ = askBackground ? background : 0;
-    // The local channel "1"; which medium that is, is the library's settings' business.
-    const VNHIdentifier local = Counted("1");
+    channel_ = KelmnetLocalChannel();
+    if (channel_.empty()) {
+        connectionResult_ = kNoChannel;
+        return false;
+    }
+    const VNHIdentifier local = Counted(channel_);
     const VNHIdentifier remote = Counted(std::to_string(node));
     connection_ = 0;
     std::int32_t status = 0;
     VNHDefineConnection(&local, &remote, &connection_, &status);
     if (status != VNH_SUCCESS) {
-        connectionResult_ = kConnectionFailed;
+        // -2: the library has no such channel, because it could not open it.
+        connectionResult_ = status == VNH_NO_CLIENT_OR_NULL ? kNoChannel : kConnectionFailed;
         return false;
     }
     connectionDefined_ = true;
@@ -540,6 +592,8 @@ int KelmnetErrorString(int openState, int connectionResult)
     case CKelmnetTransfer::kNoCommunication:
         return kStrUnableToOpenChannel;
     case CKelmnetTransfer::kReady:
+        if (connectionResult == CKelmnetTransfer::kNoChannel)
+            return kStrUnableToOpenChannel;
         if (connectionResult == CKelmnetTransfer::kConnectionFailed)
             return kStrUnableToOpenConnection;
         if (connectionResult == CKelmnetTransfer::kStreamFailed)
@@ -552,8 +606,34 @@ int KelmnetErrorString(int openState, int connectionResult)
 
 void CKelmnetTransfer::ShowError()
 {
-    if (const int id = KelmnetErrorString(openState_, connectionResult_))
-        Message(QsString(id), "", MB_OK | MB_ICONSTOP);
+    const int id = KelmnetErrorString(openState_, connectionResult_);
+    if (id == 0)
+        return;
+    std::string text = QsString(id);
+    if (openState_ == kReady && connectionResult_ == kNoChannel) {
+        if (channel_.empty())
+            text = QsString(kStrNoChannelOn);
+        else if (const unsigned port = PortHeldByAnother())
+            text = QsFormat(kStrChannelPortInUse, port);
+        else
+            text = QsFormat(kStrChannelNotOpen, channel_.c_str());
+    }
+    Message(text, QsString(kStrCaption), MB_OK | MB_ICONSTOP);
+}
+
+std::string KelmnetLocalChannel()
+{
+    const bool tcpIp = SettingOn("EnableKelmnetTCPIP");
+    const VNHValue number = Setting("KelmnetTCPIPChannel");
+    const int tcpIpChannel = number.type == VNH_VALUE_INTEGER ? number.value.integer : 0;
+    if (SettingOn("EnableKelmnet1") || (tcpIp && tcpIpChannel == 1))
+        return "1";
+    if (tcpIp && tcpIpChannel > 0)
+        return std::to_string(tcpIpChannel);
+    for (int card = 2; card <= 4; ++card)
+        if (SettingOn(("EnableKelmnet" + std::to_string(card)).c_str()))
+            return std::to_string(card);
+    return "";
 }
 
 void CKelmnetTransfer::ShowVersion()

@@ -47,7 +47,7 @@ public:
         kReady = 6,
     };
     // How the last connection attempt ended.
-    enum ConnectionResult : int { kConnectionFailed = 0, kStreamFailed = 1, kOpenOrCancelled = 2 };
+    enum ConnectionResult : int { kConnectionFailed = 0, kStreamFailed = 1, kOpenOrCancelled = 2, kNoChannel = 3 };
 
     // Bounds of the waits. The connection's is the library's own default
     // reconnection time-out (20 s) with a margin.
@@ -120,6 +120,7 @@ private:
     int openState_ = kWrongPlatform;
     int connectionResult_ = kOpenOrCancelled;
     int background_ = 0;
+    std::string channel_;  // the local channel of the last connection attempt
 
     Phase phase_ = Phase::Idle;
     bool upload_ = false;
@@ -135,6 +136,13 @@ private:
     bool failed_ = false;
     std::string failure_;
 };
+
+// The local channel a transfer opens its connection on: "1" when channel 1
+// is switched on (the first adapter card, or the TCP/IP channel numbered 1),
+// else the TCP/IP channel when it is on, else the first card that is on; ""
+// when none is. The settings dialog switches channels on and off but does
+// not number the TCP/IP channel, so the transfer follows what it can set.
+std::string KelmnetLocalChannel();
 
 // The string that tells why a fieldbus back-end cannot transfer: by its open
 // state and, when it is ready, the last connection result; 0 for none (the

@@ -149,7 +149,10 @@ std::unique_ptr<DatagramPort> OpenUdpPort(const UdpEndpoint& endpoint) {
   address.sin_port = htons(endpoint.port);
   address.sin_addr.s_addr = htonl(endpoint.bind_address);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    Trace("InitKNSock: bind failed, errno=%d", errno);
+    int error = errno;
+    Trace("InitKNSock: bind failed, errno=%d", error);
+    // Says which port, for the program that has to tell its user why.
+    if (error == EADDRINUSE) Trace("InitKNSock: UDP port %u is held by another program", endpoint.port);
     close(fd);
     return nullptr;
   }
