@@ -443,17 +443,21 @@ void CQuellstorTransDlg::OnHandOff()
 
 void CQuellstorTransDlg::OnWaitingHandOff(WPARAM, LPARAM)
 {
+    // The transfer that made it wait has just ended: its result (Complete,
+    // or the failure) stays on the bar until the next transfer starts, so
+    // the engineer sees how it went.
     if (handOffWaiting_ && !transferring_)
-        TakeHandOff();
+        TakeHandOff(true);
 }
 
-void CQuellstorTransDlg::TakeHandOff()
+void CQuellstorTransDlg::TakeHandOff(bool keepResult)
 {
     handOffWaiting_ = false;
     app_.ReadHandOff();
     // The dialog as a start with this hand-off shows it: the database to go
     // down, never an upload over the file just compiled.
-    progress_->SetActive(false);
+    if (!keepResult)
+        progress_->SetActive(false);
     CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
     for (int id : {IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE})
         CheckDlgButton(id, BST_UNCHECKED);

@@ -92,7 +92,8 @@ private:
     const TBrush* OnCtlColor(TDC& dc, HWND control);
 
     void StoreWindowPlace();
-    void TakeHandOff();
+    // `keepResult`: the bar keeps the result of the transfer that just ended.
+    void TakeHandOff(bool keepResult = false);
     void OnWaitingHandOff(WPARAM, LPARAM);
     // Greys what no route can do (in the mode in use).
     void GreyWithoutRoute();

@@ -23,7 +23,17 @@ public:
     {
         log_.calls.push_back("serial " + std::to_string(kind) + " " + dialog_.App().databaseName);
         dialog_.kind = kind;
+        dialog_.Progress().SetActive(true);
+        dialog_.Progress().SetFailed(false);
+        dialog_.Progress().SetPos(0);
         dialog_.DisableControls();
+    }
+    // The panel took the whole file: the bar at 100, the controls back.
+    void Complete()
+    {
+        dialog_.Progress().SetPos(100);
+        dialog_.kind = 0;
+        dialog_.EnableControls();
     }
     void StartEraseFlash() override {}
     void StartGotoTransfer() override {}
@@ -93,15 +103,49 @@ TEST_F(HandOffTest, ANewHandOffIsTakenAtOnceOrWhenTheRunningTransferEnds)
     EXPECT_EQ(driver.MessageBoxes().size(), 2u) << "one box for the hand-offs that wait";
     EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
 
-    // The transfer ends (here stopped): the waiting hand-off is taken, once.
+    // The transfer ends (here stopped): the waiting hand-off is taken, once,
+    // and the bar still says how the transfer ended.
     driver.Click(dialog, IDC_CANCEL_TRANSFER);
     driver.ProcessEvents();
     EXPECT_FALSE(dialog.IsTransferring());
     EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE4.DTB");
     EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), "141.p1e");
+    EXPECT_TRUE(dialog.Progress().IsActive() && dialog.Progress().IsFailed()) << "the failure is wiped";
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(log.calls.back(), "serial 2 LINE4.DTB");
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+// A transfer that completes while a hand-off waits: "Complete" stays on the
+// bar after the new files are taken, until the next transfer starts.
+TEST_F(HandOffTest, ACompleteTransferKeepsItsResultWhenTheWaitingHandOffIsTaken)
+{
+    RouteLog log;
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    auto owned = std::make_unique<RunningRoute>(dialog, log);
+    RunningRoute& route = *owned;
+    dialog.SetSerialRoute(std::move(owned));
+    TransferSettings().WriteInt("", "Port", 0);
+    driver.Click(dialog, IDC_START_TRANSFER);
+    ASSERT_TRUE(dialog.IsTransferring());
+
+    WriteDatabase(9, 141, 7, "3.3.0", "LINE3.DTB");
+    WriteHandOff("LINE3.DTB");
+    driver.AnswerMessageBox(IDOK);
+    dialog.OnHandOff();
+    route.Complete();
+    driver.ProcessEvents();
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE3.DTB");
+    EXPECT_TRUE(dialog.Progress().IsActive());
+    EXPECT_FALSE(dialog.Progress().IsFailed());
+    EXPECT_EQ(dialog.Progress().GetPos(), 100) << "Complete is wiped";
+
+    // The next transfer starts afresh.
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_EQ(log.calls.back(), "serial 2 LINE3.DTB");
+    EXPECT_EQ(dialog.Progress().GetPos(), 0);
 }
 
 TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)
