@@ -79,7 +79,22 @@ void WriteHandOff(const THandOff& handOff)
     WritePrivateProfileString(type.c_str(), Str(kStrQuellstorTypeKey), handOff.quellstorType.c_str(), file);
 }
 
-void StartTransferProgram(MDIFrame& frame)
+// The database the hand-off file names now: the one a transfer program that
+// runs was handed last.
+std::string HandedOffDatabase()
+{
+    const char* file = Str(kStrHandOffFile);
+    const std::string locations = Str(kStrFileLocations);
+    char path[1024] = {};
+    char name[1024] = {};
+    GetPrivateProfileString(locations.c_str(), Str(kStrHandOffDatabasePath), "", path, sizeof path, file);
+    GetPrivateProfileString(locations.c_str(), Str(kStrHandOffDatabaseName), "", name, sizeof name, file);
+    return std::string(path) + name;
+}
+
+// `before`: the database the hand-off file named before this Transfer.
+void StartTransferProgram(MDIFrame& frame, const std::string& before, const THandOff& handOff,
+                          const std::string& project)
 {
     const UINT code = WinExec(Str(kStrTransferProgram), SW_SHOWNORMAL);
     if (code == 16) {
@@ -93,6 +108,16 @@ void StartTransferProgram(MDIFrame& frame)
             Tell(frame, Str(kStrHandOffNotTaken), Str(kStrTransferProgram), MB_ICONEXCLAMATION);
         else if (!running)
             Tell(frame, Str(kStrTransferRunning), Str(kStrTransferProgram), MB_ICONINFORMATION);
+        else if (!before.empty() && before != handOff.databasePath + handOff.databaseName) {
+            // It was working on another project: the engineer learns that
+            // it has changed to this one, not from the panel later.
+            const std::size_t cut = before.find_last_of("\\/");
+            const std::string old = cut == std::string::npos ? before : before.substr(cut + 1);
+            char text[1024];
+            std::snprintf(text, sizeof text, Str(kStrTransferNowHolds), old.c_str(), handOff.databaseName.c_str(),
+                          project.c_str());
+            Tell(frame, text, Str(kStrTransferProgram), MB_ICONINFORMATION);
+        }
     } else if (code < 32) {
         Tell(frame, Str(kStrCannotStartTransfer), Str(kStrTransferProgram), MB_OK);
     }
@@ -165,9 +190,10 @@ void RunTransfer(MDIFrame& frame)
             return;
         }
     }
+    const std::string before = HandedOffDatabase();
     WriteHandOff(handOff);
     TWaitCursor wait;
-    StartTransferProgram(frame);
+    StartTransferProgram(frame, before, handOff, name);
 }
 
 void RegisterTransferCommand()

@@ -218,10 +218,17 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     EXPECT_TRUE(IsProgramRunning("QSTRANS"));
 
     // Started again, the program answers that it runs: it is handed the new
-    // hand-off (it reads the file again) and its window gets the focus.
+    // hand-off (it reads the file again) and its window gets the focus. It
+    // held another project's database, so the engineer is told which one it
+    // held and that it now holds this project's.
     WritePrivateProfileString("File Locations", "DatabaseName", "YESTERDAY.DTB", "qstrans.ini");
+    driver.AnswerMessageBox(IDOK);
     ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
-    EXPECT_TRUE(driver.MessageBoxes().empty());
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "Quellstor Transfer Utility was already running with YESTERDAY.DTB.\n\n"
+              "It now holds LINE1.DTB, the database of project LINE1.");
+    EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONINFORMATION);
     const std::vector<std::string> again = LogLines(2);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(std::stoi(again[1].substr(again[1].find('|') + 1)), standIn) << "the same program";
