@@ -605,17 +605,28 @@ void CQuellstorTransDlg::OnInitMenuPopup(WPARAM popup, LPARAM index)
     if (LOWORD(static_cast<std::uintptr_t>(index)) != kSpecialMenu)
         return;
     auto* menu = reinterpret_cast<TMenu*>(popup);
-    const bool offered = FieldbusRoute() && app_.protocolName1.rfind(kFieldbusProtocolPrefix, 0) == 0;
+    // An upload over the fieldbus writes whatever the panel holds: the file
+    // it goes into (a new one, say) has no say in the route.
+    const bool uploading = IsFieldbusMode() && IsDlgButtonChecked(IDC_UPLOAD_DATABASE) == BST_CHECKED;
+    const bool offered =
+        FieldbusRoute() && (uploading || app_.protocolName1.rfind(kFieldbusProtocolPrefix, 0) == 0);
     const bool present = menu->GetMenuState(ID_KELMNET_DATABASE_TRANSFER, MF_BYCOMMAND) != static_cast<UINT>(-1);
     if (offered && !present) {
         for (std::size_t i = 0; i < std::size(kFieldbusItems); ++i)
             menu->AppendMenu(MF_STRING, kFieldbusItems[i], QsString(kFieldbusItemStrings[i]));
     } else if (!offered && present) {
         // The mode goes with its item, so the controls it held back come back.
-        if (IsFieldbusMode())
+        const bool wasFieldbus = IsFieldbusMode();
+        if (wasFieldbus)
             OnFieldbusMode();
         for (unsigned id : kFieldbusItems)
             menu->DeleteMenu(id, MF_BYCOMMAND);
+        DrawMenuBar();
+        // The next transfer takes another road: the engineer hears of it now.
+        if (wasFieldbus)
+            ShowMessageBox(GetHandle(), QsFormat(kStrFieldbusModeOff, app_.databaseName.c_str()).c_str(),
+                           QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
+        return;
     }
     DrawMenuBar();
 }

@@ -310,6 +310,47 @@ TEST_F(MainDialogTest, FieldbusItemsFollowTheProtocolAndTheModeChangesWhatCanBeC
     driver.AnswerFileDialog("OTHER.DTB");
     driver.Click(dialog, IDC_SELECT_DATABASE);
     EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "the mode was off: nothing changes";
+}
+
+// In fieldbus mode, an upload into a file that does not exist yet stays on
+// the fieldbus: the panel says what it holds. When a database chosen for a
+// download takes the fieldbus items away, the engineer is told that the
+// next transfer goes over the serial port.
+TEST_F(MainDialogTest, TheFieldbusRouteChangesOnlyWithAWord)
+{
+    RouteLog log;
+    WriteDatabase(9, 141, 255, "3.3.0");
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetFieldbusRoute(std::make_unique<FakeFieldbusRoute>(log));
+    driver.OpenMenuPopup(dialog, kSpecialMenu);
+    ASSERT_TRUE(driver.ChooseMenuItem(dialog, ID_KELMNET_DATABASE_TRANSFER));
+
+    driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.AnswerFileDialog("FROMPANEL.DTB");
+    driver.AnswerMessageBox(IDYES);
+    driver.Click(dialog, IDC_SELECT_DATABASE);
+    ASSERT_EQ(Field(IDC_DATABASE_NAME), "FROMPANEL.DTB");
+    EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 5);
+    EXPECT_TRUE(dialog.IsFieldbusMode());
+    TransferSettings().WriteInt("", "Port", 1);
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"fieldbus upload"});
+
+    WriteDatabase(9, 7, 255, "3.3.0", "OTHER.DTB");
+    driver.Click(dialog, IDC_DOWNLOAD_DATABASE);
+    driver.AnswerFileDialog("OTHER.DTB");
+    driver.Click(dialog, IDC_SELECT_DATABASE);
+    const std::size_t boxes = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
+    EXPECT_FALSE(dialog.IsFieldbusMode());
+    ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(driver.MessageBoxes().back().text,
+              "The database OTHER.DTB is not for a panel on the fieldbus (its Comm 1 protocol is not 141), so "
+              "Kelmnet Database Transfer is switched off: the next transfer goes over the serial port.");
+    EXPECT_EQ(driver.MessageBoxes().back().caption, "Quellstor Transfer Utility");
 }
 
 TEST_F(MainDialogTest, AltWithAMarkedLetterOpensItsMenuAndTheNextLetterChoosesTheItem)
