@@ -274,8 +274,11 @@ UINT MnemonicLetter(const QKeyEvent& ke)
 bool DialogTakesMnemonic(TWindow& window, UINT letter)
 {
     for (TWindow* w = &window; w; w = w->GetParentO()) {
-        if (auto* dialog = dynamic_cast<TDialog*>(w); dialog && dialog->TakesMnemonic(letter))
+        auto* dialog = dynamic_cast<TDialog*>(w);
+        if (dialog && dialog->TakesMnemonic(letter))
             return true;
+        if (dialog && dialog->IsExecuting())
+            return false;  // the windows behind a modal dialog wait for it
     }
     return false;
 }
@@ -519,6 +522,11 @@ bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
             return true;
         if (w->PreProcessMsg(msg))
             return true;
+        // A modal dialog (a message box too) holds the keyboard: the keys of
+        // its owner and of the frame behind it wait until it is answered, or
+        // a shortcut there would act on what the question is about.
+        if (auto* dialog = dynamic_cast<TDialog*>(w); dialog && dialog->IsExecuting())
+            return false;
     }
     return false;
 }

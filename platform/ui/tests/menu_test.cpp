@@ -5,11 +5,13 @@
 #include "platform/ui/control.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -248,6 +250,39 @@ TEST(AcceleratorTest, KeysSendCommandsBeforeTheFocusedControlSeesThem)
     driver.PressKey(VK_NEXT);
     EXPECT_EQ(frame.saves, 1);
     EXPECT_TRUE(frame.gridOn);
+}
+
+TEST(AcceleratorTest, TheFrameKeysWaitWhileABoxIsUp)
+{
+    RegisterTestMenu();
+    RegisterAcceleratorTable(99, {{'S', FCONTROL, CM_SAVE}, {VK_NEXT, 0, CM_GRID}});
+    TTestDriver driver;
+    TMainFrame frame;
+    frame.SetAcceleratorTable(99);
+    frame.modified = true;
+    driver.Show(frame);
+    frame.pane->SetFocus();
+    driver.ProcessEvents();
+    std::string popupDuringBox = "-";
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        driver.PressKey('S', MK_CONTROL);
+        driver.PressKey(VK_NEXT);
+        driver.PressKey('L', MK_ALT);
+        popupDuringBox = driver.OpenPopupText();
+        driver.CloseMenus();
+        EXPECT_EQ(frame.saves, 0);
+        EXPECT_TRUE(box.IsExecuting());  // still asking
+        driver.PressKey(VK_ESCAPE);
+    });
+    EXPECT_EQ(MessageBoxDialog(frame.pane->GetHandle(), "Save changes?", "Tag Editor", MB_YESNOCANCEL), IDCANCEL);
+    EXPECT_EQ(frame.saves, 0);
+    EXPECT_FALSE(frame.gridOn);
+    EXPECT_EQ(popupDuringBox, "");
+    // Answered, the box gives the keys back.
+    frame.pane->SetFocus();
+    driver.ProcessEvents();
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(frame.saves, 1);
 }
 
 }  // namespace
