@@ -10,6 +10,7 @@
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/static.h"
+#include "platform/ui/controls/tab_control.h"
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/font_map.h"
 #include "platform/ui/qt_text.h"
@@ -547,7 +548,35 @@ void TDialog::FocusFirstControl()
         if (pending && pending->IsChildOf(this) && pending->IsWindowVisible())
             return;
     }
-    MoveFocusTo(FirstFocus(), true);
+    MoveFocusTo(FirstFocus(), true, true);
+}
+
+bool TDialog::TurnTabs(const MSG& msg)
+{
+    const int step = TTabControl::TurnKeyStep(msg);
+    TWindow* focused = step ? FocusedControl() : nullptr;
+    if (!focused)
+        return false;
+    const std::vector<TWindow*> list = TabList();
+    for (TWindow* w : list) {
+        auto* tabs = dynamic_cast<TTabControl*>(w);
+        if (!tabs || !tabs->IsWindowVisible() || !tabs->Holds(*focused))
+            continue;
+        if (tabs->Turn(step) && focused != tabs) {
+            // The focus goes with the tab, to its first control.
+            TWindow* first = tabs;
+            for (TWindow* c : TabList()) {
+                if (c != tabs && (c->GetStyle() & WS_TABSTOP) && c->IsWindowVisible() && c->IsWindowEnabled() &&
+                    tabs->Holds(*c)) {
+                    first = c;
+                    break;
+                }
+            }
+            MoveFocusTo(first, true, true);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool TDialog::PressButton(int id)
@@ -667,10 +696,19 @@ bool TDialog::PreProcessMsg(MSG& msg)
     // control, even one that takes every key, such as a multi-line edit.
     if (msg.message == WM_CHAR && alt && !ctrl)
         return HandleMnemonic(static_cast<UINT>(msg.wParam));
+    // Before the control's own keys: a grid cell or a multi-line field
+    // takes every key but these.
+    if (TurnTabs(msg))
+        return true;
     if (code & DLGC_WANTALLKEYS)
         return false;
     if (msg.message == WM_CHAR) {
         if ((code & DLGC_WANTCHARS) || ctrl || alt)
+            return false;
+        // A bare letter is a mnemonic only from a control that shows the
+        // focus (a button, a box): with the focus nowhere to be seen, or on a
+        // label, the engineer may think he types into the field he was in.
+        if (!focus || focus == this || (code & DLGC_STATIC))
             return false;
         return HandleMnemonic(static_cast<UINT>(msg.wParam));
     }

@@ -73,6 +73,9 @@ public:
     void FocusFirstControl();
     // The next (or previous) control of `from`'s group.
     TWindow* NextGroupItem(TWindow* from, bool previous);
+    // Puts the focus on `control` as the keyboard reaches it: a field with
+    // its text selected, a group of radio buttons at its checked button.
+    void FocusControl(TWindow* control) { MoveFocusTo(control, true, true); }
 
 protected:
     void EvClose();
@@ -87,6 +90,8 @@ private:
     std::vector<TWindow*> TabList();
     void MoveFocusTo(TWindow* control, bool selectText, bool toCheckedRadio = false);
     bool PressButton(int id);
+    // Ctrl+Tab and its kin turn the tab control the focus is in.
+    bool TurnTabs(const MSG& msg);
     bool HandleMnemonic(UINT ch);
     // The places in `list` of the shown, enabled controls whose text marks `ch`.
     static std::vector<std::size_t> FindMnemonics(UINT ch, const std::vector<TWindow*>& list);

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/field_judging.h"
+#include "platform/ui/focus_watch.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/window_api.h"
@@ -57,10 +58,15 @@ TPropertySheet::TPropertySheet(TWindow* parent, const char* title, UINT startPag
                                TModule* module)
     : TDialog(parent, SheetTemplate(parent, title), module), startPage_(startPage), flags_(flags)
 {
+    focusWatch_ = std::make_unique<TFocusWatch>([this](HWND gaining) {
+        if (OnAPage(gaining))
+            pageFocus_ = gaining;
+    });
 }
 
 TPropertySheet::~TPropertySheet()
 {
+    focusWatch_.reset();
     if (IsWindow())
         TWindow::Destroy(IDCANCEL);
 }
@@ -164,7 +170,7 @@ bool TPropertySheet::ShowPage(int index)
     if (IsWindowVisible() && GetFocus() != tabs_->GetHandle()) {
         for (TWindow* control : page->GetChildren()) {
             if ((control->GetStyle() & WS_TABSTOP) && control->IsWindowVisible() && control->IsWindowEnabled()) {
-                control->SetFocus();
+                FocusControl(control);
                 break;
             }
         }
@@ -218,7 +224,7 @@ bool TPropertySheet::PreProcessMsg(MSG& msg)
                 // The focus goes with the page, to its first control.
                 TPropertyPage* page = GetCurrentPage();
                 if (TWindow* first = page ? page->NextTabItem(nullptr, false) : nullptr)
-                    first->SetFocus();
+                    FocusControl(first);
             }
             return true;
         }
@@ -289,9 +295,23 @@ void TPropertySheet::CmOk()
         Destroy(IDOK);
 }
 
+bool TPropertySheet::OnAPage(HWND focus) const
+{
+    // The sheet's own controls (tabs, buttons) are its children; those of
+    // its pages lie deeper.
+    const TWindow* w = GetWindowPtr(focus);
+    return w && w->IsChildOf(this) && w->GetParentO() != this;
+}
+
 void TPropertySheet::CmApply()
 {
+    // The Apply button greys once its changes are applied, and the focus
+    // would go on to the next button (Help, where Enter opens the help):
+    // it stays with the control the engineer was in.
+    const HWND was = pageFocus_;
     ApplyPages(false);
+    if (!OnAPage(GetFocus()) && ::IsWindow(was) && ::IsWindowVisible(was) && ::IsWindowEnabled(was) && OnAPage(was))
+        ::SetFocus(was);
 }
 
 void TPropertySheet::CmCancel()

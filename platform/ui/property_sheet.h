@@ -26,6 +26,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/notify.h"
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -48,6 +49,8 @@ constexpr UINT PSM_APPLY = WM_USER + 110;
 constexpr UINT PSM_SETTITLE = WM_USER + 111;   // lParam: const char* title
 constexpr UINT PSM_GETTABCONTROL = WM_USER + 116;
 constexpr UINT PSM_GETCURRENTPAGEHWND = WM_USER + 118;
+
+class TFocusWatch;
 
 class TPropertySheet : public TDialog {
 public:
@@ -112,8 +115,15 @@ private:
     TRect PageArea() const;
     void UpdateApply();
 
+    // Whether `focus` lies on one of the pages.
+    bool OnAPage(HWND focus) const;
+
     std::vector<TPropertyPage*> pages_;
     std::set<const TPropertyPage*> changed_;
+    // The control of a page that had the focus last, and the watch that
+    // keeps it: after Apply the focus goes back there.
+    HWND pageFocus_ = nullptr;
+    std::unique_ptr<TFocusWatch> focusWatch_;
     TTabControl* tabs_ = nullptr;
     TButton* apply_ = nullptr;
     UINT startPage_;

@@ -168,8 +168,10 @@ LRESULT TFitPropSheet::EvTabFocus(WPARAM controlId, LPARAM)
         next = page;
         if (firstFocus_) {
             firstFocus_ = false;
-            if (TWindow* first = page->NextTabItem(nullptr, false))
-                next = first;
+            if (TWindow* first = page->NextTabItem(nullptr, false)) {
+                FocusControl(first);
+                return 1;
+            }
         }
         break;
     }

@@ -235,6 +235,44 @@ int TTabControl::DisplayMargin()
     return kDisplayMargin;
 }
 
+bool TTabControl::Turn(int step)
+{
+    const int count = GetCount();
+    if (!bar_ || count < 2 || step == 0)
+        return false;
+    const int from = bar_->currentIndex();
+    const int to = ((from + step) % count + count) % count;
+    if (to == from || !MayChange())
+        return false;
+    bar_->setCurrentIndex(to);  // announced as the user's change
+    return true;
+}
+
+bool TTabControl::Holds(const TWindow& control) const
+{
+    if (&control == this)
+        return true;
+    if (!IsWindow() || !control.IsWindow() || control.GetParentO() != GetParentO())
+        return false;
+    return GetWindowRect().Contains(control.GetWindowRect());
+}
+
+int TTabControl::TurnKeyStep(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetKeyState(VK_MENU) < 0)
+        return 0;
+    switch (msg.wParam) {
+    case VK_TAB:
+        return GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    case VK_NEXT:
+        return 1;
+    case VK_PRIOR:
+        return -1;
+    default:
+        return 0;
+    }
+}
+
 UINT TTabControl::DialogCode(const MSG* /*msg*/) const
 {
     return DLGC_WANTARROWS;

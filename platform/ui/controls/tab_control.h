@@ -48,6 +48,17 @@ public:
     int GetTabRowWidth() const;
     static int DisplayMargin();
 
+    // Turns to the next tab (`step` 1) or the previous one (-1), round the
+    // row, as a click on that tab does: announced, and the parent may keep
+    // the old tab. False when the selection stayed.
+    bool Turn(int step);
+    // Whether `control` is this tab control or a control lying on its
+    // display area (the page of controls the tabs switch).
+    bool Holds(const TWindow& control) const;
+    // The step Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+Page Down and Ctrl+Page Up
+    // turn the tabs by (1 or -1), or 0 for any other key.
+    static int TurnKeyStep(const MSG& msg);
+
 protected:
     QWidget* CreateWidget(QWidget* parent) override;
     void WidgetCreated() override;

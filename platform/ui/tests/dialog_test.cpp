@@ -535,6 +535,14 @@ TEST_F(DialogTest, MnemonicOfALabelFocusesTheControlAfterIt)
     dialog->Clear();
     driver.TypeKeys("a");  // "&Apply"
     EXPECT_EQ(dialog->applied, 1);
+    // With the focus on a label, where no control shows it, a letter is no
+    // mnemonic: the engineer may think he types into a field.
+    ::SetFocus(dialog->GetDlgItem(IDC_LABEL));
+    driver.ProcessEvents();
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDC_LABEL);
+    driver.TypeKeys("ae");
+    EXPECT_EQ(dialog->applied, 1);
+    EXPECT_EQ(dialog->enabled->GetCheck(), BST_UNCHECKED);
 }
 
 TEST_F(DialogTest, AGroupsMnemonicFocusesItsCheckedButton)

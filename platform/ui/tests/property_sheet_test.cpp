@@ -3,6 +3,7 @@
 // runs.
 
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/property_page.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -240,6 +243,69 @@ TEST_F(PropertySheetTest, ApplyHelpAndCancel)
     EXPECT_EQ(sheet.Execute(), IDCANCEL);
     EXPECT_EQ(Log(), (std::vector<std::string>{"Write:setactive", "Write:killactive", "Write:apply", "Write:help",
                                                "Write:querycancel", "Write:querycancel", "Write:reset"}));
+}
+
+// Apply greys itself once applied: the focus goes back to the field the
+// engineer was in, however Apply was pressed, never on to Help.
+TEST_F(PropertySheetTest, AfterApplyTheFocusStaysWhereItWas)
+{
+    TPropertySheet sheet(nullptr, "System Settings", 0, false, PSH_HASHELP);
+    auto* general = new TTestPage(&sheet, IDD_GENERAL, "General");
+    driver.OnNextDialog([&](TDialog& d) {
+        const std::function<void()> ways[] = {
+            [&] { driver.Click(d, IDC_PROPSHEET_APPLYNOW); },
+            [&] { driver.PressKey('A', MK_ALT); },
+        };
+        for (const auto& apply : ways) {
+            driver.Type(*general, IDC_VALUE, "9");
+            sheet.PageChanged(*general);
+            apply();
+            ASSERT_FALSE(d.ChildWithId(IDC_PROPSHEET_APPLYNOW)->IsWindowEnabled());
+            EXPECT_EQ(GetFocus(), general->GetDlgItem(IDC_VALUE));
+        }
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.Execute(), IDCANCEL);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "General:apply"), 2);
+    EXPECT_EQ(std::count(Log().begin(), Log().end(), "General:help"), 0);
+}
+
+// A page shown, by its tab or by the keys, puts the focus into a group of
+// radio buttons at the checked one, so that Space changes nothing.
+TEST_F(PropertySheetTest, APageOpensOnTheCheckedRadioButtonOfItsGroup)
+{
+    enum { IDD_PORT = 7104, IDC_SLOW = 110, IDC_FAST = 111 };
+    RegisterDialogTemplate(IDD_PORT, {"Port", 0, 0, 150, 60, WS_CHILD | DS_CONTROL, "MS Sans Serif", 8,
+                                      {AutoRadioButton("110", IDC_SLOW, 7, 7, 50, 10, WS_GROUP | WS_TABSTOP),
+                                       AutoRadioButton("19200", IDC_FAST, 7, 19, 50, 10)}});
+    class TPortPage : public TPropertyPage {
+    public:
+        using TPropertyPage::TPropertyPage;
+
+    protected:
+        void SetupWindow() override
+        {
+            TPropertyPage::SetupWindow();
+            CheckDlgButton(IDC_FAST, BST_CHECKED);
+        }
+    };
+    TPropertySheet sheet(nullptr, "System Settings");
+    auto* general = new TTestPage(&sheet, IDD_GENERAL, "General");
+    auto* port = new TPortPage(&sheet, IDD_PORT);
+    new TTestPage(&sheet, IDD_LIMITS, "Limits");
+    driver.OnNextDialog([&](TDialog& d) {
+        driver.Focus(*general, IDC_VALUE);
+        driver.PressKey(VK_TAB, MK_CONTROL);
+        ASSERT_EQ(sheet.GetCurrentPage(), port);
+        EXPECT_EQ(GetFocus(), port->GetDlgItem(IDC_FAST));
+        driver.PressKey(VK_SPACE);
+        EXPECT_EQ(port->IsDlgButtonChecked(IDC_FAST), BST_CHECKED);
+        driver.PressKey(VK_TAB, MK_CONTROL);
+        driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+        EXPECT_EQ(GetFocus(), port->GetDlgItem(IDC_FAST)) << "back by the keys";
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.Execute(), IDCANCEL);
 }
 
 TEST_F(PropertySheetTest, PagesAreAddedAndRemovedWhileTheSheetRuns)
