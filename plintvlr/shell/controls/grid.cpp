@@ -1067,7 +1067,9 @@ void TrmtGrid::ValuesChanged()
     if (!IsWindow())
         return;
     TGridRow* row = currentRow_;
-    if (row && row->control_ && row->control_->IsWindow() && row->control_->IsWindowVisible()) {
+    // The open cell shows the new values also while its page is behind
+    // another (a sheet's other tab): it is seen again as it was left.
+    if (row && row->control_ && row->control_->IsWindow() && (row->control_->GetStyle() & WS_VISIBLE)) {
         LoadCell(row);
         ClearModified(row->control_);
     }

@@ -2,7 +2,10 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/ui/application.h"
+#include "platform/ui/decorated_frame.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/window_api.h"
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
@@ -62,6 +65,23 @@ int TGridCell::GridRowHeight(int fallback) const
 }
 
 namespace {
+
+// Ctrl+Enter, which the grid does not take, is the dialog's around the cell:
+// it presses the default button, the keyboard's way from a cell to OK.
+bool IsPassedOnKey(const MSG* msg)
+{
+    return msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0 &&
+           GetKeyState(VK_MENU) >= 0;
+}
+
+// The main frame's status line, when the program has one.
+void SayInStatusLine(const std::string& text)
+{
+    TApplication* app = TApplication::Current();
+    auto* frame = app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr;
+    if (TMessageBar* bar = frame ? frame->GetMessageBar() : nullptr)
+        bar->SetText(text.c_str());
+}
 
 TPoint ToGrid(TWindow& cell, TrmtGrid& grid, const TPoint& point)
 {
@@ -157,10 +177,10 @@ void TGEdit::EvChar(UINT ch, UINT, UINT)
         CheckValue();
 }
 
-UINT TGEdit::EvGetDlgCode(const MSG*)
+UINT TGEdit::EvGetDlgCode(const MSG* msg)
 {
     const auto code = static_cast<UINT>(DefaultProcessing());
-    return GetGrid() ? code | DLGC_WANTALLKEYS : code;
+    return GetGrid() && !IsPassedOnKey(msg) ? code | DLGC_WANTALLKEYS : code;
 }
 
 void TGEdit::EvKeyDown(UINT key, UINT repeat, UINT)
@@ -369,10 +389,10 @@ void TGComboBox::EvChar(UINT ch, UINT, UINT)
     DefaultProcessing();
 }
 
-UINT TGComboBox::EvGetDlgCode(const MSG*)
+UINT TGComboBox::EvGetDlgCode(const MSG* msg)
 {
     const auto code = static_cast<UINT>(DefaultProcessing());
-    return GetGrid() ? code | DLGC_WANTALLKEYS : code;
+    return GetGrid() && !IsPassedOnKey(msg) ? code | DLGC_WANTALLKEYS : code;
 }
 
 void TGComboBox::EvSetFocus(HWND losing)
@@ -677,6 +697,9 @@ void TGNumericEdit::ClampToRange()
     // An unreadable text (never typed: the filter keeps it out) counts as below the range.
     SetValue(number.readable && number.value > v->Max ? v->Max : v->Min);
     SendMessage(EM_SETMODIFY, 1);
+    // Typing goes on, no box stops it, but the engineer sees why the value
+    // changed: the range is said in the status line.
+    SayInStatusLine(v->RangeText());
 }
 
 void TGNumericEdit::CheckValue()

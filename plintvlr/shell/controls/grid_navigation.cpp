@@ -29,8 +29,12 @@ bool TrmtGrid::HandleKey(UINT key, UINT repeat)
     }
 }
 
-bool TrmtGrid::TabKey(bool, bool shift, UINT repeat)
+bool TrmtGrid::TabKey(bool ctrl, bool shift, UINT repeat)
 {
+    // Ctrl+Tab is the window's around the grid: it turns a sheet's pages
+    // from a cell as from any other control.
+    if (ctrl)
+        return false;
     if (ValidateCell(currentRow_))
         MoveColumn(shift ? -static_cast<int>(repeat) : static_cast<int>(repeat), true);
     return true;
@@ -237,8 +241,12 @@ void TrmtGrid::HandleMouse(UINT keys, const TPoint& point, UINT message, bool fo
         if (hitColumn != currentColumn_)
             SetCurrentColumn(hitColumn, false);
         const int state = GetCellState(currentColumn_, hitRow->GetId());
-        if (hitRow->kind_ != gkStatic && state != 2 && state != 3 && hitRow->Activate() && forward) {
-            // The control gets the click too, to put its caret or open its list there.
+        // A combo box cell gets the click too, to open its list there. An
+        // edit cell opened by the click keeps its whole text selected, as
+        // one opened by the keys does: what is typed replaces the value
+        // rather than being added to it.
+        if (hitRow->kind_ != gkStatic && state != 2 && state != 3 && hitRow->Activate() && forward &&
+            hitRow->kind_ == gkCombo) {
             clickGuard_ = true;
             TControl* control = hitRow->control_;
             const TPoint at(p.x - control->Attr.X, p.y - control->Attr.Y);

@@ -133,7 +133,6 @@ TEST_F(GridTest, KeysMoveBetweenRowsAndColumns)
         {"enter skips the static", 1, kName, VK_RETURN, 0, kMode, 0},
         {"down skips the disabled edit", 1, kHex, VK_DOWN, 0, kRange, 0},
         {"up skips the disabled edit", 1, kRange, VK_UP, 0, kHex, 0},
-        {"ctrl+enter is passed on", 1, kName, VK_RETURN, MK_CONTROL, kName, 0},
         {"tab in one column keeps the cell", 1, kCount, VK_TAB, 0, kCount, 0},
         {"tab moves to the next column", 2, kCount, VK_TAB, 0, kCount, 1},
         {"tab in a combo cell", 2, kMode, VK_TAB, 0, kMode, 1},
@@ -156,6 +155,28 @@ TEST_F(GridTest, KeysMoveBetweenRowsAndColumns)
     driver.PressKey(VK_TAB, MK_SHIFT);
     EXPECT_EQ(grid->GetCurrentColumn(), 0);
     EXPECT_FALSE(grid->EnterKey(true, false, 1));
+}
+
+// Ctrl+Enter is not the grid's: it reaches the dialog, whose default button
+// it presses, with the cell's value taken first.
+TEST_F(GridTest, CtrlEnterInACellPressesTheDialogsDefaultButton)
+{
+    for (int id : {kName, kMode}) {
+        SCOPED_TRACE(id);
+        Open();
+        Activate(id);
+        if (id == kName)
+            driver.TypeKeys("Valve");
+        driver.PressKey(VK_RETURN, MK_CONTROL);
+        driver.ProcessEvents();
+        EXPECT_FALSE(host->IsWindow()) << "OK closed the dialog";
+        if (id == kName) {
+            ASSERT_EQ(grid->stored.size(), 1u);
+            EXPECT_EQ(std::get<2>(grid->stored[0]), "Valve");
+        }
+        host.reset();
+        driver.ProcessEvents();
+    }
 }
 
 TEST_F(GridTest, TabEnterAndEscapeNeverReachAnEditCell)
@@ -331,6 +352,29 @@ TEST_F(GridTest, ClickSelectsTheCellUnderTheMouse)
     driver.ClickAt(*grid->GetClient(), {5, ys});
     EXPECT_EQ(CurrentId(), kHex);
     EXPECT_FALSE(Cell(kKind).IsWindowVisible());
+}
+
+// A click opens an edit cell with its whole text selected, as the keys do:
+// what is typed then replaces the value instead of being added to it.
+TEST_F(GridTest, AClickOpensAnEditCellWithItsTextSelected)
+{
+    Open();
+    Activate(kMode);
+    const std::pair<int, const char*> cases[] = {{kCount, "301"}, {kHex, "2a"}, {kName, "Valve"}};
+    for (const auto& [id, typed] : cases) {
+        SCOPED_TRACE(typed);
+        const TGridRow* row = grid->FindRow(id);
+        const int y = (row->GetIndex() - grid->GetTopRow()) * grid->GetRowHeight() + 4;
+        driver.ClickAt(*grid->GetClient(), {grid->GetColumnLeft(0) + grid->GetColumnWidth(0) - 10, y});
+        ASSERT_EQ(CurrentId(), id);
+        ASSERT_EQ(GetFocus(), Cell(id).GetHandle());
+        driver.TypeKeys(typed);
+        EXPECT_EQ(Cell(id).GetWindowText(), typed);
+    }
+    // A click in the open cell places the caret there, as in any field.
+    driver.ClickAt(Cell(kName), {Cell(kName).GetClientRect().right - 2, 4});
+    driver.TypeKeys("s");
+    EXPECT_EQ(Cell(kName).GetWindowText(), "Valves");
 }
 
 TEST_F(GridTest, HidingAColumnNarrowsAndCentresTheGridShowingItRestoresIt)
