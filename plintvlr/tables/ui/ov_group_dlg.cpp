@@ -258,7 +258,10 @@ void TOVGroupDlg::ShowNewGroup()
     if (number == 0)
         return;
     const ovClass group(static_cast<std::uint16_t>(number));
-    ShowGroup(&group);
+    // A new group is named first: what is typed next is its name, not a
+    // tag picked in the slot that had the focus.
+    if (ShowGroup(&group))
+        FocusControl(name_);
 }
 
 bool TOVGroupDlg::SaveGroup()

@@ -13,6 +13,7 @@
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/tables/ui/edit_combo_box.h"
 #include "plintvlr/tables/ui/tag_editor_string_ids.h"
 #include "plintvlr/tables/ui/tag_alarm_page.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
@@ -513,6 +514,9 @@ void TagEdit::CmNew()
     ShowAnalogTag(nullptr);
     SelectPage(kInputPage);
     newTag_ = true;
+    // A new record is named first, however New was asked for: the keys
+    // typed next go to its name, not to the control that had the focus.
+    input_->FocusControl(input_->GetNameBox());
 }
 
 void TagEdit::CmDelete()

@@ -721,9 +721,10 @@ bool tgintab::SaveCommon(tagbase& tag, bool digital)
         return false;
     }
     tag.SetName(name);
-    // A cell being edited hands its value to the grid when it loses the focus.
-    if (grid_->HasFocus())
-        channelLabel_->SetFocus();
+    // A cell being edited hands its value to the grid where it stands: the
+    // focus stays in it, so that the next key goes on editing there.
+    if (grid_->HasFocus() && !grid_->CanClose())
+        return false;
     if (IsRecipeTag()) {
         tag.SetAddress(0, nullptr, 0, kAddressPlc);
         return true;

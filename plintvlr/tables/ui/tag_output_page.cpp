@@ -273,9 +273,10 @@ bool tgouttb::SaveTag(tagbase& tag)
         Refuse(kStrOutputMissing, kStrOutputMandatory, channel_);
         return false;
     }
-    // A cell being edited hands its value to the grid when it loses the focus.
-    if (grid_->HasFocus())
-        channel_->SetFocus();
+    // A cell being edited hands its value to the grid where it stands: the
+    // focus stays in it, so that the next key goes on editing there.
+    if (grid_->HasFocus() && !grid_->CanClose())
+        return false;
     bool written = false;
     if (chosen_ == kInternal) {
         const std::uint16_t value = fields_->Register(0);

@@ -383,6 +383,27 @@ TEST_F(OvGroupTest, SaveAllSavesTheGroupAndCancelLeavesTheProjectAsItWas)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+// After New the focus is in the name field, wherever it was: the name typed
+// does not pick a tag in the slot that had the focus.
+TEST_F(OvGroupTest, AfterNewTheTypedNameIsTheGroupsName)
+{
+    MakeProject(14, {Group(1, "One", {kPump})});
+    StartWithEditor();
+    TOVGroupDlg& editor = OpenEditor();
+    driver.Focus(editor, kOvSlotCombos[4]);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    ASSERT_EQ(Shown(IDC_OVGROUP_NUMBER), "2");
+    driver.TypeKeys("Pumpen");
+    EXPECT_EQ(GetFocus(), editor.GetDlgItem(IDC_OVGROUP_NAME));
+    EXPECT_EQ(Shown(IDC_OVGROUP_NAME), "Pumpen");
+    EXPECT_EQ(SlotText(4), "");
+    EXPECT_FALSE(ClearEnabled(4));
+    // Back to group 1, the new one not kept.
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
+    EXPECT_EQ(Shown(IDC_OVGROUP_NUMBER), "1");
+}
+
 TEST_F(OvGroupTest, AtTheKeyboardTabEnterAndEscape)
 {
     MakeProject(14, {Group(1, "One", {kPump}), Group(2, "Two", {kLevel})});

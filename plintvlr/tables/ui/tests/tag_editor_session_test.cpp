@@ -4,6 +4,12 @@
 
 #include "tag_editor_fixture.h"
 
+#include "plintvlr/shell/main_tool_bar.h"
+#include "plintvlr/shell/zk_harbor.h"
+#include "platform/ui/message_bar.h"
+
+#include <functional>
+
 namespace {
 
 // Field rows of protocol 30 on channel A: Area (choice), Octal, Decimal, Hex, Name.
@@ -283,6 +289,195 @@ TEST_F(TagEditorTest, PreviousAndNextFromANewTagMoveAfterTheSaveQuestion)
     }
     EXPECT_EQ(NameText(), "F_1");
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A_1", "C_1", "D_1", "E_1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The tool bar's "Create a new record", clicked as the mouse does: the tool
+// bar takes no focus from the editor.
+void ClickNewOnTheToolBar(TTestDriver& driver, MDIFrame& frame)
+{
+    TMainToolBar& bar = frame.GetHarbor()->GetMainBar();
+    driver.Idle(bar);
+    TGadget* button = bar.GadgetWithId(static_cast<int>(CM_NEWRECORD));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->GetEnabled());
+    const TRect r = button->GetBounds();
+    driver.ClickAt(bar, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    driver.ProcessEvents();
+}
+
+// After New, however it was asked for and wherever the focus was, the keys
+// typed next name the new tag: a letter never ticks Recipe Tag as a
+// mnemonic, changes the data type or lands in the old control.
+TEST_F(TagEditorTest, AfterNewTheTypedKeysNameTheNewTag)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    ChooseChannel("A");
+    TypeCell(kDecimalRow, "300");
+    Save();
+    ASSERT_EQ(Caption(), "Tag: LEVEL");
+
+    struct Way {
+        const char* name;
+        std::function<void()> focus;  // where the engineer was
+        bool toolBar;
+    };
+    const Way ways[] = {
+        {"Data Type, then the tool bar", [this] { driver.Focus(Input(), IDC_TAG_DATATYPE); }, true},
+        {"a grid cell, then the tool bar", [this] { ActivateCell(kDecimalRow, 1); }, true},
+        {"a grid cell, then the menu", [this] { ActivateCell(kDecimalRow, 1); }, false},
+        {"the Recipe Tag box, then the menu", [this] { driver.Focus(Input(), IDC_TAG_RECIPE); }, false},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        if (Caption() == "New Tag")
+            driver.AnswerMessageBox(IDNO);  // the name typed before is not kept
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
+        ASSERT_EQ(Caption(), "Tag: LEVEL");
+        way.focus();
+        if (way.toolBar)
+            ClickNewOnTheToolBar(driver, Frame());
+        else
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        ASSERT_EQ(Caption(), "New Tag");
+        driver.TypeKeys("RUN");
+        EXPECT_EQ(NameText(), "RUN");
+        EXPECT_FALSE(Input().IsRecipeTag());
+        EXPECT_EQ(Input().GetDataType(), kTypeUnsignedWord);
+        EXPECT_TRUE(Grid().IsWindowVisible()) << "the address grid stays";
+    }
+    EXPECT_EQ(driver.MessageBoxes().size(), std::size(ways) - 1) << "only the save questions answered No";
+}
+
+// A save from a grid cell leaves the focus in that cell: the next letter is
+// the cell's (a number cell drops it), never a mnemonic of the page, so a
+// second save stores the tag as it was.
+TEST_F(TagEditorTest, AfterASaveFromACellTheFocusStaysInIt)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    ChooseChannel("A");
+    TypeCell(kDecimalRow, "300");
+    Save();
+    const Bytes stored = Stored(kTableAnalogTags, 1);
+    const auto files = ProjectFiles();
+
+    for (const char* change : {"", "301"}) {
+        SCOPED_TRACE(*change ? "a value typed" : "nothing changed");
+        ActivateCell(kDecimalRow, 1);
+        TControl* cell = Grid().FindRow(kDecimalRow)->GetControl();
+        if (*change) {
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys(change);
+        }
+        driver.PressKey('S', MK_CONTROL);
+        EXPECT_EQ(GetFocus(), cell->GetHandle());
+        driver.TypeKeys("R");
+        EXPECT_FALSE(Input().IsRecipeTag());
+        EXPECT_TRUE(Grid().IsWindowVisible());
+        driver.PressKey('S', MK_CONTROL);
+        EXPECT_EQ(cell->GetWindowText(), *change ? change : "300");
+        if (!*change)
+            EXPECT_EQ(ProjectFiles(), files) << "an unchanged tag is not written";
+    }
+    atag tag;
+    ASSERT_TRUE(tag.Read(1));
+    EXPECT_FALSE(tag.IsRecipeTag());
+    EXPECT_EQ(Stored(kTableAnalogTags, 1).size(), stored.size()) << "the address is kept";
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+}
+
+// A value typed into a cell, the page left with Ctrl+Tab and the tag saved:
+// the new tag after it shows in that cell what it will store, not the value
+// of the tag before.
+TEST_F(TagEditorTest, ANewTagShowsInTheOpenCellWhatItWillStore)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    ChooseChannel("A");
+    ActivateCell(kDecimalRow, 1);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("513");
+    driver.PressKey(VK_TAB, MK_CONTROL);
+    ASSERT_NE(Editor().GetCurrentPage(), &Input());
+    driver.PressKey('S', MK_CONTROL);
+    ASSERT_EQ(Caption(), "Tag: LEVEL");
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    ASSERT_EQ(Editor().GetCurrentPage(), &Input());
+    ChooseChannel("A");
+    TControl* cell = Grid().FindRow(kDecimalRow)->GetControl();
+    const TCellValue painted = Grid().GetCellText(1, kDecimalRow);
+    const std::string willStore = painted.IsNumber() ? std::to_string(painted.Number()) : "";
+    EXPECT_NE(willStore, "513");
+    if (cell->GetStyle() & WS_VISIBLE)
+        EXPECT_EQ(cell->GetWindowText(), willStore) << "the open cell shows the new tag";
+    ActivateCell(kDecimalRow, 1);
+    EXPECT_EQ(cell->GetWindowText(), willStore);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Tab turns the pages from a drop-down cell of the address grid as from
+// any other control; the cell keeps its choice.
+TEST_F(TagEditorTest, CtrlTabTurnsThePagesFromADropDownCell)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    ChooseChannel("A");
+    ChooseCell(kAreaRow, "TIM");
+    const int column = Grid().GetCurrentColumn();
+    ActivateCell(kAreaRow, 1);
+    ASSERT_EQ(GetFocus(), Grid().FindRow(kAreaRow)->GetControl()->GetHandle());
+    driver.PressKey(VK_TAB, MK_CONTROL);
+    EXPECT_NE(Editor().GetCurrentPage(), &Input());
+    driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+    EXPECT_EQ(Editor().GetCurrentPage(), &Input());
+    EXPECT_EQ(Grid().GetCurrentColumn(), column) << "the grid's column stays";
+    const TCellValue area = Grid().GetCellText(1, kAreaRow);
+    EXPECT_EQ(std::string(area.Text() ? area.Text() : ""), "TIM");
+}
+
+}  // namespace
+
+namespace {
+
+// A click into a number cell selects its value, so what is typed replaces
+// it; a value typed beyond the range is brought back into it and the range
+// is said in the status line.
+TEST_F(TagEditorTest, ANumberCellClickedAndTypedIntoTakesTheTypedValue)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    ChooseChannel("A");
+    TypeCell(kDecimalRow, "300");
+    TGridRow* row = Grid().FindRow(kDecimalRow);
+    const int y = (row->GetIndex() - Grid().GetTopRow()) * Grid().GetRowHeight() + 4;
+    driver.ClickAt(*Grid().GetClient(), {Grid().GetColumnLeft(1) + 4, y});
+    auto* cell = dynamic_cast<TGNumericEdit*>(row->GetControl());
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(GetFocus(), cell->GetHandle());
+    driver.TypeKeys("301");
+    EXPECT_EQ(cell->GetWindowText(), "301");
+    TMessageBar* status = Frame().GetMessageBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetText().find("Value must be"), std::string::npos) << "no clamp, nothing said";
+
+    driver.TypeKeys("99999");
+    const std::string range = static_cast<TGNumberValidator*>(cell->GetValidator())->RangeText();
+    EXPECT_EQ(status->GetText(), range);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << "typing goes on, no box stops it";
 }
 
 }  // namespace
