@@ -255,6 +255,19 @@ bool TranslateFocus(TWindow& window, QObject* source, QFocusEvent* fe)
     return true;
 }
 
+// Whether a modal dialog runs that the window does not lie in.
+bool BehindModalDialog(const TWindow& window)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    for (const QWidget* w = window.GetWidget(); w; w = w->parentWidget()) {
+        if (w == modal)
+            return false;
+    }
+    return true;
+}
+
 // The letter Alt and a key mark for a mnemonic, or 0.
 UINT MnemonicLetter(const QKeyEvent& ke)
 {
@@ -306,6 +319,10 @@ bool Filter::eventFilter(QObject* object, QEvent* event)
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(event);
         const UINT letter = MnemonicLetter(*ke);
+        if (letter != 0 && BehindModalDialog(*window)) {
+            ke->accept();  // no menu bar behind a modal dialog opens by its letter
+            return true;
+        }
         if (letter == 0 || !DialogTakesMnemonic(*window, letter))
             return false;
         ke->accept();
@@ -514,6 +531,12 @@ void TWindowBridge::PrepareNativePaint(TWindow& window)
 
 bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
 {
+    // A key the desktop hands to a window behind a modal dialog (without a
+    // window manager the keyboard stays where it was) waits, as the mouse
+    // does: it reaches neither that window nor the shortcuts around it.
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
+        BehindModalDialog(target))
+        return true;
     std::vector<std::pair<TWindow*, std::shared_ptr<bool>>> chain;
     for (TWindow* w = &target; w; w = w->parent_)
         chain.emplace_back(w, w->alive_);

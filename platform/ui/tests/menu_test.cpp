@@ -9,6 +9,9 @@
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
+#include <QTest>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -269,6 +272,15 @@ TEST(AcceleratorTest, TheFrameKeysWaitWhileABoxIsUp)
         driver.PressKey(VK_NEXT);
         driver.PressKey('L', MK_ALT);
         popupDuringBox = driver.OpenPopupText();
+        driver.CloseMenus();
+        // A desktop without a window manager may leave the keyboard with
+        // the frame: its keys wait all the same.
+        QWidget* behind = frame.pane->GetWidget();
+        QTest::keyClick(behind, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(behind, Qt::Key_PageDown);
+        QTest::keyClick(behind, Qt::Key_L, Qt::AltModifier);
+        if (popupDuringBox.empty())
+            popupDuringBox = driver.OpenPopupText();
         driver.CloseMenus();
         EXPECT_EQ(frame.saves, 0);
         EXPECT_TRUE(box.IsExecuting());  // still asking
