@@ -331,6 +331,11 @@ int TDialog::Execute()
         return -1;
     }
     dialog->setWindowModality(Qt::ApplicationModal);
+    // A dialog its set-up showed already (placed where it was last closed)
+    // would run without holding the windows behind it: the desktop makes a
+    // window modal only as it is shown.
+    if (dialog->isVisible())
+        dialog->hide();
     Attr.Style |= WS_VISIBLE;  // the modal loop shows it
     // Runs inside the modal loop, once the dialog shows.
     QTimer::singleShot(0, dialog, [this, alive] {

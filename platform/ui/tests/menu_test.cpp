@@ -3,12 +3,14 @@
 
 #include "platform/ui/accelerators.h"
 #include "platform/ui/control.h"
+#include "platform/ui/dialog_template.h"
 #include "platform/ui/frame_window.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QWidget>
 
@@ -295,6 +297,45 @@ TEST(AcceleratorTest, TheFrameKeysWaitWhileABoxIsUp)
     driver.ProcessEvents();
     driver.PressKey('S', MK_CONTROL);
     EXPECT_EQ(frame.saves, 1);
+}
+
+// A sheet that places itself where it was last closed is shown by its
+// set-up, before its modal loop runs: it holds the frame's keys all the same.
+TEST(AcceleratorTest, ADialogShownByItsSetUpHoldsTheFrameKeysToo)
+{
+    class TPlacedDialog : public TDialog {
+    public:
+        explicit TPlacedDialog(TWindow* parent) : TDialog(parent, 4390) {}
+
+    protected:
+        void SetupWindow() override
+        {
+            TDialog::SetupWindow();
+            ShowWindow(SW_SHOW);
+        }
+    };
+    RegisterDialogTemplate(4390, {"Protocol", 10, 10, 160, 60, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+                                  "MS Sans Serif", 8, {
+        DefPushButton("OK", IDOK, 50, 40, 50, 14),
+        PushButton("Cancel", IDCANCEL, 104, 40, 50, 14),
+    }});
+    RegisterTestMenu();
+    RegisterAcceleratorTable(99, {{'S', FCONTROL, CM_SAVE}, {VK_NEXT, 0, CM_GRID}});
+    TTestDriver driver;
+    TMainFrame frame;
+    frame.SetAcceleratorTable(99);
+    frame.modified = true;
+    driver.Show(frame);
+    frame.pane->SetFocus();
+    driver.ProcessEvents();
+    TPlacedDialog dialog(&frame);
+    driver.OnNextDialog([&](TDialog& d) {
+        EXPECT_EQ(QApplication::activeModalWidget(), d.GetWidget());
+        QTest::keyClick(frame.pane->GetWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(frame.saves, 0);
+        d.CloseWindow(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
 }
 
 }  // namespace
