@@ -206,19 +206,11 @@ bool TPropertySheet::SelectPage(int index)
 
 bool TPropertySheet::PreProcessMsg(MSG& msg)
 {
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && GetKeyState(VK_CONTROL) < 0 &&
-        GetKeyState(VK_MENU) >= 0) {
-        int step = 0;
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB)
-            step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
-        else if (msg.message == WM_KEYDOWN && msg.wParam == VK_NEXT)
-            step = 1;
-        else if (msg.message == WM_KEYDOWN && msg.wParam == VK_PRIOR)
-            step = -1;
-        else if (msg.message == WM_CHAR && msg.wParam == '\t')
-            return true;  // the Tab that came with Ctrl is no character for a page
+    if (msg.message == WM_CHAR && msg.wParam == '\t' && GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0)
+        return true;  // the Tab that came with Ctrl is no character for a page
+    if (const int step = TTabControl::TurnKeyStep(msg)) {
         const int count = GetPageCount();
-        if (step != 0 && count > 0 && current_ >= 0) {
+        if (count > 0 && current_ >= 0) {
             const bool tabsHadFocus = tabs_ && tabs_->GetHandle() == GetFocus();
             if (count > 1 && SelectPage(((current_ + step) % count + count) % count) && !tabsHadFocus) {
                 // The focus goes with the page, to its first control.
