@@ -3,6 +3,7 @@
 // program can put it back there.
 
 #include "platform/ui/button_gadget.h"
+#include "platform/ui/controls/edit.h"
 #include "platform/ui/decorated_frame.h"
 #include "platform/ui/dockable_control_bar.h"
 #include "platform/ui/edge_slip.h"
@@ -10,10 +11,14 @@
 #include "platform/ui/harbor.h"
 #include "platform/ui/status_bar.h"
 #include "platform/ui/testing/test_driver.h"
+#include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -131,6 +136,34 @@ protected:
     TTestDriver driver;
     TFrame* frame = nullptr;
 };
+
+// A click on a docked bar beside its buttons, or on the slip beside the bar,
+// leaves the focus in the field being typed into.
+TEST_F(DockingTest, AClickOnADockedBarLeavesTheFocusInTheField)
+{
+    auto* field = new TEdit(frame->GetClientWindow(), 101, "", 10, 10, 120, 22);
+    ASSERT_TRUE(field->Create());
+    driver.ProcessEvents();
+    driver.Focus(*frame->GetClientWindow(), 101);
+    driver.TypeKeys("60");
+    TToolBar& bar = *frame->main;
+    ASSERT_NE(bar.GetParentO(), nullptr);
+    TWindow& slip = *bar.GetParentO();
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+        {"the bar beside its buttons",
+         [&] { driver.ClickAt(bar, TPoint(bar.GetWindowRect().Width() - 3, bar.GetWindowRect().Height() / 2)); }},
+        {"the slip beside the bar",
+         [&] { driver.ClickAt(slip, TPoint(slip.GetWindowRect().Width() - 3, slip.GetWindowRect().Height() / 2)); }},
+    };
+    for (const auto& [where, click] : clicks) {
+        SCOPED_TRACE(where);
+        click();
+        driver.ProcessEvents();
+        EXPECT_EQ(GetFocus(), field->GetHandle());
+    }
+    driver.TypeKeys("0");
+    EXPECT_EQ(field->GetWindowText(), "600");
+}
 
 TEST_F(DockingTest, BarDocksAtAnyEdgeFloatsAndIsPutBackWhereItWas)
 {

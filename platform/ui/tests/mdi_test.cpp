@@ -22,10 +22,13 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -537,6 +540,37 @@ TEST_F(MdiTest, MinimisedChildrenAreArrangedAlongTheBottomAndOthersTiled)
     EXPECT_EQ(t0.width(), t2.width());
     EXPECT_EQ(t2.right() + 1, client.GetArea()->viewport()->width());
     EXPECT_TRUE(children[1]->IsIconic()) << "tiling leaves minimised children alone";
+}
+
+// Clicks that move the focus to no other control (a child's title, an empty
+// place of it) leave it in the field being typed into: the field is not left,
+// so nothing judges it, and typing goes on.
+TEST_F(MdiTest, ClicksOnAChildsTitleOrAnEmptyPlaceLeaveTheFocusInItsField)
+{
+    TFrame frame;
+    driver.Show(frame);
+    auto* child = new TEditorChild(*frame.GetMDIClient(), "Comms Block Editor", "Block");
+    child->Attr.W = 300;
+    child->Attr.H = 200;
+    child->Create();
+    driver.ProcessEvents();
+    driver.Focus(*child, 101);
+    driver.TypeKeys("60");
+    QWidget* title = child->GetWidget();
+    QWidget* inside = child->GetClientWidget();
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
+        {"the title", [&] { QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(title->width() / 2, 6)); }},
+        {"an empty place",
+         [&] { QTest::mouseClick(inside, Qt::LeftButton, {}, QPoint(inside->width() - 3, inside->height() - 3)); }},
+    };
+    for (const auto& [where, click] : clicks) {
+        SCOPED_TRACE(where);
+        click();
+        driver.ProcessEvents();
+        EXPECT_EQ(GetFocus(), child->edit->GetHandle());
+    }
+    driver.TypeKeys("0");
+    EXPECT_EQ(child->edit->GetWindowText(), "600");
 }
 
 TEST_F(MdiTest, HostShrinksToItsClientAndShowsItsIcon)

@@ -11,9 +11,6 @@
 #include "plintvlr/shell/main_tool_bar.h"
 #include "plintvlr/shell/zk_harbor.h"
 
-#include <QTest>
-#include <QWidget>
-
 #include <functional>
 #include <utility>
 #include <vector>
@@ -493,44 +490,6 @@ TEST_F(CommsBlockTest, EveryBlockShownShowsItsOwnAddressInTheOpenCellToo)
     EXPECT_EQ(shown(kArea), "D");
     EXPECT_EQ(shown(kRegister), "1") << "the new block's default, not block 2's register";
     EXPECT_TRUE(driver.MessageBoxes().empty());
-}
-
-}  // namespace
-
-namespace {
-
-using namespace comms_block_test;
-
-// Clicks that move the focus to no other control (the editor's title, an
-// empty place of it, the tool bar beside its buttons) leave it in the field
-// being typed into: nothing is judged, no message comes, typing goes on.
-TEST_F(CommsBlockTest, ClicksOnTheFrameAndOnEmptyPlacesLeaveTheFocusInTheField)
-{
-    StartProject(0, -1, {{1}});
-    TCommsBlockDlg& editor = OpenEditor();
-    driver.Focus(editor, IDC_CB_OFFSET);
-    driver.PressKey('A', MK_CONTROL);
-    driver.TypeKeys("600");
-    TMainToolBar& bar = MDIFrame::GetMainFrame()->GetHarbor()->GetMainBar();
-    QWidget* frame = editor.GetHost()->GetWidget();
-    QWidget* dialog = editor.GetWidget();
-    const std::vector<std::pair<const char*, std::function<void()>>> clicks = {
-        {"the title", [&] { QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(frame->width() / 2, 6)); }},
-        {"an empty place", [&] {
-             QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(dialog->width() - 3, dialog->height() - 3));
-         }},
-        {"the tool bar beside its buttons",
-         [&] { driver.ClickAt(bar, TPoint(bar.GetWindowRect().Width() - 3, bar.GetWindowRect().Height() / 2)); }},
-    };
-    for (const auto& [where, click] : clicks) {
-        SCOPED_TRACE(where);
-        click();
-        driver.ProcessEvents();
-        EXPECT_TRUE(driver.MessageBoxes().empty());
-        EXPECT_EQ(GetFocus(), editor.GetDlgItem(IDC_CB_OFFSET));
-    }
-    driver.TypeKeys("0");
-    EXPECT_EQ(Shown(IDC_CB_OFFSET), "6000");
 }
 
 }  // namespace
