@@ -75,12 +75,24 @@ bool IsPassedOnKey(const MSG* msg)
 }
 
 // The main frame's status line, when the program has one.
-void SayInStatusLine(const std::string& text)
+TMessageBar* StatusLine()
 {
     TApplication* app = TApplication::Current();
     auto* frame = app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr;
-    if (TMessageBar* bar = frame ? frame->GetMessageBar() : nullptr)
+    return frame ? frame->GetMessageBar() : nullptr;
+}
+
+void SayInStatusLine(const std::string& text)
+{
+    if (TMessageBar* bar = StatusLine())
         bar->SetText(text.c_str());
+}
+
+// What a cell said goes with the cell: no old range stays under the next field.
+void WithdrawFromStatusLine(const std::string& text)
+{
+    if (TMessageBar* bar = StatusLine(); bar && bar->GetText() == text)
+        bar->SetText("");
 }
 
 TPoint ToGrid(TWindow& cell, TrmtGrid& grid, const TPoint& point)
@@ -212,6 +224,8 @@ void TGEdit::EvKillFocus(HWND gaining)
         TEdit::EvKillFocus(gaining);
         return;
     }
+    if (auto* numeric = dynamic_cast<TGNumericEdit*>(this))
+        WithdrawFromStatusLine(static_cast<TGNumberValidator*>(numeric->GetValidator())->RangeText());
     DefaultProcessing();
     bool commit = false;
     if (SendMessage(EM_GETMODIFY)) {

@@ -478,6 +478,8 @@ TEST_F(TagEditorTest, ANumberCellClickedAndTypedIntoTakesTheTypedValue)
     const std::string range = static_cast<TGNumberValidator*>(cell->GetValidator())->RangeText();
     EXPECT_EQ(status->GetText(), range);
     EXPECT_TRUE(driver.MessageBoxes().empty()) << "typing goes on, no box stops it";
+    LeaveGrid();
+    EXPECT_EQ(status->GetText(), "") << "the cell's range goes with it";
 }
 
 }  // namespace
