@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
@@ -40,8 +42,16 @@
 // (the runtime folder, else a private folder made for it, mode 0700), each
 // socket is made for its owner alone, and a peer of another user that got
 // through all the same is turned away. A peer that sends more than a few
-// requests a second has the rest dropped: every request may raise a window
-// or open a box, and a flood of them must not bury the program.
+// requests a second has the rest dropped, and so have all peers together
+// beyond a few more: every request may raise a window or open a box, and a
+// flood of them, from one process or from many, must not bury the program.
+//
+// The channel cannot be worn out: it holds a few connections at once and
+// closes the oldest for a new one, so idle peers cannot take the descriptors
+// the program needs for its own files, nor make it fail to take connections.
+// A program's socket stays in place for its whole life: a later start that
+// has no answer from it (its request dropped, say) leaves it alone, and only
+// a socket that nobody listens on any more is taken over.
 
 namespace {
 
@@ -50,6 +60,39 @@ constexpr int kAnswerMs = 2000;
 constexpr const char* kMessagePrefix = "MESSAGE ";
 // Requests taken from one peer: a burst of this many, then this many a second.
 constexpr double kRequestsPerSecond = 5;
+// Requests taken from all peers together, in the same way.
+constexpr double kAllRequestsPerSecond = 10;
+// Connections a program holds at once; a new one closes the oldest.
+constexpr std::size_t kMostConnections = 16;
+
+bool g_clockStopped = false;
+std::chrono::steady_clock::time_point g_stoppedAt;
+
+std::chrono::steady_clock::time_point Now()
+{
+    return g_clockStopped ? g_stoppedAt : std::chrono::steady_clock::now();
+}
+
+// Requests a peer (or all of them) may still send: a bucket of `size`,
+// refilled at `size` a second.
+class TBudget {
+public:
+    TBudget(double size, std::chrono::steady_clock::time_point now) : size_(size), left_(size), since_(now) {}
+    bool CanTake(std::chrono::steady_clock::time_point now)
+    {
+        const double seconds = std::chrono::duration<double>(now - since_).count();
+        left_ = std::min(size_, left_ + std::max(0.0, seconds) * size_);
+        since_ = now;
+        return left_ >= 1;
+    }
+    void Take() { left_ -= 1; }
+    std::chrono::steady_clock::time_point Since() const { return since_; }
+
+private:
+    double size_;
+    double left_;
+    std::chrono::steady_clock::time_point since_;
+};
 
 std::string Sanitized(const std::string& text)
 {
@@ -176,6 +219,27 @@ QString WindowServerName(const std::string& caption)
     return ServerName("-window-", CaptionKey(caption));
 }
 
+// Whether a program listens on the socket file `path`: a connection to it is
+// taken or waits its turn. A file left behind by a program that ended
+// refuses it. When this cannot be told (no descriptor left, a name too long
+// for a socket), a program is taken to listen, so its file is left alone.
+bool SomeoneListens(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (file.isEmpty() || static_cast<std::size_t>(file.size()) >= sizeof address.sun_path)
+        return true;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, file.constData(), static_cast<std::size_t>(file.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return true;
+    const bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+                         (errno == ECONNREFUSED || errno == ENOENT);
+    ::close(fd);
+    return !refused;
+}
+
 // One request to another program; nothing when no program answers.
 std::optional<std::string> Ask(const QString& server, const char* request)
 {
@@ -225,26 +289,33 @@ const TForeignWindow* FindForeign(HWND hwnd)
 
 class TSingleInstance::Server : public QObject {
 public:
-    explicit Server(TSingleInstance& owner) : owner_(owner)
+    explicit Server(TSingleInstance& owner) : owner_(owner), all_(kAllRequestsPerSecond, Now())
     {
         QObject::connect(&server_, &QLocalServer::newConnection, this, [this] { Accept(); });
     }
 
+    enum class TListen { Listening, Held, Unavailable };
+
     // Listens under `name`, taking over a name a program that ended left
-    // behind. False when a running program holds the name.
-    bool Listen(const QString& name)
+    // behind. Held when a running program listens there, Unavailable when
+    // the name cannot be listened on (too long for a socket, say).
+    TListen Listen(const QString& name)
     {
         if (!server_.listen(name)) {
-            if (server_.serverError() != QAbstractSocket::AddressInUseError || Ask(name, "PING"))
-                return false;
+            if (server_.serverError() != QAbstractSocket::AddressInUseError)
+                return TListen::Unavailable;
+            // Only a file nobody listens on is taken over: a running program
+            // that does not answer (busy, or dropping a flood) keeps its own.
+            if (SomeoneListens(name))
+                return TListen::Held;
             QLocalServer::removeServer(name);
             if (!server_.listen(name))
-                return false;
+                return TListen::Unavailable;
         }
         // For the owner alone. Not by the server's own access option, which
         // puts its socket in place over any other, a running program's too.
         ::chmod(QFile::encodeName(server_.fullServerName()).constData(), 0600);
-        return true;
+        return TListen::Listening;
     }
 
 private:
@@ -257,9 +328,23 @@ private:
                 socket->abort();
                 continue;
             }
+            Hold(socket);
             QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, peer] { Answer(*socket, *peer); });
             if (socket->canReadLine())
                 Answer(*socket, *peer);
+        }
+    }
+
+    // Keeps at most kMostConnections: the oldest makes way for a new one.
+    void Hold(QLocalSocket* socket)
+    {
+        held_.push_back(socket);
+        QObject::connect(socket, &QObject::destroyed, this, [this, socket] { std::erase(held_, socket); });
+        while (held_.size() > kMostConnections) {
+            QLocalSocket* oldest = held_.front();
+            held_.pop_front();
+            oldest->abort();
+            oldest->deleteLater();
         }
     }
 
@@ -275,27 +360,23 @@ private:
         return peer.pid;
     }
 
-    // Whether one more request of the peer is taken: a bucket of
-    // kRequestsPerSecond, refilled at that rate.
+    // Whether one more request of the peer is taken: within the peer's own
+    // budget and within that of all peers together. A request dropped is
+    // charged to neither.
     bool Allow(pid_t peer)
     {
-        const auto now = std::chrono::steady_clock::now();
-        auto [at, added] = budgets_.try_emplace(peer, Budget{kRequestsPerSecond, now});
-        Budget& budget = at->second;
-        if (!added) {
-            const double seconds = std::chrono::duration<double>(now - budget.since).count();
-            budget.left = std::min(kRequestsPerSecond, budget.left + seconds * kRequestsPerSecond);
-            budget.since = now;
-        }
+        const auto now = Now();
         // Peers long quiet are forgotten, so the table stays small.
         if (budgets_.size() > 64) {
             std::erase_if(budgets_, [&now](const auto& entry) {
-                return now - entry.second.since > std::chrono::seconds(2);
+                return now - entry.second.Since() > std::chrono::seconds(2);
             });
         }
-        if (budget.left < 1)
+        TBudget& own = budgets_.try_emplace(peer, kRequestsPerSecond, now).first->second;
+        if (!own.CanTake(now) || !all_.CanTake(now))
             return false;
-        budget.left -= 1;
+        own.Take();
+        all_.Take();
         return true;
     }
 
@@ -346,14 +427,13 @@ private:
     // The longest request line, without its line end.
     static constexpr qint64 kLongestRequest = 4096;
 
-    struct Budget {
-        double left;
-        std::chrono::steady_clock::time_point since;
-    };
-
     TSingleInstance& owner_;
+    // Before the server: the connections it still holds when it goes say
+    // so to this list.
+    std::deque<QLocalSocket*> held_;
     QLocalServer server_;
-    std::map<pid_t, Budget> budgets_;
+    std::map<pid_t, TBudget> budgets_;
+    TBudget all_;
 };
 
 TSingleInstance::TSingleInstance(const char* caption, const char* programName) : caption_(caption ? caption : "")
@@ -366,17 +446,23 @@ TSingleInstance::TSingleInstance(const char* caption, const char* programName) :
         return;
     }
     programServer_ = std::make_unique<Server>(*this);
-    first_ = programServer_->Listen(name);
-    if (!first_) {
+    switch (programServer_->Listen(name)) {
+    case Server::TListen::Listening:
+        break;
+    case Server::TListen::Held:
+        // Another instance runs, even when it does not answer this time.
         programServer_.reset();
-        // When no program answers on a name this one could not take (too
-        // long for a socket, say), this one runs, alone as far as it knows.
-        if (Ask(name, "ACTIVATE"))
-            return;
-        first_ = true;
+        Ask(name, "ACTIVATE");
+        return;
+    case Server::TListen::Unavailable:
+        // A name this one cannot take (too long for a socket, say), and no
+        // program on it: this one runs, alone as far as it knows.
+        programServer_.reset();
+        break;
     }
+    first_ = true;
     windowServer_ = std::make_unique<Server>(*this);
-    if (!windowServer_->Listen(WindowServerName(caption_)))
+    if (windowServer_->Listen(WindowServerName(caption_)) != Server::TListen::Listening)
         windowServer_.reset();  // another program shows a window of that caption
 }
 
@@ -414,6 +500,16 @@ void TSingleInstance::BringToFront()
     if (onActivated_)
         onActivated_();
 }
+
+namespace ChannelTesting {
+
+void StopClock()
+{
+    g_stoppedAt = std::chrono::steady_clock::now();
+    g_clockStopped = true;
+}
+
+}  // namespace ChannelTesting
 
 bool IsProgramRunning(const std::string& programName)
 {

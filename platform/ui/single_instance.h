@@ -18,7 +18,8 @@
 // PLV_DESKTOP_SESSION, when set, keeps a session apart (tests use it).
 //
 // Only the user's own programs reach each other, and one that sends a flood
-// of requests has all but a few a second dropped (single_instance.cpp says
+// of requests has all but a few a second dropped, as have many together;
+// idle connections cannot wear the channel out (single_instance.cpp says
 // where the channel lies and what it takes).
 
 #include "platform/base/win_types.h"
@@ -72,6 +73,12 @@ bool IsProgramRunning(const std::string& programName);
 // name (line breaks become blanks). True when it took it: it runs and
 // listens for messages.
 bool SendProgramMessage(const std::string& programName, const std::string& message);
+namespace ChannelTesting {
+// The clock the request budgets refill by stands still from now on, so a
+// budget spent stays spent (for tests that count the requests taken).
+void StopClock();
+}  // namespace ChannelTesting
+
 // The name WinExec and TSingleInstance know a program file by: its file name
 // without folder and extension, in capitals.
 std::string ProgramInstanceName(const std::string& programFile);

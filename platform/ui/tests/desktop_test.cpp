@@ -1,8 +1,8 @@
 // Desktop services across processes: a single-instance program brought to
 // the front by a second start, found and focused by its caption from another
 // program, a channel between them that only the user reaches and that a
-// flood or an endless line cannot bury, and the result codes of starting
-// programs.
+// flood, an endless line or connections held open cannot bury, and the
+// result codes of starting programs.
 
 #include "platform/base/files.h"
 #include "platform/tests/scoped_env.h"
@@ -18,6 +18,7 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,9 +74,9 @@ protected:
             helper.waitForFinished(10000);
         }
     }
-    void StartHelper()
+    void StartHelper(const QStringList& options = {})
     {
-        helper.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+        helper.start(QStringLiteral(PLV_INSTANCE_HELPER), options);
         ASSERT_TRUE(helper.waitForStarted(10000));
         ASSERT_EQ(ReadLine(helper), "READY");
     }
@@ -126,22 +128,30 @@ protected:
     QProcess helper;
 };
 
+sockaddr_un AddressOf(const std::string& socketPath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    return address;
+}
+
 // Whether a process of another user can have an answer from the socket:
 // a child that becomes "nobody" connects and asks. Only root can be another
-// user; elsewhere the answer is empty and the test checks the access bits.
-std::optional<bool> AnotherUserIsAnswered(const std::string& socketPath)
+// user; elsewhere the answer is empty and `why` says why.
+std::optional<bool> AnotherUserIsAnswered(const std::string& socketPath, std::string& why)
 {
-    if (::getuid() != 0)
+    if (::getuid() != 0) {
+        why = "not run as root, so no process of another user can be made";
         return std::nullopt;
+    }
+    const sockaddr_un address = AddressOf(socketPath);
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(3);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(1);
         const char request[] = "MESSAGE INTRUDER\n";
         if (::write(fd, request, sizeof request - 1) < 0)
@@ -151,9 +161,22 @@ std::optional<bool> AnotherUserIsAnswered(const std::string& socketPath)
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3)
+    if (!WIFEXITED(status) || WEXITSTATUS(status) == 3) {
+        why = "the child could not become the user nobody";
         return std::nullopt;
+    }
     return WEXITSTATUS(status) == 0;
+}
+
+// The descriptors the process holds.
+int OpenDescriptors(qint64 pid)
+{
+    std::error_code error;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        ++count;
+    return count;
 }
 
 TEST_F(ChannelTest, OnlyTheUserReachesTheChannel)
@@ -172,13 +195,14 @@ TEST_F(ChannelTest, OnlyTheUserReachesTheChannel)
     EXPECT_TRUE(SendProgramMessage(kHelperName, "HANDOFF"));
     EXPECT_EQ(ReadLine(helper), "MESSAGE HANDOFF");
 
-    if (const std::optional<bool> answered = AnotherUserIsAnswered(socket)) {
+    std::string why;
+    if (const std::optional<bool> answered = AnotherUserIsAnswered(socket, why)) {
         EXPECT_FALSE(*answered) << "another user cannot reach the folder";
         // Opened wide by hand, the folder and the socket let another user
         // through: the program turns the peer away all the same.
         ::chmod(channel.c_str(), 0755);
         ::chmod(socket.c_str(), 0777);
-        EXPECT_EQ(AnotherUserIsAnswered(socket), std::optional<bool>(false));
+        EXPECT_EQ(AnotherUserIsAnswered(socket, why), std::optional<bool>(false));
         EXPECT_TRUE(SendProgramMessage(kHelperName, "AFTER"));
         EXPECT_EQ(ReadLine(helper), "MESSAGE AFTER") << "nothing of the other user's was passed on";
     }
@@ -264,6 +288,124 @@ TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
     const auto ones = std::count(lines.begin(), lines.end(), "MESSAGE ONE");
     EXPECT_LE(handOffs, 5) << "of the thousand hand-offs";
     EXPECT_EQ(ones, taken) << "each request answered was passed on once";
+}
+
+TEST_F(ChannelTest, ManyPeersTogetherHaveOnlyAFewRequestsTaken)
+{
+    StartHelper({"--still-clock"});
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    const sockaddr_un address = AddressOf(socket);
+    // Forty processes with five hand-offs each, every one on a connection
+    // of its own, each waiting for its answer or its drop.
+    std::vector<pid_t> children;
+    for (int i = 0; i < 40; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            for (int n = 0; n < 5; ++n) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                const timeval wait{5, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+                if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+                    const char request[] = "MESSAGE HANDOFF\n";
+                    char answer[8];
+                    if (::write(fd, request, sizeof request - 1) > 0 && ::read(fd, answer, sizeof answer) < 0)
+                        ::_exit(1);
+                }
+                ::close(fd);
+            }
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        children.push_back(child);
+    }
+    for (const pid_t child : children)
+        ::waitpid(child, nullptr, 0);
+    helper.write("ECHO DONE\n");
+    const std::vector<std::string> lines = LinesUntil("DONE");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "DONE");
+    const auto handOffs = std::count(lines.begin(), lines.end(), "MESSAGE HANDOFF");
+    EXPECT_GT(handOffs, 0);
+    EXPECT_LE(handOffs, 10) << "of the 200 hand-offs";
+}
+
+TEST_F(ChannelTest, AProgramThatDoesNotAnswerKeepsItsSocket)
+{
+    StartHelper();
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    struct stat before;
+    ASSERT_EQ(::lstat(socket.c_str(), &before), 0);
+    // Stopped, the helper answers nothing; a second start finds it there all
+    // the same and ends, without taking its socket.
+    ASSERT_EQ(::kill(static_cast<pid_t>(helper.processId()), SIGSTOP), 0);
+    QProcess second;
+    second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    const bool ended = second.waitForFinished(10000);
+    ::kill(static_cast<pid_t>(helper.processId()), SIGCONT);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
+    struct stat after;
+    ASSERT_EQ(::lstat(socket.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the running program's socket stays";
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "STILL HERE"));
+    const std::vector<std::string> lines = LinesUntil("MESSAGE STILL HERE");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "MESSAGE STILL HERE");
+}
+
+TEST_F(ChannelTest, ConnectionsHeldOpenCannotWearTheChannelOut)
+{
+    constexpr int kConnections = 600;
+    rlimit limit{};
+    ::getrlimit(RLIMIT_NOFILE, &limit);
+    if (limit.rlim_cur < kConnections + 100) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kConnections + 100);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        if (limit.rlim_cur < kConnections + 100)
+            GTEST_SKIP() << "this process may not hold " << kConnections << " connections";
+    }
+    // The helper may hold far fewer descriptors than it is offered connections.
+    StartHelper({"--descriptors", "128"});
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    const int before = OpenDescriptors(helper.processId());
+    const sockaddr_un address = AddressOf(socket);
+    std::vector<int> held;
+    for (int i = 0; i < kConnections; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        // A full queue of connections waiting to be taken says so: wait for room.
+        while (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            fd = -1;
+            if (errno != EAGAIN || std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        }
+        if (fd < 0)
+            break;
+        held.push_back(fd);
+    }
+    EXPECT_EQ(held.size(), static_cast<std::size_t>(kConnections)) << "the program goes on taking connections";
+    helper.write("ECHO SETTLED\n");
+    ASSERT_EQ(ReadLine(helper), "SETTLED");
+    EXPECT_LE(OpenDescriptors(helper.processId()), before + 20) << "a few connections are held at once";
+    struct stat st;
+    EXPECT_TRUE(::lstat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) << "the socket stays in place";
+    helper.write(QByteArray("OPEN ") + PLV_INSTANCE_HELPER + "\n");
+    EXPECT_EQ(ReadLine(helper), "OPENED") << "the program opens its own files";
+
+    // A second start finds the first and brings it forward.
+    QProcess second;
+    second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
+    EXPECT_EQ(ReadLine(helper), "ACTIVATED");
+    for (const int fd : held)
+        ::close(fd);
 }
 
 TEST_F(DesktopTest, SecondStartBringsTheFirstToTheFrontAndReports16)
