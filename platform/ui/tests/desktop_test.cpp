@@ -257,24 +257,23 @@ TEST_F(ChannelTest, ALineIsAtMost4KiB)
 
 TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
 {
-    StartHelper();
+    // The budgets refill by a clock that stands still: the requests taken
+    // are counted, however long the flood takes.
+    StartHelper({"--still-clock"});
     const std::string socket = ProgramSocketIn(channel);
     ASSERT_FALSE(socket.empty());
-    // A thousand hand-offs in one go, then a thousand requests each on a
-    // connection of its own.
-    const auto start = std::chrono::steady_clock::now();
+    // A thousand hand-offs in one go: a burst of five is answered.
     QByteArray flood;
     for (int i = 0; i < 1000; ++i)
         flood += "MESSAGE HANDOFF\n";
     const std::string answers = Exchange(socket, flood, 1000);
-    EXPECT_LE(std::count(answers.begin(), answers.end(), '\n'), 5) << "a few are answered";
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 5);
+    // Then a thousand requests, each on a connection of its own: the peer's
+    // budget is spent.
     int taken = 0;
     for (int i = 0; i < 1000; ++i)
         taken += SendProgramMessage(kHelperName, "ONE") ? 1 : 0;
-    // A burst of five, then five a second, however slowly a busy or
-    // sanitized machine ran the requests.
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LE(taken, 5 + static_cast<int>(seconds * 5) + 1) << seconds << " s";
+    EXPECT_EQ(taken, 0);
 
     // Another program is still heard: a second start brings the helper forward.
     QProcess second;
@@ -284,10 +283,8 @@ TEST_F(ChannelTest, AFloodFromOnePeerIsDropped)
     const std::vector<std::string> lines = LinesUntil("ACTIVATED");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "ACTIVATED");
-    const auto handOffs = std::count(lines.begin(), lines.end(), "MESSAGE HANDOFF");
-    const auto ones = std::count(lines.begin(), lines.end(), "MESSAGE ONE");
-    EXPECT_LE(handOffs, 5) << "of the thousand hand-offs";
-    EXPECT_EQ(ones, taken) << "each request answered was passed on once";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MESSAGE HANDOFF"), 5) << "each answered hand-off passed on once";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MESSAGE ONE"), 0);
 }
 
 TEST_F(ChannelTest, ManyPeersTogetherHaveOnlyAFewRequestsTaken)
