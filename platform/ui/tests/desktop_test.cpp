@@ -196,16 +196,17 @@ TEST_F(ChannelTest, OnlyTheUserReachesTheChannel)
     EXPECT_EQ(ReadLine(helper), "MESSAGE HANDOFF");
 
     std::string why;
-    if (const std::optional<bool> answered = AnotherUserIsAnswered(socket, why)) {
-        EXPECT_FALSE(*answered) << "another user cannot reach the folder";
-        // Opened wide by hand, the folder and the socket let another user
-        // through: the program turns the peer away all the same.
-        ::chmod(channel.c_str(), 0755);
-        ::chmod(socket.c_str(), 0777);
-        EXPECT_EQ(AnotherUserIsAnswered(socket, why), std::optional<bool>(false));
-        EXPECT_TRUE(SendProgramMessage(kHelperName, "AFTER"));
-        EXPECT_EQ(ReadLine(helper), "MESSAGE AFTER") << "nothing of the other user's was passed on";
-    }
+    const std::optional<bool> answered = AnotherUserIsAnswered(socket, why);
+    if (!answered)
+        GTEST_SKIP() << "the user's own half passed; the other user's half did not run: " << why;
+    EXPECT_FALSE(*answered) << "another user cannot reach the folder";
+    // Opened wide by hand, the folder and the socket let another user
+    // through: the program turns the peer away all the same.
+    ::chmod(channel.c_str(), 0755);
+    ::chmod(socket.c_str(), 0777);
+    EXPECT_EQ(AnotherUserIsAnswered(socket, why), std::optional<bool>(false)) << why;
+    EXPECT_TRUE(SendProgramMessage(kHelperName, "AFTER"));
+    EXPECT_EQ(ReadLine(helper), "MESSAGE AFTER") << "nothing of the other user's was passed on";
 }
 
 TEST_F(ChannelTest, AFolderOfAnotherUserIsNotUsed)
