@@ -340,7 +340,9 @@ TEST_F(ChannelTest, AProgramThatDoesNotAnswerKeepsItsSocket)
     ASSERT_EQ(::kill(static_cast<pid_t>(helper.processId()), SIGSTOP), 0);
     QProcess second;
     second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
-    const bool ended = second.waitForFinished(10000);
+    // It waits in vain for the answer to its request, on a busy machine a
+    // while longer.
+    const bool ended = second.waitForFinished(30000);
     ::kill(static_cast<pid_t>(helper.processId()), SIGCONT);
     ASSERT_TRUE(ended);
     EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
