@@ -1,6 +1,7 @@
 #include "platform/base/files.h"
 
 #include "platform/base/file_names.h"
+#include "platform/base/file_sync.h"
 
 #include <algorithm>
 #include <cctype>
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,8 @@ struct FaultPlan {
     std::size_t killKeep = 0;
     bool killed = false;
     bool armed = false;
+    // Files (device, inode) written since arming and not synced since.
+    std::set<std::pair<dev_t, ino_t>> unsynced;
 };
 FaultPlan g_faults;
 
@@ -143,6 +148,14 @@ WritePlan PlanWrite(std::size_t count)
     if (g_faults.shortWriteAt == n)
         return {std::min(count, g_faults.shortKeep), false};
     return {count, false};
+}
+
+// Notes a file whose bytes changed, while the faults are armed.
+void NoteUnsynced(int handle)
+{
+    struct stat st;
+    if (g_faults.armed && ::fstat(handle, &st) == 0)
+        g_faults.unsynced.insert({st.st_dev, st.st_ino});
 }
 
 bool PlanReadFails()
@@ -287,6 +300,8 @@ long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t
         }
         done += static_cast<std::size_t>(n);
     }
+    if (done)
+        NoteUnsynced(handle);
     return plan.fails ? -1 : static_cast<long>(done);
 }
 
@@ -324,6 +339,8 @@ long FileWrite(int handle, const void* buffer, std::size_t count)
         }
         done += static_cast<std::size_t>(n);
     }
+    if (done)
+        NoteUnsynced(handle);
     return plan.fails ? -1 : static_cast<long>(done);
 }
 
@@ -344,7 +361,23 @@ bool FileTruncate(int handle, std::int64_t length)
 {
     if (!ChangeAllowed())
         return false;
+    NoteUnsynced(handle);
     return ::ftruncate(handle, length) == 0;
+}
+
+bool FileSync(int handle)
+{
+    // A killed program syncs nothing more.
+    if (g_faults.killed) {
+        errno = EINTR;
+        return false;
+    }
+    if (::fsync(handle) != 0)
+        return false;
+    struct stat st;
+    if (g_faults.armed && ::fstat(handle, &st) == 0)
+        g_faults.unsynced.erase({st.st_dev, st.st_ino});
+    return true;
 }
 
 namespace {
@@ -578,6 +611,7 @@ void KillAt(int nth, std::size_t keep)
     g_faults.killAt = nth;
     g_faults.killKeep = keep;
     g_faults.killed = false;
+    g_faults.unsynced.clear();
 }
 void CountChanges()
 {
@@ -590,6 +624,11 @@ int ChangesCounted()
 bool Killed()
 {
     return g_faults.killed;
+}
+bool Unsynced(std::string_view name)
+{
+    struct stat st;
+    return ::stat(ResolvePath(name).c_str(), &st) == 0 && g_faults.unsynced.count({st.st_dev, st.st_ino}) != 0;
 }
 void Reset()
 {

@@ -10,6 +10,7 @@
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/prot_lib.h"
@@ -729,7 +730,9 @@ bool adatabase::OpenFiles(std::string_view name)
     _QSglobals.SetProjectDirectory(folder);
     // A change of several records that a stopped program left half done is
     // taken back before anything reads the tables.
-    RollBackRecordJournal(*this);
+    const std::string journal = RollBackRecordJournal(*this);
+    if (!journal.empty())
+        AppMessageBox(GetMainWindowHandle(), journal.c_str(), Str(kStrJournalCaption), MB_ICONEXCLAMATION);
     modified_ = false;
     return true;
 }

@@ -1,75 +1,315 @@
 #include "plintvlr/db/record_journal.h"
 
+#include "platform/base/file_error.h"
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
-#include "plintvlr/base/main_window.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_string_ids.h"
 
+#include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
 
-constexpr char kMagic[4] = {'P', 'J', 'N', 'L'};
-constexpr std::size_t kEntryHead = 10;
+constexpr char kMagic[4] = {'P', 'J', 'N', '2'};
+constexpr char kDoneMagic[4] = {'P', 'J', 'N', 'D'};
+constexpr std::size_t kMagicSize = sizeof kMagic;
+constexpr std::size_t kEntryHead = 18;
+// The entry's own check covers its head up to the check itself.
+constexpr std::size_t kCheckedHead = 14;
+constexpr std::uint8_t kHadRecord = 1;
+constexpr std::uint8_t kGetsRecord = 2;
+// Records named one by one in a message before "and n more".
+constexpr std::size_t kNamedRecords = 20;
+
+constexpr std::array<std::uint32_t, 256> MakeCrcTable()
+{
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// CRC-32 (the polynomial of zip and Ethernet), continued from `crc`.
+std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0)
+{
+    crc = ~crc;
+    for (std::uint8_t b : bytes)
+        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+std::string ProjectOf(const std::string& folder)
+{
+    return folder.substr(folder.find_last_of('/') + 1);
+}
 
 std::string JournalPath(const adatabase& db)
 {
     return db.GetProjectFolder().empty() ? std::string() : JoinPath(db.GetProjectFolder(), kRecordJournalFile);
 }
 
-// The check of an entry: over its first 8 bytes and the old record's bytes.
-std::uint16_t EntryCheck(const std::uint8_t* head, std::span<const std::uint8_t> before)
+bool SameName(std::string_view a, std::string_view b)
 {
-    return static_cast<std::uint16_t>(DfChecksum(head, 8) +
-                                      DfChecksum(before.data(), static_cast<std::uint16_t>(before.size())));
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
-void EncodeHead(std::uint8_t* head, int table, std::uint32_t key, bool had, std::span<const std::uint8_t> before)
+std::vector<std::uint8_t> EncodeJournalHead(const std::string& project)
+{
+    const std::size_t n = std::min<std::size_t>(project.size(), 255);
+    std::vector<std::uint8_t> head(kMagicSize + 1 + n + 4);
+    std::memcpy(head.data(), kMagic, kMagicSize);
+    head[kMagicSize] = static_cast<std::uint8_t>(n);
+    std::memcpy(head.data() + kMagicSize + 1, project.data(), n);
+    PutLe32(head.data() + kMagicSize + 1 + n, Crc32(std::span(head.data(), kMagicSize + 1 + n)));
+    return head;
+}
+
+void EncodeEntryHead(std::uint8_t* head, int table, std::uint32_t key, bool had,
+                     std::span<const std::uint8_t> before, std::optional<std::span<const std::uint8_t>> after)
 {
     head[0] = static_cast<std::uint8_t>(table);
     PutLe32(head + 1, key);
-    head[5] = had ? 1 : 0;
+    head[5] = static_cast<std::uint8_t>((had ? kHadRecord : 0) | (after ? kGetsRecord : 0));
     PutLe16(head + 6, static_cast<std::uint16_t>(before.size()));
-    PutLe16(head + 8, EntryCheck(head, before));
+    PutLe16(head + 8, static_cast<std::uint16_t>(after ? after->size() : 0));
+    PutLe32(head + 10, after ? Crc32(*after) : 0);
+    PutLe32(head + 14, Crc32(before, Crc32(std::span<const std::uint8_t>(head, kCheckedHead))));
 }
 
+// One write a journal covers, as read back.
 struct JournalEntry {
     int table = 0;
     std::uint32_t key = 0;
-    bool had = false;
-    std::span<const std::uint8_t> before;
+    std::optional<std::span<const std::uint8_t>> before;  // nothing: the key had no record
+    bool getsRecord = false;
+    std::uint16_t afterLength = 0;
+    std::uint32_t afterCheck = 0;
 };
 
-// The whole entries of a journal file's contents, oldest first.
-std::vector<JournalEntry> ParseJournal(std::span<const std::uint8_t> file)
+// What a journal file holds.
+struct ParsedJournal {
+    enum class Kind { Whole, Damaged, Done, Unknown, Foreign } kind = Kind::Unknown;
+    std::string project;  // the project it was written for
+    std::vector<JournalEntry> entries;  // oldest first
+    std::size_t damagedAt = 0;  // where reading stopped (Damaged)
+};
+
+ParsedJournal ParseJournal(std::span<const std::uint8_t> file, const std::string& project)
 {
-    std::vector<JournalEntry> entries;
-    if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0)
-        return entries;
-    std::size_t at = sizeof kMagic;
-    while (file.size() - at >= kEntryHead) {
-        const std::uint8_t* head = file.data() + at;
-        const std::size_t length = GetLe16(head + 6);
-        if (file.size() - at - kEntryHead < length || head[5] > 1)
-            break;
-        const std::span<const std::uint8_t> before(head + kEntryHead, length);
-        if (GetLe16(head + 8) != EntryCheck(head, before))
-            break;
-        entries.push_back({head[0], GetLe32(head + 1), head[5] == 1, before});
-        at += kEntryHead + length;
+    ParsedJournal journal;
+    if (file.size() >= kMagicSize && std::memcmp(file.data(), kDoneMagic, kMagicSize) == 0) {
+        journal.kind = ParsedJournal::Kind::Done;
+        return journal;
     }
-    return entries;
+    if (!file.empty() && std::memcmp(file.data(), kMagic, std::min(file.size(), kMagicSize)) != 0)
+        return journal;
+    // The head is on the disk before the first record is written: one that
+    // was cut short while it was written covers nothing.
+    const std::vector<std::uint8_t> ownHead = EncodeJournalHead(project);
+    if (file.size() < ownHead.size() && std::ranges::equal(file, std::span(ownHead).first(file.size()))) {
+        journal.kind = ParsedJournal::Kind::Whole;
+        journal.project = project;
+        return journal;
+    }
+    // A head cut short or damaged names no project and no entry.
+    const std::size_t headSize = file.size() > kMagicSize ? kMagicSize + 1 + file[kMagicSize] + 4 : 0;
+    if (headSize == 0 || file.size() < headSize ||
+        GetLe32(file.data() + headSize - 4) != Crc32(file.first(headSize - 4))) {
+        journal.kind = ParsedJournal::Kind::Damaged;
+        return journal;
+    }
+    const std::size_t n = file[kMagicSize];
+    journal.project.assign(reinterpret_cast<const char*>(file.data()) + kMagicSize + 1, n);
+    if (!SameName(journal.project, project)) {
+        journal.kind = ParsedJournal::Kind::Foreign;
+        return journal;
+    }
+    journal.kind = ParsedJournal::Kind::Whole;
+    std::size_t at = headSize;
+    while (at < file.size()) {
+        const std::uint8_t* head = file.data() + at;
+        const std::size_t left = file.size() - at;
+        const std::size_t oldLength = left >= kEntryHead ? GetLe16(head + 6) : 0;
+        if (left < kEntryHead || left - kEntryHead < oldLength || head[5] > (kHadRecord | kGetsRecord) ||
+            GetLe32(head + 14) != Crc32(std::span(head + kEntryHead, oldLength),
+                                        Crc32(std::span<const std::uint8_t>(head, kCheckedHead)))) {
+            journal.kind = ParsedJournal::Kind::Damaged;
+            journal.damagedAt = at;
+            break;
+        }
+        JournalEntry entry;
+        entry.table = head[0];
+        entry.key = GetLe32(head + 1);
+        if (head[5] & kHadRecord)
+            entry.before = std::span(head + kEntryHead, oldLength);
+        entry.getsRecord = (head[5] & kGetsRecord) != 0;
+        entry.afterLength = GetLe16(head + 8);
+        entry.afterCheck = GetLe32(head + 10);
+        journal.entries.push_back(entry);
+        at += kEntryHead + oldLength;
+    }
+    return journal;
+}
+
+using RecordRef = std::pair<int, std::uint32_t>;
+
+// What putting back a journal's entries did.
+struct PutBackResult {
+    std::set<RecordRef> putBack;
+    std::set<RecordRef> changedSince;
+    std::set<RecordRef> refused;
+    std::map<RecordRef, std::string> failed;  // with the cause
+    std::set<int> written;  // tables written
+
+    bool Whole() const { return changedSince.empty() && refused.empty() && failed.empty(); }
+};
+
+std::string CodeCause(int code)
+{
+    return code == DF_BAD_CHECK ? "its data does not match its check" : Str(kStrDatabaseProblem);
+}
+
+// Puts back, newest first, what each entry's write replaced, where the
+// record still holds what that write stored. With `quiet`, failed puts are
+// heard here for one message instead of a box each.
+PutBackResult PutBack(adatabase& db, const std::vector<JournalEntry>& entries, bool quiet)
+{
+    PutBackResult result;
+    std::string cause;
+    if (quiet)
+        db.SetPutFailureListener([&cause](const std::string& why, const std::string&) { cause = why; });
+    const DfRecordRoom room;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const RecordRef ref{it->table, it->key};
+        if (!IsJournalledTable(it->table)) {
+            result.refused.insert(ref);
+            continue;
+        }
+        std::uint16_t length = static_cast<std::uint16_t>(DfRecordRoom::kSize - 1);
+        const int read = db.GetRecord(it->table, it->key, room.data(), length);
+        if (read != DF_OK && read != DF_NOT_FOUND) {
+            result.failed.emplace(ref, CodeCause(read));
+            continue;
+        }
+        const std::span<const std::uint8_t> now(room.data(), read == DF_OK ? length : 0);
+        const bool holdsBefore = it->before ? read == DF_OK && std::ranges::equal(now, *it->before)
+                                            : read == DF_NOT_FOUND;
+        if (holdsBefore)
+            continue;
+        const bool holdsAfter = it->getsRecord ? read == DF_OK && length == it->afterLength &&
+                                                     Crc32(now) == it->afterCheck
+                                               : read == DF_NOT_FOUND;
+        if (!holdsAfter) {
+            result.changedSince.insert(ref);
+            continue;
+        }
+        cause.clear();
+        const int code = it->before ? db.PutRecord(it->table, it->key, it->before->data(),
+                                                   static_cast<std::uint16_t>(it->before->size()))
+                                    : db.DeleteRecord(it->table, it->key);
+        result.written.insert(it->table);
+        if (code == DF_OK || (!it->before && code == DF_NOT_FOUND)) {
+            result.putBack.insert(ref);
+            result.failed.erase(ref);
+        } else {
+            result.failed[ref] = cause.empty() ? CodeCause(code) : cause;
+        }
+    }
+    // A record put back by an older entry was no longer "changed since".
+    for (const RecordRef& ref : result.putBack)
+        result.changedSince.erase(ref);
+    if (quiet)
+        db.SetPutFailureListener({});
+    return result;
+}
+
+// "dtb-01.db3: 1, 5; dtb-08.db3: 100", at most kNamedRecords keys.
+std::string NameRecords(const std::set<RecordRef>& records)
+{
+    std::string text;
+    std::size_t named = 0;
+    int table = -1;
+    for (const RecordRef& ref : records) {
+        if (named == kNamedRecords)
+            break;
+        if (ref.first != table) {
+            text += (text.empty() ? "" : "; ") + TableFileName(ref.first) + ": ";
+            table = ref.first;
+        } else {
+            text += ", ";
+        }
+        text += std::to_string(ref.second);
+        ++named;
+    }
+    if (records.size() > named) {
+        char more[64];
+        std::snprintf(more, sizeof more, Str(kStrJournalMore), static_cast<int>(records.size() - named));
+        text += ", " + std::string(more);
+    }
+    return text;
+}
+
+std::string Format(int id, const std::string& a)
+{
+    std::vector<char> text(a.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str());
+    return text.data();
+}
+
+std::string Format(int id, const std::string& a, const std::string& b)
+{
+    std::vector<char> text(a.size() + b.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str());
+    return text.data();
+}
+
+// Marks a journal that is done but still there, so that it is never
+// applied again.
+bool MarkDone(int handle)
+{
+    return FileWriteAt(handle, kDoneMagic, kMagicSize, 0) == static_cast<long>(kMagicSize) && FileSync(handle);
+}
+
+// Puts the tables onto the disk before the journal that covers them goes.
+// A handle of its own reaches what any handle of the file wrote.
+void SyncTables(const adatabase& db, const std::set<int>& tables)
+{
+    for (int table : tables) {
+        const int handle = FileOpen(JoinPath(db.GetProjectFolder(), TableFileName(table)), FileMode::ReadOnly);
+        if (handle >= 0)
+            FileSync(handle);
+        FileClose(handle);
+    }
 }
 
 }  // namespace
+
+bool IsJournalledTable(int table)
+{
+    return table == kTableAnalogTags || table == kTableDigitalTags || table == kTableCommsBlocks ||
+           table == kTableSystem;
+}
 
 RecordJournal::RecordJournal(adatabase& db) : db_(db), wasModified_(db.IsModified()) {}
 
@@ -89,79 +329,93 @@ bool RecordJournal::Begin()
     handle_ = FileCreate(path_);
     if (handle_ < 0)
         return false;
-    if (FileWriteAt(handle_, kMagic, sizeof kMagic, 0) != static_cast<long>(sizeof kMagic)) {
-        End();
+    const std::vector<std::uint8_t> head = EncodeJournalHead(ProjectOf(db_.GetProjectFolder()));
+    if (FileWriteAt(handle_, head.data(), head.size(), 0) != static_cast<long>(head.size())) {
+        FileDelete(path_);
+        FileClose(handle_);
+        handle_ = -1;
         return false;
     }
-    end_ = sizeof kMagic;
+    end_ = static_cast<std::int64_t>(head.size());
     return true;
 }
 
-bool RecordJournal::Append(const std::uint8_t* head, std::span<const std::uint8_t> before)
+bool RecordJournal::SyncJournal()
 {
-    // The head and the bytes lie together when the bytes were read behind
-    // the head's room; one write then keeps the entry.
-    const bool together = before.empty() || before.data() == head + kEntryHead;
-    bool written = together ? FileWriteAt(handle_, head, kEntryHead + before.size(), end_) ==
-                                  static_cast<long>(kEntryHead + before.size())
-                            : FileWriteAt(handle_, head, kEntryHead, end_) == static_cast<long>(kEntryHead) &&
-                                  FileWriteAt(handle_, before.data(), before.size(),
-                                              end_ + static_cast<std::int64_t>(kEntryHead)) ==
-                                      static_cast<long>(before.size());
-    if (!written) {
+    // The file's name in its folder must be on the disk too, or a power
+    // failure could lose the whole journal.
+    const int folder = FileOpen(db_.GetProjectFolder(), FileMode::ReadOnly);
+    const bool synced = FileSync(handle_) && folder >= 0 && FileSync(folder);
+    FileClose(folder);
+    return synced;
+}
+
+bool RecordJournal::Append(std::span<const std::uint8_t> entry)
+{
+    // One write: a stop of the program leaves the entry whole or not there.
+    // The first entry is on the disk before the first record the journal
+    // covers is written. The later ones are not synced one by one: a sync per
+    // record made a change of a few hundred records thirty times slower.
+    const bool first = !synced_;
+    if (FileWriteAt(handle_, entry.data(), entry.size(), end_) != static_cast<long>(entry.size()) ||
+        (first && !SyncJournal())) {
         // What a failed write left behind the last whole entry must not pass
         // for one.
         FileTruncate(handle_, end_);
         return false;
     }
-    end_ += static_cast<std::int64_t>(kEntryHead + before.size());
+    end_ += static_cast<std::int64_t>(entry.size());
+    synced_ = synced_ || first;
     return true;
 }
 
-bool RecordJournal::Remember(int table, std::uint32_t key, int& code)
+bool RecordJournal::Remember(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after,
+                             int& code)
 {
-    if (!Begin()) {
+    if (!IsJournalledTable(table) || !Begin()) {
         code = DF_WRITE_ERROR;
         return false;
     }
     // The old record is read behind the room of its entry's head, so that
     // head and bytes go to the file in one write; only a record longer than
-    // what is left of the room needs one of its own.
+    // what is left of the room needs a larger room.
     const DfRecordRoom room;
     std::uint8_t* head = room.data();
-    std::uint8_t* data = head + kEntryHead;
     std::uint16_t length = static_cast<std::uint16_t>(DfRecordRoom::kSize - kEntryHead);
-    code = db_.GetRecord(table, key, data, length);
+    code = db_.GetRecord(table, key, head + kEntryHead, length);
     std::unique_ptr<std::uint8_t[]> large;
     if (code == DF_BUFFER_SMALL) {
-        large = std::make_unique_for_overwrite<std::uint8_t[]>(0xFFFF);
-        data = large.get();
+        large = std::make_unique_for_overwrite<std::uint8_t[]>(kEntryHead + 0xFFFF);
+        head = large.get();
         length = 0xFFFF;
-        code = db_.GetRecord(table, key, data, length);
+        code = db_.GetRecord(table, key, head + kEntryHead, length);
     }
     if (code != DF_OK && code != DF_NOT_FOUND)
         return false;
     const bool had = code == DF_OK;
-    const std::span<const std::uint8_t> before(data, had ? length : 0);
-    EncodeHead(head, table, key, had, before);
-    if (!Append(head, before)) {
+    const std::span<const std::uint8_t> before(head + kEntryHead, had ? length : 0);
+    EncodeEntryHead(head, table, key, had, before, after);
+    if (!Append(std::span<const std::uint8_t>(head, kEntryHead + before.size()))) {
         code = DF_WRITE_ERROR;
         return false;
     }
     code = DF_OK;
-    entries_.push_back({table, key, had ? std::optional(std::vector<std::uint8_t>(before.begin(), before.end()))
-                                        : std::nullopt});
+    auto copy = [](std::span<const std::uint8_t> bytes) { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); };
+    entries_.push_back({table, key, had ? std::optional(copy(before)) : std::nullopt,
+                        after ? std::optional(copy(*after)) : std::nullopt});
+    written_.insert(table);
     return true;
 }
 
 int RecordJournal::Put(int table, std::uint32_t key, std::span<const std::uint8_t> bytes)
 {
     int code = DF_OK;
-    if (!Remember(table, key, code))
+    if (!Remember(table, key, bytes, code))
         return code;
     code = db_.PutRecord(table, key, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
     // A failed write left the record as it was: nothing to put back. Its
-    // entry stays in the file, where putting it back is harmless.
+    // entry stays in the file, where the record's old bytes say that it
+    // needs nothing.
     if (code != DF_OK)
         entries_.pop_back();
     return code;
@@ -170,7 +424,7 @@ int RecordJournal::Put(int table, std::uint32_t key, std::span<const std::uint8_
 int RecordJournal::Delete(int table, std::uint32_t key)
 {
     int code = DF_OK;
-    if (!Remember(table, key, code))
+    if (!Remember(table, key, std::nullopt, code))
         return code;
     if (!entries_.back().before) {
         entries_.pop_back();
@@ -184,21 +438,26 @@ int RecordJournal::Delete(int table, std::uint32_t key)
 
 bool RecordJournal::Undo()
 {
-    bool whole = true;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        const int code = it->before ? db_.PutRecord(it->table, it->key, it->before->data(),
-                                                    static_cast<std::uint16_t>(it->before->size()))
-                                    : db_.DeleteRecord(it->table, it->key);
-        whole = whole && (code == DF_OK || (!it->before && code == DF_NOT_FOUND));
+    std::vector<JournalEntry> entries;
+    for (const Entry& e : entries_) {
+        JournalEntry entry{e.table, e.key};
+        if (e.before)
+            entry.before = std::span<const std::uint8_t>(*e.before);
+        if (e.after) {
+            entry.getsRecord = true;
+            entry.afterLength = static_cast<std::uint16_t>(e.after->size());
+            entry.afterCheck = Crc32(*e.after);
+        }
+        entries.push_back(entry);
     }
+    const PutBackResult result = PutBack(db_, entries, false);
     entries_.clear();
-    // What could not be put back stays as the engineer is told; a journal
-    // left behind would put it back at the next opening, over whatever was
-    // stored in between.
+    // What could not be put back stays as the engineer is told; the journal
+    // goes all the same.
     End();
-    if (whole)
+    if (result.Whole())
         db_.SetModified(wasModified_);
-    return whole;
+    return result.Whole();
 }
 
 void RecordJournal::Commit()
@@ -211,51 +470,93 @@ void RecordJournal::End()
 {
     if (handle_ < 0)
         return;
-    // A file that cannot be removed is emptied: a journal without entries
-    // puts nothing back.
+    SyncTables(db_, written_);
+    written_.clear();
     if (!FileDelete(path_))
-        FileTruncate(handle_, 0);
+        MarkDone(handle_);
     FileClose(handle_);
     handle_ = -1;
     end_ = 0;
+    synced_ = false;
 }
 
-void RollBackRecordJournal(adatabase& db)
+std::string RollBackRecordJournal(adatabase& db)
 {
     const std::string path = JournalPath(db);
     if (path.empty() || !FileExists(path))
-        return;
+        return {};
+    const std::string project = ProjectOf(db.GetProjectFolder());
+    std::vector<char> opening(project.size() + 512);
     std::string contents;
-    ReadWholeFile(path, contents);
-    const std::vector<JournalEntry> entries =
-        ParseJournal(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
-    // The puts speak once, below, not in a box each.
-    std::string causes;
-    db.SetPutFailureListener([&causes](const std::string& cause, const std::string&) {
-        if (causes.find(cause) == std::string::npos)
-            causes += cause + "\n";
-    });
-    bool whole = true;
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const int code = it->had ? db.PutRecord(it->table, it->key, it->before.data(),
-                                                static_cast<std::uint16_t>(it->before.size()))
-                                 : db.DeleteRecord(it->table, it->key);
-        if (code != DF_OK && (it->had || code != DF_NOT_FOUND)) {
-            whole = false;
-            if (causes.empty())
-                causes = std::string(Str(kStrDatabaseProblem)) + "\n";
-        }
+    errno = 0;
+    if (!ReadWholeFile(path, contents)) {
+        // The only way back there is: it stays for an opening that can read it.
+        const std::string reason = FileErrorText(path, errno ? errno : EIO);
+        std::snprintf(opening.data(), opening.size(), Str(kStrJournalNotAllTakenBack), project.c_str(),
+                      Format(kStrJournalNotRead, reason).c_str());
+        return opening.data();
     }
-    db.SetPutFailureListener({});
-    // Once is enough: the next opening finds no journal, whatever could not
-    // be put back now.
-    FileDelete(path);
-    const std::string& folder = db.GetProjectFolder();
-    const std::string project = folder.substr(folder.find_last_of('/') + 1);
-    std::vector<char> text(project.size() + causes.size() + 512);
-    if (whole)
-        std::snprintf(text.data(), text.size(), Str(kStrJournalTakenBack), project.c_str());
-    else
-        std::snprintf(text.data(), text.size(), Str(kStrJournalNotAllTakenBack), project.c_str(), causes.c_str());
-    AppMessageBox(GetMainWindowHandle(), text.data(), Str(kStrJournalCaption), MB_ICONEXCLAMATION);
+    const ParsedJournal journal =
+        ParseJournal(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), project);
+    if (journal.kind == ParsedJournal::Kind::Done) {
+        // Said when it was done; it goes now if it can.
+        FileDelete(path);
+        return {};
+    }
+    PutBackResult result;
+    if (journal.kind == ParsedJournal::Kind::Whole || journal.kind == ParsedJournal::Kind::Damaged)
+        result = PutBack(db, journal.entries, true);
+    // The records put back reach the disk before the journal goes.
+    SyncTables(db, result.written);
+
+    std::vector<std::string> lines;
+    switch (journal.kind) {
+    case ParsedJournal::Kind::Unknown:
+        lines.push_back(Format(kStrJournalUnknown, path));
+        break;
+    case ParsedJournal::Kind::Foreign:
+        lines.push_back(Format(kStrJournalForeign, journal.project));
+        break;
+    case ParsedJournal::Kind::Damaged:
+        lines.push_back(Format(kStrJournalDamaged, std::to_string(journal.damagedAt)));
+        break;
+    default:
+        break;
+    }
+    const bool whole = journal.kind == ParsedJournal::Kind::Whole && result.Whole();
+    if (!whole) {
+        if (!result.putBack.empty())
+            lines.push_back(Format(kStrJournalPutBack, NameRecords(result.putBack)));
+        if (!result.changedSince.empty())
+            lines.push_back(Format(kStrJournalChangedSince, NameRecords(result.changedSince)));
+        if (!result.refused.empty())
+            lines.push_back(Format(kStrJournalRefused, NameRecords(result.refused)));
+        // The failures grouped by their cause.
+        std::map<std::string, std::set<RecordRef>> causes;
+        for (const auto& [ref, cause] : result.failed)
+            causes[cause].insert(ref);
+        for (const auto& [cause, refs] : causes)
+            lines.push_back(Format(kStrJournalNotPutBack, NameRecords(refs), cause));
+    }
+
+    errno = 0;
+    if (!FileDelete(path)) {
+        const std::string reason = FileErrorText(path, errno ? errno : EIO);
+        const int handle = FileOpen(path, FileMode::ReadWrite);
+        const bool marked = handle >= 0 && MarkDone(handle);
+        FileClose(handle);
+        lines.push_back(Format(marked ? kStrJournalMarkedDone : kStrJournalStillThere, reason));
+    }
+
+    std::string details;
+    for (const std::string& line : lines)
+        details += (details.empty() ? "" : "\n") + line;
+    if (whole) {
+        std::snprintf(opening.data(), opening.size(), Str(kStrJournalTakenBack), project.c_str(),
+                      static_cast<int>(result.putBack.size()));
+        return details.empty() ? std::string(opening.data()) : std::string(opening.data()) + "\n" + details;
+    }
+    opening.resize(opening.size() + details.size());
+    std::snprintf(opening.data(), opening.size(), Str(kStrJournalNotAllTakenBack), project.c_str(), details.c_str());
+    return opening.data();
 }

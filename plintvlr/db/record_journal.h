@@ -4,28 +4,43 @@
 // protocol and port settings) is kept or taken back whole.
 //
 // What a key held goes into the journal file in the project's folder before
-// the key is written, and the file is removed once the change is kept or
-// taken back. So there are two ways back:
+// the key is written (the journal's head and first entry onto the disk
+// before the first record is written); the file is removed once the change
+// is kept or taken back, after the records it covers are on the disk.
+// So there are two ways back:
 // - in the running program, a write that fails: Undo puts back, newest
 //   first, what the writes before it replaced;
-// - a program stopped half way (killed, a crash): the file is still there
-//   when the project is next opened, and the opening puts the old records
-//   back from it (RollBackRecordJournal) and says so.
+// - a program stopped half way (killed, a crash, a power failure): the file
+//   is still there when the project is next opened, and the opening puts the
+//   old records back from it (RollBackRecordJournal).
 //
-// The journal file: the 4 bytes "PJNL", then one entry per write, appended
-// before the write is done:
+// Either way a record is put back only while it still holds what the change
+// wrote: one that holds the old bytes needs nothing, and one that holds
+// anything else was stored since and is left as it is. So a journal met
+// twice, one left behind by an older change or one copied from elsewhere
+// never takes back later work.
 //
-//   0  u8   table                  6  u16  length of the old record
-//   1  u32  key                    8  u16  check: the two's complement of
-//   5  u8   1 the key had a record,           the 16-bit sum of bytes 0-7
-//           0 it had none                     and the old record's bytes
-//  10  the old record's bytes
+// The journal file: a head, then one entry per write, appended before the
+// write is done. All numbers little-endian; the checks are CRC-32.
 //
-// An entry cut short or failing its check ends the journal: it is the one a
-// stopped program was appending, and its record was not written yet.
+//   head:  0  "PJN2"                 4  u8 n, the project's name length
+//          5  the project's name (n bytes)
+//          5+n u32 check of the head's bytes before it
+//   entry: 0  u8   table             6  u16 length of the old record
+//          1  u32  key               8  u16 length of the new record
+//          5  u8   bit 0: the key   10  u32 check of the new record's bytes
+//                  had a record;    14  u32 check of bytes 0-13 and the old
+//                  bit 1: it gets one        record's bytes
+//         18  the old record's bytes
+//
+// An entry cut short or failing its check ends what can be read: after a
+// stop of the program it is the one being appended, whose record was not
+// written yet. A journal that is done but could not be removed has its
+// first four bytes overwritten with "PJND" and is never applied again.
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +49,11 @@ class adatabase;
 
 // The journal file's name in the project's folder.
 inline constexpr const char* kRecordJournalFile = "dtb-undo.jnl";
+
+// Whether a change through the journal may write into the table: the
+// tables the protocol and port settings store into (tags, comms blocks,
+// system records). A journal entry for any other table is refused.
+bool IsJournalledTable(int table);
 
 class RecordJournal {
 public:
@@ -45,14 +65,15 @@ public:
 
     // Stores the record under the key, or deletes the key's record. The
     // database's code; a record whose old contents cannot be read or kept in
-    // the journal file is not written (it could not be put back), with
-    // DF_WRITE_ERROR for the file or the read's code.
+    // the journal file (on the disk) is not written, as it could not be put
+    // back, with DF_WRITE_ERROR for the file or the read's code. A table
+    // outside IsJournalledTable is not written: DF_WRITE_ERROR.
     int Put(int table, std::uint32_t key, std::span<const std::uint8_t> bytes);
     int Delete(int table, std::uint32_t key);
 
     // Puts back, newest first, what every write replaced, and the project's
     // modified flag when all of it is back; true then. The journal is empty
-    // and its file gone afterwards either way.
+    // and its file gone (or marked done) afterwards either way.
     bool Undo();
     // Keeps what was written: the journal forgets it and its file goes.
     void Commit();
@@ -64,27 +85,38 @@ private:
         std::uint32_t key;
         // Nothing: the key had no record.
         std::optional<std::vector<std::uint8_t>> before;
+        // What the write stores: nothing for a delete.
+        std::optional<std::vector<std::uint8_t>> after;
     };
 
-    // Reads what the key holds now and appends it to the journal file; false
-    // with the code when it cannot be read or kept.
-    bool Remember(int table, std::uint32_t key, int& code);
-    // Creates the file with its magic: false when it cannot be had.
+    // Reads what the key holds now and appends it, with what the write is
+    // to store, to the journal file on the disk; false with the code when
+    // it cannot be read or kept.
+    bool Remember(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after, int& code);
+    // Creates the file with its head, on the disk: false when it cannot be had.
     bool Begin();
-    bool Append(const std::uint8_t* head, std::span<const std::uint8_t> before);
-    // Closes and removes the file.
+    bool Append(std::span<const std::uint8_t> entry);
+    // Puts the journal and its name in the folder onto the disk.
+    bool SyncJournal();
+    // Puts the written tables onto the disk, then removes the file (or marks
+    // it done when it cannot be removed) and closes it.
     void End();
 
     adatabase& db_;
     bool wasModified_;
     std::vector<Entry> entries_;
+    std::set<int> written_;
     std::string path_;
     int handle_ = -1;
     std::int64_t end_ = 0;
+    // Whether the first entry was synced.
+    bool synced_ = false;
 };
 
 // Run by the opening of a project, once its tables are open: a journal file
-// left by a stopped program has its records put back, newest first, and is
-// removed, and one message says that the change was taken back (or what could
-// not be put back). Nothing happens without a journal file.
-void RollBackRecordJournal(adatabase& db);
+// left by a stopped program has the records it covers put back where they
+// still hold what that change wrote, newest first, and is removed (or marked
+// done when it cannot be). The answer is what the engineer is to be told:
+// what was put back, what was not and why, and what became of the journal;
+// empty when there was no journal or nothing to tell.
+std::string RollBackRecordJournal(adatabase& db);

@@ -261,28 +261,7 @@ TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStay
         EXPECT_EQ(stored, third);
         DfClose(handle);
     };
-    if (::geteuid() != 0) {
-        body();
-        return;
-    }
-    const std::string owner = program_;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // An ordinary user owns the scratch folder; the child is that user.
-        std::filesystem::recursive_directory_iterator all(owner), end;
-        bool ok = ::chown(owner.c_str(), 65534, 65534) == 0;
-        for (; all != end; ++all)
-            ok = ok && ::chown(all->path().c_str(), 65534, 65534) == 0;
-        if (!ok || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(2);
-        body();
-        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become an ordinary user";
+    AsOrdinaryUser(body);
 }
 
 // A table file removed while the project is open took the put with it: the

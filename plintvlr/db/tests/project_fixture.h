@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class ProjectFixture : public ::testing::Test {
 protected:
@@ -98,6 +101,34 @@ protected:
             return {};
         buffer.resize(length);
         return buffer;
+    }
+
+    // Runs the body as an ordinary user, for whom file modes count: as is
+    // when the test is not run by root, else in a child process that first
+    // gives the scratch folder to that user and becomes it. The body's
+    // failures are the test's.
+    void AsOrdinaryUser(const std::function<void()>& body)
+    {
+        if (::geteuid() != 0) {
+            body();
+            return;
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::filesystem::recursive_directory_iterator all(program_), end;
+            bool ok = ::chown(program_.c_str(), 65534, 65534) == 0;
+            for (; all != end; ++all)
+                ok = ok && ::chown(all->path().c_str(), 65534, 65534) == 0;
+            if (!ok || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            body();
+            ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become an ordinary user";
     }
 
     std::string program_;

@@ -1,13 +1,16 @@
 // The record journal over a project on disk: what it keeps in its file
 // while a change runs, how a change is kept or taken back, and what the
-// next opening does with the file a stopped program left.
+// next opening does with the file a stopped program left: never taking back
+// what was stored after that change, and saying what it did.
 
 #include "plintvlr/db/record_journal.h"
 
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/base/prompt.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/project_fixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +27,23 @@ using Bytes = std::vector<std::uint8_t>;
 using Tables = std::map<std::pair<int, std::uint32_t>, Bytes>;
 
 const char* const kTakenBack = "The program stopped while it was storing the protocol and port settings of project %s.";
+const char* const kCaption = "Project not closed properly";
+
+std::string FirstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+std::string TakenBackLine(const std::string& project)
+{
+    std::string line = kTakenBack;
+    return line.replace(line.find("%s"), 2, project);
+}
+
+bool Says(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 class RecordJournalTest : public ProjectFixture {
 protected:
@@ -35,7 +56,7 @@ protected:
     {
         adatabase& db = CreateAndOpen(name);
         EXPECT_EQ(db.PutAnalogTag(1, small.data(), static_cast<std::uint16_t>(small.size())), 0);
-        EXPECT_EQ(db.PutPage(2, large.data(), static_cast<std::uint16_t>(large.size())), 0);
+        EXPECT_EQ(db.PutCommsBlock(2, large.data(), static_cast<std::uint16_t>(large.size())), 0);
         EXPECT_EQ(db.PutSystemRecord(150, small.data(), static_cast<std::uint16_t>(small.size())), 0);
         db.SetModified(false);
         return db;
@@ -46,12 +67,78 @@ protected:
     {
         const Bytes other(40, 0x5A);
         const Bytes longer(65535, 0x3C);
-        return journal.Put(kTableAnalogTags, 1, other) == DF_OK && journal.Put(kTablePages, 2, longer) == DF_OK &&
-               journal.Delete(kTableSystem, 150) == DF_OK && journal.Put(kTableDigitalTags, 7, other) == DF_OK;
+        return journal.Put(kTableAnalogTags, 1, other) == DF_OK &&
+               journal.Put(kTableCommsBlocks, 2, longer) == DF_OK && journal.Delete(kTableSystem, 150) == DF_OK &&
+               journal.Put(kTableDigitalTags, 7, other) == DF_OK;
+    }
+    // The same change without the long record, for cases run at every byte
+    // of its journal.
+    static bool SmallChange(RecordJournal& journal)
+    {
+        const Bytes other(40, 0x5A);
+        return journal.Put(kTableAnalogTags, 1, other) == DF_OK && journal.Delete(kTableSystem, 150) == DF_OK &&
+               journal.Put(kTableDigitalTags, 7, other) == DF_OK;
+    }
+
+    // Runs the change on the open project and stops the program as it
+    // removes the journal: every record is written, the journal is left.
+    // The project is closed afterwards.
+    void LeaveJournal(adatabase& db, bool (*change)(RecordJournal&) = Change)
+    {
+        {
+            RecordJournal journal(db);
+            ASSERT_TRUE(change(journal));
+            FileFaults::KillAt(1);
+        }
+        ASSERT_TRUE(FileFaults::Killed());
+        FileFaults::Reset();
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+    }
+
+    // Opens the project as the program would at its start: the messages
+    // shown, and the project left closed.
+    std::vector<PromptRequest> Opening(const std::string& name, Tables* records = nullptr)
+    {
+        ScriptedPrompts prompts;
+        adatabase& db = _QSglobals.NewDatabase();
+        EXPECT_EQ(db.OpenProject(name), 1);
+        if (records)
+            *records = AllRecords(db);
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+        return prompts.Shown();
+    }
+
+    // Stores a record into a closed project's table file by hand, as another
+    // program would.
+    void PutByHand(const std::string& name, int table, std::uint32_t key, const Bytes& bytes)
+    {
+        const int handle = DfOpen(ProjectPath(name) + "/" + TableFileName(table));
+        ASSERT_GE(handle, 0);
+        EXPECT_EQ(DfWriteRecord(handle, key, bytes.data(), static_cast<std::uint16_t>(bytes.size())), 0);
+        DfClose(handle);
+    }
+
+    std::map<std::string, std::string> TableFiles(const std::string& name)
+    {
+        std::map<std::string, std::string> files;
+        for (int table : kProjectTables) {
+            const std::string file = ProjectPath(name) + "/" + TableFileName(table);
+            EXPECT_TRUE(ReadWholeFile(file, files[file]));
+        }
+        return files;
+    }
+    static void Restore(const std::map<std::string, std::string>& files)
+    {
+        for (const auto& [file, bytes] : files)
+            ASSERT_TRUE(WriteWholeFile(file, bytes));
     }
 
     const Bytes small = Bytes(12, 0x11);
     const Bytes large = Bytes(65530, 0x22);
+    const Bytes other = Bytes(40, 0x5A);
+    const Bytes edit = Bytes(20, 0x77);
 };
 
 TEST_F(RecordJournalTest, TheFileLivesFromTheFirstWriteToTheChangeKeptOrTakenBack)
@@ -76,9 +163,9 @@ TEST_F(RecordJournalTest, TheFileLivesFromTheFirstWriteToTheChangeKeptOrTakenBac
         }
         const Tables after = AllRecords(db);
         if (keep) {
-            EXPECT_EQ(after.at({kTablePages, 2}), Bytes(65535, 0x3C));
+            EXPECT_EQ(after.at({kTableCommsBlocks, 2}), Bytes(65535, 0x3C));
             EXPECT_EQ(after.count({kTableSystem, 150}), 0u);
-            EXPECT_EQ(after.at({kTableDigitalTags, 7}), Bytes(40, 0x5A));
+            EXPECT_EQ(after.at({kTableDigitalTags, 7}), other);
             EXPECT_TRUE(db.IsModified());
         } else {
             EXPECT_EQ(after, before);
@@ -91,23 +178,20 @@ TEST_F(RecordJournalTest, TheFileLivesFromTheFirstWriteToTheChangeKeptOrTakenBac
 
 // A program killed at any change to a file while the change runs leaves a
 // project whose next opening has every table as before the change and says
-// so once; the opening after that finds nothing to say.
+// so once; the opening after that finds nothing to say. At every kill, the
+// journal was on the disk before the first record was written, and the
+// records were on the disk before the journal went.
 TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpening)
 {
     Project("KILL");
     const Tables before = AllRecords(Db());
     _QSglobals.NewDatabase();
-    std::map<std::string, std::string> saved;
-    for (int table : kProjectTables) {
-        const std::string file = ProjectPath("KILL") + "/" + TableFileName(table);
-        ASSERT_TRUE(ReadWholeFile(file, saved[file]));
-    }
+    const auto saved = TableFiles("KILL");
     int told = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "killed at change " << n);
         ASSERT_LT(n, 200);
-        for (const auto& [file, bytes] : saved)
-            ASSERT_TRUE(WriteWholeFile(file, bytes));
+        Restore(saved);
         ScriptedPrompts prompts;
         adatabase& running = _QSglobals.NewDatabase();
         ASSERT_EQ(running.OpenProject("KILL"), 1);
@@ -118,9 +202,17 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
                 journal.Commit();
         }
         const bool killed = FileFaults::Killed();
+        const bool left = FileExists(JournalOf("KILL"));
+        // The head and the first entry ("KILL", tag 1's 12 old bytes) are on
+        // the disk before the first record is written.
+        if (const std::int64_t size = FileSizeOf(JournalOf("KILL")); size > 13 && size <= 13 + 18 + 12)
+            EXPECT_FALSE(FileFaults::Unsynced(JournalOf("KILL"))) << "a power failure now could lose the journal";
+        if (!left) {
+            for (const auto& [file, bytes] : saved)
+                EXPECT_FALSE(FileFaults::Unsynced(file)) << file << " could lose records with its journal gone";
+        }
         FileFaults::Reset();
         running.SetModified(false);
-        const bool left = FileExists(JournalOf("KILL"));
         const std::size_t shownBefore = prompts.Shown().size();
 
         adatabase& started = _QSglobals.NewDatabase();
@@ -128,7 +220,7 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
         if (!killed) {
             EXPECT_FALSE(left);
             EXPECT_EQ(prompts.Shown().size(), shownBefore);
-            EXPECT_EQ(AllRecords(started).at({kTablePages, 2}), Bytes(65535, 0x3C));
+            EXPECT_EQ(AllRecords(started).at({kTableCommsBlocks, 2}), Bytes(65535, 0x3C));
             break;
         }
         EXPECT_EQ(AllRecords(started), before);
@@ -137,9 +229,8 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
         if (left) {
             ++told;
             const PromptRequest& shown = prompts.Shown().back();
-            EXPECT_EQ(shown.text.substr(0, shown.text.find('\n')),
-                      std::string(kTakenBack).replace(std::string(kTakenBack).find("%s"), 2, "KILL"));
-            EXPECT_EQ(shown.caption, "Project not closed properly");
+            EXPECT_EQ(FirstLine(shown.text), TakenBackLine("KILL"));
+            EXPECT_EQ(shown.caption, kCaption);
         }
         started.SetModified(false);
         adatabase& again = _QSglobals.NewDatabase();
@@ -150,88 +241,253 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
     EXPECT_GT(told, 10);
 }
 
-// What a journal file holds that no writer of it could have left (a torn
-// entry behind whole ones, a wrong length, bytes that are no journal) puts
-// back the whole entries before it and nothing else.
-TEST_F(RecordJournalTest, AnEntryCutShortOrDamagedEndsTheJournal)
+// A journal never takes back what was stored after its change: a record
+// stored again by hand after the stop, a journal met a second time after
+// the engineer went on working, a journal copied into another project. Each
+// record the journal names is put back only where it still holds what the
+// change wrote, and the message names the records left as they are.
+TEST_F(RecordJournalTest, AJournalNeverTakesBackWhatWasStoredAfterItsChange)
 {
-    adatabase& db = Project("TORN");
-    const Bytes other(40, 0x5A);
-    std::string contents;
+    // Edited by hand after the stop, before the next opening.
     {
-        RecordJournal journal(db);
-        ASSERT_EQ(journal.Put(kTableAnalogTags, 1, other), DF_OK);
-        ASSERT_EQ(journal.Put(kTableSystem, 150, other), DF_OK);
-        ASSERT_TRUE(ReadWholeFile(JournalOf("TORN"), contents));
-        journal.Commit();
+        LeaveJournal(Project("HAND"));
+        PutByHand("HAND", kTableAnalogTags, 1, edit);
+        Tables records;
+        const auto shown = Opening("HAND", &records);
+        EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit);
+        EXPECT_EQ(records.at({kTableCommsBlocks, 2}), large);
+        EXPECT_EQ(records.at({kTableSystem, 150}), small);
+        EXPECT_EQ(records.count({kTableDigitalTags, 7}), 0u);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, kCaption);
+        EXPECT_TRUE(Says(shown[0].text, "could not all be taken back")) << shown[0].text;
+        EXPECT_TRUE(Says(shown[0].text, "stored again after that change: dtb-01.db3: 1.")) << shown[0].text;
+        EXPECT_TRUE(Says(shown[0].text, "Put back as they were before that change: dtb-02.db3: 7; dtb-03.db3: 2; "
+                                        "dtb-08.db3: 150."))
+            << shown[0].text;
+        EXPECT_FALSE(FileExists(JournalOf("HAND")));
     }
-    db.SetModified(false);
-    _QSglobals.NewDatabase();
-    // The second entry: 10 bytes of head and the 12 old bytes of record 150.
-    const std::size_t second = 4 + 10 + small.size();
-    ASSERT_EQ(contents.size(), second + 10 + small.size());
-    struct Case {
-        const char* what;
-        std::string file;
-        bool tagBack;
-        bool systemBack;
-    };
-    std::string damaged = contents;
-    damaged[second + 12] ^= 0x01;
-    std::string longer = contents;
-    longer[second + 6] = 13;
-    const Case cases[] = {
-        {"whole", contents, true, true},
-        {"second cut short", contents.substr(0, contents.size() - 1), true, false},
-        {"second damaged", damaged, true, false},
-        {"second longer than the file", longer, true, false},
-        {"only the magic", contents.substr(0, 4), false, false},
-        {"no journal", "not a journal at all", false, false},
-        {"empty", "", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteWholeFile(JournalOf("TORN"), c.file));
-        ScriptedPrompts prompts;
-        adatabase& opened = _QSglobals.NewDatabase();
-        ASSERT_EQ(opened.OpenProject("TORN"), 1);
-        EXPECT_EQ(Read(opened, kTableAnalogTags, 1), c.tagBack ? small : other);
-        EXPECT_EQ(Read(opened, kTableSystem, 150), c.systemBack ? small : other);
-        EXPECT_EQ(prompts.Shown().size(), 1u);
-        EXPECT_FALSE(FileExists(JournalOf("TORN")));
-        // The change again, for the next case.
-        ASSERT_EQ(opened.PutAnalogTag(1, other.data(), 40), 0);
-        ASSERT_EQ(opened.PutSystemRecord(150, other.data(), 40), 0);
-        opened.SetModified(false);
+    // The same journal again, after the engineer stored records.
+    {
+        LeaveJournal(Project("TWICE"));
+        std::string journal;
+        ASSERT_TRUE(ReadWholeFile(JournalOf("TWICE"), journal));
+        ASSERT_EQ(Opening("TWICE").size(), 1u);
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("TWICE"), 1);
+        ASSERT_EQ(db.PutAnalogTag(1, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+        ASSERT_EQ(db.PutDigitalTag(7, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+        ASSERT_EQ(db.PutSystemRecord(150, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+        const Tables saved = AllRecords(db);
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+        ASSERT_TRUE(WriteWholeFile(JournalOf("TWICE"), journal));
+        Tables records;
+        const auto shown = Opening("TWICE", &records);
+        EXPECT_EQ(records, saved);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(shown[0].text, "stored again after that change: dtb-01.db3: 1; dtb-02.db3: 7; "
+                                        "dtb-08.db3: 150."))
+            << shown[0].text;
+        EXPECT_FALSE(Says(shown[0].text, "Put back")) << shown[0].text;
+    }
+    // Copied into another project that went through the same change and
+    // kept it: its records hold what the journal's change wrote.
+    {
+        LeaveJournal(Project("FROM"));
+        adatabase& db = Project("INTO");
+        {
+            RecordJournal journal(db);
+            ASSERT_TRUE(Change(journal));
+            journal.Commit();
+        }
+        const Tables saved = AllRecords(db);
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+        ASSERT_TRUE(FileCopy(JournalOf("FROM"), JournalOf("INTO")));
+        Tables records;
+        const auto shown = Opening("INTO", &records);
+        EXPECT_EQ(records, saved);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(shown[0].text, "written for project FROM, not for this one: nothing of it was put back"))
+            << shown[0].text;
+        EXPECT_TRUE(Opening("INTO").empty()) << "said once";
     }
 }
 
-// Records that cannot be put back are said in the one message, and the
-// journal goes all the same: a second opening would put them back over
-// whatever was stored in between.
-TEST_F(RecordJournalTest, WhatCannotBePutBackIsSaidInTheOneMessage)
+// A journal cut short at any length, or with any one of its bytes spoilt,
+// puts back the entries before the damage and nothing else, and says where
+// the damage lies; a record stored after the change keeps what was stored.
+TEST_F(RecordJournalTest, ADamagedJournalPutsBackWhatItHoldsWholeAndSaysWhereItEnds)
 {
-    adatabase& db = Project("STUCK");
+    LeaveJournal(Project("TORN"), SmallChange);
+    std::string journal;
+    ASSERT_TRUE(ReadWholeFile(JournalOf("TORN"), journal));
+    PutByHand("TORN", kTableCommsBlocks, 2, edit);
+    const auto changed = TableFiles("TORN");
+    // The head ("PJN2", the name's length, "TORN", its check), then the
+    // entries of tag 1 (12 old bytes), record 150 (12) and tag 7 (none).
+    const std::size_t head = 4 + 1 + 4 + 4;
+    const std::size_t ends[] = {head + 18 + 12, head + 18 + 12 + 18 + 12, head + 18 + 12 + 18 + 12 + 18};
+    ASSERT_EQ(journal.size(), ends[2]);
+    // Where each whole part ends; the bytes of the head that a stop cut
+    // short cover nothing.
+    const std::size_t starts[] = {head, ends[0], ends[1], ends[2]};
+    auto wholeUpTo = [&](std::size_t bytes) {
+        std::size_t whole = 0;
+        for (std::size_t start : starts)
+            whole = start <= bytes ? start : whole;
+        return whole;
+    };
+    struct Case {
+        std::string file;
+        std::size_t whole;  // bytes of whole entries, from the start
+        bool damaged;
+    };
+    std::vector<Case> cases;
+    for (std::size_t length = 0; length <= journal.size(); ++length)
+        cases.push_back({journal.substr(0, length), wholeUpTo(length), length > head && wholeUpTo(length) != length});
+    for (std::size_t at = 0; at < journal.size(); ++at) {
+        std::string spoilt = journal;
+        spoilt[at] ^= 0x10;
+        cases.push_back({spoilt, wholeUpTo(at), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.file.size() << " bytes, whole up to " << c.whole);
+        Restore(changed);
+        ASSERT_TRUE(WriteWholeFile(JournalOf("TORN"), c.file));
+        Tables records;
+        const auto shown = Opening("TORN", &records);
+        EXPECT_EQ(records.at({kTableCommsBlocks, 2}), edit);
+        EXPECT_EQ(records.at({kTableAnalogTags, 1}), c.whole >= ends[0] ? small : other);
+        EXPECT_EQ(records.count({kTableSystem, 150}) ? records.at({kTableSystem, 150}) : Bytes(),
+                  c.whole >= ends[1] ? small : Bytes());
+        EXPECT_EQ(records.count({kTableDigitalTags, 7}) ? records.at({kTableDigitalTags, 7}) : Bytes(),
+                  c.whole >= ends[2] ? Bytes() : other);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].caption, kCaption);
+        const std::string from = c.file.size() >= 4 && c.file.compare(0, 4, "PJN2") != 0
+                                     ? "is not a journal this program reads"
+                                     : "damaged or cut short from its byte " + std::to_string(c.whole);
+        EXPECT_EQ(Says(shown[0].text, from), c.damaged) << shown[0].text;
+        EXPECT_EQ(Says(shown[0].text, "Put back as they were before that change: dtb-01.db3: 1"),
+                  c.damaged && c.whole >= ends[0])
+            << shown[0].text;
+        EXPECT_FALSE(FileExists(JournalOf("TORN")));
+    }
+}
+
+// An entry for a table that the protocol and port settings never write is
+// refused, whatever its check says, and said; the journal cannot be made to
+// write into such a table either. The file is written out by hand from its
+// layout: the head of project "REFUSE", then entries for message table 1
+// and analog tag 1, each 4 old bytes "ABCD" and 4 new bytes "WXYZ".
+TEST_F(RecordJournalTest, AnEntryForATableTheChangeNeverWritesIsRefused)
+{
+    adatabase& db = CreateAndOpen("REFUSE");
+    const Bytes now = {'W', 'X', 'Y', 'Z'};
+    ASSERT_EQ(db.PutMessage(1, now.data(), 4), 0);
+    ASSERT_EQ(db.PutAnalogTag(1, now.data(), 4), 0);
     {
         RecordJournal journal(db);
-        ASSERT_EQ(journal.Put(kTableAnalogTags, 1, Bytes(40, 0x5A)), DF_OK);
-        // Left behind as a stopped program leaves it.
-        FileFaults::KillAt(1);
+        EXPECT_EQ(journal.Put(kTableMessages, 1, Bytes{1, 2, 3}), DF_WRITE_ERROR);
+        EXPECT_EQ(journal.Delete(kTablePages, 1), DF_WRITE_ERROR);
+        EXPECT_FALSE(FileExists(JournalOf("REFUSE")));
     }
-    FileFaults::Reset();
+    EXPECT_EQ(Read(db, kTableMessages, 1), now);
     db.SetModified(false);
     _QSglobals.NewDatabase();
-    ASSERT_TRUE(FileExists(JournalOf("STUCK")));
-    ScriptedPrompts prompts;
-    FileFaults::FailAllWritesFrom(1);
-    adatabase& opened = _QSglobals.NewDatabase();
-    ASSERT_EQ(opened.OpenProject("STUCK"), 1);
-    FileFaults::Reset();
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("could not all be taken back"), std::string::npos)
-        << prompts.Shown()[0].text;
-    EXPECT_FALSE(FileExists(JournalOf("STUCK")));
-    opened.SetModified(false);
+    ASSERT_TRUE(WriteWholeFile(JournalOf("REFUSE"), HexBytes("50 4A 4E 32 | 06 | 52 45 46 55 53 45 | F9 6C B4 BA"
+                                                             "05 | 01 00 00 00 | 03 | 04 00 | 04 00 | F8 C9 F6 F5 |"
+                                                             "   15 9D 27 7F | 41 42 43 44"
+                                                             "01 | 01 00 00 00 | 03 | 04 00 | 04 00 | F8 C9 F6 F5 |"
+                                                             "   13 4A 8F 74 | 41 42 43 44")));
+    Tables records;
+    const auto shown = Opening("REFUSE", &records);
+    EXPECT_EQ(records.at({kTableMessages, 1}), now);
+    EXPECT_EQ(records.at({kTableAnalogTags, 1}), (Bytes{'A', 'B', 'C', 'D'}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Says(shown[0].text, "Refused: dtb-05.db3: 1: the protocol and port settings never store into that "
+                                    "table."))
+        << shown[0].text;
+    EXPECT_TRUE(Says(shown[0].text, "Put back as they were before that change: dtb-01.db3: 1.")) << shown[0].text;
+}
+
+// A journal the opening cannot remove (a folder the user may not write,
+// whose table files are writable) is marked done, so that the work stored
+// after it is never taken back; one that cannot be marked either stays, and
+// still takes back nothing stored since. A journal that cannot be read puts
+// nothing back and stays. Modes do not count for root: the cases run as an
+// ordinary user.
+TEST_F(RecordJournalTest, AJournalThatCannotBeRemovedOrReadIsSaidAndNeverTakesBackLaterWork)
+{
+    AsOrdinaryUser([this] {
+        struct Case {
+            const char* what;
+            mode_t journalMode;
+            const char* said;
+            bool putBack;
+        };
+        const Case cases[] = {
+            {"folder read-only", 0600, "could not be removed", true},
+            {"folder and journal read-only", 0400, "could neither be removed nor marked as done", true},
+            {"journal unreadable", 0200, "could not be read", false},
+        };
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const std::string name = "RDONLY" + std::to_string(++n);
+            LeaveJournal(Project(name));
+            const Tables changed = [&] {
+                Tables records;
+                // Read past the opening: the tables as the change left them.
+                for (int table : kProjectTables) {
+                    const int handle = DfOpenReadOnly(ProjectPath(name) + "/" + TableFileName(table));
+                    std::vector<std::uint8_t> buffer(65535);
+                    std::uint16_t length = 65535;
+                    std::uint32_t key = 0;
+                    std::uint32_t position = 0;
+                    for (int rc = DfFirstRecord(handle, buffer.data(), length, key, position); rc == 0;
+                         length = 65535, rc = position ? DfNextRecord(handle, buffer.data(), length, key, position)
+                                                       : 5)
+                        records[{table, key}].assign(buffer.begin(), buffer.begin() + length);
+                    DfClose(handle);
+                }
+                return records;
+            }();
+            ASSERT_EQ(::chmod(JournalOf(name).c_str(), c.journalMode), 0);
+            ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0555), 0);
+
+            Tables records;
+            auto shown = Opening(name, &records);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(Says(shown[0].text, c.said)) << shown[0].text;
+            EXPECT_TRUE(FileExists(JournalOf(name)));
+            if (c.putBack) {
+                EXPECT_EQ(records.at({kTableAnalogTags, 1}), small);
+                EXPECT_TRUE(Says(shown[0].text, "(4 put back)")) << shown[0].text;
+            } else {
+                EXPECT_EQ(records, changed);
+                EXPECT_TRUE(Says(shown[0].text, "nothing of it was put back")) << shown[0].text;
+                EXPECT_TRUE(Says(shown[0].text, "The journal is still there.")) << shown[0].text;
+            }
+
+            // The engineer stores a tag; the table file takes it.
+            {
+                ScriptedPrompts prompts;
+                adatabase& db = _QSglobals.NewDatabase();
+                ASSERT_EQ(db.OpenProject(name), 1);
+                ASSERT_EQ(db.PutAnalogTag(1, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+                db.SetModified(false);
+                _QSglobals.NewDatabase();
+            }
+            shown = Opening(name, &records);
+            EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit) << "the stored tag is not taken back";
+            if (c.journalMode == 0600)
+                EXPECT_TRUE(shown.empty()) << "a journal marked done is not applied again";
+            ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0755), 0);
+        }
+    });
 }
 
 }  // namespace

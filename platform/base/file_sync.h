@@ -1,0 +1,17 @@
+#pragma once
+// Putting what was written to a file onto the disk, for a caller whose order
+// of writes must survive a power failure (a journal before the records it
+// covers). Kept apart from files.h, which nearly everything includes.
+
+#include <string_view>
+
+// Returns once what was written to the handle's file is on the disk, so that
+// a power failure after it cannot lose it: false when that cannot be had.
+bool FileSync(int handle);
+
+namespace FileFaults {
+// Whether the named file was written (or cut) since the faults were armed
+// (files.h) and not synced (FileSync) since: what a power failure now could
+// lose.
+bool Unsynced(std::string_view name);
+}  // namespace FileFaults
