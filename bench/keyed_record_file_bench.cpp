@@ -1,6 +1,9 @@
 // Keyed record file: write, read, rewrite and walk tables of 1,000 and 10,000
 // records of 40 to 200 bytes, keys in shuffled order. A lookup walks the chain
 // from its head, so writes and reads grow with the square of the table.
+// Also one read and one put of a page-sized record in tables of such records
+// holding 0.1, 1 and 6 MB: their cost should grow with the chain's headers,
+// not with the table's bytes.
 #include "plintvlr/db/keyed_record_file.h"
 
 #include "platform/base/files.h"
@@ -145,8 +148,64 @@ void Walk(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A table of 10,000-byte records, keys in shuffled order, holding about
+// `bytes` bytes; made once per size.
+constexpr std::uint16_t kPageLength = 10000;
+
+std::string FilledWithPages(std::size_t bytes)
+{
+    const std::string name = Folder() + "/pages-" + std::to_string(bytes) + ".db3";
+    if (!FileExists(name)) {
+        const std::size_t count = std::max<std::size_t>(1, bytes / kPageLength);
+        std::vector<std::uint32_t> keys;
+        for (std::size_t i = 0; i < count; ++i)
+            keys.push_back(static_cast<std::uint32_t>(i + 1));
+        std::mt19937 random(static_cast<std::uint32_t>(count));
+        std::shuffle(keys.begin(), keys.end(), random);
+        const std::vector<std::uint8_t> page(kPageLength, 0x5A);
+        DfCreate(name);
+        const int handle = DfOpen(name);
+        for (std::uint32_t key : keys)
+            DfWriteRecord(handle, key, page.data(), kPageLength);
+        DfClose(handle);
+    }
+    return name;
+}
+
+// The last record of the chain: the longest walk to it.
+void ReadOnePage(benchmark::State& state)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const int handle = DfOpenReadOnly(FilledWithPages(bytes));
+    const auto last = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / kPageLength));
+    std::vector<std::uint8_t> buffer(kPageLength);
+    for (auto _ : state) {
+        std::uint16_t length = kPageLength;
+        benchmark::DoNotOptimize(DfReadRecord(handle, last, buffer.data(), length));
+    }
+    DfClose(handle);
+}
+
+// The last record of the chain stored again with other bytes of its length.
+void PutOnePage(benchmark::State& state)
+{
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0));
+    const std::string name = Folder() + "/put-pages.db3";
+    FileCopy(FilledWithPages(bytes), name);
+    const int handle = DfOpen(name);
+    const auto last = static_cast<std::uint32_t>(std::max<std::size_t>(1, bytes / kPageLength));
+    std::vector<std::uint8_t> page(kPageLength, 0x11);
+    for (auto _ : state) {
+        ++page[0];
+        benchmark::DoNotOptimize(DfWriteRecord(handle, last, page.data(), kPageLength));
+    }
+    DfClose(handle);
+}
+
 }  // namespace
 
+BENCHMARK(ReadOnePage)->Arg(100000)->Arg(1000000)->Arg(6000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PutOnePage)->Arg(100000)->Arg(1000000)->Arg(6000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rewrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -282,8 +282,10 @@ void GrowWithOldTextPools(const std::string& path, std::size_t bytes)
     ReplaceWholeFile(path, grown);
 }
 
-// An empty project of the type whose system table holds about 4.8 MB, open,
-// lists loaded.
+// An empty project of the type whose system table an earlier write order
+// grew to about 4.8 MB of old text pools, open, lists loaded. The opening
+// compacts that table, so the import goes into an ordinary one: what is
+// measured is the import after that compaction.
 void OpenEmptyProjectWithLargeSystemTable()
 {
     const std::string name = NextName();
@@ -341,7 +343,7 @@ void BM_ImportLargestReport(benchmark::State& state)
 }
 BENCHMARK(BM_ImportLargestReport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_ImportIntoLargeSystemTable(benchmark::State& state)
+void BM_ImportAfterCompactingGrownSystemTable(benchmark::State& state)
 {
     BenchFolder folder;
     OpenFilledProject();
@@ -369,6 +371,6 @@ void BM_ImportIntoLargeSystemTable(benchmark::State& state)
     state.counters["goal_c_per_a_plus_b"] = 1.3;
     state.counters["table8_bytes_after"] = static_cast<double>(systemBytes);
 }
-BENCHMARK(BM_ImportIntoLargeSystemTable)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportAfterCompactingGrownSystemTable)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
