@@ -133,6 +133,7 @@ ovwpickDlg::~ovwpickDlg()
 void ovwpickDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
+    OpenBeside(OvEditorWindow);
     OvBrowserWindow = GetHandle();
     expanded_ = false;
     SetDlgItemText(IDC_OVBROWSER_EXPAND, Str(kStrOvExpand));

@@ -213,6 +213,20 @@ TEST_F(OvBrowserTest, TheCurrentGroupsLineMatchesTheWholeNumber)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+TEST_F(OvBrowserTest, TheBrowserOpensBesideTheEditor)
+{
+    MakeProject(14, {Group(3, "Three", {kPump})});
+    StartWithEditor();
+    // A frame with room for both, as on an engineer's screen.
+    Frame().MoveWindow(0, 0, 1200, 900);
+    driver.ProcessEvents();
+    OpenEditor();
+    ovwpickDlg& browser = OpenBrowser();
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_FALSE(Editor()->GetHost()->GetWindowRect().Touches(browser.GetHost()->GetWindowRect()))
+        << "the editor's tag list and buttons stay in sight";
+}
+
 TEST_F(OvBrowserTest, ADoubleClickOpensTheEditorOnThatGroup)
 {
     MakeProject(14, {Group(1, "One", {kPump}), Group(3, "Three", {kValve})});
