@@ -13,6 +13,9 @@
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/program_objects.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/shell/main_tool_bar.h"
+#include "plintvlr/shell/zk_harbor.h"
+#include "platform/ui/gadget.h"
 #include "plintvlr/tables/message_table_values.h"
 #include "plintvlr/tables/ui/dualwin.h"
 #include "plintvlr/tables/ui/msgbrw.h"
@@ -854,6 +857,28 @@ TEST_F(MessageTableTest, EscapeEndsTheRowsEditAndAClickOnTheSelectedRowEditsIt)
 
 // The browser opens beside the editor, not over it; Escape closes it and
 // leaves the editor open.
+TEST_F(MessageTableTest, PreviousAndNextAreGreyedForMessageTables)
+{
+    // The other editors put Previous and Next into the frame's menu.
+    RegisterWindowCommand(CM_PREVIOUSRECORD);
+    RegisterWindowCommand(CM_NEXTRECORD);
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Beta", kMsgTypeUnsignedWord, 0, {{2, "b"}}}});
+    editmsg_Dlg& e = Open();
+    driver.Focus(e, IDC_MSG_NAME);
+    // The editor moves between tables through its browser only.
+    EXPECT_FALSE(MenuEnabled(CM_PREVIOUSRECORD));
+    EXPECT_FALSE(MenuEnabled(CM_NEXTRECORD));
+    EXPECT_EQ(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD), "&Previous Message Table");
+    driver.Idle(Frame());
+    TGadgetWindow& bar = Frame().GetHarbor()->GetMainBar();
+    for (UINT id : {CM_PREVIOUSRECORD, CM_NEXTRECORD}) {
+        if (TGadget* button = bar.GadgetWithId(static_cast<int>(id)))
+            EXPECT_FALSE(button->GetEnabled()) << id;
+        else
+            ADD_FAILURE() << "no button " << id;
+    }
+}
+
 TEST_F(MessageTableTest, TheBrowserOpensBesideTheEditorAndEscapeClosesIt)
 {
     StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}});
