@@ -15,6 +15,7 @@ constexpr int kHelpContext = 47;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 // The slot each edit writes, in the order of the edits.
 constexpr int kSlots[] = {1, 2, 4};
+constexpr int kKeptSlot = 3;
 constexpr int kEditIds[] = {IDC_PASSWORD_OFFLINE, IDC_PASSWORD_PAGE_DRIVE, IDC_PASSWORD_OVERVIEW_DRIVE};
 
 adatabase& Database()
@@ -77,6 +78,11 @@ void passDlg::SavePasswords()
 {
     for (std::size_t i = 0; i < edits_.size(); ++i)
         record_.SetPassword(kSlots[i], edits_[i]->GetWindowText());
+    // The slot no edit shows keeps a password it holds, but an empty one is
+    // written as the other empty slots are: a new project's nine blanks and
+    // a zero byte would otherwise stay beside six blanks and four zeros.
+    if (record_.Password(kKeptSlot).empty())
+        record_.SetPassword(kKeptSlot, {});
     Database().PutSystemRecord(kRecPasswords, record_.Bytes().data(), kPasswordsRecordLength);
 }
 

@@ -2,8 +2,9 @@
 // passDlg: the "Passwords" page of the system settings sheet, on graphic
 // panels. It edits the panel's three numeric passwords of up to 6 digits in
 // system record 103: "Off&line" in slot 1, "Graphic &Page Drive" in slot 2
-// and "Over&view Drive Out" in slot 4. Slot 3 is kept as it was read. Every
-// Apply writes the whole record.
+// and "Over&view Drive Out" in slot 4. Slot 3 keeps a password it holds and
+// is otherwise written empty like the others. Every Apply writes the whole
+// record.
 
 #include "plintvlr/comms/passwords.h"
 #include "plintvlr/elements/ui/zk_prop_page.h"

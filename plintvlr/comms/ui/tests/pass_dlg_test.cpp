@@ -79,6 +79,19 @@ TEST_F(PasswordsTest, WithoutARecordTheEditsAreEmptyAndApplyWritesFourEmptySlots
                                                kEmptySlot + "33 33 33 20 20 20 00 00 00 00"));
 }
 
+TEST_F(PasswordsTest, ANewProjectsBlankSlotsAreAllWrittenInTheFormOfAnEmptyPassword)
+{
+    // As a new project has the record: nine blanks and a zero byte per slot.
+    Open(14, [&](adatabase&) {
+        PutSystem(kRecPasswords, HexVector("67 00 " + kBlankSlot + kBlankSlot + kBlankSlot + kBlankSlot));
+    });
+    TSysDataSheet* sheet = nullptr;
+    OpenPasswords(sheet);
+    Ok(*sheet);
+    EXPECT_EQ(System(kRecPasswords), HexVector("67 00 " + kEmptySlot + kEmptySlot + kEmptySlot + kEmptySlot))
+        << "the slot no edit shows as well";
+}
+
 TEST_F(PasswordsTest, AShortRecordReadsWhatItHoldsAndKeepsItsMissingSlotsEmpty)
 {
     Open(9, [&](adatabase&) { PutSystem(kRecPasswords, HexVector("67 00 34 34 34")); });
