@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -28,7 +29,8 @@ int RunDialog(QDialog& dialog)
 }
 
 // Where a printout goes when there is no printer and no file was chosen: a
-// PDF named after it in the user's documents folder.
+// PDF named after it in the user's documents folder, under a name no file
+// has yet, so that it never replaces an earlier printout.
 QString DefaultPdfPath(const std::string& title)
 {
     QString name = QString::fromLatin1(title.c_str()).trimmed();
@@ -41,7 +43,11 @@ QString DefaultPdfPath(const std::string& title)
     if (folder.isEmpty())
         folder = QDir::homePath();
     QDir().mkpath(folder);
-    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+    const QDir dir(folder);
+    QString path = dir.filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+    return path;
 }
 
 }  // namespace
@@ -53,6 +59,11 @@ TPrintout::TPrintout(const char* title) : title_(title ? title : "")
 }
 
 TPrintout::~TPrintout() = default;
+
+std::string TPrintout::GetFileTitle() const
+{
+    return title_;
+}
 
 void TPrintout::SetPrintParams(TPrintDC* dc, TSize pageSize)
 {
@@ -210,7 +221,7 @@ bool TPrinter::Print(QWidget* parent, TPrintout& printout, bool prompt)
     }
     if (printer_->outputFormat() == QPrinter::PdfFormat &&
         (printer_->outputFileName().isEmpty() || printer_->outputFileName().toStdString() == namedForPrintout_)) {
-        printer_->setOutputFileName(DefaultPdfPath(printout.GetTitle()));
+        printer_->setOutputFileName(DefaultPdfPath(printout.GetFileTitle()));
         namedForPrintout_ = printer_->outputFileName().toStdString();
     }
     printer_->setDocName(QString::fromLatin1(printout.GetTitle().c_str()));

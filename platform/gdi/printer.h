@@ -41,6 +41,9 @@ public:
     virtual void EndPrinting();
 
     const std::string& GetTitle() const { return title_; }
+    // What a PDF file of the printout is named after when none was chosen
+    // (default: the title).
+    virtual std::string GetFileTitle() const;
     TPrintDC* GetPrintDC() const { return dc_; }
     TSize GetPageSize() const { return pageSize_; }
     // Banding: the page is printed in bands; each band is one PrintPage call.
@@ -73,8 +76,10 @@ public:
     int GetError() const { return error_; }
 
     // Output to a PDF file instead of the printer (empty: the printer). With
-    // no printer and no file chosen, Print writes each printout to a PDF named
-    // after its title in the documents folder; GetOutputFileName then tells it.
+    // no printer and no file chosen, Print writes each printout to a PDF of
+    // its own in the documents folder, named after its file title (with
+    // " (2)", " (3)" ... when that name is taken, so that no printout
+    // replaces another); GetOutputFileName then tells it.
     void SetOutputFileName(const std::string& fileName);
     std::string GetOutputFileName() const;
     // The printer chosen; empty when the output is a PDF file.

@@ -2,6 +2,7 @@
 
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/shell/printing_string_ids.h"
 #include "platform/gdi/print_dc.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_api.h"
@@ -48,7 +49,7 @@ double PrintScaleFactor(int printScale)
 }
 
 GraphPrintout::GraphPrintout(const char* title, int pageNumber, TPrintCanvas& canvas)
-    : TextPagePrintout(title, pageNumber), canvas_(canvas)
+    : TextPagePrintout(title, pageNumber, kStrPrintKindGraphics), canvas_(canvas)
 {
     SetBanding(true);
 }

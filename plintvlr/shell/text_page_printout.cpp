@@ -28,9 +28,10 @@ std::string FormatPrintDate(const std::tm& time)
     return text;
 }
 
-TextPagePrintout::TextPagePrintout(const char* title, int pageNumber)
+TextPagePrintout::TextPagePrintout(const char* title, int pageNumber, int kindTextId)
     : TPrintout(title),
       pageNumber_(pageNumber),
+      kindTextId_(kindTextId),
       headerFont_("Times New Roman", 16, 0, 0, 0, FW_BOLD)
 {
     const std::time_t now = std::time(nullptr);
@@ -46,6 +47,13 @@ TextPagePrintout::TextPagePrintout(const char* title, int pageNumber)
         paperHeight_ = static_cast<int>(info.GetDeviceCaps(VERTSIZE) * kHundredthsPerMillimetre);
     }
     failed_ = paperWidth_ <= 0 || paperHeight_ <= 0;
+}
+
+std::string TextPagePrintout::GetFileTitle() const
+{
+    char name[512];
+    std::snprintf(name, sizeof name, Str(kStrPrintFileTitle), GetTitle().c_str(), pageNumber_, Str(kindTextId_));
+    return name;
 }
 
 bool TextPagePrintout::BeginPage(TDC& dc)

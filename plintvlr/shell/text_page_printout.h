@@ -19,7 +19,12 @@ std::string FormatPrintDate(const std::tm& time);
 
 class TextPagePrintout : public TPrintout {
 public:
-    TextPagePrintout(const char* title, int pageNumber);
+    // kindTextId: the string that names the kind of printout in its file name.
+    TextPagePrintout(const char* title, int pageNumber, int kindTextId);
+
+    // "<title>-Graphic Page <n> <kind>": the printouts of different pages
+    // and kinds are not written over each other.
+    std::string GetFileTitle() const override;
 
     int GetPageNumber() const { return pageNumber_; }
     const std::string& GetDateText() const { return dateText_; }
@@ -43,6 +48,7 @@ protected:
 
 private:
     int pageNumber_;
+    int kindTextId_;
     std::string dateText_;
     TFont headerFont_;
     int paperHeight_ = 0;

@@ -1,12 +1,13 @@
 #include "plintvlr/pageedit/ui/text_printout.h"
 
 #include "plintvlr/elements/size_rect_array.h"
+#include "plintvlr/shell/printing_string_ids.h"
 #include "platform/gdi/print_dc.h"
 
 #include <algorithm>
 
 TextPrintout::TextPrintout(const char* title, int pageNumber, const SizeRectArray& elements)
-    : TextPagePrintout(title, pageNumber),
+    : TextPagePrintout(title, pageNumber, kStrPrintKindText),
       bodyFont_("Times New Roman", 13, 0, 0, 0, FW_NORMAL)
 {
     lines_.reserve(101);

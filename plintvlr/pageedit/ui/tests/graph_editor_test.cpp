@@ -27,6 +27,7 @@
 #include "plintvlr/pageedit/tests/element_kinds_registered.h"
 #include "platform/base/files.h"
 #include "platform/gdi/printer.h"
+#include "platform/tests/scoped_env.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/help.h"
 #include "platform/ui/mdi_child.h"
@@ -35,6 +36,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardPaths>
 
 #include <map>
 #include <string>
@@ -750,6 +752,47 @@ TEST_F(GraphEditorTest, PrintoutsAreHeadedWithTheProjectAndItsVersion)
         // The version without its leading blank (" 1.01").
         EXPECT_NE(text.find("PAGES(1.01)"), std::string::npos) << text;
     }
+}
+
+TEST_F(GraphEditorTest, EachPrintoutWithoutAChosenFileKeepsAFileOfItsOwnAndSaysWhere)
+{
+    MakeProject(9, {{2, kLine}, {5, kLine}});
+    RegisterPrintingCommands();
+    // With no printer and no file chosen, printouts go to the documents folder.
+    ScopedEnv home("HOME", program_.c_str());
+    Start();
+    Frame().GetPrinter()->SetOutputFileName(std::string());
+    if (!Frame().GetPrinter()->GetDeviceName().empty())
+        GTEST_SKIP() << "the machine has a printer";
+    const std::string documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
+
+    struct Step {
+        UINT move;  // 0: stay on the page
+        UINT print;
+        std::string file;
+    };
+    const Step steps[] = {
+        {0, CM_PRINTTEXT, "PAGES(1.01)-Graphic Page 2 Text.pdf"},
+        {0, CM_PRINTGRAPHICS, "PAGES(1.01)-Graphic Page 2 Graphics.pdf"},
+        {CM_NEXTRECORD, CM_PRINTTEXT, "PAGES(1.01)-Graphic Page 5 Text.pdf"},
+        // The same printout again is a printout of its own.
+        {0, CM_PRINTTEXT, "PAGES(1.01)-Graphic Page 5 Text (2).pdf"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.file);
+        if (step.move)
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), step.move));
+        const std::size_t told = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), step.print));
+        ASSERT_EQ(driver.MessageBoxes().size(), told + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text, "The printout was written to the file " + documents + step.file);
+    }
+    for (const Step& step : steps)
+        EXPECT_TRUE(pdf_pages::LooksComplete(documents + step.file)) << step.file;
+    EXPECT_NE(pdf_pages::PageText(documents + steps[0].file, 1).find("Graphic Page 2"), std::string::npos);
+    EXPECT_NE(pdf_pages::PageText(documents + steps[2].file, 1).find("Graphic Page 5"), std::string::npos);
 }
 
 TEST_F(GraphEditorTest, SaveAllSavesTheChangedPageAndClosingAsksAboutIt)
