@@ -151,6 +151,8 @@ void SizeRect::DrawSelected(TDC& dc)
 void SizeRect::DrawOutline(TDC& dc)
 {
     DrawSelected(dc);
+    if (dc.IsPrinter())
+        return;
     dc.SaveDC();
     dc.SelectObject(TPen(IsColorPanel() ? colors_.GetColor(0) : TColor::Black, 0, PS_DOT));
     dc.SelectObject(TBrush::Hollow());

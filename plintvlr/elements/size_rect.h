@@ -137,6 +137,8 @@ public:
     static int GetHandleSize();
     TRect GetRepaintRect() const;
     void DrawSelected(TDC& dc);
+    // A template page's element: drawn, with a dotted rectangle round it that
+    // only the editor shows (a printout shows the page as the panel does).
     void DrawOutline(TDC& dc);
     int HitTestHandles(const TPoint& point) const;
     TSize GetAlignOffset(const TRect& reference) const;

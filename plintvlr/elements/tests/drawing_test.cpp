@@ -256,6 +256,25 @@ TEST(ElementDrawing, SelectedElementsShowEightHandlesExceptOnPrinters)
     EXPECT_EQ(Picture(paper), Picture(Canvas(18, 14)));
 }
 
+TEST(ElementDrawing, ATemplateElementsOutlineIsTheEditorsOnlyAndNeverPrinted)
+{
+    PanelScope panel(kMonoPanel);
+    BlankElement element(TRect(100, 100, 300, 220));  // pixels (5, 5) to (15, 11)
+    QImage image = Canvas(18, 14);
+    {
+        TDC dc(image);
+        MapPageUnits(dc);
+        element.DrawOutline(dc);
+    }
+    EXPECT_NE(Picture(image), Picture(Canvas(18, 14))) << "the editor shows the outline";
+
+    QImage paper = Canvas(18, 14);
+    TImagePrintDC printer(paper);
+    MapPageUnits(printer);
+    element.DrawOutline(printer);
+    EXPECT_EQ(Picture(paper), Picture(Canvas(18, 14)));
+}
+
 TEST(ElementDrawing, LibraryBitmapsAreStretchedIntoTheRectangle)
 {
     TQSBitmaps& library = GetBitmapLibrary();
