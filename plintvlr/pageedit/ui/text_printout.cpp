@@ -5,14 +5,36 @@
 #include "platform/gdi/print_dc.h"
 
 #include <algorithm>
+#include <string>
 
 TextPrintout::TextPrintout(const char* title, int pageNumber, const SizeRectArray& elements)
     : TextPagePrintout(title, pageNumber, kStrPrintKindText),
       bodyFont_("Times New Roman", 13, 0, 0, 0, FW_NORMAL)
 {
     lines_.reserve(101);
-    for (int i = 0; i < elements.Count(); ++i)
-        elements[i]->Describe(i + 1, lines_, 0);
+    ReportLines described;
+    for (int i = 0; i < elements.Count(); ++i) {
+        described.clear();
+        elements[i]->Describe(i + 1, described, 0);
+        for (const std::string& line : described)
+            AddLinesOf(line);
+    }
+}
+
+// A text of several lines describes itself with its line breaks in it; a
+// printed line would run them together, so each goes on a line of its own.
+void TextPrintout::AddLinesOf(std::string_view text)
+{
+    for (;;) {
+        const std::size_t end = text.find_first_of("\r\n");
+        if (end == std::string_view::npos) {
+            lines_.emplace_back(text);
+            return;
+        }
+        lines_.emplace_back(text.substr(0, end));
+        const std::size_t next = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+        text.remove_prefix(next);
+    }
 }
 
 bool TextPrintout::HasPage(int page)

@@ -15,7 +15,9 @@
 #include <QPageSize>
 #include <QPrinter>
 
+#include <algorithm>
 #include <optional>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -141,6 +143,30 @@ TEST_F(TextPrintoutTest, ALineWiderThanThePaperEndsAtThePrintableArea)
         for (int x = page.width() - 35; x < page.width(); ++x)
             dark += qGray(page.pixel(x, y)) < 250;
     EXPECT_EQ(dark, 0);
+}
+
+TEST_F(TextPrintoutTest, EachLineOfAMultiLineTextIsPrintedOnALineOfItsOwn)
+{
+    SizeRectArray elements;
+    elements.Add(std::make_unique<TDescribedElement>(1, ": Tank\r\nTankL2\nLevel\rHigh\r\n"));
+    elements.Add(std::make_unique<TDescribedElement>(1));
+    TextPrintout printout(kTitle, kPageNumber, elements);
+    const std::string file = Pdf("listing_multi_line_text");
+    ASSERT_TRUE(PrintTo(file, printout));
+    std::vector<std::string> printed;
+    std::istringstream text(pdf_pages::PageText(file, 1));
+    for (std::string line; std::getline(text, line);) {
+        line = Collapsed(line);
+        const auto first = line.find_first_not_of(' ');
+        const auto last = line.find_last_not_of(' ');
+        printed.push_back(first == std::string::npos ? "" : line.substr(first, last - first + 1));
+    }
+    const auto at = std::find(printed.begin(), printed.end(), "1. Element line 1: Tank");
+    ASSERT_NE(at, printed.end()) << pdf_pages::PageText(file, 1);
+    const std::vector<std::string> expected = {"1. Element line 1: Tank", "TankL2", "Level", "High"};
+    ASSERT_GE(printed.end() - at, 4);
+    EXPECT_EQ(std::vector<std::string>(at, at + 4), expected);
+    EXPECT_NE(std::find(at + 4, printed.end(), "2. Element line 1"), printed.end());
 }
 
 TEST_F(TextPrintoutTest, FailuresAreReportedNotPassedOver)
