@@ -75,8 +75,7 @@ DrawWindow::~DrawWindow()
     if (animating_ && IsWindow())
         KillTimer(kAnimationTimer);
     polyline_.clear();
-    if (!IsTextPanel())
-        grid_.SaveProfile();
+    WriteGridProfile();
     CloseTemplatePicker();
 }
 
@@ -89,8 +88,16 @@ void DrawWindow::SetupWindow()
         grid_.SetUpTextPanel(::GetFontSize(0));
 }
 
+void DrawWindow::WriteGridProfile()
+{
+    if (!gridWritten_ && !IsTextPanel())
+        grid_.SaveProfile();
+    gridWritten_ = true;
+}
+
 void DrawWindow::CleanupWindow()
 {
+    WriteGridProfile();
     if (animating_)
         KillTimer(kAnimationTimer);
     // The page's editors that stay open beside the page editor go with it.

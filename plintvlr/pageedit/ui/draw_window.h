@@ -141,6 +141,10 @@ public:
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
+    // The grid goes to the profile once, when the canvas closes: its object
+    // outlives the window until the program ends, and writing it only then
+    // would lose it to the next canvas and later write it over a newer one.
+    void WriteGridProfile();
 
     void EvMouseMove(UINT keys, const TPoint& point);
     void EvLButtonDown(UINT keys, const TPoint& point);
@@ -278,4 +282,5 @@ private:
     const char* cursor_ = nullptr;
     TResId shownCursor_;
     GraphGridState grid_;
+    bool gridWritten_ = false;
 };

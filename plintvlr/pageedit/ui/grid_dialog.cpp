@@ -201,3 +201,8 @@ GridDialog* OpenGridDialog(TMDIClient* client, GraphGridState& grid, TWindow* ca
     dialog->Create();
     return dialog;
 }
+
+GridDialog* GetOpenGridDialog()
+{
+    return openDialog && openDialog->IsWindow() ? openDialog : nullptr;
+}

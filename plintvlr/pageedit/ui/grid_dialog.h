@@ -61,6 +61,8 @@ private:
 
 // Opens the grid dialog of a canvas, or brings the open one forward.
 GridDialog* OpenGridDialog(TMDIClient* client, GraphGridState& grid, TWindow* canvas);
+// The open grid dialog; null when there is none.
+GridDialog* GetOpenGridDialog();
 
 // The dialog template of "Set Graphics Grid"; the first dialog registers it.
 void RegisterGridDialogTemplate();

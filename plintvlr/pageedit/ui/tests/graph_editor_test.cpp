@@ -18,6 +18,7 @@
 #include "plintvlr/pageedit/ui/draw_window.h"
 #include "plintvlr/pageedit/ui/fkey_bar.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
+#include "plintvlr/pageedit/ui/grid_dialog.h"
 #include "plintvlr/pageedit/ui/indicator_bar.h"
 #include "plintvlr/pageedit/ui/page_browser.h"
 #include "plintvlr/shell/editor_bases.h"
@@ -793,6 +794,46 @@ TEST_F(GraphEditorTest, EachPrintoutWithoutAChosenFileKeepsAFileOfItsOwnAndSaysW
         EXPECT_TRUE(pdf_pages::LooksComplete(documents + step.file)) << step.file;
     EXPECT_NE(pdf_pages::PageText(documents + steps[0].file, 1).find("Graphic Page 2"), std::string::npos);
     EXPECT_NE(pdf_pages::PageText(documents + steps[2].file, 1).find("Graphic Page 5"), std::string::npos);
+}
+
+TEST_F(GraphEditorTest, TheGridSetWithOkIsKeptWhenThePageEditorCloses)
+{
+    MakeProject(9, {{2, kLine}});
+    SetProfile("GRAPHGRID", "UNITX", "1");
+    SetProfile("GRAPHGRID", "UNITY", "1");
+    Start();
+    auto setGrid = [&](const std::string& x, const std::string& y) {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SETGRID));
+        driver.ProcessEvents();
+        GridDialog* dialog = GetOpenGridDialog();
+        ASSERT_NE(dialog, nullptr);
+        for (const auto& [id, text] : {std::pair{IDC_GRID_UNITX, x}, std::pair{IDC_GRID_UNITY, y}}) {
+            driver.Focus(*dialog, id);
+            driver.PressKey(VK_HOME);
+            driver.PressKey(VK_END, MK_SHIFT);
+            driver.TypeKeys(text);
+        }
+        driver.PressKey(VK_RETURN);
+        driver.ProcessEvents();
+        EXPECT_EQ(GetOpenGridDialog(), nullptr);
+    };
+    setGrid("8", "6");
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEWINDOW));
+    driver.ProcessEvents();
+    ASSERT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Profile("GRAPHGRID", "UNITX"), "8");
+    EXPECT_EQ(Profile("GRAPHGRID", "UNITY"), "6");
+
+    // The next page editor starts with that grid.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SETGRID));
+    driver.ProcessEvents();
+    GridDialog* dialog = GetOpenGridDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_GRID_UNITX), "8");
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_GRID_UNITY), "6");
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
 }
 
 TEST_F(GraphEditorTest, SaveAllSavesTheChangedPageAndClosingAsksAboutIt)
