@@ -330,9 +330,9 @@ bool atag::IsSame(const atag& other) const
     return same;
 }
 
-std::size_t atag::PackRecord(std::span<std::uint8_t> buffer) const
+std::size_t atag::PackRecord(std::span<std::uint8_t> buffer, TagTextForm texts) const
 {
-    TagRecordWriter out(buffer);
+    TagRecordWriter out(buffer, texts);
     out.Word(static_cast<std::uint16_t>(GetNumber()));
     out.Byte(GetFlags());
     out.Byte(dataType_);

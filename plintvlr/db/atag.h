@@ -103,7 +103,7 @@ public:
 
     // The record of the tag: bytes written, 0 when the tag has no input
     // address or the record does not fit the buffer.
-    std::size_t PackRecord(std::span<std::uint8_t> buffer) const;
+    std::size_t PackRecord(std::span<std::uint8_t> buffer, TagTextForm texts = TagTextForm::kStored) const;
     // Fills the tag from a record stored under `number`. The fields the
     // record does not reach keep the values of a new tag.
     TagUnpack UnpackRecord(std::uint32_t number, std::span<const std::uint8_t> record);

@@ -105,7 +105,9 @@ std::span<const std::uint8_t> RECORD::Convert(std::span<const std::uint8_t> old,
     }
     if (!built)
         return {};
-    const std::size_t n = table_ == 1 ? analog_.PackRecord(buffer_) : digital_.PackRecord(buffer_);
+    // The converted texts end with a NUL, counted in their length byte.
+    const std::size_t n = table_ == 1 ? analog_.PackRecord(buffer_, TagTextForm::kNulEnded)
+                                      : digital_.PackRecord(buffer_, TagTextForm::kNulEnded);
     length_ = static_cast<std::uint16_t>(n);
     return std::span<const std::uint8_t>(buffer_.data(), n);
 }

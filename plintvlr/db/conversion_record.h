@@ -17,7 +17,8 @@
 //  42 u8 alarm code       43 u16 internal bit of input 1
 //  45 u16 internal bit of input 2 (0: one input)     47 char[10] name
 //  82 u16 communications block (0 none)
-// Texts end at their first NUL or their width and lose trailing blanks.
+// Texts end at their first NUL or their width and lose trailing blanks; the
+// converted record holds each as a length byte L, L - 1 characters and a NUL.
 
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"

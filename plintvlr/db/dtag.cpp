@@ -107,9 +107,9 @@ bool dtag::IsSame(const dtag& other) const
     return same;
 }
 
-std::size_t dtag::PackRecord(std::span<std::uint8_t> buffer) const
+std::size_t dtag::PackRecord(std::span<std::uint8_t> buffer, TagTextForm texts) const
 {
-    TagRecordWriter out(buffer);
+    TagRecordWriter out(buffer, texts);
     out.Word(static_cast<std::uint16_t>(GetNumber()));
     out.Byte(GetFlags());
     out.Byte(GetRefresh());

@@ -38,11 +38,14 @@ void TagRecordWriter::Long(std::uint32_t value)
 
 void TagRecordWriter::Text(std::string_view text, std::size_t most)
 {
-    text = text.substr(0, std::min({most, text.size(), std::size_t{255}}));
-    if (Room(1 + text.size())) {
-        buffer_[pos_++] = static_cast<std::uint8_t>(text.size());
+    const std::size_t nul = texts_ == TagTextForm::kNulEnded ? 1 : 0;
+    text = text.substr(0, std::min({most, text.size(), std::size_t{255} - nul}));
+    if (Room(1 + text.size() + nul)) {
+        buffer_[pos_++] = static_cast<std::uint8_t>(text.size() + nul);
         std::memcpy(buffer_.data() + pos_, text.data(), text.size());
         pos_ += text.size();
+        if (nul)
+            buffer_[pos_++] = 0;
     }
 }
 

@@ -24,14 +24,27 @@ enum class TagUnpack {
     kCutOff,       // the record ended inside a field; the fields before it were read
 };
 
+// How the texts of a written record are laid out. The tag classes store a
+// length byte and the characters; a tag converted from a project of the
+// previous file generation carries a NUL behind them, counted in the length
+// byte. The reader takes both, a text ending at its first NUL.
+enum class TagTextForm {
+    kStored,    // length n, n characters
+    kNulEnded,  // length n + 1, n characters, NUL
+};
+
 class TagRecordWriter {
 public:
-    explicit TagRecordWriter(std::span<std::uint8_t> buffer) : buffer_(buffer) {}
+    explicit TagRecordWriter(std::span<std::uint8_t> buffer, TagTextForm texts = TagTextForm::kStored)
+        : buffer_(buffer), texts_(texts)
+    {
+    }
 
     void Byte(std::uint8_t value);
     void Word(std::uint16_t value);
     void Long(std::uint32_t value);
-    // The length byte and at most `most` characters.
+    // The length byte and at most `most` characters (and a NUL in the
+    // NUL-ended form).
     void Text(std::string_view text, std::size_t most);
     // Address i of the tag as kind, length and bytes; false, writing nothing,
     // when it has none (GetAddress answers kAddressInvalid or kAddressNone).
@@ -50,6 +63,7 @@ private:
     bool Room(std::size_t n);
 
     std::span<std::uint8_t> buffer_;
+    TagTextForm texts_;
     std::size_t pos_ = 0;
     bool overflow_ = false;
 };

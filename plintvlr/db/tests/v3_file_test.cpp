@@ -220,24 +220,24 @@ TEST_F(ConversionTest, OldProjectConvertsOpensAndReadsBack)
     // value of 40000), refresh, decimals, frequency, both allocations, the
     // input register, name, units, scaling, alarm, and the block's address.
     EXPECT_EQ(ReadNew(1, 7), FromHex("0700 | 07 | 01 | 02 | 02 | FF | 01 07000000 | 01 07000000"
-                                     "01 04 7B000000 | 05 4C4556454C | 02 6D6D"
+                                     "01 04 7B000000 | 06 4C4556454C00 | 03 6D6D00"
                                      "41 01000000 02000000 03000000 409C0000"
                                      "42 05000000 06000000"
                                      "00 00 03 07D204"));
     // Tag 8: blank scaling letter: still a scaling group, frequency "0s".
     EXPECT_EQ(ReadNew(1, 8), FromHex("0800 | 01 | 00 | 02 | 00 | 00 | 01 08000000 | 01 08000000"
-                                     "01 04 7C000000 | 03 414243 | 00"
+                                     "01 04 7C000000 | 04 41424300 | 01 00"
                                      "20 64000000 00000000 0A000000 00000000"));
     // Tag 12: key, flags (second input, output), refresh, internal address
     // 2 x 12 - 1 twice, alarm code, frequency, input 1, name, status 0 and 1
     // (cut at its NUL), input 2, status 2 and 3, the block's address.
     EXPECT_EQ(ReadNew(2, 12), FromHex("0C00 | 03 | 02 | 17000000 | 17000000 | 45 | FF"
-                                      "01 04 2C010000 | 08 50554D502052554E | 03 4F4646 | 02 4F4E"
-                                      "01 04 2D010000 | 03 4C4F57 | 04 48494748"
+                                      "01 04 2C010000 | 09 50554D502052554E00 | 04 4F464600 | 03 4F4E00"
+                                      "01 04 2D010000 | 04 4C4F5700 | 05 4849474800"
                                       "00 00 03 07D204"));
     // Block 6 is not a tag's block type: tag 13 keeps no output.
     EXPECT_EQ(ReadNew(2, 13), FromHex("0D00 | 00 | 02 | 19000000 | 19000000 | 20 | FF"
-                                      "01 04 2E010000 | 04 444F4F52 | 04 53485554 | 04 4F50454E"));
+                                      "01 04 2E010000 | 05 444F4F5200 | 05 5348555400 | 05 4F50454E00"));
     // Block 5, taken over by two tags, is left out; the others are copied.
     EXPECT_EQ(NewKeys(3), (std::vector<std::uint32_t>{6, 7}));
     EXPECT_EQ(ReadNew(3, 7), OldBlock(7, 'T', {9}));
@@ -287,7 +287,7 @@ TEST_F(ConversionTest, BlocksDoNotResolveWithoutAProtocol)
     const Bytes level = ReadNew(1, 7);
     ASSERT_GE(level.size(), 3u);
     EXPECT_EQ(level[2], 0x05);  // scaling and alarm, no output
-    EXPECT_EQ(level.size(), 58u);
+    EXPECT_EQ(level.size(), 60u);
     EXPECT_EQ(NewKeys(3), (std::vector<std::uint32_t>{5, 6, 7}));
 }
 
@@ -302,9 +302,9 @@ TEST_F(ConversionTest, ProtocolRecordsOfOtherLengths)
     raw[1] = 0xD2;
     raw[2] = 0x04;
     Bytes level = ReadNew(1, 7);
-    ASSERT_EQ(level.size(), 58u + 3u + 36u);
-    EXPECT_EQ(Bytes(level.begin() + 58, level.begin() + 61), (Bytes{0, 0, 36}));
-    EXPECT_EQ(Bytes(level.begin() + 61, level.end()), raw);
+    ASSERT_EQ(level.size(), 60u + 3u + 36u);
+    EXPECT_EQ(Bytes(level.begin() + 60, level.begin() + 63), (Bytes{0, 0, 36}));
+    EXPECT_EQ(Bytes(level.begin() + 63, level.end()), raw);
 
     // A record 100 of the current length holds the protocol in 16 bits.
     Bytes ports(12, 0);
@@ -314,7 +314,7 @@ TEST_F(ConversionTest, ProtocolRecordsOfOtherLengths)
     ASSERT_TRUE(FileDelete(Folder() + "/dtb-08.db3"));
     ASSERT_TRUE(Db().ProjectExists("OLDPROJ"));
     level = ReadNew(1, 7);
-    EXPECT_EQ(Bytes(level.begin() + 58, level.end()), FromHex("00 00 03 07D204"));
+    EXPECT_EQ(Bytes(level.begin() + 60, level.end()), FromHex("00 00 03 07D204"));
 
     // A longer one is not read at all.
     ports.resize(15, 0);
@@ -322,7 +322,7 @@ TEST_F(ConversionTest, ProtocolRecordsOfOtherLengths)
     WriteOld(8, {{100, ports}, {102, OldProjectInfo()}});
     ASSERT_TRUE(FileDelete(Folder() + "/dtb-08.db3"));
     ASSERT_TRUE(Db().ProjectExists("OLDPROJ"));
-    EXPECT_EQ(ReadNew(1, 7).size(), 58u);
+    EXPECT_EQ(ReadNew(1, 7).size(), 60u);
 }
 
 TEST_F(ConversionTest, OnlyTheOldTablesThereAreConverted)
@@ -349,7 +349,7 @@ TEST_F(ConversionTest, BlockNumbersBeyondTheTableAreBounded)
     WriteOld(8, {{100, OldPorts(4)}});
     ASSERT_TRUE(Db().ProjectExists("OLDPROJ"));
     const Bytes tag = ReadNew(1, 7);
-    ASSERT_EQ(tag.size(), 45u + 6u);
+    ASSERT_EQ(tag.size(), 47u + 6u);
     EXPECT_EQ(Bytes(tag.end() - 6, tag.end()), FromHex("00 00 03 01 0200 "));
     EXPECT_EQ(NewKeys(3), (std::vector<std::uint32_t>{0xFFFF, 70000}));
 }
@@ -410,6 +410,30 @@ TEST(ConversionRecord, OldTextsLoseTrailingBlanksAndStopAtNul)
     }
     // A field that runs past the record stops at its end.
     EXPECT_EQ(RECORD::OldText(Bytes{'A', 'B'}, 0, 10), "AB");
+}
+
+TEST(ConversionRecord, AnAnalogTagLaidOutByHandConvertsItemByItem)
+{
+    // Old analog tag 7, written out from the old layout: byte 2 = 5, register
+    // address 'A' 1, 2, 3, 40000, no bit address, value 123, units "UNITS",
+    // name "OLDTAG", no communications block.
+    const Bytes old = FromHex("0700 05 41 0100 0200 0300 409C 00000000 20 0000 0000 7B00"
+                              "554E495453202020 4F4C44544147 20202020"
+                              "00000000000000000000000000000000000000000000000000 0000");
+    ASSERT_EQ(old.size(), 68u);
+    RECORD record("/nonexistent", 1);
+    const auto out = record.Convert(old, 7, 13);
+    // Head (flags 1: the register address; large-address marker 1 for
+    // 40000), the value as an internal register, the texts with their NUL,
+    // then the register address item.
+    EXPECT_EQ(Bytes(out.begin(), out.end()), FromHex("0700 | 01 | 01 | 02 | 05 | FF | 01 07000000 | 01 07000000"
+                                                     "01 04 7B000000 | 07 4F4C4454414700 | 06 554E49545300"
+                                                     "41 01000000 02000000 03000000 409C0000"));
+    atag tag;
+    ASSERT_EQ(tag.UnpackRecord(7, out), TagUnpack::kComplete);
+    EXPECT_EQ(tag.GetName(), "OLDTAG");
+    EXPECT_EQ(tag.UnitsString(), "UNITS");
+    EXPECT_EQ(tag.GetDecimals(), 5);
 }
 
 TEST(ConversionRecord, OtherTablesKeepTheirRecords)
