@@ -13,6 +13,7 @@
 #include "plintvlr/db/quellstor.h"
 #include "platform/base/geometry.h"
 
+class SizeRectArray;
 class TMDIClient;
 class TouchGrid;
 class TWindow;
@@ -73,6 +74,10 @@ public:
     virtual void SetObjectPos(const TPoint& value, bool position) { (void)value, (void)position; }
     // False when the user cancelled saving the changed page.
     virtual bool AskSave() { return true; }
+    // The page shown and its elements as they are now, saved or not; 0 and
+    // null when there is none.
+    virtual int GetEditedPage() const { return 0; }
+    virtual const SizeRectArray* GetEditedElements() const { return nullptr; }
     virtual void OpenPage(int page) { (void)page; }
 };
 

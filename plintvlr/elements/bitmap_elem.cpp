@@ -437,8 +437,15 @@ int BitmapElem::ValueWidth() const
 bool BitmapElem::WriteRecord(RecordWriter& out) const
 {
     const TSize picture = GetMinSize();
-    if (Width() < picture.cx || Height() < picture.cy)
-        AppMessageBox(MessageOwner(), Str(kStrBitmapTooLargeForPanel), Str(kStrApplicationMessage), MB_OK);
+    if (Width() < picture.cx || Height() < picture.cy) {
+        // When a bitmap went from the library, the picture that stands in for
+        // it is what does not fit: the missing bitmap is named, not measured.
+        if (const int missing = MissingBitmap())
+            AppMessageBox(MessageOwner(), FormatText(Str(kStrBitmapMissing), missing).c_str(),
+                          Str(kStrApplicationMessage), MB_OK);
+        else
+            AppMessageBox(MessageOwner(), Str(kStrBitmapTooLargeForPanel), Str(kStrApplicationMessage), MB_OK);
+    }
 
     const bool scaled = scaleX_ * scaleY_ > 1;
     const bool colour = IsColorPanel();
@@ -779,6 +786,23 @@ std::vector<std::uint16_t*> BitmapElem::BitmapNumbers()
     for (BmpRecord& e : entries_)
         numbers.push_back(&e.bitmap);
     return numbers;
+}
+
+int BitmapElem::MissingBitmap() const
+{
+    const TQSBitmaps& library = GetBitmapLibrary();
+    for (std::uint16_t* number : const_cast<BitmapElem*>(this)->BitmapNumbers())
+        if (*number >= 1 && *number <= TQSBitmaps::kSlotCount && !library.HasBitmap(*number - 1))
+            return *number;
+    return 0;
+}
+
+bool BitmapElem::UsesBitmap(int number) const
+{
+    for (std::uint16_t* used : const_cast<BitmapElem*>(this)->BitmapNumbers())
+        if (*used == number)
+            return true;
+    return false;
 }
 
 void BitmapElem::CopyBitmapsTo(BitmapPaster& paster) const

@@ -112,6 +112,7 @@ public:
 
     // Copy and paste of elements with their pictures, between projects too.
     void CopyBitmapsTo(BitmapPaster& paster) const;
+    bool UsesBitmap(int number) const override;
     void PasteBitmapsFrom(const BitmapPaster& paster);
 
     // The unscaled picture of the shown bitmap in page units.
@@ -121,6 +122,9 @@ private:
     // The numbers that name pictures: the default bitmap unless Discrete,
     // then every entry's.
     std::vector<std::uint16_t*> BitmapNumbers();
+    // The first bitmap number the element shows that the library no longer
+    // holds; 0 when every one is there (or is "no bitmap").
+    int MissingBitmap() const;
     // The width of a stored value: 4 bytes on a 32-bit tag, else 2.
     int ValueWidth() const;
     bool ReadBody(RecordReader& in, std::uint16_t length);

@@ -137,6 +137,12 @@ public:
     static int GetHandleSize();
     TRect GetRepaintRect() const;
     void DrawSelected(TDC& dc);
+    // Whether the element shows bitmap `number` (library slot + 1).
+    virtual bool UsesBitmap(int number) const
+    {
+        (void)number;
+        return false;
+    }
     // A template page's element: drawn, with a dotted rectangle round it that
     // only the editor shows (a printout shows the page as the panel does).
     void DrawOutline(TDC& dc);

@@ -21,7 +21,10 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
+#include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
+#include "plintvlr/elements/bitmap_uses.h"
+#include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/control_pictures.h"
@@ -35,6 +38,19 @@
 std::span<const EmbeddedFile> BitmapElementPictureFiles();
 
 namespace {
+
+// "2 elements on page 3, 1 element on page 7".
+std::string DescribeUses(const std::vector<BitmapUse>& uses)
+{
+    std::string text;
+    for (const BitmapUse& use : uses) {
+        if (!text.empty())
+            text += ", ";
+        text += use.elements == 1 ? FormatText(Str(kStrPickerUseOne), use.page)
+                                  : FormatText(Str(kStrPickerUseMany), use.elements, use.page);
+    }
+    return text;
+}
 
 // List entries are this many pixels apart across.
 constexpr int kColumnWidth = 62;
@@ -403,9 +419,21 @@ void bmppickDlg::CmRemove()
     const int slot = entry->GetBitmapIndex();
     if (slot < 0 || slot >= TQSBitmaps::kSlotCount)
         return;
+    // Pages that show the bitmap would lose their picture unseen: say which
+    // and let the engineer keep it.
+    if (const std::vector<BitmapUse> uses = FindBitmapUses(slot + 1); !uses.empty()) {
+        const std::string question = FormatText(Str(kStrPickerRemoveUsed), library_.GetName(slot).c_str(),
+                                                DescribeUses(uses).c_str());
+        if (TApp::MessageBox(nullptr, GetHandle(), question.c_str(), Str(kStrApplicationMessage),
+                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
     RemoveEntryAt(selection);
     library_.DeleteBitmap(slot);
     remove_->EnableWindow(false);
+    // The page shown draws from the library: it shows the change at once.
+    if (ActivePageEditor* editor = GetActivePageEditor())
+        editor->InvalidateAll();
 }
 
 void bmppickDlg::CmBrowse()

@@ -8,6 +8,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/ui/font_dialog.h"
 #include "plintvlr/elements/ui/pt_pickup_dlg.h"
+#include "plintvlr/pageedit/bitmap_use_finder.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
@@ -158,6 +159,11 @@ int TGraphEditor::ReadZoomLevel()
 SizeRectManager& TGraphEditor::Model() const
 {
     return canvas_->GetModel();
+}
+
+const SizeRectArray* TGraphEditor::GetEditedElements() const
+{
+    return canvas_ ? &Model().GetElements() : nullptr;
 }
 
 void TGraphEditor::SetupWindow()
@@ -765,6 +771,7 @@ void RegisterPageEditor()
     RegisterPageCanvasCommands();
     RegisterElementClipboard();
     RegisterPageBrowserCommands();
+    RegisterBitmapUseFinder();
     RegisterEditorFactory(TEditorKind::GraphicPages, [](TMDIClientWin& client, const TEditorRequest&) {
         auto* editor = new TGraphEditor(client, Str(kStrGraphicPageEditor), new DrawWindow);
         if (!editor->Create()) {

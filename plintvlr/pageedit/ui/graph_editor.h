@@ -98,6 +98,8 @@ public:
     const TouchGrid* GetTouchGrid() const override;
     void SetCursorPos(const TPoint& point) override;
     void SetObjectPos(const TPoint& value, bool position) override;
+    int GetEditedPage() const override { return page_; }
+    const SizeRectArray* GetEditedElements() const override;
 
     // --- The page as the page browser and template picker see it -----------
     TWindow* GetEditorWindow() const override { return const_cast<TGraphEditor*>(this); }

@@ -9,7 +9,10 @@
 
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/db/tqs_bitmaps.h"
+#include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/font_manager.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/reg_fig_elem.h"
 #include "plintvlr/elements/ui/pt_pickup_dlg.h"
@@ -23,6 +26,7 @@
 #include "plintvlr/pageedit/ui/page_browser.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/controls/control_pictures.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/pageedit/tests/element_kinds_registered.h"
@@ -834,6 +838,67 @@ TEST_F(GraphEditorTest, TheGridSetWithOkIsKeptWhenThePageEditorCloses)
     EXPECT_EQ(dialog->GetDlgItemText(IDC_GRID_UNITY), "6");
     driver.PressKey(VK_ESCAPE);
     driver.ProcessEvents();
+}
+
+TEST_F(GraphEditorTest, RemovingABitmapThatPagesShowAsksFirstAndASaveThenNamesIt)
+{
+    MakeProject(9, {{2, kLine}, {5, kLine}});
+    RegisterControlPictures();
+    RegisterBitmapPickerResources();
+    Start();
+    TQSBitmaps& library = GetBitmapLibrary();
+    ASSERT_EQ(library.SetSlot(3, TDib(16, 8, 1), "PUMP"), 1);
+    ASSERT_EQ(library.SetSlot(6, TDib(16, 8, 1), "VALVE"), 1);
+    auto addBitmap = [&](int number, int x) {
+        auto element = std::make_unique<BitmapElem>(TPoint(x, 2000), TPoint(x, 2000));
+        element->SetInitialBitmap(static_cast<std::uint16_t>(number));
+        Model().GetElements().Add(std::move(element));
+        Editor().MarkModified();
+    };
+    // Page 2 shows bitmap 4 once and is saved; page 5 shows it twice and is
+    // still being edited.
+    addBitmap(4, 200);
+    addBitmap(7, 800);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD));
+    ASSERT_EQ(Editor().GetCurrentPage(), 5);
+    addBitmap(4, 200);
+    addBitmap(4, 800);
+
+    auto removeInPicker = [&](int answer) {
+        int slot = 3;
+        driver.OnNextDialog([&](TDialog& d) {
+            auto& list = *dynamic_cast<TListBox*>(d.ChildWithId(IDC_PICK_LIST));
+            ASSERT_EQ(list.GetString(list.GetSelIndex()), "PUMP");
+            driver.AnswerMessageBox(answer);
+            driver.Click(d, IDC_PICK_REMOVE);
+            driver.Click(d, IDCANCEL);
+        });
+        bmppickDlg picker(&Editor(), TResId(), library, false, 1, &slot);
+        picker.Execute();
+    };
+    const std::size_t before = driver.MessageBoxes().size();
+    removeInPicker(IDNO);
+    ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(driver.MessageBoxes().back().text,
+              "The bitmap PUMP is shown by 1 element on page 2, 2 elements on page 5.\n"
+              "Remove it from the project? Those elements will show no picture.");
+    EXPECT_TRUE(library.HasBitmap(3)) << "No keeps it";
+    removeInPicker(IDYES);
+    EXPECT_FALSE(library.HasBitmap(3));
+    EXPECT_TRUE(library.HasBitmap(6));
+
+    // Saving names the bitmap that went, whatever the size of the picture
+    // that stands in for it.
+    const std::size_t told = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD));
+    ASSERT_GT(driver.MessageBoxes().size(), told);
+    for (std::size_t i = told; i < driver.MessageBoxes().size(); ++i)
+        EXPECT_EQ(driver.MessageBoxes()[i].text,
+                  "Bitmap-4 is no longer in the project's bitmap library: the bitmap element shows no picture. "
+                  "Choose another bitmap.");
 }
 
 TEST_F(GraphEditorTest, SaveAllSavesTheChangedPageAndClosingAsksAboutIt)
