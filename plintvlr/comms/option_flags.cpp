@@ -2,6 +2,7 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 
 #include <cstring>
 
@@ -24,10 +25,10 @@ bool TestOptionFlag(const OptionFlagsRecord& record, std::uint8_t bits)
 
 void SetOptionFlagDefaults(OptionFlagsRecord& record)
 {
-    const int type = _QSglobals.GetDatabase().GetPanelType();
-    if (type == 9 || type == 11 || type == 14)
+    const Quellstor panel(_QSglobals.GetDatabase().GetPanelType());
+    if (panel.HasPageTools())
         record[2] = 0xFC;
-    if (type == 14)
+    if (panel.type == 14)
         record[2] |= kOptionIgnoreFunctionKeys;
 }
 

@@ -754,7 +754,7 @@ int adatabase::CreateProject(std::string_view name)
         !put(kRecProjectInfo, ProjectInfo(name_, "1.0", Str(kStrDefaultProtocolName), panelType_)))
         return fail();
     ProjectHooks& hooks = GetProjectHooks();
-    if ((panelType_ == 9 || panelType_ == 11 || panelType_ == 14) && hooks.writeDefaultOptionFlags) {
+    if (Quellstor(panelType_).HasPageTools() && hooks.writeDefaultOptionFlags) {
         qsGlobals::DatabaseOverride use(_QSglobals, *this);
         hooks.writeDefaultOptionFlags();
     }

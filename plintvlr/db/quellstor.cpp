@@ -28,6 +28,10 @@ struct TypeRow {
     BYTE advancedProtocol, portPageFlag, defaultContrast;
     const int* specialKeys;
     int lastSKeyCode, maxKeyString;
+    // The page editor's drawing tools, the motion pages and the graphic
+    // settings (system keys, passwords, comms blocks, message tables,
+    // overview groups) are offered.
+    BYTE pageTools;
 };
 
 // One row per panel type; index 0 and 12 are no panel type.
@@ -36,30 +40,30 @@ const TypeRow* RowOf(int type)
 {
     static const TypeRow rows[kTypeCount] = {
         {},
-        {kStrModelE, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25},
-        {kStrModelDPlus, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25},
-        {kStrModelRTCV, kStrCodeQSC, 192, 48, 67, 20, 16, 16, 6, 65535, 0, 1, 1, 7, 0, 0, 5, kSpecialKeys3, 133, 25},
-        {kStrModelSWAV, kStrCodeQSK, 240, 112, 34, 11, 40, 16, 6, 65535, 0, 1, 0, 3, 0, 0, 5, kSpecialKeys3, 133, 25},
-        {kStrModelSWBV, kStrCodeQSW, 320, 224, 45, 20, 1, 1, 6, 107000, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 133, 65},
-        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
-        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
-        {kStrModelUXYAB, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
-        {kStrModelRTB, kStrCodeQSE, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 1, 7, 1, 0, 5, kSpecialKeys3, 133, 25},
-        {kStrModelUXYC, kStrCodeQSW, 640, 464, 52, 21, 1, 1, 24, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 151, 65},
-        {kStrModelRTA, kStrCodeQSD, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 1, 31, kSpecialKeys3, 133, 25},
+        {kStrModelE, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25, 0},
+        {kStrModelDPlus, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25, 0},
+        {kStrModelRTCV, kStrCodeQSC, 192, 48, 67, 20, 16, 16, 6, 65535, 0, 1, 1, 7, 0, 0, 5, kSpecialKeys3, 133, 25, 0},
+        {kStrModelSWAV, kStrCodeQSK, 240, 112, 34, 11, 40, 16, 6, 65535, 0, 1, 0, 3, 0, 0, 5, kSpecialKeys3, 133, 25, 0},
+        {kStrModelSWBV, kStrCodeQSW, 320, 224, 45, 20, 1, 1, 6, 107000, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 133, 65, 0},
+        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25, 0},
+        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25, 0},
+        {kStrModelUXYAB, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65, 0},
+        {kStrModelRTB, kStrCodeQSE, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 1, 7, 1, 0, 5, kSpecialKeys3, 133, 25, 1},
+        {kStrModelUXYC, kStrCodeQSW, 640, 464, 52, 21, 1, 1, 24, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 151, 65, 0},
+        {kStrModelRTA, kStrCodeQSD, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 1, 31, kSpecialKeys3, 133, 25, 1},
         {},
-        {kStrModelUXYExp, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 204800, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
-        {kStrModelSWAQ, kStrCodeQSE, 240, 112, 34, 11, 40, 16, 6, 131072, 0, 1, 1, 7, 1, 0, 6, kSpecialKeys3, 133, 25},
-        {kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-        {kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-        {kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-        {kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
+        {kStrModelUXYExp, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 204800, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65, 0},
+        {kStrModelSWAQ, kStrCodeQSE, 240, 112, 34, 11, 40, 16, 6, 131072, 0, 1, 1, 7, 1, 0, 6, kSpecialKeys3, 133, 25, 1},
+        {kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25, 0},
+        {kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25, 0},
+        {kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25, 0},
+        {kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25, 0},
+        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25, 0},
+        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
+        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
+        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25, 0},
+        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
+        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
     };
     if (type < 1 || type >= kTypeCount || rows[type].modelNameId == 0)
         return nullptr;
@@ -397,7 +401,8 @@ bool Quellstor::HasRecipes() const
 
 bool Quellstor::HasPageTools() const
 {
-    return type == 9 || type == 11 || type == 14;
+    const TypeRow* row = RowOf(type);
+    return row && row->pageTools != 0;
 }
 
 bool Quellstor::IsTextPanel() const

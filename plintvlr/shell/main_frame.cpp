@@ -47,11 +47,6 @@ Quellstor OpenModel()
     return Quellstor(Database().GetPanelType());
 }
 
-bool IsKeypadGraphicType(int panelType)
-{
-    return panelType == 9 || panelType == 11 || panelType == 14;
-}
-
 // What the project database asks of the shell while the frame exists.
 class FrameProjectShell : public ProjectShell {
 public:
@@ -105,7 +100,7 @@ bool FrameAllows(UINT id)
     case CM_COMMSBLOCKS:
     case CM_MESSAGETABLES:
     case CM_OVERVIEWGROUPS:
-        return ProjectOpen() && IsKeypadGraphicType(Database().GetPanelType());
+        return ProjectOpen() && OpenModel().HasPageTools();
     case CM_RECIPEGROUPS:
         return ProjectOpen() && OpenModel().HasRecipes();
     default:

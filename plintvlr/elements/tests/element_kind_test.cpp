@@ -90,13 +90,14 @@ TEST(ElementKindRegister, LooksUpRefusesAndTellsToolsWhateverTheOrder)
 
 TEST(ToolPanels, EveryPanelTypeOffersItsTools)
 {
-    // The page tools on types 9, 11 and 14; of them the bitmap tools on 9
-    // and 14, the touch tools on 14; no more on any other number.
+    // The page tools where the panel type table offers them (its own test
+    // holds which types those are); of them the bitmap tools on 9 and 14,
+    // the touch tools on 14; no more on any other number.
     for (int type = -1; type <= 32; ++type) {
         SCOPED_TRACE("panel type " + std::to_string(type));
         const Quellstor panel(type);
         EXPECT_TRUE(ToolPanelsAllow(ToolPanels::All, panel));
-        EXPECT_EQ(ToolPanelsAllow(ToolPanels::Graphic, panel), type == 9 || type == 11 || type == 14);
+        EXPECT_EQ(ToolPanelsAllow(ToolPanels::Graphic, panel), panel.HasPageTools());
         EXPECT_EQ(ToolPanelsAllow(ToolPanels::Bitmap, panel), type == 9 || type == 14);
         EXPECT_EQ(ToolPanelsAllow(ToolPanels::Touch, panel), type == 14);
     }

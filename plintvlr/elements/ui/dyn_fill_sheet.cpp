@@ -2,6 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/lines_elem.h"
@@ -36,8 +37,7 @@ const char* Caption(int id)
 
 bool PanelHasMotion()
 {
-    const int type = _QSglobals.GetDatabase().GetPanelType();
-    return type == 9 || type == 11 || type == 14;
+    return Quellstor(_QSglobals.GetDatabase().GetPanelType()).HasPageTools();
 }
 
 TDynFillSheet::TDynFillSheet(TMDIClient* client, const char* caption, TResId icon, int sheetId, SizeRect& element,

@@ -578,7 +578,7 @@ void TGraphEditor::CmChooseFont()
 
 void TGraphEditor::CeChooseFont(TCommandEnabler& enabler)
 {
-    enabler.Enable(panel_.type == 9 || panel_.type == 11 || panel_.type == 14);
+    enabler.Enable(panel_.HasPageTools());
 }
 
 void TGraphEditor::CmHelpTopic()
