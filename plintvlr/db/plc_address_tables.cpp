@@ -199,11 +199,7 @@ std::optional<PlcAddressFormat> GetPlcAddressFormat(int protocol)
 {
     if (!IsProtocolNumber(protocol) || !Tables().descriptor[protocol])
         return std::nullopt;
-    PlcAddressFormat format;
-    format.descriptor = *Tables().descriptor[protocol];
-    format.caseSensitive = Tables().caseSensitive[protocol];
-    format.textAddress = protocol == kTextAddressProtocol;
-    return format;
+    return AddressFormatOf(protocol, *Tables().descriptor[protocol], Tables().caseSensitive[protocol]);
 }
 
 bool GetPlcCommSettings(int protocol, std::int32_t& baud, std::uint8_t& dataBits, std::uint8_t& stopBits,

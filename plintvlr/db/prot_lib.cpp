@@ -156,11 +156,7 @@ std::optional<PlcAddressFormat> ProtLib::AddressFormat(int protocol) const
     const std::string* descriptor = Descriptor(protocol);
     if (!descriptor)
         return std::nullopt;
-    PlcAddressFormat format;
-    format.descriptor = *descriptor;
-    format.caseSensitive = Find(protocol)->caseSensitive;
-    format.textAddress = protocol == kTextAddressProtocol;
-    return format;
+    return AddressFormatOf(protocol, *descriptor, Find(protocol)->caseSensitive);
 }
 
 bool ProtLib::GetProtocolName(int protocol, std::string& name) const

@@ -1,5 +1,7 @@
 #include "plintvlr/db/protocol_info_file.h"
 
+#include "plintvlr/db/plc_address.h"
+
 #include <algorithm>
 #include <climits>
 
@@ -202,4 +204,13 @@ void DescriptorScanner::ScanLine(std::string_view line, AfterEnd mode, const End
             ++i;
         }
     }
+}
+
+PlcAddressFormat AddressFormatOf(int protocol, std::string_view descriptor, bool caseSensitive)
+{
+    PlcAddressFormat format;
+    format.descriptor = descriptor;
+    format.caseSensitive = caseSensitive;
+    format.textAddress = protocol == kTextAddressProtocol;
+    return format;
 }

@@ -20,6 +20,13 @@ inline constexpr int kTextAddressProtocol = 68;
 // A descriptor is gathered in a 512-byte buffer that also holds its ending NUL.
 inline constexpr std::size_t kMaxDescriptorBytes = 511;
 
+struct PlcAddressFormat;
+
+// How a protocol's addresses read, from its descriptor and its "[CASE]"
+// flag: both readers make it here, so that only this knows which protocol's
+// address is a text.
+PlcAddressFormat AddressFormatOf(int protocol, std::string_view descriptor, bool caseSensitive);
+
 inline bool IsProtocolNumber(int protocol)
 {
     return protocol >= 0 && protocol < kProtocolCount;

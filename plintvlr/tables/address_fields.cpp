@@ -2,6 +2,7 @@
 
 #include "plintvlr/db/plc_address.h"
 #include "plintvlr/db/prot_lib.h"
+#include "plintvlr/db/protocol_info_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -73,9 +73,6 @@ struct TAddressField {
 
 class TAddressFields {
 public:
-    // Protocol 68 reads its address as a text with a name and an extension.
-    static constexpr int kTextAddressProtocol = 68;
-
     // The fields of each channel's protocol (-1: none, so no fields) from the
     // library, and `columns` columns of values, reset as for a new record.
     TAddressFields(const ProtLib* library, std::vector<int> protocols, int columns);
