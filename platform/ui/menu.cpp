@@ -359,10 +359,18 @@ void TMenuItemEnabler::SetCheck(int state)
 
 void TMenuItemEnabler::SetText(const char* text)
 {
-    TCommandEnabler::SetText(text);
+    // A relabelled item says what the command does now; the key that runs
+    // it is the same, so a label without a key text keeps the item's.
+    std::string label = text ? text : "";
+    if (label.find('\t') == std::string::npos) {
+        const std::string shown = menu_.GetMenuString(static_cast<UINT>(position_), MF_BYPOSITION);
+        if (const std::size_t tab = shown.find('\t'); tab != std::string::npos)
+            label += shown.substr(tab);
+    }
+    TCommandEnabler::SetText(label.c_str());
     const UINT flags = menu_.GetMenuState(static_cast<UINT>(position_), MF_BYPOSITION);
     menu_.ModifyMenu(static_cast<UINT>(position_), MF_BYPOSITION | (flags & (MF_GRAYED | MF_CHECKED | MF_DEFAULT)),
-                     GetId(), text);
+                     GetId(), label.c_str());
 }
 
 void FillMenuBar(QMenuBar* bar, TMenu* menu)

@@ -44,7 +44,7 @@ void RegisterTestMenu()
         Popup("&Layout", {
             MenuItem("&Grid On", CM_GRID),
             MenuItem("&Guides", CM_GUIDES),
-            MenuItem("A&nimation Off", CM_ANIMATION),
+            MenuItem("A&nimation Off\tF7", CM_ANIMATION),
             MenuItem("&Copy", CM_COPY),
             MenuItem("Nothing", CM_NOHANDLER),
         }),
@@ -154,11 +154,11 @@ TEST_F(MenuTest, EnablersGreyAndCheckItemsBeforeThePopupOpens)
     EXPECT_GE(frame->popupsOpened, 5);
 }
 
-TEST_F(MenuTest, EnablersRelabelItems)
+TEST_F(MenuTest, EnablersRelabelItemsWhichKeepTheirKeys)
 {
-    EXPECT_EQ(driver.MenuItemText(*frame, CM_ANIMATION), "A&nimation On");
+    EXPECT_EQ(driver.MenuItemText(*frame, CM_ANIMATION), "A&nimation On\tF7");
     driver.ChooseMenuItem(*frame, CM_ANIMATION);
-    EXPECT_EQ(driver.MenuItemText(*frame, CM_ANIMATION), "A&nimation Off");
+    EXPECT_EQ(driver.MenuItemText(*frame, CM_ANIMATION), "A&nimation Off\tF7");
 }
 
 TEST_F(MenuTest, ItemsWithoutAnEnablerFollowTheirCommandHandlers)

@@ -44,6 +44,7 @@
 #include <QStandardPaths>
 
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,9 @@ TEST_F(PageSessionTest, MoveResizeGroupUndoAndSave)
     ASSERT_EQ(Model().SelectionCount(), 2);
     driver.PressKey('G', MK_CONTROL);
     EXPECT_EQ(Model().GetElements().Count(), 1);
+    // The Edit menu counts the steps to undo and shows the key that undoes one.
+    EXPECT_TRUE(std::regex_match(driver.MenuItemText(Frame(), CM_UNDO), std::regex("&Undo \\([1-9][0-9]*\\)\tCtrl\\+Z")))
+        << driver.MenuItemText(Frame(), CM_UNDO);
     driver.PressKey('Z', MK_CONTROL);
     ASSERT_EQ(Model().GetElements().Count(), 2);
     ASSERT_EQ(Model().SelectionCount(), 2);
