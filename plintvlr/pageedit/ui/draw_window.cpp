@@ -111,6 +111,8 @@ void DrawWindow::CleanupWindow()
 std::uint16_t DrawWindow::LoadPage(int mode, std::uint32_t number)
 {
     const std::uint16_t key = model_->LoadPage(mode, number);
+    // Another page: its selection is shown afresh, even one that looks the same.
+    shownSelection_ = ShownSelection{};
     Invalidate(true);
     polyline_.clear();
     polylineFlag_ = false;

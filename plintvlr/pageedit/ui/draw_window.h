@@ -138,6 +138,8 @@ public:
     // units), as a click or drag does.
     void PlaceElement(const TPoint& anchor, const TPoint& current);
 
+    bool IdleAction(long idleCount) override;
+
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
@@ -230,6 +232,14 @@ private:
     void ShowCursorField(const TPoint& page) const;
     void ShowSelectionPosition(const TSize& delta) const;
     void ShowDragObject() const;
+    // What the object field shows the selection by: how many elements are
+    // selected and the rectangle they span.
+    struct ShownSelection {
+        int count = -1;
+        TRect rect;
+        bool operator==(const ShownSelection&) const = default;
+    };
+    ShownSelection CurrentSelection() const;
     void Hover(UINT keys, const TPoint& page);
     void HoverAtMouse(UINT keys);
     void ShowCursor(const char* name);
@@ -267,6 +277,9 @@ private:
     std::unique_ptr<SizeRectManager> model_;
     UINT tool_;
     int handle_ = -1;
+    // The selection the object field last showed; a command, a key or a
+    // page loaded may change the selection, and the idle canvas shows it.
+    mutable ShownSelection shownSelection_;
     TRect tracking_;
     std::unique_ptr<TouchGrid> touchGrid_;
     bool animating_ = false;

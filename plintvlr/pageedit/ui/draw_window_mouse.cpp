@@ -112,11 +112,32 @@ void DrawWindow::ShowCursorField(const TPoint& page) const
         editor->SetCursorPos(PageToPanel(page));
 }
 
+DrawWindow::ShownSelection DrawWindow::CurrentSelection() const
+{
+    const int count = model_->SelectionCount();
+    return {count, count > 0 ? model_->SelectionRect() : TRect()};
+}
+
+bool DrawWindow::IdleAction(long idleCount)
+{
+    // Whatever changed the selection (Delete, Paste, Select All, an
+    // alignment, a page opened), the object field follows it; a drag shows
+    // its own figures until the button is let go.
+    if (!buttonDown_ && CurrentSelection() != shownSelection_) {
+        const int hovered = handle_;
+        handle_ = kProgramMove;
+        ShowSelectionPosition(TSize());
+        handle_ = hovered;
+    }
+    return TWindow::IdleAction(idleCount);
+}
+
 void DrawWindow::ShowSelectionPosition(const TSize& delta) const
 {
     ActivePageEditor* editor = GetActivePageEditor();
     if (!editor)
         return;
+    shownSelection_ = CurrentSelection();
     if (model_->SelectionCount() == 0) {
         editor->SetObjectPos(TPoint(screen_.cx, screen_.cy), true);
         return;

@@ -350,6 +350,44 @@ TEST_F(PageSessionTest, MoveResizeGroupUndoAndSave)
     EXPECT_EQ(Stored(2), expected);
 }
 
+TEST_F(PageSessionTest, TheObjectFieldFollowsEveryCommandThatChangesTheSelection)
+{
+    MakeProject(9, {{2, ""}});
+    Start();
+    DrawWindow& canvas = Canvas();
+    // What the status line's object field reads once the program is idle.
+    const auto shown = [&] {
+        driver.Idle(Frame());
+        TIndicatorBar& bar = *Editor().GetIndicatorBar();
+        return std::string(bar.Gadget(5).GetText()) + " " + bar.Gadget(6).GetText();
+    };
+    const auto placeOfTheSelection = [&] {
+        const TRect r = Model().SelectionRect();
+        const TPoint p = canvas.PageToPanel(TPoint(r.left, r.bottom));
+        return "Object X:Y " + std::to_string(p.x) + ":" + std::to_string(p.y);
+    };
+    const TSize screen = canvas.GetScreenSize();
+    const std::string nothing = "Object X:Y " + std::to_string(screen.cx) + ":" + std::to_string(screen.cy);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDRECTANGLE));
+    driver.Drag(canvas, At(20, 10), At(60, 30));
+    CloseSheets();
+    ASSERT_EQ(Model().SelectionCount(), 1);
+    EXPECT_EQ(shown(), placeOfTheSelection());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETESELECTION));
+    EXPECT_EQ(shown(), nothing) << "after Delete";
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_UNDO));
+    ASSERT_EQ(Model().SelectionCount(), 1);
+    EXPECT_EQ(shown(), placeOfTheSelection()) << "after Undo";
+    Model().DeselectAll();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SELECTALL));
+    EXPECT_EQ(shown(), placeOfTheSelection()) << "after Select All";
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    ASSERT_EQ(Model().SelectionCount(), 0);
+    EXPECT_EQ(shown(), nothing) << "on a new page";
+}
+
 TEST_F(GraphEditorTest, OpensOnTheFirstStoredPageAtTheZoomOfTheProfile)
 {
     // Page 2: template page 5, a line and function key 3 "START"; page 5 a raised frame.
