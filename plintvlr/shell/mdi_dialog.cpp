@@ -108,7 +108,7 @@ void TMDIDialog::SetupWindow()
 
 void TMDIDialog::OpenBeside(HWND editor)
 {
-    if (!client_ || !host_ || !host_->IsWindow() || positionId_ == 0 || TWinPositioner(positionId_).HasSavedPlace())
+    if (!client_ || !host_ || !host_->IsWindow() || (positionId_ != 0 && TWinPositioner(positionId_).HasSavedPlace()))
         return;
     TWindow* other = GetWindowPtr(editor);
     if (auto* dialog = dynamic_cast<TMDIDialog*>(other); dialog && dialog->GetHost())

@@ -61,6 +61,9 @@ PtPickupDlg::~PtPickupDlg()
 void PtPickupDlg::SetupWindow()
 {
     TMDIDialog::SetupWindow();
+    // Beside the page editor: the engineer clicks the point on the page.
+    if (ActivePageEditor* editor = GetActivePageEditor(); editor && editor->GetMessageOwner())
+        OpenBeside(editor->GetMessageOwner()->GetHandle());
     // A dialog the user may only close with its own buttons.
     TWindow* frame = GetHost() ? static_cast<TWindow*>(GetHost()) : this;
     frame->ModifyStyle(WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0);
@@ -107,6 +110,9 @@ LRESULT PtPickupDlg::EvPointPicked(WPARAM, LPARAM point)
         GetHost()->BringWindowToTop();
     else
         BringWindowToTop();
+    // The point is picked: Enter now closes the dialog with it.
+    if (TWindow* close = ChildWithId(IDC_PICKUP_CLOSE))
+        close->SetFocus();
     return 0;
 }
 

@@ -388,6 +388,29 @@ TEST_F(PageSessionTest, TheObjectFieldFollowsEveryCommandThatChangesTheSelection
     EXPECT_EQ(shown(), nothing) << "on a new page";
 }
 
+TEST_F(PageSessionTest, ThePickUpDialogLeavesThePageInSightAndEnterClosesItAfterAPick)
+{
+    MakeProject(9, {{1, ""}});
+    Start();
+    // A frame with room for both, as on an engineer's screen.
+    Frame().MoveWindow(0, 0, 1200, 900);
+    driver.ProcessEvents();
+    DrawWindow& canvas = Canvas();
+    auto* dialog = new PtPickupDlg(&Client(), TResId(), {0, 0}, nullptr, {0, 0}, false);
+    ASSERT_TRUE(dialog->Create());
+    driver.ProcessEvents();
+    ASSERT_NE(dialog->GetHost(), nullptr);
+    EXPECT_FALSE(dialog->GetHost()->GetWindowRect().Touches(canvas.GetWindowRect())) << "the page stays in sight";
+
+    driver.ClickAt(canvas, At(15, 12));
+    EXPECT_EQ(dialog->GetPoint(), TPoint(15, canvas.GetScreenSize().cy - 12));
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(GetOpenPickupDialog(), nullptr) << "Enter closed it";
+    EXPECT_FALSE(Editor().IsPickupMode());
+    Editor().EnableWindow(true);
+}
+
 TEST_F(GraphEditorTest, OpensOnTheFirstStoredPageAtTheZoomOfTheProfile)
 {
     // Page 2: template page 5, a line and function key 3 "START"; page 5 a raised frame.
