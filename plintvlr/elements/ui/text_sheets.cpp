@@ -129,6 +129,11 @@ bool TEscapeEdit::PreProcessMsg(MSG& msg)
     return TEdit::PreProcessMsg(msg);
 }
 
+UINT TEscapeEdit::DialogCode(const MSG* msg) const
+{
+    return TEdit::DialogCode(msg) & ~static_cast<UINT>(DLGC_HASSETSEL);
+}
+
 // --- TTextStylePage -----------------------------------------------------------
 
 const TResponseTable TTextStylePage::Responses{&TZKPropPage::Responses, {
@@ -287,6 +292,9 @@ void TFormatTextPage::SetupWindow()
     if (bold_)
         text_->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(bold_.get()), 1);
     text_->SetWindowText(element_.GetText().c_str());
+    // The page opens with the caret after the text.
+    const auto end = static_cast<LPARAM>(text_->GetWindowTextLength());
+    text_->SendMessage(EM_SETSEL, static_cast<WPARAM>(end), end);
     settingUp_ = false;
 }
 

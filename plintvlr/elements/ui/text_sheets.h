@@ -59,11 +59,17 @@ void RegisterTextPageTemplates();
 // style page, from `top` (dialog units) down; 78 units high.
 std::vector<TDialogItem> TextStyleItems(int top);
 
-// A text edit whose Escape asks its page to reset (the sheet's Cancel).
+// A text edit whose Escape asks its page to reset (the sheet's Cancel). The
+// focus coming to it leaves the caret where it was instead of selecting the
+// whole text: the text changes the element at once, and a stray Enter or
+// letter must add to it, never replace it.
 class TEscapeEdit : public TEdit {
 public:
     TEscapeEdit(TWindow* parent, int resourceId, UINT textLimit = 0) : TEdit(parent, resourceId, textLimit) {}
     bool PreProcessMsg(MSG& msg) override;
+
+protected:
+    UINT DialogCode(const MSG* msg) const override;
 };
 
 // Size multipliers, justification and orientation of a text element.

@@ -78,7 +78,9 @@ TEST_F(TextSheets, TheTextPageChangesTheElementAtOnceAndEscapePutsItBack)
         EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "Old");
         EXPECT_TRUE(page.TextEdit().IsMultiLine());
 
-        driver.Type(page, IDC_TEXT, "New");
+        driver.Focus(page, IDC_TEXT);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys("New");
         EXPECT_EQ(element.GetText(), "New");
         Retype(page, IDC_CHAR_WIDTH, "2");
         EXPECT_EQ(element.GetTextSize(), TSize(2, 1)) << page.GetDlgItemText(IDC_CHAR_WIDTH);
@@ -104,6 +106,35 @@ TEST_F(TextSheets, TheTextPageChangesTheElementAtOnceAndEscapePutsItBack)
     }
 }
 
+TEST_F(TextSheets, TheTextPageOpensWithTheCaretAfterTheText)
+{
+    TFormatText element(TRect(200, 200, 200, 200), "Tank", true);
+    element.Relayout();
+    auto& sheet = Edit<TFormatTextDlg>(element);
+    TFormatTextPage& page = sheet.TextPage();
+    // The sheet brought forward (activating it gives the text the focus).
+    driver.Focus(page, IDC_TEXT);
+
+    ASSERT_EQ(GetFocus(), page.TextEdit().GetHandle());
+    // A stray Enter adds a line and a letter adds to it: the text stays.
+    driver.PressKey(VK_RETURN);
+    driver.TypeKeys("L");
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "Tank\r\nL");
+    EXPECT_EQ(element.GetText(), page.GetDlgItemText(IDC_TEXT));
+    // Back to the text from another control by the keyboard: still no
+    // selection to be typed over.
+    driver.PressKey(VK_TAB);
+    ASSERT_NE(GetFocus(), page.TextEdit().GetHandle());
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    ASSERT_EQ(GetFocus(), page.TextEdit().GetHandle());
+
+    driver.TypeKeys("2");
+    EXPECT_EQ(page.GetDlgItemText(IDC_TEXT), "Tank\r\nL2");
+    driver.Click(sheet, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(element.GetText(), "Tank");
+}
+
 TEST_F(TextSheets, ApplyMarksThePageModifiedAndKeepsTheChanges)
 {
     TFormatText element(TRect(200, 200, 200, 200), "A", true);
@@ -112,7 +143,7 @@ TEST_F(TextSheets, ApplyMarksThePageModifiedAndKeepsTheChanges)
     driver.Click(sheet, IDOK);
     driver.ProcessEvents();
     EXPECT_TRUE(Editor().modified);
-    EXPECT_EQ(element.GetText(), "B");
+    EXPECT_EQ(element.GetText(), "AB");
 }
 
 TEST_F(TextSheets, TextPanelsGreyTheStyleAndLimitTheText)
