@@ -14,9 +14,14 @@ public:
     int GetPositionId() const { return positionId_; }
 
 protected:
+    // Until a place is saved the dialog opens beside its parent, not centred
+    // over it: for a dialog that works on what the parent shows.
+    void OpenBesideParent() { besideParent_ = true; }
+
     void SetupWindow() override;
     void CleanupWindow() override;
 
 private:
     int positionId_;
+    bool besideParent_ = false;
 };

@@ -69,6 +69,47 @@ const KeypadKey* FindKey(int id)
     return nullptr;
 }
 
+// The keypad key a key of the PC keyboard stands for; 0 for none.
+int KeypadKeyOf(const MSG& msg)
+{
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return 0;
+    if (msg.message == WM_CHAR) {
+        switch (msg.wParam) {
+        case '0': return IDC_KEYPAD_0;
+        case '1': return IDC_KEYPAD_1;
+        case '2': return IDC_KEYPAD_2;
+        case '3': return IDC_KEYPAD_3;
+        case '4': return IDC_KEYPAD_4;
+        case '5': return IDC_KEYPAD_5;
+        case '6': return IDC_KEYPAD_6;
+        case '7': return IDC_KEYPAD_7;
+        case '8': return IDC_KEYPAD_8;
+        case '9': return IDC_KEYPAD_9;
+        case '.': return IDC_KEYPAD_POINT;
+        case '-': return IDC_KEYPAD_MINUS;
+        default: return 0;
+        }
+    }
+    if (msg.message != WM_KEYDOWN || GetKeyState(VK_SHIFT) < 0)
+        return 0;
+    switch (msg.wParam) {
+    case VK_RETURN: return IDC_KEYPAD_ENTER;
+    case VK_DELETE: return IDC_KEYPAD_DELETE;
+    case VK_UP: return IDC_KEYPAD_UP;
+    case VK_DOWN: return IDC_KEYPAD_DOWN;
+    case VK_LEFT: return IDC_KEYPAD_LEFT;
+    case VK_RIGHT: return IDC_KEYPAD_RIGHT;
+    case VK_F1: return IDC_KEYPAD_F1;
+    case VK_F1 + 1: return IDC_KEYPAD_F2;
+    case VK_F1 + 2: return IDC_KEYPAD_F3;
+    case VK_F1 + 3: return IDC_KEYPAD_F4;
+    case VK_F1 + 4: return IDC_KEYPAD_F5;
+    case VK_F1 + 5: return IDC_KEYPAD_F6;
+    default: return 0;
+    }
+}
+
 LRESULT KeyClicked(TWindow& window, WPARAM wParam, LPARAM)
 {
     dynamic_cast<TMacroKeypad&>(window).PressKey(LOWORD(wParam));
@@ -226,6 +267,21 @@ TMacroKeypad::TMacroKeypad(TWindow* parent, TResId resId, int positionId, const 
                            const int* keyTable, TModule* module)
     : TPosDialog(parent, resId, positionId, module), modelName_(modelName), keyTable_(keyTable)
 {
+    OpenBesideParent();
+}
+
+bool TMacroKeypad::PreProcessMsg(MSG& msg)
+{
+    // Only a key the keypad shows: the text panels' keypad has no "." or
+    // soft keys, and a panel without a touch screen no "Esc".
+    if (const int id = KeypadKeyOf(msg)) {
+        const HWND key = GetDlgItem(id);
+        if (key && ::IsWindowVisible(key) && ::IsWindowEnabled(key)) {
+            PressKey(id);
+            return true;
+        }
+    }
+    return TPosDialog::PreProcessMsg(msg);
 }
 
 void TMacroKeypad::SetupWindow()

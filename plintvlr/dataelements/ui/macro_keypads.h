@@ -1,6 +1,8 @@
 #pragma once
 // The macro keypads: on-screen copies of the panel keyboards that a dialog
-// editing a macro opens over itself. Each key pressed posts (queues) the
+// editing a macro opens beside itself, so the macro being built stays in
+// sight (until the engineer moves the keypad: it keeps its place between
+// openings). Each key pressed posts (queues) the
 // macro key message with the panel's key code to the keypad's parent, which
 // the keypad's modal loop delivers while the keypad stays open; "&Close",
 // Escape and the close box end it. key_SWAVDlg is the keypad of the
@@ -10,7 +12,9 @@
 // The system function keys and the arrows post the entries of the panel
 // model's eleven-key table; the digits, ".", "-", Enter, "Delete" and the
 // soft keys F1-F6 post fixed codes. "Esc" and the name-plate strip post
-// nothing.
+// nothing. The PC keyboard's keys that the keypad shows press them: the
+// digits, "." and "-", Enter, Delete, the arrows and F1-F6; Tab and Space
+// move to and press a key as in any dialog, Escape closes.
 
 #include "plintvlr/shell/pos_dialog.h"
 
@@ -71,6 +75,8 @@ public:
 
     // Posts the code of key `id` to the parent; nothing for a key without one.
     void PressKey(int id);
+
+    bool PreProcessMsg(MSG& msg) override;
 
 protected:
     TMacroKeypad(TWindow* parent, TResId resId, int positionId, const std::string& modelName, const int* keyTable,

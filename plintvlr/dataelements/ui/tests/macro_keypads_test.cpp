@@ -229,21 +229,52 @@ TEST_F(MacroKeypadTest, NoKeypadOpensWhereThePanelHasNoSKeys)
     EXPECT_TRUE(opened);
 }
 
-TEST_F(MacroKeypadTest, EnterPressesTheFocusedKeyTabMovesOnAndEscapeCloses)
+TEST_F(MacroKeypadTest, ThePcKeyboardTypesTheKeysTheKeypadShows)
 {
-    TDialog* open = nullptr;
-    OpenKeypad(14, false, [&](TDialog& keypad) {
-        open = &keypad;
-        driver.Focus(keypad, IDC_KEYPAD_7);
-        driver.PressKey(VK_RETURN);
-        driver.PressKey(VK_TAB);
-        EXPECT_EQ(GetFocus(), keypad.GetDlgItem(IDC_KEYPAD_8));
-        driver.PressKey(VK_RETURN);
-        EXPECT_TRUE(keypad.IsExecuting());
-        driver.PressKey(VK_ESCAPE);
-        EXPECT_FALSE(keypad.IsExecuting());
-    });
-    EXPECT_EQ(owner.keys, (std::vector<std::pair<WPARAM, LPARAM>>{{'7', 0}, {'8', 0}}));
+    struct PcKey {
+        UINT key;        // a key pressed
+        char character;  // or a character typed
+        int code;        // what the owner gets; -1 nothing
+        int textCode;    // what it gets from the text panels' keypad
+    };
+    const PcKey keys[] = {
+        {0, '0', '0', '0'},        {0, '7', '7', '7'},         {0, '9', '9', '9'},
+        {0, '.', '.', -1},         {0, '-', '-', -1},          {0, 'a', -1, -1},
+        {VK_RETURN, 0, 0x0D, 0x0D}, {VK_DELETE, 0, 0x7F, 0x7F}, {VK_UP, 0, 168, 168},
+        {VK_DOWN, 0, 169, 169},    {VK_LEFT, 0, 172, 172},     {VK_RIGHT, 0, 173, 173},
+        {VK_F1, 0, 0x80, -1},      {VK_F1 + 5, 0, 0x85, -1},   {VK_F1 + 6, 0, -1, -1},
+    };
+    for (const int type : {14, 16}) {
+        SCOPED_TRACE(type);
+        OpenKeypad(type, false, [&](TDialog& keypad) {
+            driver.Focus(keypad, IDC_KEYPAD_5);
+            for (const PcKey& k : keys) {
+                SCOPED_TRACE(k.key ? static_cast<int>(k.key) : k.character);
+                owner.keys.clear();
+                if (k.key)
+                    driver.PressKey(k.key);
+                else
+                    driver.TypeKeys(std::string(1, k.character));
+                driver.ProcessEvents();
+                const int expected = type == 16 ? k.textCode : k.code;
+                if (expected < 0)
+                    EXPECT_TRUE(owner.keys.empty());
+                else
+                    EXPECT_EQ(owner.keys, (std::vector<std::pair<WPARAM, LPARAM>>{{expected, 0}}));
+                ASSERT_TRUE(keypad.IsExecuting());
+            }
+            // Space presses the focused key, Tab moves on, Escape closes.
+            owner.keys.clear();
+            driver.PressKey(VK_SPACE);
+            driver.PressKey(VK_TAB);
+            driver.PressKey(VK_SPACE);
+            driver.ProcessEvents();
+            EXPECT_EQ(owner.keys.size(), 2u);
+            EXPECT_EQ(owner.keys.front(), std::make_pair(WPARAM{'5'}, LPARAM{0}));
+            driver.PressKey(VK_ESCAPE);
+            EXPECT_FALSE(keypad.IsExecuting());
+        });
+    }
 }
 
 TEST_F(MacroKeypadTest, TheKeypadButtonOfAnOperationDialogPutsKeysIntoItsMacro)
@@ -262,6 +293,7 @@ TEST_F(MacroKeypadTest, TheKeypadButtonOfAnOperationDialogPutsKeysIntoItsMacro)
     driver.OnNextDialog([&](TDialog& keypad) {
         opened = true;
         EXPECT_EQ(keypad.GetParentO(), dialog);
+        EXPECT_FALSE(keypad.GetWindowRect().Touches(dialog->GetWindowRect())) << "the macro stays in sight";
         driver.Click(keypad, IDC_KEYPAD_1);
         driver.Click(keypad, IDC_KEYPAD_F1);
         driver.Click(keypad, IDC_KEYPAD_ENTER);
