@@ -839,8 +839,10 @@ std::uint32_t MeterElem::EncodeLimit(long double value, int dataType, int decima
 {
     if (dataType == kTypeFloat) {
         float f = 0;
+        // A damaged record's NaN keeps its sign: the labels show "-nan" or
+        // "nan" from it, and a record must read back as it was written.
         if (std::isnan(value))
-            f = std::numeric_limits<float>::quiet_NaN();
+            f = std::copysign(std::numeric_limits<float>::quiet_NaN(), std::signbit(value) ? -1.0f : 1.0f);
         else
             f = static_cast<float>(std::clamp<long double>(value, -FLT_MAX, FLT_MAX));
         std::uint32_t bits = 0;
