@@ -15,6 +15,7 @@
 #include "plintvlr/shell/tool_items.h"
 #include "platform/ui/controls/glyph_button.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/resources.h"
 
@@ -68,9 +69,9 @@ editdtypeelDlg::editdtypeelDlg(TMDIClient* parent, TResId resId, ECBElem& list, 
 {
     for (int slot = 0; slot < 8; ++slot) {
         edits_[slot] = new TNumEdit(this, IDC_EMBEDDED_FIRST + slot);
-        // No range complaint when the focus moves on: an emptied edit is a
-        // freed slot and a number above the limit is taken as the limit.
-        edits_[slot]->SetValidator(nullptr);
+        // An emptied edit is a freed slot; a number above the panel's limit
+        // is refused with the range message, as in every number field.
+        edits_[slot]->SetEmptyTaken(true);
     }
 }
 
@@ -109,12 +110,16 @@ void editdtypeelDlg::SetupWindow()
 
 void editdtypeelDlg::CmOk()
 {
-    // Each number as its edit clamps it; an emptied edit frees its slot. The
-    // range is not asked about: the clamped value is what is meant.
+    // Nothing is stored before every number has been judged. A number the
+    // engineer did not type stays as the page holds it, even one beyond the
+    // limit of this panel; an emptied edit frees its slot.
+    if (!JudgeFields(*this))
+        return;
     if (list_) {
         bool changed = false;
         for (int slot = 0; slot < 8; ++slot) {
-            const auto number = static_cast<std::uint16_t>(edits_[slot]->GetValue());
+            const TNumEdit& edit = *edits_[slot];
+            const auto number = static_cast<std::uint16_t>(edit.IsModified() ? edit.GetValue() : list_->GetBlock(slot));
             changed |= number != list_->GetBlock(slot);
             list_->SetBlock(slot, number);
         }

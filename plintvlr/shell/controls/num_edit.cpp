@@ -14,7 +14,9 @@ namespace {
 // them, inside the range (a reversed range takes its maximum only).
 bool TakesText(const TNumEdit& edit, const std::string& text)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    if (text.empty())
+        return edit.IsEmptyTaken();
+    if (text.find_first_not_of("0123456789") != std::string::npos)
         return false;
     const int value = NumEditTextValue(text);
     return std::min(std::max(value, edit.GetMinimum()), edit.GetMaximum()) == value;

@@ -34,6 +34,10 @@ public:
     // the nearer bound.
     int GetRawValue() const;
     void SetValue(int value);
+    // An empty text is taken without a word where it means something of its
+    // own (a freed slot); the owner tells it by the field's text.
+    void SetEmptyTaken(bool taken) { emptyTaken_ = taken; }
+    bool IsEmptyTaken() const { return emptyTaken_; }
 
 protected:
     void EvChar(UINT key, UINT repeat, UINT flags);
@@ -42,6 +46,7 @@ protected:
 private:
     int maximum_ = 100;
     int minimum_ = 0;
+    bool emptyTaken_ = false;
     // Taken as the program puts a text there or GetPreviewValue reads one
     // the field would take.
     mutable int taken_ = 0;

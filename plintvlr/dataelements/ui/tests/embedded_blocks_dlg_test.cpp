@@ -1,5 +1,5 @@
 // "Embedded Comms Blocks" over a page canvas: numbers typed into slots and
-// stored with the page, clamping, emptied slots, Cancel, one dialog at a
+// stored with the page, numbers beyond the limit refused, emptied slots, Cancel, one dialog at a
 // time, the dialog closing when its page's list goes, help, and the browse
 // button that waits for the comms block browser.
 
@@ -71,7 +71,10 @@ TEST_F(EmbeddedBlocksTest, TypedNumbersAreStoredWithThePageAndMarkItModified)
     EXPECT_EQ(Saved(), Join({"01 00 12 11 00 12 2C 01", records::kLine, "00"}));
 }
 
-TEST_F(EmbeddedBlocksTest, NumbersAreClampedAndAnEmptiedEditFreesItsSlot)
+// A number above the panel's limit was stored as the limit without a word:
+// it is refused with the range message on Tab and on OK, as in every number
+// field; an emptied edit still frees its slot.
+TEST_F(EmbeddedBlocksTest, NumbersAboveTheLimitAreRefusedAndAnEmptiedEditFreesItsSlot)
 {
     OpenPage("12 05 00 12 06 00");
     editdtypeelDlg* dialog = Command();
@@ -81,10 +84,34 @@ TEST_F(EmbeddedBlocksTest, NumbersAreClampedAndAnEmptiedEditFreesItsSlot)
     const int limit = qsGlobals::GetPanelLimit(kTouchCellPanel, 0);
     ASSERT_GT(limit, 0);
     ASSERT_LT(limit, 99999);
+    const std::string range = "Value must be between 0 and " + std::to_string(limit);
     driver.Focus(*dialog, Edit(0));
     driver.PressKey('A', MK_CONTROL);
     driver.PressKey(VK_DELETE);
-    driver.Type(*dialog, Edit(7), "99999");
+    driver.PressKey(VK_TAB);
+    driver.ProcessEvents();
+    EXPECT_TRUE(prompts_.Shown().empty()) << "an empty slot is no fault";
+    const auto typeOver = [&](int slot, const std::string& text) {
+        driver.Focus(*dialog, Edit(slot));
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    };
+    typeOver(7, std::to_string(limit + 1));
+    driver.PressKey(VK_TAB);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown().back().text, range);
+    driver.Click(*dialog, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 2u);
+    EXPECT_EQ(prompts_.Shown().back().text, range);
+    EXPECT_EQ(editdtypeelDlg::Open(), dialog);
+    EXPECT_EQ(Model().GetCommsBlocks().GetBlock(0), 5);
+    EXPECT_EQ(Model().GetCommsBlocks().GetBlock(7), 0);
+    EXPECT_FALSE(Model().IsModified());
+
+    typeOver(7, std::to_string(limit));
     driver.Click(*dialog, IDOK);
     driver.ProcessEvents();
     EXPECT_EQ(editdtypeelDlg::Open(), nullptr);
