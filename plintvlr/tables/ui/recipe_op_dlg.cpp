@@ -4,6 +4,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
@@ -411,6 +412,10 @@ void TRecipeOpDlg::GiveBackOpener()
 
 void TRecipeOpDlg::CmOkButton()
 {
+    // Enter reaches OK without the field being left: a value the field would
+    // refuse on Tab is refused here too, before anything is read from it.
+    if (!JudgeFields(*this))
+        return;
     const bool load = load_->GetCheck() == BST_CHECKED;
     const bool transfer = transfer_->GetCheck() == BST_CHECKED;
     CollectVisibleValues();

@@ -27,8 +27,12 @@
 #include "plintvlr/dataelements/ui/trend_record_dlg.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/tables/recipe_groups.h"
+#include "plintvlr/tables/ui/recipe_group_dlg.h"
+#include "plintvlr/tables/ui/recipe_op_dlg.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
@@ -386,10 +390,51 @@ TEST_F(UntouchedOkTest, AKeySetKeyClosedWithOkUntouchedKeepsItsRecord)
     }
 }
 
+// The recipe operation dialog, opened from a stored region's operation and
+// closed with OK untouched, and the region's dialog then: the same values,
+// also the largest a tag holds and one a Floating Point tag holds.
+TEST_F(UntouchedOkTest, ARecipeOperationClosedWithOkUntouchedKeepsItsRecord)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TRecipeArray recipes;
+    SetProjectRecipeList(&recipes);
+    TRecipeGroup mix("Mix");
+    mix.AddTag(kTagLevel);
+    mix.AddTag(kTagDoor);
+    ASSERT_EQ(recipes.Add(mix), 1);
+    RegisterRecipeGroupEditor();
+    for (const char* stored : {"1C 26 01 00 03 00 0F 00 01", "1C 26 01 00 03 00 FF FF 00"}) {
+        SCOPED_TRACE(stored);
+        TouchElem& region = Touch(stored);
+        const std::string before = Stored(region);
+        ASSERT_EQ(before, kTouchHead + stored);
+        Model().SetModified(false);
+        region.Edit(Client());
+        auto* touch = Find<TEditTouchDlg>("Touch Region Operation");
+        ASSERT_NE(touch, nullptr);
+        EXPECT_EQ(touch->GetDlgItemText(IDC_OP_LIST), "Recipe Load/Transfer");
+        driver.Click(*touch, IDC_OP_RECIPE);
+        auto* recipe = Find<TRecipeOpDlg>("Recipe Operation");
+        ASSERT_NE(recipe, nullptr);
+        driver.Click(*recipe, IDC_RO_OK);
+        driver.ProcessEvents();
+        EXPECT_EQ(Find<TRecipeOpDlg>("Recipe Operation"), nullptr);
+        driver.Click(*touch, IDC_OP_OK);
+        driver.ProcessEvents();
+        EXPECT_TRUE(prompts_.Shown().empty()) << prompts_.Shown().front().text;
+        EXPECT_EQ(CountDialogs(), 0);
+        EXPECT_EQ(Stored(region), before);
+        Model().GetElements().Destroy(Model().GetElements().Find(&region));
+    }
+    SetProjectRecipeList(nullptr);
+}
+
 TEST_F(UntouchedOkTest, EmbeddedBlocksClosedWithOkUntouchedKeepThePage)
 {
     OpenTagCanvas(kTouchCellPanel);
-    Page(1, {"50 00 10 01 00 14 3F 10 67"});
+    // Block 500 lies beyond this panel's limit: stored by a larger panel.
+    ASSERT_LT(qsGlobals::GetPanelLimit(kTouchCellPanel, 0), 500);
+    Page(1, {"12 F4 01 12 05 00", "50 00 10 01 00 14 3F 10 67"});
     Model().LoadPage(SizeRectManager::kPageMode, 1);
     ASSERT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 1));
     const std::string before = StoredPage(1);

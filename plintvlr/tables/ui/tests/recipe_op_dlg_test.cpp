@@ -161,6 +161,43 @@ TEST_F(RecipeOpTest, ValuesAreStoredExactlyInTheirTagsUnits)
     EXPECT_EQ(Array().FindByName("Mix")->GetUseCount(), 1) << "the caller's operation holds its use";
 }
 
+// Enter reached OK without leaving the field, and a value beyond the tag's
+// range was stored as the nearer bound; Tab out of the same field refused it.
+TEST_F(RecipeOpTest, EnterRefusesAValueBeyondTheTagsRangeAsTabDoes)
+{
+    StartOn({Group("Mix", {kSpeed, kRun})});
+    TRecipeOp operation(Array(), Array().FindByName("Mix"));
+    operation.SetLoad(true);
+    operation.Values() = {TTagValue(std::uint16_t{5}), TTagValue(std::uint8_t{1})};
+    const Bytes before = Code(operation);
+    TRecipeOpDlg& dlg = Open(operation);
+    const auto typeOver = [&](int field, const char* text) {
+        driver.Focus(dlg, field);
+        driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
+        driver.TypeKeys(text);
+    };
+    for (const char* typed : {"70000", "2"}) {
+        SCOPED_TRACE(typed);
+        const int field = std::string(typed) == "2" ? IDC_RO_FIRST_VALUE + 1 : IDC_RO_FIRST_VALUE;
+        typeOver(field, typed);
+        const std::size_t shown = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        driver.PressKey(VK_RETURN);
+        driver.ProcessEvents();
+        ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().caption, "Invalid range");
+        EXPECT_FALSE(Closed());
+        EXPECT_EQ(Code(operation), before);
+        EXPECT_EQ(Text(field), typed) << "the field keeps what was typed, to be put right";
+        typeOver(field, field == IDC_RO_FIRST_VALUE ? "655.35" : "0");
+    }
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(Code(operation), HexVector("1C 26 01 00 03 00 FF FF 00"));
+}
+
 // A Text tag's size counts the NUL that ends its text on the panel: the
 // field took one character more than the tag's registers hold.
 TEST_F(RecipeOpTest, ATextTagTakesOneCharacterLessThanItsSize)
