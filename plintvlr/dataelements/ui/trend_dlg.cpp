@@ -53,8 +53,6 @@ TTrendDlg::TTrendDlg(TMDIClient* parent, TrendElem& element, ActivePageEditor* o
       frequency_(new TNumEdit(this, IDC_TREND_FREQUENCY)),
       spin_(new TUpDown(this, IDC_TREND_FREQUENCY_UPDOWN))
 {
-    // A frequency out of range is taken into it on OK, not argued about.
-    frequency_->SetValidator(nullptr);
 }
 
 void TTrendDlg::SetupWindow()

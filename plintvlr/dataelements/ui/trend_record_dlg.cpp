@@ -479,9 +479,8 @@ void TrendRecordDlg::CmOk()
     const HWND focus = GetFocus();
     if ((focus == lower_->GetHandle() || focus == upper_->GetHandle()) && !CheckLimits())
         return;
-    // The frequency is taken into its range (the field shows it so); the
-    // recorder gets it only once every field has been judged.
-    frequency_->SetValue(frequency_->GetValue());
+    // A frequency outside its range is refused with the range message, as
+    // on Tab; the recorder gets it only once every field has been judged.
     if (!CanClose())
         return;
     recorder_.SetFrequency(frequency_->GetValue());

@@ -1,5 +1,5 @@
 // "Trend Display": the trend's tag and frequency shown, typed and kept on OK
-// (clamped into 1-3600), left alone by Cancel; help.
+// (a frequency outside 1-3600 refused), left alone by Cancel; help.
 
 #include "plintvlr/dataelements/ui/tests/data_element_window_fixture.h"
 
@@ -22,30 +22,55 @@ protected:
     }
 };
 
-TEST_F(TrendDialogTest, OkTakesTheTagAndTheFrequencyClampedIntoItsRange)
+// A frequency outside 1-3600 (or none) was taken into the range on OK
+// without a word, and Tab said nothing either: it is refused with the range
+// message on Tab and on OK, and the trend keeps its frequency.
+TEST_F(TrendDialogTest, OkTakesTheTagAndAFrequencyWithinItsRangeAndRefusesOthers)
 {
     const struct {
         const char* typed;
-        int frequency;
-    } cases[] = {{"5", 5}, {"5000", 3600}, {"0", 1}, {"3600", 3600}};
+        int frequency;  // 0: refused
+    } cases[] = {{"5", 5}, {"3600", 3600}, {"1", 1}, {"5000", 0}, {"0", 0}, {"", 0}};
     OpenTagCanvas(kTouchCellPanel);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
         Model().SetModified(false);
         TrendElem trend({400, 400}, {2000, 1200});
         trend.SetFrequency(10);
         TTrendDlg& dialog = Open(trend);
         EXPECT_EQ(dialog.GetDlgItemText(IDC_TREND_FREQUENCY), "10");
         EXPECT_EQ(dialog.GetDlgItemText(IDC_TAGINFO_TAG), "LEVEL");
+        driver.SelectComboItem(dialog, IDC_TAGINFO_TAG, "DOOR");
         driver.Focus(dialog, IDC_TREND_FREQUENCY);
         driver.PressKey('A', MK_CONTROL);
+        driver.PressKey(VK_DELETE);
         driver.TypeKeys(c.typed);
-        driver.SelectComboItem(dialog, IDC_TAGINFO_TAG, "DOOR");
+        std::size_t seen = prompts_.Shown().size();
+        if (c.frequency == 0) {
+            driver.PressKey(VK_TAB);
+            driver.ProcessEvents();
+            ASSERT_EQ(prompts_.Shown().size(), ++seen);
+            EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 1 and 3600");
+            driver.PressKey(VK_RETURN);
+            driver.ProcessEvents();
+            ASSERT_EQ(prompts_.Shown().size(), ++seen);
+            EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 1 and 3600");
+            EXPECT_EQ(CountDialogs<TTrendDlg>(), 1);
+            EXPECT_EQ(dialog.GetDlgItemText(IDC_TREND_FREQUENCY), c.typed);
+            EXPECT_EQ(trend.GetFrequency(), 10);
+            EXPECT_FALSE(Model().IsModified());
+            driver.Click(dialog, IDCANCEL);
+            driver.ProcessEvents();
+            EXPECT_EQ(trend.GetFrequency(), 10);
+            continue;
+        }
         driver.Click(dialog, IDC_TAGINFO_OK);
         driver.ProcessEvents();
-        EXPECT_EQ(CountDialogs<TTrendDlg>(), 0) << c.typed;
-        EXPECT_EQ(trend.GetFrequency(), c.frequency) << c.typed;
-        EXPECT_EQ(trend.GetTag(), kTagDoor) << c.typed;
-        EXPECT_TRUE(Model().IsModified()) << c.typed;
+        EXPECT_EQ(prompts_.Shown().size(), seen);
+        EXPECT_EQ(CountDialogs<TTrendDlg>(), 0);
+        EXPECT_EQ(trend.GetFrequency(), c.frequency);
+        EXPECT_EQ(trend.GetTag(), kTagDoor);
+        EXPECT_TRUE(Model().IsModified());
     }
 }
 

@@ -212,12 +212,31 @@ TEST_F(TrendRecordDialogTest, WidthAndSizeButtonsAreOfferedOnlyWhereTheyCanAct)
     driver.Click(dialog, IDCANCEL);
 }
 
-TEST_F(TrendRecordDialogTest, OkClampsTheFrequencyAndCancelGivesEverythingBack)
+// A frequency beyond 1-3600 (or none) was stored as the nearer bound with
+// no message, not even on Tab.
+TEST_F(TrendRecordDialogTest, OkRefusesAFrequencyOutOfRangeAndCancelGivesEverythingBack)
 {
     DrawWindow& canvas = OpenTagCanvas(kColorPanel, 2);
     TrendRecordDlg& dialog = Place(canvas);
-    Retype(dialog, IDC_RECORDER_FREQUENCY, "9999");
+    for (const char* typed : {"9999", "", "0"}) {
+        SCOPED_TRACE(typed);
+        Retype(dialog, IDC_RECORDER_FREQUENCY, typed);
+        std::size_t seen = prompts_.Shown().size();
+        driver.PressKey(VK_TAB);
+        driver.ProcessEvents();
+        ASSERT_EQ(prompts_.Shown().size(), ++seen);
+        EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 1 and 3600");
+        driver.Click(dialog, IDC_TAGINFO_OK);
+        driver.ProcessEvents();
+        ASSERT_EQ(prompts_.Shown().size(), ++seen);
+        EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 1 and 3600");
+        EXPECT_EQ(CountDialogs(), 1);
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_RECORDER_FREQUENCY), typed);
+        EXPECT_EQ(Recorder().GetFrequency(), 1);
+    }
+    Retype(dialog, IDC_RECORDER_FREQUENCY, "3600");
     driver.Click(dialog, IDC_TAGINFO_OK);
+    EXPECT_EQ(CountDialogs(), 0);
     EXPECT_EQ(Recorder().GetFrequency(), 3600);
     EXPECT_TRUE(Model().IsModified());
 
