@@ -220,6 +220,16 @@ void TOperationDlg::SelectOperation(int kind, bool force)
     case kOperationRecipe:
         EnableRecipeButton();
         break;
+    case kOperationGoto:
+        // A page number the engineer did not type shows as OK will store it:
+        // within the panel's pages, never a 0 that becomes page 1 unseen. A
+        // stored Goto's own page is kept as it was read.
+        if (!page_->IsModified() && page_->GetRawValue() != page_->GetValue() &&
+            !(loadedKind_ == kOperationGoto && page_->GetWindowText() == loadedPageText_)) {
+            page_->SetValue(page_->GetValue());
+            pageSpin_->SetPos(page_->GetValue());
+        }
+        break;
     case kOperationMacro:
         // A Macro newly chosen starts empty.
         if (!force) {
@@ -322,8 +332,11 @@ void TOperationDlg::LoadOperation()
         ShowMacro();
         break;
     case kOperationGoto:
+        // The arrows start within the pages; the field shows the stored page,
+        // which OK keeps while it is not changed, even one beyond the panel's.
         page_->SetValue(key_.GetGotoPage());
         pageSpin_->SetPos(page_->GetValue());
+        page_->SetValue(key_.GetGotoPage());
         break;
     case kOperationRamp:
         delta_->SetValue(key_.GetRampIncrement());

@@ -311,6 +311,31 @@ TEST_F(TouchDialogTest, TheKeypadButtonShowsThePanelsKeypadOverTheDialog)
     EXPECT_TRUE(Shown(again, IDC_OP_MACRO));
 }
 
+// Goto chosen on a new region showed "0" (the pages run from 1) and OK
+// stored page 1 without a word.
+TEST_F(TouchDialogTest, GotoChosenShowsThePageOkStores)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    TouchElem& region = Region("1C 1E 41 30 30 30 31 00");
+    TEditTouchDlg& dialog = Edit(region);
+    Choose(dialog, "Goto");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_PAGE), "1");
+    Ok(dialog);
+    EXPECT_EQ(Stored(region), kHead + "1C 29 31 00");
+    EXPECT_TRUE(prompts_.Shown().empty());
+
+    // A stored Goto beyond the panel's pages keeps its page while it is shown.
+    TouchElem& far = Region("1C 29 39 39 39 00");
+    TEditTouchDlg& again = Edit(far);
+    EXPECT_EQ(again.GetDlgItemText(IDC_OP_PAGE), "999");
+    Choose(again, "Write");
+    Choose(again, "Goto");
+    EXPECT_EQ(again.GetDlgItemText(IDC_OP_PAGE), "999");
+    Ok(again);
+    EXPECT_EQ(Stored(far), kHead + "1C 29 39 39 39 00");
+    EXPECT_TRUE(prompts_.Shown().empty());
+}
+
 TEST_F(TouchDialogTest, TagKindsRefuseOkWithoutATagAndGotoAndMacroNeedNone)
 {
     OpenCanvas(kTouchCellPanel);  // a project without tags
