@@ -1,5 +1,6 @@
 #include "plintvlr/dataelements/ui/meter_dlg.h"
 
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
 #include "plintvlr/dataelements/meter_elem.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -412,9 +414,38 @@ void EditMeterDlg::CmOk()
         return;
     if (!CanClose())
         return;
+    if (!AcceptTitleShown())
+        return;
     if (ActivePageEditor* owner = GetOwner())
         owner->SetPageModified();
     CloseWindow(IDOK);
+}
+
+bool EditMeterDlg::AcceptTitleShown()
+{
+    // The page stores the characters the meter shows; a longer title would
+    // lose its end unseen, and widening the meter later would not bring it
+    // back.
+    MeterElem& meter = Meter();
+    const std::string title = meter.GetTitle();
+    const int shown = std::max(meter.GetTitleLabel().GetShown(), 0);
+    if (title.empty() || static_cast<std::size_t>(shown) >= title.size())
+        return true;
+    char text[256];
+    std::snprintf(text, sizeof text, Str(kStrMeterTitleCut), shown, static_cast<int>(title.size()));
+    if (AppMessageBox(GetHandle(), text, Str(kStrMeterCaption), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        title_->SetFocus();
+        title_->SetSelection(0, -1);
+        return false;
+    }
+    if (shown == 0) {
+        PartBox(IDC_METER_SHOW_TITLE)->SetCheck(BST_UNCHECKED);
+        SwitchPart(IDC_METER_SHOW_TITLE, false);
+    }
+    // The field shows what is stored; its change reaches the meter.
+    title_->SetWindowText(title.substr(0, static_cast<std::size_t>(shown)).c_str());
+    meter.SetTitle(title_->IsWindowEnabled() ? title_->GetWindowText() : std::string());
+    return true;
 }
 
 void EditMeterDlg::CmCancel()

@@ -88,6 +88,9 @@ private:
     void RenewBarWidthRange();
     void RenewLimitEdits();
     TCheckBox* PartBox(int id) const;
+    // OK with a title wider than the meter: true when it fits or the
+    // engineer takes the shorter one it shows.
+    bool AcceptTitleShown();
 
     std::unique_ptr<MeterElem> backup_;
     ValueEdit* upper_;

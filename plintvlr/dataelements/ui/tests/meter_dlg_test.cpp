@@ -226,6 +226,57 @@ TEST_F(MeterDialogTest, ScaleLabelsAndTheSizeList)
     driver.Click(dialog, IDC_TAGINFO_OK);
 }
 
+// A title wider than the meter was cut on save to the characters shown,
+// without a word, and widening the meter did not bring the rest back.
+TEST_F(MeterDialogTest, ATitleWiderThanTheMeterIsStoredOnlyAsTheEngineerAccepts)
+{
+    DrawWindow& canvas = OpenTagCanvas(kTouchCellPanel, 2);
+    WriteTags();
+    EditMeterDlg* dialog = Place(canvas, {20, 4}, {21, 5});
+    ASSERT_NE(dialog, nullptr);
+    MeterElem& meter = PlacedMeter();
+    Model().SetModified(false);
+    driver.Click(*dialog, IDC_METER_SHOW_TITLE);
+    driver.TypeKeys("Tank");
+    const int shown = meter.GetTitleLabel().GetShown();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 4) << "the meter at its least width";
+    const std::string question = "The title does not fit the meter's width: only " + std::to_string(shown) +
+                                 " of its 4 characters show.\nStore the shorter title?";
+
+    prompts_.Answer(IDNO);
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown().back().text, question);
+    EXPECT_EQ(CountDialogs(), 1);
+    EXPECT_FALSE(Model().IsModified());
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_METER_TITLE), "Tank");
+
+    prompts_.Answer(IDYES);
+    driver.Click(*dialog, IDC_TAGINFO_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 2u);
+    EXPECT_EQ(CountDialogs(), 0);
+    EXPECT_TRUE(Model().IsModified());
+    const std::string kept = std::string("Tank").substr(0, static_cast<std::size_t>(shown));
+    EXPECT_EQ(meter.GetTitle(), kept);
+
+    // What is stored reads back as it was shown, and OK asks no more.
+    const Bytes record = Record(meter);
+    ASSERT_TRUE(Model().SavePage(SizeRectManager::kPageMode, 1));
+    SizeRectManager again(nullptr, true);
+    again.LoadPage(SizeRectManager::kPageMode, 1);
+    ASSERT_EQ(again.GetElements().Count(), 1);
+    EXPECT_EQ(Hex(RecordOf(*again.GetElements()[0])), Hex(record));
+    EXPECT_EQ(dynamic_cast<MeterElem&>(*again.GetElements()[0]).GetTitle(), kept);
+    EditMeterDlg& reopened = OpenOn(meter);
+    EXPECT_EQ(reopened.GetDlgItemText(IDC_METER_TITLE), kept);
+    driver.Click(reopened, IDC_TAGINFO_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 2u);
+}
+
 TEST_F(MeterDialogTest, WhileAFieldShowsARefusedValueThePageShowsTheLastOneTaken)
 {
     DrawWindow& canvas = OpenTagCanvas(kTouchCellPanel, 2);
