@@ -318,6 +318,38 @@ bool SizeRectManager::FitPastedTouchRegion(SizeRect& region) const
     return true;
 }
 
+void SizeRectManager::PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray& pasted) const
+{
+    // Touch regions cannot overlap at all (paste refuses them) and a key has
+    // no place on the page.
+    if (copy.IsTouchRegion() || AsFunctionKey(&copy))
+        return;
+    const auto hidden = [&] {
+        const auto coincides = [&](const std::unique_ptr<SizeRect>& other) {
+            return other->GetRect() == copy.GetRect() && other->GetTypeName() == copy.GetTypeName();
+        };
+        return std::any_of(elements_.begin(), elements_.end(), coincides) ||
+               std::any_of(pasted.begin(), pasted.end(), coincides);
+    };
+    // Down and to the right, as far as copies are stacked there; at the
+    // screen's edge up and to the left instead.
+    constexpr int kStep = 10 * kUnitsPerPixel;
+    constexpr int kMostSteps = 50;
+    const TRect start = copy.GetRect();
+    for (const int sign : {1, -1}) {
+        for (int i = 0; i < kMostSteps && hidden(); ++i) {
+            const TRect before = copy.GetRect();
+            copy.SnapToGrid(kProgramMove, RoundedOffset(copy, kProgramMove, TSize(sign * kStep, sign * kStep)));
+            copy.KeepOnScreen();
+            if (copy.GetRect() == before)
+                break;
+        }
+        if (!hidden())
+            return;
+        copy.SnapToGrid(kProgramMove, TSize(start.left - copy.left, start.top - copy.top));
+    }
+}
+
 void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& bitmaps)
 {
     if (clipboard.IsEmpty())
@@ -367,6 +399,7 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
             bitmap->PasteBitmapsFrom(bitmaps);
             Invalidate(bitmap->UpdateImage(bitmap->GetAnimationStep()));
         }
+        PlaceApartFromItsLikes(*copy, pasted);
         copy->SetRecipeInUse(true);
         pasted.Add(std::move(copy));
     }

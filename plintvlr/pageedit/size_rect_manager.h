@@ -262,6 +262,9 @@ private:
     // them, a push button grown to its least size; false when it cannot
     // stand on the page (a button whose style the project lacks).
     bool FitPastedTouchRegion(SizeRect& region) const;
+    // Moves a pasted copy off an element of its kind on exactly its place
+    // (its original, mostly), where it would lie unseen.
+    void PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray& pasted) const;
 };
 
 // Installs the page reader as the element group's member reader (at start-up;

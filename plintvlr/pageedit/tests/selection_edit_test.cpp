@@ -510,6 +510,36 @@ TEST_F(SelectionEditTest, PasteIsNotUndoneAndArrivesSelectedOnTop)
     EXPECT_EQ(model_.UndoCount(), 0);
 }
 
+// A copy pasted onto its original lay exactly over it: the page stored two
+// elements where one was seen. It lands 10 pixels down and right of what is
+// there, further for each copy already there, and up and left at the
+// screen's edge.
+TEST_F(SelectionEditTest, ACopyPastedOntoItsOriginalLandsWhereItIsSeen)
+{
+    PutBox(model_, {0, 0, 400, 400}, true);
+    EditCopy(model_, Clipboard());
+    EditPaste(model_, Clipboard());
+    EditPaste(model_, Clipboard());
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 0, 400, 400}, {200, 200, 600, 600}, {400, 400, 800, 800}}));
+    EXPECT_EQ(Selected(model_), (std::vector<bool>{false, false, true}));
+
+    // Another page, or the original moved away: the copy keeps its place.
+    SizeRectManager other(nullptr, true);
+    EditPaste(other, Clipboard());
+    EXPECT_EQ(Rects(other), (std::vector<TRect>{{0, 0, 400, 400}}));
+
+    // In the screen's far corner.
+    model_.Clear();
+    SizeRect* corner = PutBox(model_, {100000, 100000, 100400, 100400}, true);
+    corner->KeepOnScreen();
+    const TRect at = corner->GetRect();
+    ASSERT_LT(at.left, 100000);
+    clipboard_.Flush();
+    EditCopy(model_, Clipboard());
+    EditPaste(model_, Clipboard());
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{at, at.Offset(-200, -200)}));
+}
+
 TEST_F(SelectionEditTest, APasteOfRefusedElementsStillDeselectsAndAnEmptyOneDoesNothing)
 {
     SizeRect* box = PutBox(model_, {0, 0, 400, 400}, true);
