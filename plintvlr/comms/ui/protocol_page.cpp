@@ -100,6 +100,7 @@ const TResponseTable PVpclDlg::Responses{&TPropertyPage::Responses, {
     OnNotify<&PVpclDlg::PrintOptionClicked>(kPrintOptionIds[4], BN_CLICKED),
     OnNotify<&PVpclDlg::PrintOptionClicked>(kPrintOptionIds[5], BN_CLICKED),
     OnMessage<&PVpclDlg::EvQueryEditedProtocol>(WM_QUERYEDITEDPROTOCOL),
+    OnMessage<&PVpclDlg::EvPortSetUp>(kPortSetUpMessage),
 }};
 
 PVpclDlg::PVpclDlg(TPropertySheet* sheet, std::function<void(bool first)> reloadPortPage,
@@ -195,9 +196,20 @@ void PVpclDlg::SetupWindow()
 
 // The program's own selections are never notified: the port handlers run
 // once the page's set-up is done, as if the engineer had chosen the ports.
+// They come as a message of the page's own, not as the list's notification,
+// which the sheet would take for the engineer's change and offer Apply for.
 void PVpclDlg::PostPortNotification(int id)
 {
-    PostMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), HandleToLParam(GetDlgItem(id)));
+    PostMessage(kPortSetUpMessage, static_cast<WPARAM>(id));
+}
+
+LRESULT PVpclDlg::EvPortSetUp(WPARAM id, LPARAM)
+{
+    if (id == IDC_PORT_A)
+        PortASelected();
+    else if (id == IDC_PORT_B)
+        PortBSelected();
+    return 0;
 }
 
 bool PVpclDlg::HasAdvancedDialog(int protocol) const

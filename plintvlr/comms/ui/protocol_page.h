@@ -97,6 +97,9 @@ private:
     void AdvancedB();
     void PrintOptionClicked();
     LRESULT EvQueryEditedProtocol(WPARAM channel, LPARAM);
+    // Posted by the set-up: the port handlers of the list `id` run.
+    static constexpr UINT kPortSetUpMessage = WM_USER + 611;
+    LRESULT EvPortSetUp(WPARAM id, LPARAM);
 
     void SetOrder(int order);
     void EnableChannelB(bool enable);

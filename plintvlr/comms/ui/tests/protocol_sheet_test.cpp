@@ -252,6 +252,33 @@ TEST_F(ProtocolSheetTest, PanelsWithoutASecondPortKeepChannelBDisabled)
     EXPECT_TRUE(driver.MessageBoxes().empty()) << "channel A kept its protocol: nothing to offer";
 }
 
+// The port handlers the page runs after its set-up came as the port list's
+// own notification, which the sheet took for the engineer's change: Apply
+// was offered before any.
+TEST_F(ProtocolSheetTest, ApplyWaitsForTheEngineersFirstChange)
+{
+    adatabase& db = Open(14, 0);
+    for (int type : {9, 11, 14, 15, 5}) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        db.SetPanelType(type);
+        RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
+            const auto applyEnabled = [&] { return sheet.ChildWithId(12321)->IsWindowEnabled(); };
+            EXPECT_FALSE(applyEnabled());
+            EXPECT_FALSE(page.IsChanged());
+            for (int index = sheet.GetPageCount() - 1; index >= 0; --index) {
+                ShowPage(sheet, index);
+                EXPECT_FALSE(applyEnabled()) << "page " << index;
+            }
+            driver.SelectComboItem(page, IDC_PROTOCOL_A, kLinearLink);
+            EXPECT_TRUE(applyEnabled());
+            EXPECT_TRUE(page.IsChanged());
+            driver.Click(sheet, IDCANCEL);
+        });
+        int port = 0;
+        EXPECT_EQ(db.GetPortProtocol(1, port), 0);
+    }
+}
+
 TEST_F(ProtocolSheetTest, ThePrinterTakesThePortTheChannelsLeave)
 {
     adatabase& db = Open(9);
