@@ -23,3 +23,9 @@ void ShowRangeMessage(TWindow* field, const std::string& text)
     TApp::MessageBox(nullptr, field ? field->GetHandle() : nullptr, text.c_str(), Str(kStrInvalidRange),
                      MB_ICONEXCLAMATION | MB_TASKMODAL);
 }
+
+void ShowNoDecimalPlacesMessage(TWindow* field)
+{
+    TApp::MessageBox(nullptr, field ? field->GetHandle() : nullptr, Str(kStrNoDecimalPlaces), Str(kStrInvalidValue),
+                     MB_ICONEXCLAMATION | MB_TASKMODAL);
+}

@@ -11,3 +11,6 @@ class TWindow;
 std::string RangeMessageText(const std::string& minimum, const std::string& maximum);
 // Shows the message over the field's window.
 void ShowRangeMessage(TWindow* field, const std::string& text);
+// Tells that the field takes whole numbers only, where a decimal point was
+// typed: dropping it without a word would turn 1.5 into 15.
+void ShowNoDecimalPlacesMessage(TWindow* field);

@@ -186,6 +186,12 @@ bool ValueEdit::Validate()
 void ValueEdit::EvChar(UINT key, UINT /*repeat*/, UINT /*flags*/)
 {
     const char c = static_cast<char>(key & 0xFF);
+    if (c == '.' && decimals_ == 0 && mode != kTextMode && c != extraChar_) {
+        // The point would be dropped and the digits after it joined to the
+        // whole number: the engineer is told instead.
+        ShowNoDecimalPlacesMessage(this);
+        return;
+    }
     const TEditState before = ReadEditState(*this);
     ApplyEditChar(*this, c, before, ValueEditChar(before, c, Settings()));
 }

@@ -49,11 +49,21 @@ TEST_F(ValueEditTest, TypedNumbersKeepTheirFormAndPlaces)
     }
     EXPECT_EQ(driver.BeepCount(), 0);
 
+    // Without places a point was dropped without a word, and "1.5" read as
+    // 15: the engineer is told each time one is typed.
     value().SetDecimals(0);
     Restart();
-    driver.TypeKeys("1.5.");
+    const std::size_t shown = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    driver.TypeKeys("1.");
+    EXPECT_EQ(value().GetWindowText(), "1");
+    ASSERT_EQ(driver.MessageBoxes().size(), shown + 1);
+    EXPECT_EQ(driver.MessageBoxes().back().text, "This value has no decimal places: please enter a whole number");
+    EXPECT_EQ(driver.MessageBoxes().back().caption, "Invalid value");
+    driver.AnswerMessageBox(IDOK);
+    driver.TypeKeys("5.");
     EXPECT_EQ(value().GetWindowText(), "15");
-    EXPECT_EQ(driver.BeepCount(), 0);
+    EXPECT_EQ(driver.MessageBoxes().size(), shown + 2);
 }
 
 TEST_F(ValueEditTest, FourteenthCharacterBeepsAndIsDropped)

@@ -1061,7 +1061,7 @@ TEST_F(MessageTableTest, CutAndPasteKeepAnEmptyTextEmpty)
     SetName(e, "Flow");
     driver.SelectComboItem(e, IDC_MSG_TYPE, "Floating Point");
     driver.Click(e, IDC_MSG_NEW_ENTRY);
-    driver.TypeKeys("1.5");
+    driver.TypeKeys("15");
     Save();
     ASSERT_TRUE(Boxes().empty()) << Boxes()[0];
     const Bytes pool = StoredPool();
@@ -1248,6 +1248,33 @@ TEST_F(MessageTableTest, TabThroughTextsKeepsTheirFlags)
     driver.ProcessEvents();
     EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
     EXPECT_EQ(StoredTable(1), before);
+}
+
+// At no decimal places a point typed in a Floating Point table was dropped:
+// "1.5" was stored as 15.
+TEST_F(MessageTableTest, APointTypedWithoutDecimalPlacesIsRefusedWithAWord)
+{
+    StartWith({{"Floats", kMsgTypeFloat, 0, {{5, "five"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    driver.AnswerMessageBox(IDOK);
+    driver.TypeKeys("1.");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "This value has no decimal places: please enter a whole number");
+    EXPECT_EQ(Rows(e).GetValueEdit()->GetWindowText(), "1");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("one");
+    driver.Focus(e, IDC_MSG_NAME);
+    Save();
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "one"}, {5, "five"}}));
+
+    SetDecimals(e, 1);
+    AddRow(e, "1.5", "one and a half");
+    driver.Focus(e, IDC_MSG_NAME);
+    Save();
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(StoredRows(1), StoredAs({{1, "one"}, {1.5L, "one and a half"}, {5, "five"}}));
 }
 
 }  // namespace
