@@ -159,6 +159,23 @@ void TDualwin::EvTextClick()
     OpenTextEdit(row);
 }
 
+void TDualwin::ShowRow(int row)
+{
+    if (row < 0 || row >= values_->GetCount())
+        return;
+    SelectBoth(row);
+    ScrollIntoView(row);
+}
+
+void TDualwin::ScrollIntoView(int row)
+{
+    const int shown = VisibleRows();
+    if (row - position_ >= shown)
+        ScrollTo(row - shown + 1);
+    else if (row < position_)
+        ScrollTo(row);
+}
+
 void TDualwin::ClearSelection()
 {
     values_->SetSelIndex(-1);
@@ -197,11 +214,7 @@ void TDualwin::OpenValueEdit(int row)
 
 void TDualwin::PlaceValueEdit(int row)
 {
-    const int shown = VisibleRows();
-    if (row - position_ >= shown)
-        ScrollTo(row - shown + 1);
-    else if (row < position_)
-        ScrollTo(row);
+    ScrollIntoView(row);
     const TRect r = RowRect(*values_, row);
     valueEdit_->MoveWindow(r.left, r.top, std::max(r.Width(), 8), r.Height(), true);
 }
@@ -267,15 +280,39 @@ void TDualwin::CommitValueEdit()
     if (!valueEdit_ || !valueEdit_->IsWindowVisible() || committing_)
         return;
     committing_ = true;
-    const long double v = ReadValueText(StripBlanks(Cut(valueEdit_->GetWindowText())));
-    const std::string text = FormatFixed(v, valueEdit_->GetDecimals());
+    const std::string typed = StripBlanks(Cut(valueEdit_->GetWindowText()));
     const int s = values_->GetSelIndex();
+    if (typed.empty()) {
+        // No value typed is no value: the row stays where it is, empty, and
+        // is not stored, rather than becoming a 0 nobody typed.
+        if (s >= 0) {
+            values_->DeleteString(s);
+            values_->InsertString("", s);
+            values_->SetSelIndex(s);
+        }
+        HideEdit(*valueEdit_, *values_);
+        committing_ = false;
+        return;
+    }
+    const long double v = ReadValueText(typed);
+    const std::string text = FormatFixed(v, valueEdit_->GetDecimals());
     if (s >= 0) {
         values_->DeleteString(s);
-        int k = 0;
+        // Before the first row of an equal or greater value; rows without a
+        // value have no place in the order.
         const int count = values_->GetCount();
-        while (k < count && ReadValueText(values_->GetString(k)) < v)
-            ++k;
+        int k = -1;
+        int afterLast = 0;
+        for (int i = 0; i < count && k < 0; ++i) {
+            const std::string row = StripBlanks(values_->GetString(i));
+            if (row.empty())
+                continue;
+            if (ReadValueText(row) >= v)
+                k = i;
+            afterLast = i + 1;
+        }
+        if (k < 0)
+            k = afterLast;
         values_->InsertString(text.c_str(), k);
         if (k != s) {
             const std::string moved = texts_->GetString(s);

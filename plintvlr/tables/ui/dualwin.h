@@ -54,6 +54,9 @@ public:
     void SetRowCount(int rows);
     // Commits an open in-place edit.
     void CommitEdits();
+    // Selects the row in both columns and scrolls it into view, opening no
+    // edit: a row the editor points the engineer at.
+    void ShowRow(int row);
 
     TListBox* GetValueList() const { return values_; }
     TListBox* GetTextList() const { return texts_; }
@@ -101,6 +104,8 @@ private:
     void EditRow(int row);
     void MoveByTab(bool back);
     void ScrollTo(int position);
+    // Scrolls so that the row is one of the rows shown.
+    void ScrollIntoView(int row);
     int VisibleRows() const;
     // The row of a list as the list draws it, in the window's coordinates.
     TRect RowRect(const TListBox& list, int row) const;

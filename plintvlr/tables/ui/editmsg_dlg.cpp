@@ -486,8 +486,7 @@ bool editmsg_Dlg::Save()
     const std::vector<TShownRow> shown = ShownRows();
     const int duplicate = FirstDuplicateRow(shown, type, decimals);
     if (duplicate >= 0) {
-        rows_->GetValueList()->SetSelIndex(duplicate);
-        rows_->GetTextList()->SetSelIndex(duplicate);
+        rows_->ShowRow(duplicate);
         Fail(kStrMsgDuplicates, kStrMsgDuplicatesCaption);
         return false;
     }
@@ -590,10 +589,12 @@ bool editmsg_Dlg::CanClose()
     const std::vector<TShownRow> rows = ShownRows();
     std::map<std::string, int> first;
     for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Rows without a value are not stored: no two of them clash.
+        if (StripBlanks(rows[i].value).empty())
+            continue;
         const auto [at, fresh] = first.emplace(rows[i].value, static_cast<int>(i));
         if (!fresh) {
-            rows_->GetValueList()->SetSelIndex(at->second);
-            rows_->GetTextList()->SetSelIndex(at->second);
+            rows_->ShowRow(at->second);
             Fail(kStrMsgDuplicates, kStrMsgDuplicatesCaption);
             return false;
         }

@@ -1250,6 +1250,68 @@ TEST_F(MessageTableTest, TabThroughTextsKeepsTheirFlags)
     EXPECT_EQ(StoredTable(1), before);
 }
 
+// Tab out of the last text opens a row; leaving it without a value made it
+// a row of value 0, stored without text, or refused as a duplicate of a 0
+// already there, pointing at a row out of sight.
+TEST_F(MessageTableTest, ARowLeftWithoutAValueIsNoRowOfValueZero)
+{
+    StartWith({{"Zero", kMsgTypeUnsignedWord, 0, {{0, "null"}, {1, "one"}}}});
+    editmsg_Dlg& e = Open();
+    const auto typeRows = [&] {
+        driver.TypeKeys("5");
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys("Five");
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys("10");
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys("Ten");
+        driver.PressKey(VK_TAB);
+        ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible()) << "Tab opened a row";
+    };
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    typeRows();
+    SetName(e, "T2");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5", "10", ""}));
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(2), StoredAs({{5, "Five"}, {10, "Ten"}}));
+
+    // In a table that holds a 0 the same keys were refused as a duplicate.
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ProcessEvents();
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 1);
+    driver.PressKey(VK_TAB);
+    typeRows();
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"0", "1", "5", "10", ""}));
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(1), StoredAs({{0, "null"}, {1, "one"}, {5, "Five"}, {10, "Ten"}}));
+
+    // A true duplicate is pointed at where it can be seen: the last row,
+    // scrolled to, is given the value of a row at the top.
+    for (int value = 20; value < 40; ++value)
+        AddRow(e, std::to_string(value), "more");
+    driver.Focus(e, IDC_MSG_NAME);
+    const int last = static_cast<int>(Values(e).size()) - 1;
+    ASSERT_EQ(Values(e)[static_cast<std::size_t>(last)], "39");
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, last);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("1");
+    driver.Focus(e, IDC_MSG_NAME);
+    ASSERT_GT(Rows(e).GetScrollPos(), 2);
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    ASSERT_EQ(Boxes().size(), 1u);
+    const int duplicate = Rows(e).GetValueList()->GetSelIndex();
+    ASSERT_GE(duplicate, 0);
+    EXPECT_EQ(Values(e)[static_cast<std::size_t>(duplicate)], "1");
+    EXPECT_LE(Rows(e).GetScrollPos(), duplicate);
+}
+
 // At no decimal places a point typed in a Floating Point table was dropped:
 // "1.5" was stored as 15.
 TEST_F(MessageTableTest, APointTypedWithoutDecimalPlacesIsRefusedWithAWord)
