@@ -96,12 +96,16 @@ void ValueEdit::SetLimits(int decimals, bool limitsOn, long double minimum, long
         maximum_ = maximum;
     }
     // A value the program showed (a stored one, perhaps beyond a range
-    // that has changed since) is shown as it is, in the new places; only
-    // the engineer's own typing is brought within the limits.
-    if (IsModified() || mode == kTextMode || GetWindowTextLength() == 0)
-        Validate();
-    else
-        SetValue(GetValue());
+    // that has changed since) is shown as it is, in the new places. So is
+    // the engineer's own typing, which stays theirs: a value beyond the new
+    // limits is refused with the range message when it is taken, never
+    // brought within them unseen.
+    if (mode == kTextMode || GetWindowTextLength() == 0)
+        return;
+    const bool typed = IsModified();
+    SetValue(GetValue());
+    if (typed)
+        SendMessage(EM_SETMODIFY, 1);
 }
 
 void ValueEdit::SetDecimals(int decimals)

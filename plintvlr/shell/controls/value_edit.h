@@ -28,9 +28,9 @@ public:
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
 
-    // Minimum and maximum are taken only with limits on; then a text the
-    // user typed is validated, and one the program put there is written
-    // with the places, its value kept.
+    // Minimum and maximum are taken only with limits on. The text is written
+    // with the places, its value kept; one the user typed is still judged
+    // against the new limits when its value is taken.
     void SetLimits(int decimals, bool limitsOn, long double minimum, long double maximum);
     // Changes the places shown while the fixed-point integer stays the same.
     void SetDecimals(int decimals);

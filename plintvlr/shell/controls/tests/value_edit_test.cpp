@@ -173,6 +173,17 @@ TEST_F(ValueEditTest, LimitsSetOverAShownValueKeepItAndTheEngineersTypingIsJudge
         driver.TypeKeys(c.text);
         EXPECT_FALSE(value().IsValid(false));
     }
+
+    // Limits set while a typed value stands (another tag chosen, the other
+    // limit of a pair taken) brought it within them without a word: it stays
+    // as typed and is refused when taken.
+    value().SetLimits(1, true, 0, 1000);
+    Restart();
+    driver.TypeKeys("150.5");
+    value().SetLimits(1, true, 0, 100);
+    EXPECT_EQ(value().GetWindowText(), "150.5");
+    EXPECT_TRUE(value().IsModified());
+    EXPECT_FALSE(value().IsValid(false));
 }
 
 TEST_F(ValueEditTest, FixedPointValuesKeepTheirIntegerWhenThePlacesChange)
