@@ -349,13 +349,28 @@ void EditMeterDlg::RenewLimitEdits()
         decimals = tag.GetDecimals();
         limitsOn = tag.GetInternalRange(lowest, highest) || tag.GetDefaultRange(lowest, highest);
     }
-    for (ValueEdit* edit : {upper_, lower_})
-        edit->SetLimits(decimals, limitsOn, lowest, highest);
+    tagLimits_ = {decimals, limitsOn, lowest, highest};
+    NarrowLimitEdits();
     const bool wasSettingUp = settingUp_;
     settingUp_ = true;
     upper_->SetWindowText(meter.GetScale().GetHighLabel().GetText().c_str());
     lower_->SetWindowText(meter.GetScale().GetLowLabel().GetText().c_str());
     settingUp_ = wasSettingUp;
+}
+
+void EditMeterDlg::NarrowLimitEdits()
+{
+    // The lower limit stays below the upper one: within the tag's range, each
+    // edit's range ends one step of the last decimal place short of the
+    // other limit, so a limit the meter cannot take is refused with the range
+    // message, on Tab and OK, instead of being put back without a word.
+    const MeterElem& meter = Meter();
+    const TagLimits& t = tagLimits_;
+    long double step = 1;
+    for (int i = 0; i < t.decimals; ++i)
+        step /= 10;
+    lower_->SetLimits(t.decimals, t.limitsOn, t.lowest, std::min(t.highest, meter.GetUpperLimit() - step));
+    upper_->SetLimits(t.decimals, t.limitsOn, std::max(t.lowest, meter.GetLowerLimit() + step), t.highest);
 }
 
 bool EditMeterDlg::ApplyUpper()
@@ -365,6 +380,8 @@ bool EditMeterDlg::ApplyUpper()
     const bool taken = meter.SetUpperLimit(upper_->GetValue());
     if (!taken)
         upper_->SetWindowText(meter.GetScale().GetHighLabel().GetText().c_str());
+    else
+        NarrowLimitEdits();
     InvalidatePageRect(before | meter.GetRepaintRect());
     return taken;
 }
@@ -376,19 +393,23 @@ bool EditMeterDlg::ApplyLower()
     const bool taken = meter.SetLowerLimit(lower_->GetValue());
     if (!taken)
         lower_->SetWindowText(meter.GetScale().GetLowLabel().GetText().c_str());
+    else
+        NarrowLimitEdits();
     InvalidatePageRect(before | meter.GetRepaintRect());
     return taken;
 }
 
+// A limit the field refuses stays as typed for the range message; the
+// meter keeps its limit meanwhile.
 void EditMeterDlg::EvUpperKillFocus()
 {
-    if (!settingUp_)
+    if (!settingUp_ && upper_->IsValid(false))
         ApplyUpper();
 }
 
 void EditMeterDlg::EvLowerKillFocus()
 {
-    if (!settingUp_)
+    if (!settingUp_ && lower_->IsValid(false))
         ApplyLower();
 }
 
@@ -408,11 +429,11 @@ LRESULT EditMeterDlg::EvTagChosen(WPARAM, LPARAM)
 void EditMeterDlg::CmOk()
 {
     const HWND focus = ::GetFocus();
+    if (!CanClose())
+        return;
     if (focus && focus == upper_->GetHandle() && !ApplyUpper())
         return;
     if (focus && focus == lower_->GetHandle() && !ApplyLower())
-        return;
-    if (!CanClose())
         return;
     if (!AcceptTitleShown())
         return;

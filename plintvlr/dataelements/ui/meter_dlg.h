@@ -87,6 +87,8 @@ private:
     void SelectSizeEntry(int index);
     void RenewBarWidthRange();
     void RenewLimitEdits();
+    // Each limit edit's range: the tag's, short of the other limit.
+    void NarrowLimitEdits();
     TCheckBox* PartBox(int id) const;
     // OK with a title wider than the meter: true when it fits or the
     // engineer takes the shorter one it shows.
@@ -108,6 +110,13 @@ private:
     TComboBox* sizeList_;
     int currentLabel_ = -1;
     bool settingUp_ = false;
+    // The chosen tag's places and range, as the limit edits take them.
+    struct TagLimits {
+        int decimals = 0;
+        bool limitsOn = false;
+        long double lowest = 0;
+        long double highest = 0;
+    } tagLimits_;
 };
 
 // The template of "Meter", its host's icon, and the meter's Edit opening it.

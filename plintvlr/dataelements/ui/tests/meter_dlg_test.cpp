@@ -147,22 +147,39 @@ TEST_F(MeterDialogTest, LimitsRefusedOrKeptAndTheTagRenewsThem)
     MeterElem meter({200, 100}, {3000, 2100});
     meter.SetTag(kTagLevel);
     EditMeterDlg& dialog = OpenOn(meter);
-    // A lower limit not below the upper one: the old text on leaving.
-    driver.Focus(dialog, IDC_METER_LOWER);
-    driver.PressKey('A', MK_CONTROL);
-    driver.TypeKeys("100.0");
+    // A lower limit not below the upper one went back to the old one without
+    // a word, even as a click on OK closed the dialog: it is refused with the
+    // range message, on Tab and on OK, and stays as typed to be put right.
+    const auto retype = [&](int id, const char* text) {
+        driver.Focus(dialog, id);
+        driver.PressKey('A', MK_CONTROL);
+        driver.TypeKeys(text);
+    };
+    retype(IDC_METER_LOWER, "100.0");
     driver.PressKey(VK_TAB);
     driver.ProcessEvents();
-    EXPECT_EQ(dialog.GetDlgItemText(IDC_METER_LOWER), "0.0");
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 0.0 and 99.9");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_METER_LOWER), "100.0");
     EXPECT_EQ(meter.GetLowerLimit(), 0);
-    // Enter with a refused limit keeps the dialog open.
-    driver.Focus(dialog, IDC_METER_UPPER);
-    driver.PressKey('A', MK_CONTROL);
-    driver.TypeKeys("-5.0");
+    driver.Click(dialog, IDC_TAGINFO_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 2u);
+    EXPECT_EQ(CountDialogs(), 1);
+    EXPECT_EQ(meter.GetLowerLimit(), 0);
+    retype(IDC_METER_LOWER, "10.0");
+    driver.PressKey(VK_TAB);
+    driver.ProcessEvents();
+    EXPECT_EQ(meter.GetLowerLimit(), 10);
+    // Enter with an upper limit not above the lower one keeps the dialog open.
+    retype(IDC_METER_UPPER, "-5.0");
     driver.PressKey(VK_RETURN);
     driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 3u);
+    EXPECT_EQ(prompts_.Shown().back().text, "Value must be between 10.1 and 100.0");
     EXPECT_EQ(CountDialogs(), 1);
-    EXPECT_EQ(dialog.GetDlgItemText(IDC_METER_UPPER), "100.0");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_METER_UPPER), "-5.0");
+    EXPECT_EQ(meter.GetUpperLimit(), 100);
 
     // Another tag: its limits, in both the meter and the edits.
     driver.SelectComboItem(dialog, IDC_TAGINFO_TAG, "TEMP");
