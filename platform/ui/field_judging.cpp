@@ -8,9 +8,7 @@
 
 #include <vector>
 
-namespace {
-
-bool Report(TEdit& field)
+bool ReportRefusedField(TEdit& field)
 {
     field.SetFocus();
     field.IsValid(true);
@@ -19,8 +17,6 @@ bool Report(TEdit& field)
     field.SetFocus();
     return false;
 }
-
-}  // namespace
 
 TEdit* FirstRefusedField(TWindow& window)
 {
@@ -38,7 +34,7 @@ TEdit* FirstRefusedField(TWindow& window)
 bool JudgeFields(TDialog& dialog)
 {
     TEdit* field = FirstRefusedField(dialog);
-    return !field || Report(*field);
+    return !field || ReportRefusedField(*field);
 }
 
 bool JudgeFields(TPropertySheet& sheet)
@@ -55,9 +51,10 @@ bool JudgeFields(TPropertySheet& sheet)
         if (!page->IsWindow())
             continue;
         if (TEdit* field = FirstRefusedField(*page)) {
-            if (page != current)
-                sheet.SelectPage(*page);
-            return Report(*field);
+            // A field is never asked to speak from behind another page.
+            if (page != current && !sheet.SelectPage(*page))
+                return false;
+            return ReportRefusedField(*field);
         }
     }
     return true;

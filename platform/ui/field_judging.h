@@ -17,9 +17,14 @@ class TWindow;
 // front) is not.
 TEdit* FirstRefusedField(TWindow& window);
 
+// A refused field gets the focus and says why; false, the answer of every
+// judging that found it.
+bool ReportRefusedField(TEdit& field);
+
 // The first refused field of the dialog gets the focus and says why; false
 // then.
 bool JudgeFields(TDialog& dialog);
 // The same over every page the sheet has made, the page in front first; a
-// refused field on another page brings its page to the front.
+// refused field on another page brings its page to the front, unless the
+// page in front refuses to be left (then it says why itself).
 bool JudgeFields(TPropertySheet& sheet);

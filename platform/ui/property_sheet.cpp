@@ -191,10 +191,7 @@ bool TPropertySheet::SelectPage(int index)
     if (current && current->IsWindow()) {
         if (TEdit* field = FirstRefusedField(*current)) {
             tabs_->SetSel(current_);
-            field->SetFocus();
-            field->IsValid(true);
-            field->SetFocus();
-            return false;
+            return ReportRefusedField(*field);
         }
     }
     if (current && NotifyPage(*current, PSN_KILLACTIVE) != 0) {

@@ -4,11 +4,13 @@
 
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/testing/test_driver.h"
+#include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +166,57 @@ TEST_F(PropertySheetTest, PageThatRefusesToBeLeftKeepsItsTab)
         general->refuseToLeave = false;
         EXPECT_TRUE(sheet.SendMessage(PSM_SETCURSEL, 1));
         EXPECT_EQ(sheet.GetTabControl()->GetSel(), 1);
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(sheet.Execute(), IDCANCEL);
+}
+
+// A field whose text is "bad" is refused; each word of it counted.
+class TRefuseBad : public TValidator {
+public:
+    explicit TRefuseBad(int& said) : said_(said) {}
+    bool IsValid(const char* text) override { return std::string(text) != "bad"; }
+    void Error(TWindow*) override { ++said_; }
+
+private:
+    int& said_;
+};
+
+class TJudgedPage : public TTestPage {
+public:
+    TJudgedPage(TPropertySheet* sheet, TResId id, const char* name, int& said)
+        : TTestPage(sheet, id, name), field(new TEdit(this, IDC_VALUE))
+    {
+        field->SetValidator(new TRefuseBad(said));
+    }
+    TEdit* field;
+};
+
+// Judging the sheet found a refused field on a page behind another and
+// brought that page forward without looking whether the page in front let
+// itself be left: the field spoke from behind a page that stayed in front.
+TEST_F(PropertySheetTest, AFieldBehindAPageThatRefusesToBeLeftIsNotJudgedThere)
+{
+    int said = 0;
+    TPropertySheet sheet(nullptr, "Tag Editor");
+    auto* general = new TTestPage(&sheet, IDD_GENERAL, "General");
+    auto* limits = new TJudgedPage(&sheet, IDD_LIMITS, "Limits", said);
+    driver.OnNextDialog([&](TDialog& d) {
+        ClickTab(sheet, 1);
+        ClickTab(sheet, 0);
+        ASSERT_EQ(sheet.GetCurrentIndex(), 0);
+        limits->field->SetWindowText("bad");
+        general->refuseToLeave = true;
+        EXPECT_FALSE(JudgeFields(sheet));
+        EXPECT_EQ(sheet.GetCurrentIndex(), 0);
+        EXPECT_EQ(said, 0);
+        EXPECT_NE(GetFocus(), limits->field->GetHandle());
+
+        general->refuseToLeave = false;
+        EXPECT_FALSE(JudgeFields(sheet));
+        EXPECT_EQ(sheet.GetCurrentIndex(), 1);
+        EXPECT_EQ(said, 1);
+        EXPECT_EQ(GetFocus(), limits->field->GetHandle());
         driver.Click(d, IDCANCEL);
     });
     EXPECT_EQ(sheet.Execute(), IDCANCEL);
