@@ -230,11 +230,20 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
     EXPECT_TRUE(Editor().IsWindowEnabled());
     driver.Type(*dialog, IDC_EMBEDDED_FIRST + 1, "17");
     driver.Type(*dialog, IDC_EMBEDDED_FIRST + 4, "300");
+    // The small panels' blocks go up to 100: 300 is refused, not stored as 100.
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(*dialog, IDOK);
+    driver.ProcessEvents();
+    ASSERT_FALSE(driver.MessageBoxes().empty());
+    EXPECT_EQ(driver.MessageBoxes().back().text, "Value must be between 0 and 100");
+    EXPECT_FALSE(Editor().IsModified());
+    driver.Focus(*dialog, IDC_EMBEDDED_FIRST + 4);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("100");
     driver.Click(*dialog, IDOK);
     driver.ProcessEvents();
     EXPECT_TRUE(Editor().IsModified());
     driver.PressKey('S', MK_CONTROL);
-    // The small panels' blocks go up to 100.
     EXPECT_EQ(Stored(1), std::string("01 00 12 11 00 12 64 00 ") + kLine + " 00");
 
     // Next Record while the dialog is open closes it; neither page changes.
