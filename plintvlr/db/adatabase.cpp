@@ -259,8 +259,6 @@ std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
 {
-    if (HandleOf(table) < 0 && readOnly_)
-        return RefuseReadOnly(kStrReadOnlyNotSaved, false);
     if (const Refusal refusal = ChangeRefusal(IsValidTable(table), HandleOf(table), TablePath(table));
         !refusal.reason.empty()) {
         // The table reads what the folder holds now.
@@ -296,8 +294,6 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         CheckSize();
         return DF_OK;
     }
-    if (readOnly_)
-        return RefuseReadOnly(kStrReadOnlyNotSaved, false);
     // The keyed record file replaces the key's record itself, and leaves
     // the old one in place when the write fails; deleting it here first
     // would lose it on a failed write.
@@ -409,8 +405,6 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     int code = DfRecordInfo(handle, key, position, length);
     if (code == DF_NOT_FOUND)
         return code;
-    if (code == DF_OK && readOnly_)
-        return RefuseReadOnly(kStrReadOnlyNotDeleted, true);
     // A refused delete says which table and why, as a refused put does.
     if (code == DF_OK && kept_[table]) {
         char text[1024];
@@ -430,17 +424,6 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     totals_[table] -= CountedSize(table, length);
     CheckSize();
     return code;
-}
-
-int adatabase::RefuseReadOnly(int format, bool deleting)
-{
-    char text[2048];
-    std::snprintf(text, sizeof text, Str(format), name_.c_str(), readOnlyReason_.c_str());
-    if (deleting)
-        TellDeleteFailed(text);
-    else
-        TellPutFailed(readOnlyReason_, text);
-    return DF_WRITE_ERROR;
 }
 
 void adatabase::TellDeleteFailed(const std::string& text)
@@ -730,7 +713,6 @@ int adatabase::CreateProject(std::string_view name)
 
     _QSglobals.SetProjectDirectory(folder);
     folder_ = folder;
-    readOnly_ = false;
     if (!CreateTableFiles(folder))
         return fail();
     name_ = std::string(name.substr(0, 32));
@@ -781,8 +763,6 @@ bool adatabase::OpenFiles(std::string_view name)
         openProblem_ = FileErrorText(folder, ENOENT);
         return false;
     }
-    if (!CheckAccess(folder))
-        return false;
     if (!TakeLock(folder))
         return false;
     CloseHandles();
@@ -799,59 +779,16 @@ bool adatabase::OpenFiles(std::string_view name)
         std::snprintf(text.data(), text.size(), Str(kStrTablesMadeNew), project.c_str(), madeNew.c_str());
         AppMessageBox(GetMainWindowHandle(), text.data(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
     }
-    if (readOnly_ && toldReadOnly_ != folder) {
-        // One message says why nothing will be saved; what cannot be read
-        // follows it.
-        std::vector<char> text(readOnlyReason_.size() + project.size() + 512);
-        std::snprintf(text.data(), text.size(), Str(kStrProjectReadOnly), project.c_str(), readOnlyReason_.c_str());
-        AppMessageBox(GetMainWindowHandle(), text.data(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
-        toldReadOnly_ = folder;
-    }
     if (!problems.empty())
         AppMessageBox(GetMainWindowHandle(), problems.c_str(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
     folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
     // A change of several records that a stopped program left half done is
-    // taken back before anything reads the tables; a folder that cannot be
-    // written cannot have it taken back, and is read as it is.
-    if (!readOnly_) {
-        const std::string journal = RollBackRecordJournal(*this);
-        if (!journal.empty())
-            AppMessageBox(GetMainWindowHandle(), journal.c_str(), Str(kStrJournalCaption), MB_ICONEXCLAMATION);
-    }
+    // taken back before anything reads the tables.
+    const std::string journal = RollBackRecordJournal(*this);
+    if (!journal.empty())
+        AppMessageBox(GetMainWindowHandle(), journal.c_str(), Str(kStrJournalCaption), MB_ICONEXCLAMATION);
     modified_ = false;
-    return true;
-}
-
-bool adatabase::CheckAccess(const std::string& folder)
-{
-    readOnly_ = false;
-    readOnlyReason_.clear();
-    const std::string system = ResolvePath(folder);
-    if (::access(system.c_str(), R_OK | X_OK) != 0) {
-        openProblem_ = FileErrorText(folder, errno);
-        return false;
-    }
-    const std::string settings = JoinPath(folder, TableFileName(kTableSystem));
-    if (FileExists(settings) && ::access(ResolvePath(settings).c_str(), R_OK) != 0) {
-        openProblem_ = FileErrorText(settings, errno);
-        return false;
-    }
-    // access() answers for this user, with the file system's own refusals
-    // (a read-only mount, an immutable file) also for the superuser.
-    if (::access(system.c_str(), W_OK) != 0) {
-        readOnly_ = true;
-        readOnlyReason_ = FileErrorText(folder, errno);
-        return true;
-    }
-    for (int table : kProjectTables) {
-        const std::string path = JoinPath(folder, TableFileName(table));
-        if (FileExists(path) && ::access(ResolvePath(path).c_str(), W_OK) != 0) {
-            readOnly_ = true;
-            readOnlyReason_ = FileErrorText(path, errno);
-            return true;
-        }
-    }
     return true;
 }
 
@@ -865,14 +802,6 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // disk or a stopped program cut short, or a file removed. Making it new
     // loses nothing.
     const std::int64_t size = FileSizeOf(path);
-    if (readOnly_ && size < static_cast<std::int64_t>(DfFileHeader::kSize)) {
-        // Nothing can be made in a folder that cannot be written.
-        const std::string reason = size < 0 ? FileErrorText(path, ENOENT) : path + ": " + Str(kStrNotATableFile);
-        char text[1024];
-        std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), reason.c_str());
-        tell(text);
-        return;
-    }
     if (size < static_cast<std::int64_t>(DfFileHeader::kSize)) {
         if (DfCreate(path) != DF_OK) {
             const int error = errno;
@@ -884,7 +813,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
         madeNew += path + "\n";
     }
     errno = 0;
-    handles_[table] = readOnly_ ? DfOpenReadOnly(path) : DfOpen(path);
+    handles_[table] = DfOpen(path);
     if (handles_[table] < 0) {
         const int error = errno;
         const std::string reason = error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile);
@@ -900,12 +829,11 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // fails its check spoils nothing else, and writing it again mends it.
     // The page editor says each damaged page itself when it is reached, and
     // keeps it until it is saved over.
-    // A read-only table is read as it is, unmended.
-    const bool linksSound = readOnly_ || DfMendLinks(handles_[table]) != DF_READ_ERROR;
+    const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
     const DfTableState state = DfExamineLiveRecords(handles_[table]);
     const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
     // A table grown past its bound (by an earlier write order) is compacted.
-    if (!readOnly_ && linksSound && state.complete && state.PastBound())
+    if (linksSound && state.complete && state.PastBound())
         DfShrink(handles_[table]);
     if (linksSound && state.complete && unread == 0)
         return;
@@ -950,9 +878,7 @@ int adatabase::OpenProject(std::string_view name)
                               MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return 0;
             r[70] = static_cast<std::uint8_t>(toType);
-            // A read-only project is converted for this session only.
-            if (!readOnly_)
-                PutSystemRecord(kRecProjectInfo, r.data(), static_cast<std::uint16_t>(r.size()));
+            PutSystemRecord(kRecProjectInfo, r.data(), static_cast<std::uint16_t>(r.size()));
         }
         panelType_ = r[70];
         version_ = GetField(&r[18], 10);
@@ -968,9 +894,7 @@ int adatabase::OpenProject(std::string_view name)
     if (ports && ports->size() >= kPortSettingsLength)
         protocol_ = StoredProtocol(GetLe16(&(*ports)[10]));
 
-    // What the open puts right by itself is not tried on a project that
-    // cannot be written.
-    if (panelType_ == 14 && !readOnly_) {
+    if (panelType_ == 14) {
         auto settings = ReadRecordPadded(HandleOf(kTableSystem), kRecSystemSettings, 0);
         if (!settings) {
             EnsureSystemSettingsRecord();
@@ -981,8 +905,7 @@ int adatabase::OpenProject(std::string_view name)
         }
     }
 
-    if (!readOnly_)
-        EnsureCommsErrTag(*this);
+    EnsureCommsErrTag(*this);
 
     pageSummary_.reset();
     if (hooks.makePageSummary) {
@@ -1085,8 +1008,6 @@ void adatabase::MarkClosed()
 
 int adatabase::SaveProjectInfo()
 {
-    if (readOnly_)
-        return DF_WRITE_ERROR;
     const std::string before = version_;
     BumpVersion();
     std::string protocolName;
@@ -1106,12 +1027,7 @@ int adatabase::ReadProjectInfo(std::string_view name, std::uint8_t* buffer)
     std::string folder;
     if (!buffer || !PrepareFolder(name, folder))
         return 0;
-    // A project of the previous file generation is converted only when it
-    // is opened; its system records are those the conversion copies.
-    std::string file = JoinPath(folder, TableFileName(kTableSystem));
-    if (!FileExists(file) && FileExists(JoinPath(folder, kOldSystemFile)))
-        file = JoinPath(folder, kOldSystemFile);
-    int handle = DfOpenReadOnly(file);
+    int handle = DfOpenReadOnly(JoinPath(folder, TableFileName(kTableSystem)));
     if (handle < 0)
         return 0;
     const auto record = ReadRecordPadded(handle, kRecProjectInfo, kProjectInfoLength);
@@ -1124,8 +1040,6 @@ int adatabase::ReadProjectInfo(std::string_view name, std::uint8_t* buffer)
 
 void adatabase::EnsureSystemSettingsRecord()
 {
-    if (readOnly_)
-        return;
     if (GetSystemRecordLength(kRecSystemSettings) != 0)
         return;
     const auto record = SystemSettingsDefaults(panelType_);

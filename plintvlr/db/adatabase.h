@@ -172,12 +172,6 @@ public:
     bool IsOpen() const { return open_; }
     bool IsOld() const { return old_; }
     bool IsModified() const { return modified_; }
-    // A project whose folder or table files cannot be written opens
-    // read-only: every table is read, nothing is written to it, and a put or
-    // delete is refused with the reason. Cleared by the next open.
-    bool IsReadOnly() const { return readOnly_; }
-    // Why the project cannot be written, as the system words it.
-    const std::string& GetReadOnlyReason() const { return readOnlyReason_; }
     void SetModified(bool modified) { modified_ = modified; }
     // The folder of this project, empty until it was created or opened.
     const std::string& GetProjectFolder() const { return folder_; }
@@ -246,11 +240,6 @@ private:
     static bool CreateTableFiles(const std::string& folder);
     // Closes the table files without saving anything.
     void CloseHandles();
-    // Decides whether the folder's tables can be written; false, with the
-    // open problem set, when the project cannot even be read.
-    bool CheckAccess(const std::string& folder);
-    // A put or delete refused on a read-only project: said, and the code.
-    int RefuseReadOnly(int format, bool deleting);
     bool HoldsLockOn(const std::string& folder) const;
     bool TakeLock(const std::string& folder);
     void ReleaseLock();
@@ -275,11 +264,6 @@ private:
     std::array<bool, 16> kept_{};
     std::string folder_;
     std::string openProblem_;
-    bool readOnly_ = false;
-    std::string readOnlyReason_;
-    // The read-only folder this object has told the engineer of, so that
-    // opening it again (after Save As) does not say it twice.
-    std::string toldReadOnly_;
     PutFailureListener putFailureListener_;
     int lockFd_ = -1;
     std::string lockFolder_;
