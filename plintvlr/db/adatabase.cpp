@@ -121,50 +121,6 @@ std::string ParentFolder(const std::string& folder)
     return slash == std::string::npos ? std::string() : folder.substr(0, slash);
 }
 
-// Whether the open handle holds the file the path names now.
-bool HoldsFile(int handle, const std::string& path)
-{
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(handle, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
-// Why a put or delete may not go to a table file, empty when it may: the
-// table was not opened with the project (and why, as the folder holds it
-// now), or its handle no longer holds the file its name names, removed or
-// replaced under the open project (`gone`), where a write would be answered
-// done and be lost with that file.
-struct Refusal {
-    std::string reason;
-    bool gone = false;
-};
-
-Refusal ChangeRefusal(bool projectTable, int handle, const std::string& path)
-{
-    if (!projectTable)
-        return {path + ": " + Str(kStrTableNotOpen)};
-    if (handle < 0) {
-        errno = 0;
-        const int probe = DfOpenReadOnly(path);
-        const int error = errno;
-        DfClose(probe);
-        if (probe >= 0)
-            return {path + ": " + Str(kStrTableNotOpen)};
-        return {error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile)};
-    }
-    if (HoldsFile(handle, path))
-        return {};
-    return {FileExists(path) ? path + ": " + Str(kStrTableFileReplaced) : FileErrorText(path, ENOENT), true};
-}
-
-std::string RefusalText(const Refusal& refusal, int goneFormat, int unopenedFormat)
-{
-    char text[1024];
-    std::snprintf(text, sizeof text, Str(refusal.gone ? goneFormat : unopenedFormat), refusal.reason.c_str());
-    return text;
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> SystemSettingsDefaults(int panelType)
@@ -249,7 +205,10 @@ bool adatabase::Reopen(int table)
 
 bool adatabase::HoldsTableFile(int table) const
 {
-    return HoldsFile(handles_[table], TablePath(table));
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(handles_[table], &open) == 0 && ::stat(TablePath(table).c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
@@ -259,46 +218,40 @@ std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
 {
-    if (const Refusal refusal = ChangeRefusal(IsValidTable(table), HandleOf(table), TablePath(table));
-        !refusal.reason.empty()) {
-        // The table reads what the folder holds now.
-        if (refusal.gone) {
-            DfClose(handles_[table]);
-            handles_[table] = DfOpenReadOnly(TablePath(table));
-        }
-        TellPutFailed(refusal.reason, RefusalText(refusal, kStrRecordNotSavedFileGone, kStrRecordNotSavedUnopened));
-        return DF_WRITE_ERROR;
-    }
-    if (kept_[table]) {
+    int handle = HandleOf(table);
+    int code = DF_WRITE_ERROR;
+    std::uint32_t position = 0;
+    std::uint16_t oldLength = 0;
+    bool existed = false;
+    bool differs = true;
+    if (handle >= 0 && IsValidTable(table) && kept_[table]) {
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableKept), TablePath(table).c_str());
         TellPutFailed(text, text);
         return DF_WRITE_ERROR;
     }
-    const int handle = HandleOf(table);
-    std::uint32_t position = 0;
-    std::uint16_t oldLength = 0;
-    const bool existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
-    bool differs = true;
-    if (length == 0) {
-        differs = existed;  // a put of nothing deletes
-    } else if (existed && oldLength == length) {
-        const DfRecordRoom old;
-        std::uint16_t n = length;
-        differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
-                    std::memcmp(old.data(), data, length) == 0);
+    if (handle >= 0 && IsValidTable(table)) {
+        existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
+        if (length == 0) {
+            differs = existed;  // a put of nothing deletes
+        } else if (existed && oldLength == length) {
+            const DfRecordRoom old;
+            std::uint16_t n = length;
+            differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
+                        std::memcmp(old.data(), data, length) == 0);
+        }
+        // The record holds these bytes already: nothing is written, and the
+        // table file stays as it is.
+        if (!differs) {
+            CheckSize();
+            return DF_OK;
+        }
+        // The keyed record file replaces the key's record itself, and leaves
+        // the old one in place when the write fails; deleting it here first
+        // would lose it on a failed write.
+        errno = 0;
+        code = DfWriteRecord(handle, key, data, length);
     }
-    // The record holds these bytes already: nothing is written, and the
-    // table file stays as it is.
-    if (!differs) {
-        CheckSize();
-        return DF_OK;
-    }
-    // The keyed record file replaces the key's record itself, and leaves
-    // the old one in place when the write fails; deleting it here first
-    // would lose it on a failed write.
-    errno = 0;
-    const int code = DfWriteRecord(handle, key, data, length);
     if (code != DF_OK) {
         const int error = errno;
         TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
@@ -388,17 +341,9 @@ int adatabase::NextRecord(int table, bool first, void* buffer, std::uint16_t& le
 
 int adatabase::DeleteRecord(int table, std::uint32_t key)
 {
-    if (const Refusal refusal = ChangeRefusal(IsValidTable(table), HandleOf(table), TablePath(table));
-        !refusal.reason.empty()) {
-        // The table reads what the folder holds now.
-        if (refusal.gone) {
-            DfClose(handles_[table]);
-            handles_[table] = DfOpenReadOnly(TablePath(table));
-        }
-        TellDeleteFailed(RefusalText(refusal, kStrRecordNotDeletedFileGone, kStrRecordNotDeletedUnopened));
+    int handle = HandleOf(table);
+    if (handle < 0)
         return DF_READ_ERROR;
-    }
-    const int handle = HandleOf(table);
     std::uint32_t position = 0;
     std::uint16_t length = 0;
     errno = 0;

@@ -10,10 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -266,56 +264,20 @@ TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStay
     AsOrdinaryUser(body);
 }
 
-// A table file removed, or replaced by another table file, while the project
-// is open: a put or delete would go to the file the project opened, which the
-// name no longer names. Each is refused and said, also a put of the bytes
-// the record holds already, and the table reads what the folder holds.
-TEST_F(AdatabaseTest, APutIntoATableRemovedOrReplacedWhileOpenIsNotSaved)
+// A table file removed while the project is open took the put with it: the
+// put says the record was not saved, and the table reads what is on disk.
+TEST_F(AdatabaseTest, APutIntoATableRemovedWhileOpenIsNotSaved)
 {
+    ScriptedPrompts prompts;
+    adatabase& db = CreateAndOpen("GONE");
     const Bytes tag(40, 0x61);
-    const Bytes other(30, 0x62);
-    struct Change {
-        const char* what;
-        int expected;
-        std::function<int(adatabase&)> run;
-    };
-    const Change changes[] = {
-        {"the stored bytes again", 3, [&](adatabase& db) { return db.PutAnalogTag(9, tag.data(), 40); }},
-        {"a new record", 3, [&](adatabase& db) { return db.PutAnalogTag(10, tag.data(), 40); }},
-        {"a delete", 4, [&](adatabase& db) { return db.DeleteAnalogTag(9); }},
-    };
-    for (const bool replaced : {false, true}) {
-        for (const Change& change : changes) {
-            SCOPED_TRACE(testing::Message() << (replaced ? "replaced, " : "removed, ") << change.what);
-            const std::string name = std::string(replaced ? "SWAP" : "GONE") + std::to_string(&change - changes);
-            // Another project's analog tags, to take the file's place.
-            adatabase& elsewhere = CreateAndOpen(name + "X");
-            ASSERT_EQ(elsewhere.PutAnalogTag(11, other.data(), 30), 0);
-            elsewhere.SetModified(false);
-            ScriptedPrompts prompts;
-            adatabase& db = CreateAndOpen(name);
-            ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
-            const std::string path = ProjectPath(name) + "/dtb-01.db3";
-            if (replaced)
-                ASSERT_TRUE(FileRename(ProjectPath(name + "X") + "/dtb-01.db3", path));
-            else
-                ASSERT_TRUE(FileDelete(path));
-            EXPECT_EQ(change.run(db), change.expected);
-            ASSERT_EQ(prompts.Shown().size(), 1u);
-            const std::string& told = prompts.Shown()[0].text;
-            EXPECT_NE(told.find("was removed or replaced while the project was open"), std::string::npos) << told;
-            EXPECT_NE(told.find(replaced ? "dtb-01.db3: another file has the table file's name now"
-                                         : "dtb-01.db3: No such file or directory"),
-                      std::string::npos)
-                << told;
-            EXPECT_EQ(prompts.Shown()[0].caption, change.expected == 3 ? "Could not Save Record"
-                                                                       : "Could not Delete Record");
-            EXPECT_TRUE(Read(db, 1, 9).empty());
-            EXPECT_TRUE(Read(db, 1, 10).empty());
-            EXPECT_EQ(Read(db, 1, 11), replaced ? other : Bytes());
-            db.SetModified(false);
-        }
-    }
+    ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
+    ASSERT_TRUE(FileDelete(ProjectPath("GONE") + "/dtb-01.db3"));
+    EXPECT_EQ(db.PutAnalogTag(10, tag.data(), 40), 3);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_NE(prompts.Shown()[0].text.find("No such file or directory"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_TRUE(Read(db, 1, 10).empty());
 }
 
 TEST_F(AdatabaseTest, SavingAModifiedProjectRaisesItsVersion)
@@ -745,7 +707,7 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     ASSERT_TRUE(FileDelete(folder + "/dtb-02.db3"));
     EXPECT_EQ(db.PutDigitalTag(2, tag.data(), 20), 3);
     ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("removed or replaced"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
     EXPECT_NE(prompts.Shown()[0].text.find("dtb-02.db3: No such file or directory"), std::string::npos);
     EXPECT_EQ(db.PutDigitalTag(3, tag.data(), 20), 3);  // the table stays closed
     // Emptied, and the analog tags cut short in the middle of a record.
@@ -803,23 +765,6 @@ TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
     ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
     EXPECT_EQ(kept, "not a table at all");
     EXPECT_EQ(Read(db, 8, 102).size(), 71u);
-    // A put or delete in it says that the table was not opened, and why;
-    // no reason of an earlier, unrelated call.
-    const Bytes page(30, 0x44);
-    errno = ENOENT;
-    EXPECT_EQ(db.PutPage(1, page.data(), 30), 3);
-    EXPECT_EQ(db.DeletePage(1), 4);
-    ASSERT_EQ(prompts.Shown().size(), 3u);
-    const std::string expected = "its table file was not opened with the project.\n" + ProjectPath("LOCKED") +
-                                 "/dtb-04.db3: not a table file";
-    for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_NE(prompts.Shown()[i].text.find(expected), std::string::npos) << prompts.Shown()[i].text;
-        EXPECT_EQ(prompts.Shown()[i].text.find("No such file"), std::string::npos) << prompts.Shown()[i].text;
-    }
-    EXPECT_EQ(prompts.Shown()[1].caption, "Could not Save Record");
-    EXPECT_EQ(prompts.Shown()[2].caption, "Could not Delete Record");
-    ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
-    EXPECT_EQ(kept, "not a table at all");
 }
 
 // A program killed at any point of a put leaves a project that opens with
