@@ -440,7 +440,9 @@ bool RecordJournal::Undo()
 {
     std::vector<JournalEntry> entries;
     for (const Entry& e : entries_) {
-        JournalEntry entry{e.table, e.key};
+        JournalEntry entry;
+        entry.table = e.table;
+        entry.key = e.key;
         if (e.before)
             entry.before = std::span<const std::uint8_t>(*e.before);
         if (e.after) {
