@@ -205,8 +205,9 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
         const bool left = FileExists(JournalOf("KILL"));
         // The head and the first entry ("KILL", tag 1's 12 old bytes) are on
         // the disk before the first record is written.
-        if (const std::int64_t size = FileSizeOf(JournalOf("KILL")); size > 13 && size <= 13 + 18 + 12)
+        if (const std::int64_t size = FileSizeOf(JournalOf("KILL")); size > 13 && size <= 13 + 18 + 12) {
             EXPECT_FALSE(FileFaults::Unsynced(JournalOf("KILL"))) << "a power failure now could lose the journal";
+        }
         if (!left) {
             for (const auto& [file, bytes] : saved)
                 EXPECT_FALSE(FileFaults::Unsynced(file)) << file << " could lose records with its journal gone";
@@ -483,8 +484,9 @@ TEST_F(RecordJournalTest, AJournalThatCannotBeRemovedOrReadIsSaidAndNeverTakesBa
             }
             shown = Opening(name, &records);
             EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit) << "the stored tag is not taken back";
-            if (c.journalMode == 0600)
+            if (c.journalMode == 0600) {
                 EXPECT_TRUE(shown.empty()) << "a journal marked done is not applied again";
+            }
             ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0755), 0);
         }
     });
