@@ -512,11 +512,10 @@ int DfDeleteRecord(int handle, std::uint32_t key)
 {
     DfEdit edit(handle);
     DfEdit::Place place;
-    if (int rc = edit.Find(key, false, place))
-        return rc;
-    if (!place.found)
+    const int rc = edit.FindRecord(key, place);
+    if (rc == DF_NOT_FOUND)
         return DF_OK;
-    return df_detail::RemoveFound(edit, handle, place);
+    return rc ? rc : df_detail::RemoveFound(edit, handle, place);
 }
 
 std::uint32_t DfTakeFreeBlock(int handle, std::uint16_t length)

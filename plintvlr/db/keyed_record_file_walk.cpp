@@ -66,10 +66,8 @@ int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& len
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.Find(key, false, place))
+    if (int rc = file.FindRecord(key, place))
         return rc;
-    if (!place.found)
-        return DF_NOT_FOUND;
     const DfRecordHeader& h = place.header;
     if (length < h.length)
         return DF_BUFFER_SMALL;
@@ -110,10 +108,8 @@ int DfRecordInfo(int handle, std::uint32_t key, std::uint32_t& position, std::ui
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.Find(key, false, place))
+    if (int rc = file.FindRecord(key, place))
         return rc;
-    if (!place.found)
-        return DF_NOT_FOUND;
     position = place.at;
     length = place.header.length;
     return DF_OK;
@@ -134,9 +130,7 @@ std::uint32_t DfFindRecord(int handle, std::uint32_t key)
 {
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (file.Find(key, false, place) != DF_OK)
-        return 0;
-    return place.at;
+    return file.FindRecord(key, place) == DF_OK ? place.at : 0;
 }
 
 int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, std::uint32_t& next)

@@ -99,6 +99,15 @@ public:
         return Walk(key, stopAtLarger, place);
     }
 
+    // The key's record in the file as it is now: 0, 4, or 5 when no record
+    // has the key.
+    int FindRecord(std::uint32_t key, Place& place)
+    {
+        if (int rc = Find(key, false, place))
+            return rc;
+        return place.found ? DF_OK : DF_NOT_FOUND;
+    }
+
     // Every header of a chain from its head while `visit` answers true, with
     // the hop limit of Walk: 0, or 4 once the chain leaves the file or loops.
     int WalkChain(int chain, const std::function<bool(std::uint32_t, const DfRecordHeader&)>& visit)
