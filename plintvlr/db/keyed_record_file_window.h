@@ -134,11 +134,10 @@ public:
         if (offset < kFileHeaderSize ||
             static_cast<std::uint64_t>(offset) + kBlockHeaderSize > static_cast<std::uint64_t>(size_))
             return DF_READ_ERROR;
-        if (offset < windowAt_ || std::uint64_t{offset} + kBlockHeaderSize > std::uint64_t{windowAt_} + windowLength_) {
+        if (!InWindow(offset, kBlockHeaderSize)) {
             // One larger read serves many hops of a chain walk.
-            std::uint32_t from = static_cast<std::uint64_t>(size_) <= kWholeFileRead ? 0 : offset;
-            LoadWindow(from, from == 0 ? static_cast<std::size_t>(size_) : kReadWindow);
-            if (windowLength_ < offset - from + kBlockHeaderSize) {
+            LoadWindowAround(offset);
+            if (!InWindow(offset, kBlockHeaderSize)) {
                 windowLength_ = 0;
                 return DF_READ_ERROR;
             }
@@ -151,9 +150,9 @@ public:
     // A file of ordinary size is read whole at the first of them.
     bool ReadBytes(void* to, std::size_t length, std::uint64_t offset)
     {
-        if (windowLength_ == 0 && size_ >= 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead)
-            LoadWindow(0, static_cast<std::size_t>(size_));
-        if (offset >= windowAt_ && offset + length <= std::uint64_t{windowAt_} + windowLength_) {
+        if (windowLength_ == 0 && ReadsWhole())
+            LoadWindowAround(0);
+        if (InWindow(offset, length)) {
             if (length)
                 std::memcpy(to, window_.get() + (offset - windowAt_), length);
             return true;
@@ -174,6 +173,21 @@ private:
     // The largest window a thread keeps for its next operation: a table of
     // the largest ordinary size, read whole.
     static constexpr std::size_t kLargestWindowKeptForNextOperation = kWholeFileRead;
+
+    // A file of ordinary size is read whole; in a larger one, the window
+    // starts at the offset.
+    bool ReadsWhole() const { return size_ >= 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead; }
+    void LoadWindowAround(std::uint32_t offset)
+    {
+        if (ReadsWhole())
+            LoadWindow(0, static_cast<std::size_t>(size_));
+        else
+            LoadWindow(offset, kReadWindow);
+    }
+    bool InWindow(std::uint64_t offset, std::uint64_t length) const
+    {
+        return offset >= windowAt_ && offset + length <= std::uint64_t{windowAt_} + windowLength_;
+    }
 
     void LoadWindow(std::uint32_t from, std::size_t want)
     {
