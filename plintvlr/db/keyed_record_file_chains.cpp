@@ -1,42 +1,75 @@
 #include "plintvlr/db/keyed_record_file_chains.h"
 
 #include "platform/base/little_endian.h"
-#include "plintvlr/db/keyed_record_file_window.h"
 
 #include <algorithm>
 
 namespace df_detail {
 
-int SurveyChains(int handle, ChainSurvey& survey)
+namespace {
+
+struct Extent {
+    std::uint64_t begin;
+    std::uint64_t end;
+    bool free;
+    bool operator<(const Extent& other) const { return begin < other.begin; }
+};
+
+// Live blocks that share bytes damage the live chain; a free block that
+// shares bytes with any other block damages the free chain.
+void CheckOverlaps(ChainSurvey& survey)
 {
-    DfFileWindow file(handle);
-    if (int rc = file.Begin())
-        return rc;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
+    std::vector<Extent> extents;
+    extents.reserve(survey.live.size() + survey.free.size());
+    for (const auto* blocks : {&survey.live, &survey.free})
+        for (const SurveyedBlock& b : *blocks)
+            extents.push_back(Extent{b.at, b.at + BlockSize(b.header.length), blocks == &survey.free});
+    std::sort(extents.begin(), extents.end());
+    std::uint64_t end = 0;      // the furthest end of the blocks before
+    std::uint64_t liveEnd = 0;  // the same of the live blocks
+    for (std::size_t i = 0; i < extents.size(); ++i) {
+        const Extent& e = extents[i];
+        if (e.free && (e.begin < end || (i + 1 < extents.size() && extents[i + 1].begin < e.end)))
+            survey.freeSound = false;
+        if (!e.free) {
+            if (e.begin < liveEnd)
+                survey.liveSound = false;
+            liveEnd = std::max(liveEnd, e.end);
+        }
+        end = std::max(end, e.end);
+    }
+}
+
+}  // namespace
+
+ChainSurvey SurveyChains(DfFileWindow& file, SurveyOf chains)
+{
+    ChainSurvey survey;
     for (int chain : {DF_LIVE_CHAIN, DF_FREE_CHAIN}) {
+        if (chain == DF_LIVE_CHAIN && chains == SurveyOf::FreeChain)
+            continue;
+        std::vector<SurveyedBlock>& blocks = chain == DF_LIVE_CHAIN ? survey.live : survey.free;
+        bool& sound = chain == DF_LIVE_CHAIN ? survey.liveSound : survey.freeSound;
         std::uint32_t previous = 0;
         std::uint32_t lastKey = 0;
-        int rc = file.WalkChain(chain, [&](std::uint32_t at, const DfRecordHeader& h) {
+        const int rc = file.WalkChain(chain, [&](std::uint32_t at, const DfRecordHeader& h) {
             const std::uint64_t end = at + BlockSize(h.length);
             if (end > static_cast<std::uint64_t>(file.Size()) || (chain == DF_LIVE_CHAIN && previous && h.key <= lastKey)) {
-                survey.sound = false;
+                sound = false;
                 return false;
             }
             if (h.previous != previous)
                 survey.lagging.emplace_back(at, previous);
-            extents.emplace_back(at, end);
+            blocks.push_back(SurveyedBlock{at, h});
             previous = at;
             lastKey = h.key;
             return true;
         });
         if (rc != DF_OK)
-            survey.sound = false;
+            sound = false;
     }
-    std::sort(extents.begin(), extents.end());
-    for (std::size_t i = 1; i < extents.size(); ++i)
-        if (extents[i].first < extents[i - 1].second)
-            survey.sound = false;
-    return DF_OK;
+    CheckOverlaps(survey);
+    return survey;
 }
 
 }  // namespace df_detail
@@ -45,20 +78,22 @@ using namespace df_detail;
 
 int DfCheckChains(int handle)
 {
-    ChainSurvey survey;
-    if (int rc = SurveyChains(handle, survey))
+    DfFileWindow file(handle);
+    if (int rc = file.Begin())
         return rc;
-    return survey.sound && survey.lagging.empty() ? DF_OK : DF_READ_ERROR;
+    const ChainSurvey survey = SurveyChains(file, SurveyOf::BothChains);
+    return survey.Sound() && survey.lagging.empty() ? DF_OK : DF_READ_ERROR;
 }
 
 int DfMendLinks(int handle)
 {
-    ChainSurvey survey;
-    if (int rc = SurveyChains(handle, survey))
+    DfFileWindow file(handle);
+    if (int rc = file.Begin())
         return rc;
+    const ChainSurvey survey = SurveyChains(file, SurveyOf::BothChains);
     // A damaged file is left as it is: a write guided by broken links could
     // only destroy more.
-    if (!survey.sound)
+    if (!survey.Sound())
         return DF_READ_ERROR;
     for (const auto& [at, previous] : survey.lagging) {
         std::uint8_t bytes[4];

@@ -1,6 +1,7 @@
 #include "plintvlr/db/keyed_record_file_edit.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/db/keyed_record_file_chains.h"
 #include "plintvlr/db/keyed_record_file_shrink.h"
 
 #include <algorithm>
@@ -19,26 +20,19 @@ constexpr std::uint32_t kSmallestRest = 16;
 
 int DfEdit::SurveyFree()
 {
+    const ChainSurvey survey = SurveyChains(*this, SurveyOf::FreeChain);
+    if (!survey.freeSound)
+        return DF_READ_ERROR;
     frees_.clear();
     ends_.clear();
     freeOrder_.clear();
     std::uint32_t previous = 0;
-    bool pastEnd = false;
-    int rc = WalkChain(DF_FREE_CHAIN, [&](std::uint32_t at, const DfRecordHeader& h) {
-        // The block once held h.length bytes, so they lie in the file.
-        const std::uint64_t end = at + BlockSize(h.length);
-        if (end > static_cast<std::uint64_t>(size_) || frees_.count(at)) {
-            pastEnd = true;
-            return false;
-        }
-        frees_[at] = Free{previous, h.next, h.length};
-        ends_[end] = at;
-        freeOrder_.push_back(at);
-        previous = at;
-        return true;
-    });
-    if (rc != DF_OK || pastEnd)
-        return DF_READ_ERROR;
+    for (const SurveyedBlock& b : survey.free) {
+        frees_[b.at] = Free{previous, b.header.next, b.header.length};
+        ends_[b.at + BlockSize(b.header.length)] = b.at;
+        freeOrder_.push_back(b.at);
+        previous = b.at;
+    }
     surveyed_ = true;
     return DF_OK;
 }

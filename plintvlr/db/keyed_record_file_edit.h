@@ -31,7 +31,8 @@ public:
     using DfFileWindow::DfFileWindow;
 
     // Walks the free chain once into the plan's picture of it: 0, or 4 when
-    // the chain does not end or holds a block that runs past the file.
+    // the chain is damaged (it does not end, or holds a block that runs past
+    // the file or shares bytes with another of its blocks).
     int SurveyFree();
 
     // Finds the free block, newest first, whose stored length is at least

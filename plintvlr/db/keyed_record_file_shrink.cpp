@@ -24,11 +24,6 @@
 namespace df_detail {
 namespace {
 
-struct LiveBlock {
-    std::uint32_t at;  // where it lies now
-    DfRecordHeader header;
-};
-
 bool WriteLink(int handle, std::uint64_t offset, std::uint32_t value)
 {
     std::uint8_t bytes[4];
@@ -37,12 +32,12 @@ bool WriteLink(int handle, std::uint64_t offset, std::uint32_t value)
 }
 
 // The forward link that names the block of chain position i.
-std::uint64_t ForwardLinkOf(const std::vector<LiveBlock>& live, std::size_t i)
+std::uint64_t ForwardLinkOf(const std::vector<SurveyedBlock>& live, std::size_t i)
 {
     return i == 0 ? kHeadsAt : live[i - 1].at + kLinksAt;
 }
 
-int Compact(int handle, DfFileWindow& file, std::vector<LiveBlock>& live, std::uint32_t freeHead)
+int Compact(int handle, DfFileWindow& file, std::vector<SurveyedBlock>& live, std::uint32_t freeHead)
 {
     if (freeHead != 0 && !WriteLink(handle, kHeadsAt + 4, 0))
         return DF_WRITE_ERROR;
@@ -53,7 +48,7 @@ int Compact(int handle, DfFileWindow& file, std::vector<LiveBlock>& live, std::u
     std::vector<std::uint8_t> block;
     std::uint64_t to = kFileHeaderSize;
     for (std::size_t i : byOffset) {
-        LiveBlock& b = live[i];
+        SurveyedBlock& b = live[i];
         const std::uint64_t size = BlockSize(b.header.length);
         if (b.at == to) {
             to += size;
@@ -128,28 +123,18 @@ using namespace df_detail;
 
 int DfShrink(int handle)
 {
-    ChainSurvey survey;
-    if (int rc = SurveyChains(handle, survey))
-        return rc;
-    if (!survey.sound)
-        return DF_READ_ERROR;
     DfFileWindow file(handle);
     if (int rc = file.Begin())
         return rc;
-    std::vector<LiveBlock> live;
+    ChainSurvey survey = SurveyChains(file, SurveyOf::BothChains);
+    if (!survey.Sound())
+        return DF_READ_ERROR;
     std::uint64_t bytes = 0, largest = 0;
-    int rc = file.WalkChain(DF_LIVE_CHAIN, [&](std::uint32_t at, const DfRecordHeader& h) {
-        live.push_back(LiveBlock{at, h});
-        bytes += BlockSize(h.length);
-        largest = std::max(largest, BlockSize(h.length));
-        return true;
-    });
-    if (rc != DF_OK)
-        return rc;
+    for (const SurveyedBlock& b : survey.live) {
+        bytes += BlockSize(b.header.length);
+        largest = std::max(largest, BlockSize(b.header.length));
+    }
     if (WithinBound(static_cast<std::uint64_t>(file.Size()), bytes, largest))
         return DF_OK;
-    std::uint8_t header[kFileHeaderSize];
-    if (!file.ReadBytes(header, sizeof header, 0))
-        return DF_READ_ERROR;
-    return Compact(handle, file, live, DfFileHeader::Decode(header).firstFree);
+    return Compact(handle, file, survey.live, file.FirstFree());
 }

@@ -64,6 +64,7 @@ public:
     }
 
     std::uint32_t FirstRecord() const { return first_; }
+    std::uint32_t FirstFree() const { return free_; }
     std::int64_t Size() const { return size_; }
 
     // The live chain from its head, up to the key's record (stopAtLarger: or
