@@ -12,8 +12,12 @@ namespace df_detail {
 
 namespace {
 
-// A rest smaller than this stays with the record it was split for: a free
-// block that small would only lengthen the free chain.
+// A rest of less than a record header and this many bytes is not split off:
+// a free block that small would only lengthen the free chain. The record's
+// header holds the record's own length, so such a rest belongs to no block
+// and no chain: it is lost space, across which the free blocks on either
+// side cannot join, until the next compaction takes it back (the bound
+// counts it as it counts all lost space).
 constexpr std::uint32_t kSmallestRest = 16;
 
 }  // namespace

@@ -13,7 +13,8 @@
 //
 // Where a record goes: the free block that fits it best; the rest of a
 // block much larger than the record becomes a free block of its own,
-// written before it takes the taken block's place in the free chain. A
+// written before it takes the taken block's place in the free chain, and a
+// smaller rest is lost space until the next compaction. A
 // freed block joins a free block that ends where it begins and one that
 // begins where it ends, and a freed block at the end of the file is cut off.
 
