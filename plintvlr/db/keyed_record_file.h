@@ -130,16 +130,18 @@ int DfRelink(int handle, std::uint32_t position, std::uint32_t previous, std::ui
 // block its chain comes from. 0, or 4 (also for a file that cannot be read).
 int DfCheckChains(int handle);
 // Writes the back links that lag behind the forward links, as a process
-// stopped in the middle of a write may leave them; a file whose forward links
-// are damaged is not written. 0, 3, or 4 for a damaged file.
+// stopped in the middle of a write may leave them, and rebuilds a damaged
+// free chain by compacting the file (DfShrink). A file whose live chain is
+// damaged is not written. 0, 3, or 4 for a damaged live chain.
 int DfMendLinks(int handle);
 
 // Compacts the file in place when it holds more than twice its live bytes
-// (record headers included), one largest live block and the file header;
-// afterwards it holds less than twice its live bytes and the header. Each
-// record moves by the write order of a rewrite, so a process stopped at any
-// write leaves the records as they were. 0 (also when the file keeps its
-// bound), 3, or 4 for a damaged file, which is not written.
+// (record headers included), one largest live block and the file header, or
+// when its free chain is damaged; afterwards it holds less than twice its
+// live bytes and the header, and a free chain built anew. Each record moves
+// by the write order of a rewrite, so a process stopped at any write leaves
+// the records as they were. 0 (also when the file keeps its bound), 3, or 4
+// for a damaged live chain, which is not written.
 int DfShrink(int handle);
 
 // What a walk in key order finds in a table: the records read whole, those

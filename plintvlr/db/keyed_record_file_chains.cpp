@@ -59,7 +59,7 @@ ChainSurvey SurveyChains(DfFileWindow& file, SurveyOf chains)
                 return false;
             }
             if (h.previous != previous)
-                survey.lagging.emplace_back(at, previous);
+                survey.lagging.push_back(ChainSurvey::Lagging{at, previous, chain});
             blocks.push_back(SurveyedBlock{at, h});
             previous = at;
             lastKey = h.key;
@@ -91,15 +91,23 @@ int DfMendLinks(int handle)
     if (int rc = file.Begin())
         return rc;
     const ChainSurvey survey = SurveyChains(file, SurveyOf::BothChains);
-    // A damaged file is left as it is: a write guided by broken links could
-    // only destroy more.
-    if (!survey.Sound())
+    // A file whose live chain is damaged is left as it is: a write guided by
+    // broken links could only destroy more.
+    if (!survey.liveSound)
         return DF_READ_ERROR;
-    for (const auto& [at, previous] : survey.lagging) {
+    // A damaged free chain holds nothing to keep: the compaction lets it go
+    // before anything else and builds a new one, so its links are not
+    // written here; the live chain's are, as the compaction leaves the
+    // links of the records that stay in place as they are.
+    for (const ChainSurvey::Lagging& link : survey.lagging) {
+        if (link.chain == DF_FREE_CHAIN && !survey.freeSound)
+            continue;
         std::uint8_t bytes[4];
-        PutLe32(bytes, previous);
-        if (!WriteAll(handle, bytes, sizeof bytes, static_cast<std::uint64_t>(at) + kLinksAt + 4))
+        PutLe32(bytes, link.previous);
+        if (!WriteAll(handle, bytes, sizeof bytes, static_cast<std::uint64_t>(link.at) + kLinksAt + 4))
             return DF_WRITE_ERROR;
     }
+    if (!survey.freeSound)
+        return DfShrink(handle);
     return DF_OK;
 }

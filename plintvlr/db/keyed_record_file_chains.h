@@ -6,7 +6,6 @@
 #include "plintvlr/db/keyed_record_file_window.h"
 
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace df_detail {
@@ -26,7 +25,13 @@ struct ChainSurvey {
     std::vector<SurveyedBlock> free;
     bool liveSound = true;
     bool freeSound = true;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> lagging;  // block, the back link it should have
+    // The blocks whose back link lags behind the forward links.
+    struct Lagging {
+        std::uint32_t at;
+        std::uint32_t previous;  // the back link it should have
+        int chain;
+    };
+    std::vector<Lagging> lagging;
 
     bool Sound() const { return liveSound && freeSound; }
 };

@@ -9,7 +9,8 @@
 // and the file is cut after its last live block at the end. So a process
 // killed at any write leaves the records as they were, with lost space at
 // most, and a failed write stops the compaction with the file sound: the
-// link writes of the step it failed in are put back.
+// link writes of the step it failed in are put back. As nothing of the old
+// free chain is read, a damaged one is rebuilt the same way.
 
 #include "plintvlr/db/keyed_record_file_shrink.h"
 
@@ -127,14 +128,15 @@ int DfShrink(int handle)
     if (int rc = file.Begin())
         return rc;
     ChainSurvey survey = SurveyChains(file, SurveyOf::BothChains);
-    if (!survey.Sound())
+    if (!survey.liveSound)
         return DF_READ_ERROR;
     std::uint64_t bytes = 0, largest = 0;
     for (const SurveyedBlock& b : survey.live) {
         bytes += BlockSize(b.header.length);
         largest = std::max(largest, BlockSize(b.header.length));
     }
-    if (WithinBound(static_cast<std::uint64_t>(file.Size()), bytes, largest))
+    // A damaged free chain is let go and built anew, whatever the bound.
+    if (survey.freeSound && WithinBound(static_cast<std::uint64_t>(file.Size()), bytes, largest))
         return DF_OK;
     return Compact(handle, file, survey.live, file.FirstFree());
 }

@@ -19,23 +19,33 @@ namespace {
 
 std::uint8_t g_buffer[65535];
 
-// Walks the file in key order and gives the last key seen.
-std::uint32_t Walk(int handle)
+// Walks the file in key order: every record with the walk's answers, and
+// the last key seen.
+struct Walked {
+    std::string records;
+    std::uint32_t lastKey = 0;
+};
+
+Walked Walk(int handle)
 {
     const std::int64_t size = FileLength(handle);
+    Walked walked;
     std::uint16_t length = sizeof g_buffer;
-    std::uint32_t key = 0, position = 0, lastKey = 0;
+    std::uint32_t key = 0, position = 0;
     int rc = DfFirstRecord(handle, g_buffer, length, key, position);
-    for (std::int64_t steps = 0; rc == DF_OK || rc == DF_BAD_CHECK; ++steps) {
+    for (std::int64_t steps = 0;; ++steps) {
+        walked.records += std::to_string(rc) + ":" + std::to_string(key) + ":";
+        if (rc != DF_OK && rc != DF_BAD_CHECK)
+            return walked;
         // Keys rise along a walk, so no block comes twice.
         Check(steps <= size);
-        lastKey = key;
+        walked.records.append(reinterpret_cast<const char*>(g_buffer), length);
+        walked.lastKey = key;
         if (position == 0)
-            break;
+            return walked;
         length = sizeof g_buffer;
         rc = DfNextRecord(handle, g_buffer, length, key, position);
     }
-    return lastKey;
 }
 
 // Whether both chains are whole now; once they are, every later operation
@@ -76,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Keys and a record to write come from the file's own bytes.
     std::uint32_t key = size >= 18 ? GetLe32(data + 14) : 1;
-    std::uint32_t other = Walk(handle);
+    std::uint32_t other = Walk(handle).lastKey;
     static std::uint8_t payload[320];
     for (std::size_t i = 0; i < sizeof payload; ++i)
         payload[i] = size ? data[(size - 1 - i % size)] : 0;
@@ -110,9 +120,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DfTakeFreeBlock(handle, 1);
     whole = StillWhole(handle, whole);
     Walk(handle);
-    // Mending back links makes whole a file whose forward links are sound.
-    if (DfMendLinks(handle) == DF_OK)
+    // Mending makes whole a file whose live chain is sound (a damaged free
+    // chain is built anew), and keeps every record as it was.
+    const std::string records = Walk(handle).records;
+    if (DfMendLinks(handle) == DF_OK) {
         Check(DfCheckChains(handle) == DF_OK);
+        Check(Walk(handle).records == records);
+    }
     bufferSize = sizeof g_buffer;
     DfReadRecord(handle, key, g_buffer, bufferSize);
     DfClose(handle);

@@ -767,6 +767,45 @@ TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
     EXPECT_EQ(Read(db, 8, 102).size(), 71u);
 }
 
+// A table whose free chain is damaged, its records whole, opens as any
+// other: the open builds the free chain anew and says nothing, and the
+// table takes puts and deletes with every record kept.
+TEST_F(AdatabaseTest, ATableWithADamagedFreeChainOpensWritable)
+{
+    ScriptedPrompts prompts;
+    adatabase& db = CreateAndOpen("FREE");
+    const Bytes tag(40, 0x11), other(50, 0x22);
+    for (std::uint32_t key = 1; key <= 10; ++key)
+        ASSERT_EQ(db.PutAnalogTag(key, tag.data(), 40), 0);
+    ASSERT_EQ(db.DeleteAnalogTag(3), 0);
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
+    // The freed block, alone in the free chain, links to itself.
+    const std::string path = ProjectPath("FREE") + "/dtb-01.db3";
+    std::string image;
+    ASSERT_TRUE(ReadWholeFile(path, image));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(image.data());
+    const std::uint32_t freed = DfFileHeader::Decode(bytes).firstFree;
+    ASSERT_NE(freed, 0u);
+    DfRecordHeader header = DfRecordHeader::Decode(bytes + freed);
+    header.next = freed;
+    header.Encode(bytes + freed);
+    ASSERT_TRUE(WriteWholeFile(path, image));
+
+    adatabase& again = _QSglobals.NewDatabase();
+    ASSERT_EQ(again.OpenProject("FREE"), 1);
+    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown().front().text;
+    ASSERT_EQ(again.PutAnalogTag(3, other.data(), 50), 0);
+    ASSERT_EQ(again.PutAnalogTag(11, other.data(), 50), 0);
+    ASSERT_EQ(again.DeleteAnalogTag(7), 0);
+    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown().front().text;
+    for (std::uint32_t key = 1; key <= 11; ++key)
+        EXPECT_EQ(Read(again, 1, key), key == 3 || key == 11 ? other : key == 7 ? Bytes() : tag) << "key " << key;
+    const int handle = DfOpenReadOnly(path);
+    EXPECT_EQ(DfCheckChains(handle), DF_OK);
+    DfClose(handle);
+}
+
 // A program killed at any point of a put leaves a project that opens with
 // no word and the record either stored or as before.
 TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)

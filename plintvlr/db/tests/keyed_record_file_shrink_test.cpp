@@ -5,6 +5,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 
 #include "platform/base/files.h"
+#include "platform/base/little_endian.h"
 #include "plintvlr/db/tests/keyed_record_file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -457,58 +458,142 @@ std::vector<Piece> GrownPieces()
     return pieces;
 }
 
-// DfShrink on the grown table, stopped at each of its writes in turn: the
-// process killed before the write or half way through it, that write
-// failing alone (outright or short), every write failing from it on, or a
-// read failing. The records are those before whatever happened; an answer
-// of 0 is a table within its bound, a failure answered leaves the chains
-// whole without mending.
+// The grown table with its free chain damaged as a crash or a foreign
+// writer may leave it: the chain's links and lengths are not to be trusted,
+// the live chain is whole. Each case damages one way.
+struct FreeChainDamage {
+    const char* name;
+    std::function<void(std::string& image, const LaidOutTable& table)> damage;
+};
+
+std::vector<std::uint32_t> FreeChainOf(const std::string& image)
+{
+    std::vector<std::uint32_t> chain;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.data());
+    for (std::uint32_t at = DfFileHeader::Decode(bytes).firstFree; at != 0 && chain.size() < 1000;
+         at = DfRecordHeader::Decode(bytes + at).next)
+        chain.push_back(at);
+    return chain;
+}
+
+void PutAt(std::string& image, std::size_t offset, std::uint32_t value, std::size_t width = 4)
+{
+    std::uint8_t bytes[4];
+    PutLe32(bytes, value);
+    image.replace(offset, width, reinterpret_cast<const char*>(bytes), width);
+}
+
+const FreeChainDamage kFreeChainDamages[] = {
+    {"the free chain loops back to its head",
+     [](std::string& image, const LaidOutTable&) { PutAt(image, FreeChainOf(image).back() + 4, FreeChainOf(image)[0]); }},
+    {"a free link leaves the file",
+     [](std::string& image, const LaidOutTable&) {
+         PutAt(image, FreeChainOf(image)[1] + 4, static_cast<std::uint32_t>(image.size() + 4096));
+     }},
+    {"a free block runs past the end of the file",
+     [](std::string& image, const LaidOutTable&) { PutAt(image, FreeChainOf(image)[2] + 12, 0xFFFF, 2); }},
+    {"a free block reaches into the live record after it",
+     [](std::string& image, const LaidOutTable& table) {
+         // The 120-byte free block right before key 70's record.
+         PutAt(image, table.at.at(70) - 120 - 16 + 12, 120 + 40, 2);
+     }},
+    {"the free chain's head lies in the file header",
+     [](std::string& image, const LaidOutTable&) { PutAt(image, 6, 4); }},
+};
+
+// A damaged free chain is no reason to keep a table as it is: the mending
+// an open does lets it go and compacts the table, which builds a new one
+// from the live records alone. Nothing live is lost, and the table takes
+// puts and deletes again.
+TEST_F(KeyedRecordFileTest, ADamagedFreeChainIsRebuiltByTheCompaction)
+{
+    const LaidOutTable grown = LayOut(GrownPieces());
+    for (const FreeChainDamage& c : kFreeChainDamages) {
+        std::string image = grown.image;
+        c.damage(image, grown);
+        Open(image);
+        ASSERT_EQ(ReadRecords(handle_), grown.records) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_READ_ERROR) << c.name;
+        ASSERT_EQ(DfMendLinks(handle_), DF_OK) << c.name;
+        ASSERT_EQ(ReadRecords(handle_), grown.records) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(grown.records)) << c.name;
+        ExpectTheTableWorksOn(*this, grown.records, c.name);
+        if (HasFatalFailure())
+            return;
+        // The compaction called by itself rebuilds the chain as well.
+        Open(image);
+        ASSERT_EQ(DfShrink(handle_), DF_OK) << c.name;
+        ASSERT_EQ(ReadRecords(handle_), grown.records) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+    }
+}
+
+// A compaction stopped at each of its writes in turn: the process killed
+// before the write or half way through it, that write failing alone
+// (outright or short), every write failing from it on, or a read failing.
+// The records are those before whatever happened; an answer of 0 is a
+// table within its bound, a failure answered leaves the chains whole
+// without mending, or the file as it was. Run on the grown table by
+// DfShrink, and on the grown table with a damaged free chain by the
+// mending an open does.
 TEST_F(KeyedRecordFileTest, ACompactionStoppedAtAnyWriteLeavesTheRecordsAsTheyWere)
 {
     const LaidOutTable grown = LayOut(GrownPieces());
     ASSERT_GT(grown.image.size(), DfFileHeader::kSize + 2 * grown.live + grown.largest);
+    std::string looped = grown.image;
+    kFreeChainDamages[0].damage(looped, grown);
+    struct Case {
+        const char* name;
+        const std::string& image;
+        int (*run)(int handle);
+    } cases[] = {
+        {"the grown table compacted", grown.image, DfShrink},
+        {"the grown table with a looping free chain mended", looped, DfMendLinks},
+    };
+    for (const Case& c : cases) {
+        Open(c.image);
+        ASSERT_EQ(ReadRecords(handle_), grown.records) << c.name;
+        FileFaults::CountChanges();
+        ASSERT_EQ(c.run(handle_), DF_OK) << c.name;
+        const int changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        ASSERT_EQ(ReadRecords(handle_), grown.records) << c.name;
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << c.name;
+        ASSERT_LT(static_cast<std::uint64_t>(FileSizeOf(name_)), DfFileHeader::kSize + 2 * grown.live) << c.name;
+        // The records that cannot move stay where they lay.
+        for (const std::uint32_t key : {40u, 10u, 70u, 30u, 36u}) {
+            ASSERT_EQ(DfRecordInfo(handle_, key, position_, length_), DF_OK) << c.name;
+            EXPECT_EQ(position_, grown.at.at(key)) << c.name << ", key " << key;
+        }
+        ASSERT_GE(changes, 60) << c.name;
 
-    Open(grown.image);
-    ASSERT_EQ(ReadRecords(handle_), grown.records);
-    ASSERT_EQ(DfCheckChains(handle_), DF_OK);
-    FileFaults::CountChanges();
-    ASSERT_EQ(DfShrink(handle_), DF_OK);
-    const int changes = FileFaults::ChangesCounted();
-    FileFaults::Reset();
-    ASSERT_EQ(ReadRecords(handle_), grown.records);
-    ASSERT_EQ(DfCheckChains(handle_), DF_OK);
-    ASSERT_LT(static_cast<std::uint64_t>(FileSizeOf(name_)), DfFileHeader::kSize + 2 * grown.live);
-    // The records that cannot move stay where they lay.
-    for (const std::uint32_t key : {40u, 10u, 70u, 30u, 36u}) {
-        ASSERT_EQ(DfRecordInfo(handle_, key, position_, length_), DF_OK);
-        EXPECT_EQ(position_, grown.at.at(key)) << key;
-    }
-    ASSERT_GE(changes, 60);
-
-    for (Fault fault : kFaults) {
-        for (int n = 1; n <= (fault == Fault::FailRead ? 60 : changes); ++n) {
-            const std::string where = "fault " + std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
-            Open(grown.image);
-            Arm(fault, n);
-            const int rc = DfShrink(handle_);
-            FileFaults::Reset();
-            if (!IsKill(fault)) {
-                if (rc == DF_OK) {
-                    ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(grown.records)) << where;
-                } else {
-                    ASSERT_EQ(rc, fault == Fault::FailRead ? DF_READ_ERROR : DF_WRITE_ERROR) << where;
+        for (Fault fault : kFaults) {
+            for (int n = 1; n <= (fault == Fault::FailRead ? 60 : changes); ++n) {
+                const std::string where = std::string(c.name) + ", fault " +
+                                          std::to_string(static_cast<int>(fault)) + " at " + std::to_string(n);
+                Open(c.image);
+                Arm(fault, n);
+                const int rc = c.run(handle_);
+                FileFaults::Reset();
+                if (!IsKill(fault)) {
+                    if (rc == DF_OK) {
+                        ASSERT_LE(static_cast<std::uint64_t>(FileSizeOf(name_)), Bound(grown.records)) << where;
+                    } else {
+                        ASSERT_EQ(rc, fault == Fault::FailRead ? DF_READ_ERROR : DF_WRITE_ERROR) << where;
+                    }
+                    if (fault != Fault::FailFromHere) {
+                        ASSERT_TRUE(DfCheckChains(handle_) == DF_OK || Image() == c.image) << where << " answered " << rc;
+                    }
                 }
-                if (fault != Fault::FailFromHere) {
-                    ASSERT_EQ(DfCheckChains(handle_), DF_OK) << where << " answered " << rc;
-                }
+                DfClose(handle_);
+                handle_ = DfOpen(name_);
+                ASSERT_GE(handle_, 0) << where;
+                ASSERT_EQ(ReadRecords(handle_), grown.records) << where << " answered " << rc;
+                ExpectTheTableWorksOn(*this, grown.records, where);
+                if (HasFatalFailure())
+                    return;
             }
-            DfClose(handle_);
-            handle_ = DfOpen(name_);
-            ASSERT_GE(handle_, 0) << where;
-            ASSERT_EQ(ReadRecords(handle_), grown.records) << where << " answered " << rc;
-            ExpectTheTableWorksOn(*this, grown.records, where);
-            if (HasFatalFailure())
-                return;
         }
     }
 }
