@@ -56,6 +56,13 @@ TEST_F(KeyedRecordFileTest, DamagedFilesGiveCodesNotHangs)
          Hex("44 46 | 00 00 00 00 | 0E 00 00 00 | 00 00 00 00"
              "07 00 00 00 | 00 10 00 00 | 00 00 00 00 | 01 00 | 9F FF | 61"),
          DF_NOT_FOUND, DF_READ_ERROR, DF_OK, "<5>"},
+        // A record put into the inner block would be overwritten by the
+        // next record put into the outer one.
+        {"free block inside another",
+         Hex("44 46 | 00 00 00 00 | 0E 00 00 00 | 00 00 00 00"
+             "07 00 00 00 | 1E 00 00 00 | 00 00 00 00 | 14 00 | 00 00"
+             "07 00 00 00 | 00 00 00 00 | 0E 00 00 00 | 04 00 | 00 00 | 78 78 78 78"),
+         DF_NOT_FOUND, DF_READ_ERROR, DF_OK, "<5>"},
     };
     for (const Case& c : cases) {
         Open(c.image);
