@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <limits>
 
 namespace df_detail {
@@ -28,15 +29,16 @@ int DfEdit::SurveyFree()
     if (!survey.freeSound)
         return DF_READ_ERROR;
     frees_.clear();
-    ends_.clear();
-    freeOrder_.clear();
+    // Room for a block more, which freeing the replaced one may add.
+    frees_.reserve(survey.free.size() + 1);
     std::uint32_t previous = 0;
     for (const SurveyedBlock& b : survey.free) {
-        frees_[b.at] = Free{previous, b.header.next, b.header.length};
-        ends_[b.at + BlockSize(b.header.length)] = b.at;
-        freeOrder_.push_back(b.at);
+        frees_.push_back(Free{b.at, previous, b.header.next, b.header.length});
         previous = b.at;
     }
+    // In offset order, for the look-ups of the plan: a block by its offset,
+    // and the one that ends where another begins.
+    std::sort(frees_.begin(), frees_.end(), [](const Free& a, const Free& b) { return a.at < b.at; });
     surveyed_ = true;
     return DF_OK;
 }
@@ -72,14 +74,11 @@ int DfEdit::TakeBestFit(std::uint16_t length, std::uint32_t& taken)
     taken = 0;
     std::uint32_t best = 0;
     std::uint32_t bestLength = std::numeric_limits<std::uint32_t>::max();
-    for (std::uint32_t at : freeOrder_) {
-        const auto found = frees_.find(at);
-        if (found == frees_.end())
-            continue;
-        const std::uint16_t have = found->second.length;
-        if (have >= length && (have < bestLength || (have == bestLength && at < best))) {
-            best = at;
-            bestLength = have;
+    // In offset order, so the lowest of equally good blocks comes first.
+    for (const Free& block : frees_) {
+        if (block.length >= length && block.length < bestLength) {
+            best = block.at;
+            bestLength = block.length;
         }
     }
     if (best == 0)
@@ -90,7 +89,7 @@ int DfEdit::TakeBestFit(std::uint16_t length, std::uint32_t& taken)
     // The rest becomes a free block: its header is written while nothing
     // links to it (it lies in the data of a free block), then it takes the
     // taken block's place in the free chain in one link write.
-    const Free f = frees_[best];
+    const Free f = *FindFree(best);
     const std::uint32_t rest = best + kBlockHeaderSize + length;
     const auto restLength = static_cast<std::uint16_t>(bestLength - length - kBlockHeaderSize);
     DfRecordHeader header{0, f.next, f.previous, restLength, 0};
@@ -108,37 +107,63 @@ int DfEdit::TakeBestFit(std::uint16_t length, std::uint32_t& taken)
     return ReplaceFree(best, rest, restLength);
 }
 
+DfEdit::Free* DfEdit::FindFree(std::uint32_t at)
+{
+    const auto found = std::lower_bound(frees_.begin(), frees_.end(), at,
+                                        [](const Free& block, std::uint32_t offset) { return block.at < offset; });
+    return at != 0 && found != frees_.end() && found->at == at ? &*found : nullptr;
+}
+
+const DfEdit::Free* DfEdit::FreeEndingAt(std::uint64_t end) const
+{
+    // Free blocks share no bytes, so only the last one that begins before
+    // the end can end there.
+    const auto found = std::lower_bound(frees_.begin(), frees_.end(), end,
+                                        [](const Free& block, std::uint64_t offset) { return block.at < offset; });
+    return found != frees_.begin() && std::prev(found)->End() == end ? &*std::prev(found) : nullptr;
+}
+
+void DfEdit::EraseFree(std::uint32_t at)
+{
+    if (Free* found = FindFree(at))
+        frees_.erase(frees_.begin() + (found - frees_.data()));
+}
+
+void DfEdit::InsertFree(const Free& block)
+{
+    const auto at = std::lower_bound(frees_.begin(), frees_.end(), block.at,
+                                     [](const Free& b, std::uint32_t offset) { return b.at < offset; });
+    frees_.insert(at, block);
+}
+
 int DfEdit::RemoveFree(std::uint32_t at)
 {
-    const Free f = frees_[at];
+    const Free f = *FindFree(at);
     if (int rc = Join(f.previous, f.next, DF_FREE_CHAIN))
         return rc;
-    if (f.previous)
-        frees_[f.previous].next = f.next;
-    if (f.next)
-        frees_[f.next].previous = f.previous;
-    ends_.erase(at + BlockSize(f.length));
-    frees_.erase(at);
+    if (Free* previous = FindFree(f.previous))
+        previous->next = f.next;
+    if (Free* next = FindFree(f.next))
+        next->previous = f.previous;
+    EraseFree(at);
     return DF_OK;
 }
 
 int DfEdit::ReplaceFree(std::uint32_t at, std::uint32_t by, std::uint16_t length)
 {
-    const Free f = frees_[at];
+    const Free f = *FindFree(at);
     if (int rc = SetNext(f.previous, by, DF_FREE_CHAIN))
         return rc;
     if (f.next) {
         if (int rc = SetPrevious(f.next, by))
             return rc;
     }
-    if (f.previous)
-        frees_[f.previous].next = by;
-    if (f.next)
-        frees_[f.next].previous = by;
-    ends_.erase(at + BlockSize(f.length));
-    frees_.erase(at);
-    frees_[by] = Free{f.previous, f.next, length};
-    ends_[by + BlockSize(length)] = by;
+    if (Free* previous = FindFree(f.previous))
+        previous->next = by;
+    if (Free* next = FindFree(f.next))
+        next->previous = by;
+    EraseFree(at);
+    InsertFree(Free{by, f.previous, f.next, length});
     return DF_OK;
 }
 
@@ -160,10 +185,9 @@ int DfEdit::PushFree(std::uint32_t at, std::uint16_t length, const DfRecordHeade
             return rc;
     }
     if (surveyed_) {
-        if (oldFree && frees_.count(oldFree))
-            frees_[oldFree].previous = at;
-        frees_[at] = Free{0, oldFree, length};
-        ends_[at + BlockSize(length)] = at;
+        if (Free* old = FindFree(oldFree))
+            old->previous = at;
+        InsertFree(Free{at, 0, oldFree, length});
     }
     return DF_OK;
 }
@@ -209,11 +233,11 @@ int DfEdit::FreeBlock(std::uint32_t at)
     std::uint32_t before = 0;  // a free block that ends where this one begins
     std::uint32_t after = 0;   // a free block that begins where this one ends
     std::uint64_t afterEnd = end;
-    if (auto found = ends_.find(at); found != ends_.end())
-        before = found->second;
-    if (auto found = frees_.find(static_cast<std::uint32_t>(end)); end <= kLargestOffset && found != frees_.end()) {
-        after = found->first;
-        afterEnd = end + BlockSize(found->second.length);
+    if (const Free* found = FreeEndingAt(at))
+        before = found->at;
+    if (const Free* found = end <= kLargestOffset ? FindFree(static_cast<std::uint32_t>(end)) : nullptr) {
+        after = found->at;
+        afterEnd = found->End();
     }
     std::uint64_t start = before ? before : at;
     if (after && afterEnd - start > kLongest) {
@@ -253,9 +277,7 @@ int DfEdit::FreeBlock(std::uint32_t at)
     // write of its length, once both are out of every chain.
     if (int rc = SetLength(before, length))
         return rc;
-    ends_.erase(before + BlockSize(frees_[before].length));
-    frees_[before].length = length;
-    ends_[afterEnd] = before;
+    FindFree(before)->length = length;
     return DF_OK;
 }
 

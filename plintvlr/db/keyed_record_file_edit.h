@@ -21,7 +21,6 @@
 #include "plintvlr/db/keyed_record_file_window.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -83,9 +82,11 @@ private:
     };
     // A block of the free chain as the plan sees it.
     struct Free {
+        std::uint32_t at = 0;
         std::uint32_t previous = 0;
         std::uint32_t next = 0;
         std::uint16_t length = 0;
+        std::uint64_t End() const { return at + BlockSize(length); }
     };
 
     int SetLinks(std::uint32_t block, int field, const std::uint32_t* values, int count);
@@ -98,6 +99,12 @@ private:
     void Note(std::uint32_t offset, std::uint32_t value) { planned_.emplace_back(offset, value); }
     std::size_t Undo(std::size_t failed);
 
+    // The plan's free blocks: the one at an offset (none for 0), the one
+    // that ends where another begins, and the list kept in offset order.
+    Free* FindFree(std::uint32_t at);
+    const Free* FreeEndingAt(std::uint64_t end) const;
+    void EraseFree(std::uint32_t at);
+    void InsertFree(const Free& block);
     // The free chain of the plan: a block out of it, one put in its place,
     // one put at its head.
     int RemoveFree(std::uint32_t at);
@@ -109,9 +116,7 @@ private:
     bool committed_ = false;
     std::size_t commit_ = 0;
     bool surveyed_ = false;
-    std::unordered_map<std::uint32_t, Free> frees_;          // by offset
-    std::unordered_map<std::uint64_t, std::uint32_t> ends_;  // a free block's end, to its offset
-    std::vector<std::uint32_t> freeOrder_;                   // the surveyed chain, newest first
+    std::vector<Free> frees_;  // in offset order
     std::int64_t sizeAfter_ = -1;
     std::int64_t cutAt_ = -1;  // where the file is cut once the plan is written
 };
