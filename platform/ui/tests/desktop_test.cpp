@@ -197,8 +197,9 @@ TEST_F(ChannelTest, OnlyTheUserReachesTheChannel)
 
     std::string why;
     const std::optional<bool> answered = AnotherUserIsAnswered(socket, why);
-    if (!answered)
+    if (!answered) {
         GTEST_SKIP() << "the user's own half passed; the other user's half did not run: " << why;
+    }
     EXPECT_FALSE(*answered) << "another user cannot reach the folder";
     // Opened wide by hand, the folder and the socket let another user
     // through: the program turns the peer away all the same.
@@ -363,8 +364,9 @@ TEST_F(ChannelTest, ConnectionsHeldOpenCannotWearTheChannelOut)
     if (limit.rlim_cur < kConnections + 100) {
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, kConnections + 100);
         ::setrlimit(RLIMIT_NOFILE, &limit);
-        if (limit.rlim_cur < kConnections + 100)
+        if (limit.rlim_cur < kConnections + 100) {
             GTEST_SKIP() << "this process may not hold " << kConnections << " connections";
+        }
     }
     // The helper may hold far fewer descriptors than it is offered connections.
     StartHelper({"--descriptors", "128"});

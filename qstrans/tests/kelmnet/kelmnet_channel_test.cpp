@@ -25,8 +25,9 @@ class KelmnetChannelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (std::getenv(kPcRole) != nullptr)
+        if (std::getenv(kPcRole) != nullptr) {
             GTEST_SKIP();
+        }
         ASSERT_NE(Library().port, 0);
         panelDb_ = folder_.Path() + "/PANEL.DTB";
         pcDb_ = folder_.Path() + "/LINE1.DTB";

@@ -63,8 +63,9 @@ bool CancelAsked()
 TEST(KelmnetPc, OneTransfer)
 {
     const char* role = std::getenv(kPcRole);
-    if (role == nullptr)
+    if (role == nullptr) {
         GTEST_SKIP() << "the PC's part, run by the test below";
+    }
     const std::string text = role;
     const bool upload = text.rfind("upload ", 0) == 0;
     TTestDriver driver;

@@ -257,10 +257,11 @@ TEST_F(MacroKeypadTest, ThePcKeyboardTypesTheKeysTheKeypadShows)
                     driver.TypeKeys(std::string(1, k.character));
                 driver.ProcessEvents();
                 const int expected = type == 16 ? k.textCode : k.code;
-                if (expected < 0)
+                if (expected < 0) {
                     EXPECT_TRUE(owner.keys.empty());
-                else
+                } else {
                     EXPECT_EQ(owner.keys, (std::vector<std::pair<WPARAM, LPARAM>>{{expected, 0}}));
+                }
                 ASSERT_TRUE(keypad.IsExecuting());
             }
             // Space presses the focused key, Tab moves on, Escape closes.

@@ -832,8 +832,9 @@ TEST_F(GraphEditorTest, EachPrintoutWithoutAChosenFileKeepsAFileOfItsOwnAndSaysW
     ScopedEnv home("HOME", program_.c_str());
     Start();
     Frame().GetPrinter()->SetOutputFileName(std::string());
-    if (!Frame().GetPrinter()->GetDeviceName().empty())
+    if (!Frame().GetPrinter()->GetDeviceName().empty()) {
         GTEST_SKIP() << "the machine has a printer";
+    }
     const std::string documents =
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString() + "/";
 
@@ -851,8 +852,9 @@ TEST_F(GraphEditorTest, EachPrintoutWithoutAChosenFileKeepsAFileOfItsOwnAndSaysW
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.file);
-        if (step.move)
+        if (step.move) {
             ASSERT_TRUE(driver.ChooseMenuItem(Frame(), step.move));
+        }
         const std::size_t told = driver.MessageBoxes().size();
         driver.AnswerMessageBox(IDOK);
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), step.print));

@@ -872,10 +872,11 @@ TEST_F(MessageTableTest, PreviousAndNextAreGreyedForMessageTables)
     driver.Idle(Frame());
     TGadgetWindow& bar = Frame().GetHarbor()->GetMainBar();
     for (UINT id : {CM_PREVIOUSRECORD, CM_NEXTRECORD}) {
-        if (TGadget* button = bar.GadgetWithId(static_cast<int>(id)))
+        if (TGadget* button = bar.GadgetWithId(static_cast<int>(id))) {
             EXPECT_FALSE(button->GetEnabled()) << id;
-        else
+        } else {
             ADD_FAILURE() << "no button " << id;
+        }
     }
 }
 

@@ -383,8 +383,9 @@ TEST_F(TagEditorTest, AfterASaveFromACellTheFocusStaysInIt)
         EXPECT_TRUE(Grid().IsWindowVisible());
         driver.PressKey('S', MK_CONTROL);
         EXPECT_EQ(cell->GetWindowText(), *change ? change : "300");
-        if (!*change)
+        if (!*change) {
             EXPECT_EQ(ProjectFiles(), files) << "an unchanged tag is not written";
+        }
     }
     atag tag;
     ASSERT_TRUE(tag.Read(1));
@@ -416,8 +417,9 @@ TEST_F(TagEditorTest, ANewTagShowsInTheOpenCellWhatItWillStore)
     const TCellValue painted = Grid().GetCellText(1, kDecimalRow);
     const std::string willStore = painted.IsNumber() ? std::to_string(painted.Number()) : "";
     EXPECT_NE(willStore, "513");
-    if (cell->GetStyle() & WS_VISIBLE)
+    if (cell->GetStyle() & WS_VISIBLE) {
         EXPECT_EQ(cell->GetWindowText(), willStore) << "the open cell shows the new tag";
+    }
     ActivateCell(kDecimalRow, 1);
     EXPECT_EQ(cell->GetWindowText(), willStore);
     EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
