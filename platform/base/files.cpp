@@ -410,6 +410,14 @@ bool DirExists(std::string_view name)
     return StatResolved(name, st) && S_ISDIR(st.st_mode);
 }
 
+bool FileHoldsName(int handle, std::string_view name)
+{
+    struct stat open;
+    struct stat named;
+    return ::fstat(handle, &open) == 0 && StatResolved(name, named) && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 std::int64_t FileSizeOf(std::string_view name)
 {
     struct stat st;

@@ -51,6 +51,11 @@ bool FileTruncate(int handle, std::int64_t length);
 bool FileExists(std::string_view name);
 bool DirExists(std::string_view name);
 std::int64_t FileSizeOf(std::string_view name);  // -1 when missing
+// Whether the open handle holds the file the name names now, the name
+// resolved as FileOpen resolves it: false when the name is gone or names
+// another file (one renamed or copied over it). One stat of the name when
+// it exists as written, besides the handle's.
+bool FileHoldsName(int handle, std::string_view name);
 bool FileDelete(std::string_view name);
 bool FileRename(std::string_view from, std::string_view to);
 bool FileCopy(std::string_view from, std::string_view to);

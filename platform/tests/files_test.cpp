@@ -145,6 +145,32 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole)
     EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"Pump.cfg"});
 }
 
+// A handle is compared with its name as the name was resolved to open it:
+// the other case of its letters, '\' separators and a folder named outside
+// ASCII (Latin-1 in the program, UTF-8 on the disk) all name the file the
+// handle holds; a name removed or taken by another file does not.
+TEST_F(FilesTest, AHandleHoldsTheFileItsNameNamesUntilTheNameGoesElsewhere)
+{
+    const std::string folder = dir_ + "/DBASE/GR\xFC\xE9";
+    ASSERT_TRUE(MakeDir(folder));
+    ASSERT_TRUE(std::filesystem::is_directory(dir_ + "/DBASE/GR\xC3\xBC\xC3\xA9"));
+    ASSERT_TRUE(WriteWholeFile(folder + "/dtb-0A.db3", "table"));
+    ASSERT_TRUE(WriteWholeFile(folder + "/other.db3", "other"));
+    const int handle = FileOpen(folder + "/dtb-0A.db3", FileMode::ReadOnly);
+    ASSERT_GE(handle, 0);
+    for (const std::string& name : {folder + "/dtb-0A.db3", folder + "/DTB-0a.DB3",
+                                    dir_ + "\\dbase\\gr\xDC\xC9\\dtb-0a.db3"})
+        EXPECT_TRUE(FileHoldsName(handle, name)) << name;
+    EXPECT_FALSE(FileHoldsName(handle, folder + "/other.db3"));
+    EXPECT_FALSE(FileHoldsName(-1, folder + "/dtb-0A.db3"));
+
+    ASSERT_TRUE(FileRename(folder + "/other.db3", folder + "/dtb-0A.db3"));
+    EXPECT_FALSE(FileHoldsName(handle, folder + "/dtb-0A.db3"));
+    ASSERT_TRUE(FileDelete(folder + "/dtb-0A.db3"));
+    EXPECT_FALSE(FileHoldsName(handle, folder + "/dtb-0A.db3"));
+    FileClose(handle);
+}
+
 TEST(Wildcard, Matches)
 {
     struct Case { const char* pattern; const char* text; bool match; };

@@ -28,7 +28,6 @@
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -205,10 +204,50 @@ bool adatabase::Reopen(int table)
 
 bool adatabase::HoldsTableFile(int table) const
 {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(handles_[table], &open) == 0 && ::stat(TablePath(table).c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return FileHoldsName(handles_[table], TablePath(table));
+}
+
+adatabase::Refusal adatabase::ChangeRefusal(int table) const
+{
+    const std::string path = TablePath(table);
+    if (!IsValidTable(table) || folder_.empty())
+        return {path + ": " + Str(kStrTableNotOpen)};
+    if (handles_[table] < 0) {
+        // Why it could not be opened, as the folder holds it now: never the
+        // reason an earlier, unrelated call left behind.
+        errno = 0;
+        const int probe = DfOpenReadOnly(path);
+        const int error = errno;
+        DfClose(probe);
+        if (probe >= 0)
+            return {path + ": " + Str(kStrTableNotOpen)};
+        return {error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile)};
+    }
+    // A write would go to the file the project opened, which the name may
+    // no longer name: it would be answered done and lost with that file.
+    // Also a put of the bytes the record holds already is not done then.
+    if (HoldsTableFile(table))
+        return {};
+    return {FileExists(path) ? path + ": " + Str(kStrTableFileReplaced) : FileErrorText(path, ENOENT), true};
+}
+
+void adatabase::TellRefusal(const Refusal& refusal, int table, bool deleting)
+{
+    if (refusal.gone) {
+        // The table reads what the folder holds now, as after a put.
+        DfClose(handles_[table]);
+        handles_[table] = DfOpen(TablePath(table));
+        if (handles_[table] < 0)
+            handles_[table] = DfOpenReadOnly(TablePath(table));
+    }
+    const int format = deleting ? (refusal.gone ? kStrRecordNotDeletedFileGone : kStrRecordNotDeletedUnopened)
+                                : (refusal.gone ? kStrRecordNotSavedFileGone : kStrRecordNotSavedUnopened);
+    char text[1024];
+    std::snprintf(text, sizeof text, Str(format), refusal.reason.c_str());
+    if (deleting)
+        TellDeleteFailed(text);
+    else
+        TellPutFailed(refusal.reason, text);
 }
 
 std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
@@ -218,40 +257,40 @@ std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
 {
-    int handle = HandleOf(table);
-    int code = DF_WRITE_ERROR;
-    std::uint32_t position = 0;
-    std::uint16_t oldLength = 0;
-    bool existed = false;
-    bool differs = true;
-    if (handle >= 0 && IsValidTable(table) && kept_[table]) {
+    if (const Refusal refusal = ChangeRefusal(table); !refusal.reason.empty()) {
+        TellRefusal(refusal, table, false);
+        return DF_WRITE_ERROR;
+    }
+    if (kept_[table]) {
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableKept), TablePath(table).c_str());
         TellPutFailed(text, text);
         return DF_WRITE_ERROR;
     }
-    if (handle >= 0 && IsValidTable(table)) {
-        existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
-        if (length == 0) {
-            differs = existed;  // a put of nothing deletes
-        } else if (existed && oldLength == length) {
-            const DfRecordRoom old;
-            std::uint16_t n = length;
-            differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
-                        std::memcmp(old.data(), data, length) == 0);
-        }
-        // The record holds these bytes already: nothing is written, and the
-        // table file stays as it is.
-        if (!differs) {
-            CheckSize();
-            return DF_OK;
-        }
-        // The keyed record file replaces the key's record itself, and leaves
-        // the old one in place when the write fails; deleting it here first
-        // would lose it on a failed write.
-        errno = 0;
-        code = DfWriteRecord(handle, key, data, length);
+    const int handle = handles_[table];
+    std::uint32_t position = 0;
+    std::uint16_t oldLength = 0;
+    const bool existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
+    bool differs = true;
+    if (length == 0) {
+        differs = existed;  // a put of nothing deletes
+    } else if (existed && oldLength == length) {
+        const DfRecordRoom old;
+        std::uint16_t n = length;
+        differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
+                    std::memcmp(old.data(), data, length) == 0);
     }
+    // The record holds these bytes already: nothing is written, and the
+    // table file stays as it is.
+    if (!differs) {
+        CheckSize();
+        return DF_OK;
+    }
+    // The keyed record file replaces the key's record itself, and leaves
+    // the old one in place when the write fails; deleting it here first
+    // would lose it on a failed write.
+    errno = 0;
+    const int code = DfWriteRecord(handle, key, data, length);
     if (code != DF_OK) {
         const int error = errno;
         TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
@@ -291,8 +330,6 @@ std::string adatabase::RecordNotChanged(int format, int table, int code, int err
     std::string reason;
     if (error)
         reason = FileErrorText(TablePath(table), error);
-    else if (HandleOf(table) < 0)
-        reason = TablePath(table) + ": " + Str(kStrTableNotOpen);
     else if (code == DF_READ_ERROR)
         reason = TablePath(table) + ": " + Str(kStrTableLinksDamaged);
     else
@@ -341,9 +378,11 @@ int adatabase::NextRecord(int table, bool first, void* buffer, std::uint16_t& le
 
 int adatabase::DeleteRecord(int table, std::uint32_t key)
 {
-    int handle = HandleOf(table);
-    if (handle < 0)
+    if (const Refusal refusal = ChangeRefusal(table); !refusal.reason.empty()) {
+        TellRefusal(refusal, table, true);
         return DF_READ_ERROR;
+    }
+    const int handle = handles_[table];
     std::uint32_t position = 0;
     std::uint16_t length = 0;
     errno = 0;

@@ -227,6 +227,18 @@ private:
     bool Reopen(int table);
     // Whether the table's handle holds the file its name names now.
     bool HoldsTableFile(int table) const;
+    // Why a put or delete may not go to the table, empty when it may: the
+    // table was not opened with the project (`reason` says why, as the
+    // folder holds it now), or its file was removed or replaced under the
+    // open project (`gone`).
+    struct Refusal {
+        std::string reason;
+        bool gone = false;
+    };
+    Refusal ChangeRefusal(int table) const;
+    // Says the refusal; a table whose file is gone reads what the folder
+    // holds now.
+    void TellRefusal(const Refusal& refusal, int table, bool deleting);
     std::string RecordNotChanged(int format, int table, int code, int error) const;
     void TellDeleteFailed(const std::string& text);
     // A put failed: the listener hears it, or the box says it.

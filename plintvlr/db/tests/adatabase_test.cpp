@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -264,20 +266,88 @@ TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStay
     AsOrdinaryUser(body);
 }
 
-// A table file removed while the project is open took the put with it: the
-// put says the record was not saved, and the table reads what is on disk.
-TEST_F(AdatabaseTest, APutIntoATableRemovedWhileOpenIsNotSaved)
+// A put or delete goes to the file the project opened. Removed, or replaced
+// by another table file, while the project is open, the name no longer
+// names it: each is refused and said, also a put of the bytes the record
+// holds already, and the table reads what the folder holds. A file the name
+// still names is written, in a folder named outside ASCII (UTF-8 on the
+// disk) and under a name of other case as well.
+TEST_F(AdatabaseTest, APutIntoATableRemovedOrReplacedWhileOpenIsNotSaved)
 {
-    ScriptedPrompts prompts;
-    adatabase& db = CreateAndOpen("GONE");
     const Bytes tag(40, 0x61);
-    ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
-    ASSERT_TRUE(FileDelete(ProjectPath("GONE") + "/dtb-01.db3"));
-    EXPECT_EQ(db.PutAnalogTag(10, tag.data(), 40), 3);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
-    EXPECT_NE(prompts.Shown()[0].text.find("No such file or directory"), std::string::npos) << prompts.Shown()[0].text;
-    EXPECT_TRUE(Read(db, 1, 10).empty());
+    const Bytes other(30, 0x62);
+    struct Change {
+        const char* what;
+        std::uint32_t key;
+        bool deletes;
+        std::function<int(adatabase&)> run;
+    };
+    const Change changes[] = {
+        {"the stored bytes again", 9, false, [&](adatabase& db) { return db.PutAnalogTag(9, tag.data(), 40); }},
+        {"a new record", 10, false, [&](adatabase& db) { return db.PutAnalogTag(10, tag.data(), 40); }},
+        {"a delete", 9, true, [&](adatabase& db) { return db.DeleteAnalogTag(9); }},
+    };
+    enum class File { Kept, Removed, Replaced };
+    int made = 0;
+    for (const std::string project : {"GONE", "GR\xFC\xE9"}) {
+        for (const File file : {File::Kept, File::Removed, File::Replaced}) {
+            for (const Change& change : changes) {
+                const char* how[] = {"kept", "removed", "replaced"};
+                SCOPED_TRACE(testing::Message() << project << ", " << how[static_cast<int>(file)] << ", "
+                                                << change.what);
+                const std::string name = project + std::to_string(++made);
+                // Another project's analog tags, to take the file's place.
+                adatabase& elsewhere = CreateAndOpen(name + "X");
+                ASSERT_EQ(elsewhere.PutAnalogTag(11, other.data(), 30), 0);
+                elsewhere.SetModified(false);
+                // The table file named in other letters, as a copy from
+                // another system may name it.
+                CreateAndOpen(name).SetModified(false);
+                _QSglobals.NewDatabase();
+                const std::string path = ProjectPath(name) + "/dtb-01.db3";
+                const std::string system = ResolvePath(path);
+                std::filesystem::rename(system, system.substr(0, system.size() - 10) + "DTB-01.DB3");
+                ScriptedPrompts prompts;
+                adatabase& db = _QSglobals.NewDatabase();
+                ASSERT_EQ(db.OpenProject(name), 1);
+                ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
+                if (file == File::Replaced) {
+                    ASSERT_TRUE(FileRename(ProjectPath(name + "X") + "/dtb-01.db3", path));
+                } else if (file == File::Removed) {
+                    ASSERT_TRUE(FileDelete(path));
+                }
+                if (file == File::Kept) {
+                    EXPECT_EQ(change.run(db), 0);
+                    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown()[0].text;
+                    // On the disk, for a reader that opens the file afresh.
+                    const int handle = DfOpenReadOnly(path);
+                    EXPECT_GE(handle, 0);
+                    std::uint8_t stored[64];
+                    std::uint16_t length = sizeof stored;
+                    EXPECT_EQ(DfReadRecord(handle, 9, stored, length), change.deletes ? 5 : 0);
+                    length = sizeof stored;
+                    EXPECT_EQ(DfReadRecord(handle, 10, stored, length), change.key == 10 ? 0 : 5);
+                    DfClose(handle);
+                    db.SetModified(false);
+                    continue;
+                }
+                EXPECT_EQ(change.run(db), change.deletes ? 4 : 3);
+                ASSERT_EQ(prompts.Shown().size(), 1u);
+                const std::string& told = prompts.Shown()[0].text;
+                EXPECT_NE(told.find("was removed or replaced while the project was open"), std::string::npos) << told;
+                EXPECT_NE(told.find(file == File::Replaced ? "dtb-01.db3: another file has the table file's name now"
+                                                           : "dtb-01.db3: No such file or directory"),
+                          std::string::npos)
+                    << told;
+                EXPECT_EQ(prompts.Shown()[0].caption, change.deletes ? "Could not Delete Record"
+                                                                      : "Could not Save Record");
+                EXPECT_TRUE(Read(db, 1, 9).empty());
+                EXPECT_TRUE(Read(db, 1, 10).empty());
+                EXPECT_EQ(Read(db, 1, 11), file == File::Replaced ? other : Bytes());
+                db.SetModified(false);
+            }
+        }
+    }
 }
 
 TEST_F(AdatabaseTest, SavingAModifiedProjectRaisesItsVersion)
@@ -707,7 +777,7 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     ASSERT_TRUE(FileDelete(folder + "/dtb-02.db3"));
     EXPECT_EQ(db.PutDigitalTag(2, tag.data(), 20), 3);
     ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("could not be opened again"), std::string::npos) << prompts.Shown()[0].text;
+    EXPECT_NE(prompts.Shown()[0].text.find("removed or replaced"), std::string::npos) << prompts.Shown()[0].text;
     EXPECT_NE(prompts.Shown()[0].text.find("dtb-02.db3: No such file or directory"), std::string::npos);
     EXPECT_EQ(db.PutDigitalTag(3, tag.data(), 20), 3);  // the table stays closed
     // Emptied, and the analog tags cut short in the middle of a record.
@@ -765,6 +835,23 @@ TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
     ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
     EXPECT_EQ(kept, "not a table at all");
     EXPECT_EQ(Read(db, 8, 102).size(), 71u);
+    // A put or delete in it says that the table was not opened, and why;
+    // no reason of an earlier, unrelated call.
+    const Bytes page(30, 0x44);
+    errno = ENOENT;
+    EXPECT_EQ(db.PutPage(1, page.data(), 30), 3);
+    EXPECT_EQ(db.DeletePage(1), 4);
+    ASSERT_EQ(prompts.Shown().size(), 3u);
+    const std::string expected = "its table file was not opened with the project.\n" + ProjectPath("LOCKED") +
+                                 "/dtb-04.db3: not a table file";
+    for (std::size_t i = 1; i < 3; ++i) {
+        EXPECT_NE(prompts.Shown()[i].text.find(expected), std::string::npos) << prompts.Shown()[i].text;
+        EXPECT_EQ(prompts.Shown()[i].text.find("No such file"), std::string::npos) << prompts.Shown()[i].text;
+    }
+    EXPECT_EQ(prompts.Shown()[1].caption, "Could not Save Record");
+    EXPECT_EQ(prompts.Shown()[2].caption, "Could not Delete Record");
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
+    EXPECT_EQ(kept, "not a table at all");
 }
 
 // A table whose free chain is damaged, its records whole, opens as any
