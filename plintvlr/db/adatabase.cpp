@@ -267,35 +267,23 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         TellPutFailed(text, text);
         return DF_WRITE_ERROR;
     }
-    const int handle = handles_[table];
-    std::uint32_t position = 0;
-    std::uint16_t oldLength = 0;
-    const bool existed = DfRecordInfo(handle, key, position, oldLength) == DF_OK;
-    bool differs = true;
-    if (length == 0) {
-        differs = existed;  // a put of nothing deletes
-    } else if (existed && oldLength == length) {
-        const DfRecordRoom old;
-        std::uint16_t n = length;
-        differs = !(DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
-                    std::memcmp(old.data(), data, length) == 0);
-    }
-    // The record holds these bytes already: nothing is written, and the
-    // table file stays as it is.
-    if (!differs) {
-        CheckSize();
-        return DF_OK;
-    }
     // The keyed record file replaces the key's record itself, and leaves
     // the old one in place when the write fails; deleting it here first
-    // would lose it on a failed write.
+    // would lose it on a failed write. A put of nothing deletes.
     errno = 0;
-    const int code = DfWriteRecord(handle, key, data, length);
+    DfWriteOutcome outcome;
+    const int code = DfWriteRecord(handles_[table], key, data, length, outcome);
     if (code != DF_OK) {
         const int error = errno;
         TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
                       RecordNotChanged(kStrRecordNotWritten, table, code, error));
         return code;
+    }
+    // The record held these bytes already: nothing was written, and the
+    // table file stays as it is.
+    if (!outcome.changed) {
+        CheckSize();
+        return DF_OK;
     }
     // The reopen makes sure the record reached the table file on disk. A
     // file that cannot be opened again for writing (its mode changed while
@@ -314,9 +302,9 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     }
     modified_ = true;
     if (length == 0)
-        totals_[table] -= existed ? CountedSize(table, oldLength) : 0;
-    else if (existed)
-        totals_[table] += static_cast<std::int32_t>(length) - oldLength;
+        totals_[table] -= CountedSize(table, outcome.oldLength);
+    else if (outcome.existed)
+        totals_[table] += static_cast<std::int32_t>(length) - outcome.oldLength;
     else
         totals_[table] += CountedSize(table, length);
     CheckSize();

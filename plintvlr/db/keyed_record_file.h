@@ -85,6 +85,15 @@ void DfClose(int handle);
 // most a back link to mend, DfMendLinks). A file that the call took past its
 // bound is compacted afterwards (DfShrink).
 int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length);
+// The same, also saying what the call found and did, for a caller that
+// keeps accounts of the records without reading the table again.
+struct DfWriteOutcome {
+    bool existed = false;          // the key had a record
+    std::uint16_t oldLength = 0;   // its length
+    bool changed = false;          // the file was written: not for the bytes the
+                                   // record holds already, nor for a delete of none
+};
+int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length, DfWriteOutcome& outcome);
 // length: in the buffer's size, out the record's length. 0, 4, 5, 6 or 7.
 int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& length);
 // 0 also when no record has the key; 3 or 4.

@@ -495,15 +495,26 @@ using df_detail::DfEdit;
 
 int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length)
 {
+    DfWriteOutcome outcome;
+    return DfWriteRecord(handle, key, data, length, outcome);
+}
+
+int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length, DfWriteOutcome& outcome)
+{
+    outcome = DfWriteOutcome{};
     DfEdit edit(handle);
     DfEdit::Place place;
     if (int rc = edit.Find(key, true, place))
         return rc;
-    if (length == 0)
-        return place.found ? df_detail::RemoveFound(edit, handle, place) : DF_OK;
-    // The bytes the record holds already: nothing to write.
-    if (place.found && df_detail::HoldsAlready(edit, place, data, length))
+    outcome.existed = place.found;
+    outcome.oldLength = place.found ? place.header.length : 0;
+    // The bytes the record holds already, or nothing to delete: nothing to
+    // write.
+    if (length == 0 ? !place.found : place.found && df_detail::HoldsAlready(edit, place, data, length))
         return DF_OK;
+    outcome.changed = true;
+    if (length == 0)
+        return df_detail::RemoveFound(edit, handle, place);
     // The new record never goes into the block of the record it replaces:
     // that block stays live until one link write puts the new one in its
     // place, so a write stopped half way cannot leave a record that is

@@ -151,6 +151,41 @@ TEST_F(KeyedRecordFileTest, KeysCompareUnsigned)
     EXPECT_EQ(Walk(), "1=l 2147483648=h 4294967295=m ");
 }
 
+// A write says what it found and whether it changed the file, so that its
+// caller keeps its accounts without reading the table again; a call that
+// changes nothing leaves the file's bytes as they were.
+TEST_F(KeyedRecordFileTest, AWriteSaysWhatTheKeyHeldAndWhetherItChangedTheFile)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t key;
+        const char* data;  // empty: a delete
+        bool existed;
+        std::uint16_t oldLength;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a new record", 7, "xyz", false, 0, true},
+        {"the bytes it holds", 5, "ab", true, 2, false},
+        {"other bytes of its length", 5, "ba", true, 2, true},
+        {"a longer record", 3, "ddd", true, 2, true},
+        {"a delete", 1, "", true, 1, true},
+        {"a delete of a key without a record", 2, "", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(kThreeRecords);
+        DfWriteOutcome outcome;
+        outcome.changed = !c.changed;
+        const auto length = static_cast<std::uint16_t>(std::strlen(c.data));
+        EXPECT_EQ(DfWriteRecord(handle_, c.key, c.data, length, outcome), DF_OK);
+        EXPECT_EQ(outcome.existed, c.existed);
+        EXPECT_EQ(outcome.oldLength, c.oldLength);
+        EXPECT_EQ(outcome.changed, c.changed);
+        EXPECT_EQ(Image() == kThreeRecords, !c.changed);
+    }
+}
+
 TEST_F(KeyedRecordFileTest, RelinkAndTakeFreeBlockWorkOnTheirOwn)
 {
     Open(kThreeRecords);
