@@ -25,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -118,6 +120,110 @@ std::string ParentFolder(const std::string& folder)
 {
     std::size_t slash = folder.find_last_of('/');
     return slash == std::string::npos ? std::string() : folder.substr(0, slash);
+}
+
+std::string Format(int id, const std::string& a)
+{
+    std::vector<char> text(a.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str());
+    return text.data();
+}
+
+std::string Format(int id, const std::string& a, const std::string& b)
+{
+    std::vector<char> text(a.size() + b.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str());
+    return text.data();
+}
+
+// "dtb-01.db3: 1, 5; dtb-08.db3: 100", the first 20 records and how many more.
+std::string NameRecords(const std::set<JournalRollBack::Record>& records)
+{
+    constexpr std::size_t kNamed = 20;
+    std::string text;
+    std::size_t named = 0;
+    int table = -1;
+    for (const auto& [recordTable, key] : records) {
+        if (named == kNamed)
+            break;
+        if (recordTable != table) {
+            text += (text.empty() ? "" : "; ") + TableFileName(recordTable) + ": ";
+            table = recordTable;
+        } else {
+            text += ", ";
+        }
+        text += std::to_string(key);
+        ++named;
+    }
+    if (records.size() > named) {
+        char more[64];
+        std::snprintf(more, sizeof more, Str(kStrJournalMore), static_cast<int>(records.size() - named));
+        text += ", " + std::string(more);
+    }
+    return text;
+}
+
+// What the opening tells of a journal a stopped program left: what was put
+// back, what was not and why, and what became of the journal; empty when
+// there is nothing to tell.
+std::string RollBackText(const JournalRollBack& rollBack, const std::string& project)
+{
+    using Found = JournalRollBack::Found;
+    if (rollBack.found == Found::None || rollBack.found == Found::Done)
+        return {};
+    std::vector<std::string> lines;
+    switch (rollBack.found) {
+    case Found::Unreadable:
+        lines.push_back(Format(kStrJournalNotRead, rollBack.reason));
+        break;
+    case Found::Unknown:
+        lines.push_back(Format(kStrJournalUnknown, rollBack.path));
+        break;
+    case Found::Foreign:
+        lines.push_back(Format(kStrJournalForeign, rollBack.project));
+        break;
+    case Found::Damaged:
+        lines.push_back(Format(kStrJournalDamaged, std::to_string(rollBack.damagedAt)));
+        break;
+    default:
+        break;
+    }
+    const bool whole = rollBack.Whole();
+    if (!whole) {
+        if (!rollBack.putBack.empty())
+            lines.push_back(Format(kStrJournalPutBack, NameRecords(rollBack.putBack)));
+        if (!rollBack.changedSince.empty())
+            lines.push_back(Format(kStrJournalChangedSince, NameRecords(rollBack.changedSince)));
+        if (!rollBack.refused.empty())
+            lines.push_back(Format(kStrJournalRefused, NameRecords(rollBack.refused)));
+        // The failures grouped by their cause.
+        std::map<std::string, std::set<JournalRollBack::Record>> causes;
+        for (const auto& [record, failure] : rollBack.failed) {
+            const std::string cause = !failure.cause.empty()             ? failure.cause
+                                      : failure.code == DF_BAD_CHECK ? Str(kStrJournalBadCheck)
+                                                                     : Str(kStrDatabaseProblem);
+            causes[cause].insert(record);
+        }
+        for (const auto& [cause, records] : causes)
+            lines.push_back(Format(kStrJournalNotPutBack, NameRecords(records), cause));
+    }
+    // One that could not be read says so in its own line.
+    if (rollBack.found != Found::Unreadable && rollBack.left != JournalRollBack::Left::Removed)
+        lines.push_back(Format(rollBack.left == JournalRollBack::Left::MarkedDone ? kStrJournalMarkedDone
+                                                                                  : kStrJournalStillThere,
+                               rollBack.reason));
+
+    std::string details;
+    for (const std::string& line : lines)
+        details += (details.empty() ? "" : "\n") + line;
+    std::vector<char> text(project.size() + details.size() + 512);
+    if (!whole) {
+        std::snprintf(text.data(), text.size(), Str(kStrJournalNotAllTakenBack), project.c_str(), details.c_str());
+        return text.data();
+    }
+    std::snprintf(text.data(), text.size(), Str(kStrJournalTakenBack), project.c_str(),
+                  static_cast<int>(rollBack.putBack.size()));
+    return details.empty() ? std::string(text.data()) : std::string(text.data()) + "\n" + details;
 }
 
 }  // namespace
@@ -746,22 +852,22 @@ bool adatabase::OpenFiles(std::string_view name)
     for (int table : kProjectTables)
         OpenTable(folder, table, madeNew, problems);
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
-    if (!madeNew.empty()) {
-        std::vector<char> text(madeNew.size() + project.size() + 512);
-        std::snprintf(text.data(), text.size(), Str(kStrTablesMadeNew), project.c_str(), madeNew.c_str());
-        AppMessageBox(GetMainWindowHandle(), text.data(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
-    }
-    if (!problems.empty())
-        AppMessageBox(GetMainWindowHandle(), problems.c_str(), Str(kStrDatabaseProblem), MB_ICONEXCLAMATION);
+    if (!madeNew.empty())
+        Say(Format(kStrTablesMadeNew, project, madeNew), kStrDatabaseProblem);
+    Say(problems, kStrDatabaseProblem);
     folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
     // A change of several records that a stopped program left half done is
     // taken back before anything reads the tables.
-    const std::string journal = RollBackRecordJournal(*this);
-    if (!journal.empty())
-        AppMessageBox(GetMainWindowHandle(), journal.c_str(), Str(kStrJournalCaption), MB_ICONEXCLAMATION);
+    Say(RollBackText(RollBackRecordJournal(*this), project), kStrJournalCaption);
     modified_ = false;
     return true;
+}
+
+void adatabase::Say(const std::string& text, int caption) const
+{
+    if (!text.empty())
+        AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(caption), MB_ICONEXCLAMATION);
 }
 
 void adatabase::OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems)

@@ -9,8 +9,10 @@
 // Files are reached by absolute paths built from the project folder; the
 // working directory is never changed.
 
+#include "plintvlr/db/journalled_project.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_services.h"
+#include "plintvlr/db/project_tables.h"
 
 #include <array>
 #include <cstdint>
@@ -27,19 +29,6 @@ class tpsummary;
 class Atag_registry;
 class Dtag_registry;
 class ProtLib;
-
-// Project tables.
-enum : int {
-    kTableAnalogTags = 1,
-    kTableDigitalTags = 2,
-    kTableCommsBlocks = 3,
-    kTablePages = 4,
-    kTableMessages = 5,
-    kTableSystem = 8,
-    kTableOverviewGroups = 10,
-    kTableRecipes = 11,
-    kTableBitmaps = 15,
-};
 
 // System records of table 8 that the database itself writes or reads.
 enum : std::uint16_t {
@@ -71,19 +60,19 @@ std::string TableFileName(int table);
 // "." and without path separators, "..", ':' or control characters.
 bool IsValidProjectName(std::string_view name);
 
-class adatabase {
+class adatabase final : public JournalledProject {
 public:
     adatabase();
-    ~adatabase();
+    ~adatabase() override;
     adatabase(const adatabase&) = delete;
     adatabase& operator=(const adatabase&) = delete;
 
     // Record access; the results are the keyed record file's codes (DF_OK...).
-    int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length);
-    int GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length);
+    int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) override;
+    int GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length) override;
     int NextRecord(int table, bool first, void* buffer, std::uint16_t& length, std::uint32_t& key,
                    std::uint32_t& position);
-    int DeleteRecord(int table, std::uint32_t key);
+    int DeleteRecord(int table, std::uint32_t key) override;
 
     int PutAnalogTag(std::uint32_t key, const void* data, std::uint16_t n) { return PutRecord(1, key, data, n); }
     int PutDigitalTag(std::uint32_t key, const void* data, std::uint16_t n) { return PutRecord(2, key, data, n); }
@@ -171,10 +160,11 @@ public:
     void BumpVersion();
     bool IsOpen() const { return open_; }
     bool IsOld() const { return old_; }
-    bool IsModified() const { return modified_; }
-    void SetModified(bool modified) { modified_ = modified; }
+    bool IsModified() const override { return modified_; }
+    void SetModified(bool modified) override { modified_ = modified; }
     // The folder of this project, empty until it was created or opened.
-    const std::string& GetProjectFolder() const { return folder_; }
+    const std::string& GetProjectFolder() const override { return folder_; }
+    std::string TablePath(int table) const override;
     // The bytes counted for a table (0-15).
     std::int32_t GetTableTotal(int table) const;
 
@@ -196,11 +186,8 @@ public:
     void MarkClosed();
     void CloseFiles();
     bool OpenFiles(std::string_view name);
-    // Hears of each put that fails in place of the "Could not Save Record"
-    // box while it is set (an import asks once for many records): the cause
-    // as the system words it, and the text the box would show.
-    using PutFailureListener = std::function<void(const std::string& cause, const std::string& text)>;
-    void SetPutFailureListener(PutFailureListener listener) { putFailureListener_ = std::move(listener); }
+    // An import asks once for many records.
+    void SetPutFailureListener(PutFailureListener listener) override { putFailureListener_ = std::move(listener); }
 
     // Why the last OpenFiles failed, when no message said it already; empty
     // otherwise.
@@ -221,7 +208,6 @@ public:
 
 private:
     int HandleOf(int table) const;
-    std::string TablePath(int table) const;
     // Closes and opens the table file again: false, with the handle -1,
     // when it cannot be opened.
     bool Reopen(int table);
@@ -240,6 +226,9 @@ private:
     // holds now.
     void TellRefusal(const Refusal& refusal, int table, bool deleting);
     std::string RecordNotChanged(int format, int table, int code, int error) const;
+    // What the opening of a project tells the engineer: one box with the
+    // caption, none for no text.
+    void Say(const std::string& text, int caption) const;
     void TellDeleteFailed(const std::string& text);
     // A put failed: the listener hears it, or the box says it.
     void TellPutFailed(const std::string& cause, const std::string& text);

@@ -5,18 +5,14 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
-#include "plintvlr/base/str.h"
-#include "plintvlr/db/adatabase.h"
-#include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/keyed_record_file.h"
-#include "plintvlr/db/project_string_ids.h"
+#include "plintvlr/db/project_tables.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace {
@@ -29,8 +25,6 @@ constexpr std::size_t kEntryHead = 18;
 constexpr std::size_t kCheckedHead = 14;
 constexpr std::uint8_t kHadRecord = 1;
 constexpr std::uint8_t kGetsRecord = 2;
-// Records named one by one in a message before "and n more".
-constexpr std::size_t kNamedRecords = 20;
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable()
 {
@@ -59,7 +53,7 @@ std::string ProjectOf(const std::string& folder)
     return folder.substr(folder.find_last_of('/') + 1);
 }
 
-std::string JournalPath(const adatabase& db)
+std::string JournalPath(const JournalledProject& db)
 {
     return db.GetProjectFolder().empty() ? std::string() : JoinPath(db.GetProjectFolder(), kRecordJournalFile);
 }
@@ -109,7 +103,8 @@ struct JournalEntry {
 
 // What a journal file holds.
 struct ParsedJournal {
-    enum class Kind { Whole, Damaged, Done, Unknown, Foreign } kind = Kind::Unknown;
+    using Kind = JournalRollBack::Found;
+    Kind kind = Kind::Unknown;
     std::string project;  // the project it was written for
     std::vector<JournalEntry> entries;  // oldest first
     std::size_t damagedAt = 0;  // where reading stopped (Damaged)
@@ -172,36 +167,22 @@ ParsedJournal ParseJournal(std::span<const std::uint8_t> file, const std::string
     return journal;
 }
 
-using RecordRef = std::pair<int, std::uint32_t>;
-
-// What putting back a journal's entries did.
-struct PutBackResult {
-    std::set<RecordRef> putBack;
-    std::set<RecordRef> changedSince;
-    std::set<RecordRef> refused;
-    std::map<RecordRef, std::string> failed;  // with the cause
-    std::set<int> written;  // tables written
-
-    bool Whole() const { return changedSince.empty() && refused.empty() && failed.empty(); }
-};
-
-std::string CodeCause(int code)
-{
-    return code == DF_BAD_CHECK ? "its data does not match its check" : Str(kStrDatabaseProblem);
-}
+using Record = JournalRollBack::Record;
 
 // Puts back, newest first, what each entry's write replaced, where the
-// record still holds what that write stored. With `quiet`, failed puts are
-// heard here for one message instead of a box each.
-PutBackResult PutBack(adatabase& db, const std::vector<JournalEntry>& entries, bool quiet)
+// record still holds what that write stored, and notes in `result` what
+// became of each; the answer is the tables written. With `quiet`, failed
+// puts are heard here for the result instead of a box each.
+std::set<int> PutBack(JournalledProject& db, const std::vector<JournalEntry>& entries, bool quiet,
+                      JournalRollBack& result)
 {
-    PutBackResult result;
+    std::set<int> written;
     std::string cause;
     if (quiet)
         db.SetPutFailureListener([&cause](const std::string& why, const std::string&) { cause = why; });
     const DfRecordRoom room;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        const RecordRef ref{it->table, it->key};
+        const Record ref{it->table, it->key};
         if (!IsJournalledTable(it->table)) {
             result.refused.insert(ref);
             continue;
@@ -209,7 +190,7 @@ PutBackResult PutBack(adatabase& db, const std::vector<JournalEntry>& entries, b
         std::uint16_t length = static_cast<std::uint16_t>(DfRecordRoom::kSize - 1);
         const int read = db.GetRecord(it->table, it->key, room.data(), length);
         if (read != DF_OK && read != DF_NOT_FOUND) {
-            result.failed.emplace(ref, CodeCause(read));
+            result.failed.insert_or_assign(ref, JournalRollBack::Failure{read, {}});
             continue;
         }
         const std::span<const std::uint8_t> now(room.data(), read == DF_OK ? length : 0);
@@ -228,60 +209,20 @@ PutBackResult PutBack(adatabase& db, const std::vector<JournalEntry>& entries, b
         const int code = it->before ? db.PutRecord(it->table, it->key, it->before->data(),
                                                    static_cast<std::uint16_t>(it->before->size()))
                                     : db.DeleteRecord(it->table, it->key);
-        result.written.insert(it->table);
+        written.insert(it->table);
         if (code == DF_OK || (!it->before && code == DF_NOT_FOUND)) {
             result.putBack.insert(ref);
             result.failed.erase(ref);
         } else {
-            result.failed[ref] = cause.empty() ? CodeCause(code) : cause;
+            result.failed.insert_or_assign(ref, JournalRollBack::Failure{code, cause});
         }
     }
     // A record put back by an older entry was no longer "changed since".
-    for (const RecordRef& ref : result.putBack)
+    for (const Record& ref : result.putBack)
         result.changedSince.erase(ref);
     if (quiet)
         db.SetPutFailureListener({});
-    return result;
-}
-
-// "dtb-01.db3: 1, 5; dtb-08.db3: 100", at most kNamedRecords keys.
-std::string NameRecords(const std::set<RecordRef>& records)
-{
-    std::string text;
-    std::size_t named = 0;
-    int table = -1;
-    for (const RecordRef& ref : records) {
-        if (named == kNamedRecords)
-            break;
-        if (ref.first != table) {
-            text += (text.empty() ? "" : "; ") + TableFileName(ref.first) + ": ";
-            table = ref.first;
-        } else {
-            text += ", ";
-        }
-        text += std::to_string(ref.second);
-        ++named;
-    }
-    if (records.size() > named) {
-        char more[64];
-        std::snprintf(more, sizeof more, Str(kStrJournalMore), static_cast<int>(records.size() - named));
-        text += ", " + std::string(more);
-    }
-    return text;
-}
-
-std::string Format(int id, const std::string& a)
-{
-    std::vector<char> text(a.size() + 512);
-    std::snprintf(text.data(), text.size(), Str(id), a.c_str());
-    return text.data();
-}
-
-std::string Format(int id, const std::string& a, const std::string& b)
-{
-    std::vector<char> text(a.size() + b.size() + 512);
-    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str());
-    return text.data();
+    return written;
 }
 
 // Marks a journal that is done but still there, so that it is never
@@ -293,10 +234,10 @@ bool MarkDone(int handle)
 
 // Puts the tables onto the disk before the journal that covers them goes.
 // A handle of its own reaches what any handle of the file wrote.
-void SyncTables(const adatabase& db, const std::set<int>& tables)
+void SyncTables(const JournalledProject& db, const std::set<int>& tables)
 {
     for (int table : tables) {
-        const int handle = FileOpen(JoinPath(db.GetProjectFolder(), TableFileName(table)), FileMode::ReadOnly);
+        const int handle = FileOpen(db.TablePath(table), FileMode::ReadOnly);
         if (handle >= 0)
             FileSync(handle);
         FileClose(handle);
@@ -311,7 +252,7 @@ bool IsJournalledTable(int table)
            table == kTableSystem;
 }
 
-RecordJournal::RecordJournal(adatabase& db) : db_(db), wasModified_(db.IsModified()) {}
+RecordJournal::RecordJournal(JournalledProject& db) : db_(db), wasModified_(db.IsModified()) {}
 
 RecordJournal::~RecordJournal()
 {
@@ -452,7 +393,9 @@ bool RecordJournal::Undo()
         }
         entries.push_back(entry);
     }
-    const PutBackResult result = PutBack(db_, entries, false);
+    JournalRollBack result;
+    result.found = JournalRollBack::Found::Whole;
+    PutBack(db_, entries, false, result);
     entries_.clear();
     // What could not be put back stays as the engineer is told; the journal
     // goes all the same.
@@ -482,83 +425,45 @@ void RecordJournal::End()
     synced_ = false;
 }
 
-std::string RollBackRecordJournal(adatabase& db)
+JournalRollBack RollBackRecordJournal(JournalledProject& db)
 {
-    const std::string path = JournalPath(db);
-    if (path.empty() || !FileExists(path))
-        return {};
-    const std::string project = ProjectOf(db.GetProjectFolder());
-    std::vector<char> opening(project.size() + 512);
+    JournalRollBack result;
+    result.path = JournalPath(db);
+    if (result.path.empty() || !FileExists(result.path))
+        return result;
     std::string contents;
     errno = 0;
-    if (!ReadWholeFile(path, contents)) {
+    if (!ReadWholeFile(result.path, contents)) {
         // The only way back there is: it stays for an opening that can read it.
-        const std::string reason = FileErrorText(path, errno ? errno : EIO);
-        std::snprintf(opening.data(), opening.size(), Str(kStrJournalNotAllTakenBack), project.c_str(),
-                      Format(kStrJournalNotRead, reason).c_str());
-        return opening.data();
+        result.found = JournalRollBack::Found::Unreadable;
+        result.left = JournalRollBack::Left::StillThere;
+        result.reason = FileErrorText(result.path, errno ? errno : EIO);
+        return result;
     }
     const ParsedJournal journal =
-        ParseJournal(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), project);
-    if (journal.kind == ParsedJournal::Kind::Done) {
+        ParseJournal(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()),
+                     ProjectOf(db.GetProjectFolder()));
+    result.found = journal.kind;
+    result.project = journal.project;
+    result.damagedAt = journal.damagedAt;
+    if (journal.kind == JournalRollBack::Found::Done) {
         // Said when it was done; it goes now if it can.
-        FileDelete(path);
-        return {};
+        FileDelete(result.path);
+        return result;
     }
-    PutBackResult result;
-    if (journal.kind == ParsedJournal::Kind::Whole || journal.kind == ParsedJournal::Kind::Damaged)
-        result = PutBack(db, journal.entries, true);
+    std::set<int> written;
+    if (journal.kind == JournalRollBack::Found::Whole || journal.kind == JournalRollBack::Found::Damaged)
+        written = PutBack(db, journal.entries, true, result);
     // The records put back reach the disk before the journal goes.
-    SyncTables(db, result.written);
-
-    std::vector<std::string> lines;
-    switch (journal.kind) {
-    case ParsedJournal::Kind::Unknown:
-        lines.push_back(Format(kStrJournalUnknown, path));
-        break;
-    case ParsedJournal::Kind::Foreign:
-        lines.push_back(Format(kStrJournalForeign, journal.project));
-        break;
-    case ParsedJournal::Kind::Damaged:
-        lines.push_back(Format(kStrJournalDamaged, std::to_string(journal.damagedAt)));
-        break;
-    default:
-        break;
-    }
-    const bool whole = journal.kind == ParsedJournal::Kind::Whole && result.Whole();
-    if (!whole) {
-        if (!result.putBack.empty())
-            lines.push_back(Format(kStrJournalPutBack, NameRecords(result.putBack)));
-        if (!result.changedSince.empty())
-            lines.push_back(Format(kStrJournalChangedSince, NameRecords(result.changedSince)));
-        if (!result.refused.empty())
-            lines.push_back(Format(kStrJournalRefused, NameRecords(result.refused)));
-        // The failures grouped by their cause.
-        std::map<std::string, std::set<RecordRef>> causes;
-        for (const auto& [ref, cause] : result.failed)
-            causes[cause].insert(ref);
-        for (const auto& [cause, refs] : causes)
-            lines.push_back(Format(kStrJournalNotPutBack, NameRecords(refs), cause));
-    }
+    SyncTables(db, written);
 
     errno = 0;
-    if (!FileDelete(path)) {
-        const std::string reason = FileErrorText(path, errno ? errno : EIO);
-        const int handle = FileOpen(path, FileMode::ReadWrite);
+    if (!FileDelete(result.path)) {
+        result.reason = FileErrorText(result.path, errno ? errno : EIO);
+        const int handle = FileOpen(result.path, FileMode::ReadWrite);
         const bool marked = handle >= 0 && MarkDone(handle);
         FileClose(handle);
-        lines.push_back(Format(marked ? kStrJournalMarkedDone : kStrJournalStillThere, reason));
+        result.left = marked ? JournalRollBack::Left::MarkedDone : JournalRollBack::Left::StillThere;
     }
-
-    std::string details;
-    for (const std::string& line : lines)
-        details += (details.empty() ? "" : "\n") + line;
-    if (whole) {
-        std::snprintf(opening.data(), opening.size(), Str(kStrJournalTakenBack), project.c_str(),
-                      static_cast<int>(result.putBack.size()));
-        return details.empty() ? std::string(opening.data()) : std::string(opening.data()) + "\n" + details;
-    }
-    opening.resize(opening.size() + details.size());
-    std::snprintf(opening.data(), opening.size(), Str(kStrJournalNotAllTakenBack), project.c_str(), details.c_str());
-    return opening.data();
+    return result;
 }

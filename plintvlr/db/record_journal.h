@@ -38,14 +38,17 @@
 // written yet. A journal that is done but could not be removed has its
 // first four bytes overwritten with "PJND" and is never applied again.
 
+#include "plintvlr/db/journalled_project.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
-
-class adatabase;
 
 // The journal file's name in the project's folder.
 inline constexpr const char* kRecordJournalFile = "dtb-undo.jnl";
@@ -57,7 +60,7 @@ bool IsJournalledTable(int table);
 
 class RecordJournal {
 public:
-    explicit RecordJournal(adatabase& db);
+    explicit RecordJournal(JournalledProject& db);
     // A journal neither kept nor taken back keeps what was written.
     ~RecordJournal();
     RecordJournal(const RecordJournal&) = delete;
@@ -102,7 +105,7 @@ private:
     // it done when it cannot be removed) and closes it.
     void End();
 
-    adatabase& db_;
+    JournalledProject& db_;
     bool wasModified_;
     std::vector<Entry> entries_;
     std::set<int> written_;
@@ -113,10 +116,48 @@ private:
     bool synced_ = false;
 };
 
+// What the opening of a project did with a journal file a stopped program
+// left, for the database to tell the engineer.
+struct JournalRollBack {
+    using Record = std::pair<int, std::uint32_t>;  // table, key
+    enum class Found {
+        None,        // no journal: nothing to tell
+        Unreadable,  // it could not be read (`reason`): nothing was put back, and it stays
+        Whole,
+        Damaged,     // cut short or damaged from byte `damagedAt` on: the entries before it were put back
+        Done,        // marked done by an earlier opening: only removed, nothing to tell
+        Unknown,     // not a journal this program reads: nothing was put back
+        Foreign,     // written for another project (`project`): nothing was put back
+    };
+    // What became of the file after it was applied.
+    enum class Left { Removed, MarkedDone, StillThere };
+    // A record that could not be put back: the cause the put gave, else
+    // the code of the read or put.
+    struct Failure {
+        int code = 0;
+        std::string cause;
+    };
+
+    Found found = Found::None;
+    std::string path;
+    std::string project;
+    std::size_t damagedAt = 0;
+    std::set<Record> putBack;
+    std::set<Record> changedSince;  // stored again after that change: left as they are
+    std::set<Record> refused;       // of a table that change never writes
+    std::map<Record, Failure> failed;
+    Left left = Left::Removed;
+    std::string reason;  // why it could not be read (Unreadable) or removed
+
+    // Every record the journal covers holds again what it held before that
+    // change.
+    bool Whole() const { return found == Found::Whole && changedSince.empty() && refused.empty() && failed.empty(); }
+};
+
 // Run by the opening of a project, once its tables are open: a journal file
 // left by a stopped program has the records it covers put back where they
 // still hold what that change wrote, newest first, and is removed (or marked
-// done when it cannot be). The answer is what the engineer is to be told:
-// what was put back, what was not and why, and what became of the journal;
-// empty when there was no journal or nothing to tell.
-std::string RollBackRecordJournal(adatabase& db);
+// done when it cannot be). Failed puts are not said one by one: the answer
+// holds them, with what was put back, what was not and why, and what became
+// of the journal.
+JournalRollBack RollBackRecordJournal(JournalledProject& db);

@@ -1,0 +1,33 @@
+#pragma once
+// What a record journal (record_journal.h) needs of the project whose
+// records it writes and puts back. The project database (adatabase) is the
+// one such project; the journal knows it only through this, so that the
+// database can run the journal's rollback when it opens a project.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class JournalledProject {
+public:
+    virtual ~JournalledProject() = default;
+
+    // Hears of each put that fails in place of the "Could not Save Record"
+    // box while it is set: the cause as the system words it, and the text
+    // the box would show.
+    using PutFailureListener = std::function<void(const std::string& cause, const std::string& text)>;
+
+    // Record access; the results are the keyed record file's codes (DF_OK...).
+    virtual int GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length) = 0;
+    virtual int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) = 0;
+    virtual int DeleteRecord(int table, std::uint32_t key) = 0;
+    virtual void SetPutFailureListener(PutFailureListener listener) = 0;
+
+    // The project's folder, where the journal file lives, and the path of
+    // a table's file in it.
+    virtual const std::string& GetProjectFolder() const = 0;
+    virtual std::string TablePath(int table) const = 0;
+
+    virtual bool IsModified() const = 0;
+    virtual void SetModified(bool modified) = 0;
+};
