@@ -226,6 +226,27 @@ std::string RollBackText(const JournalRollBack& rollBack, const std::string& pro
     return details.empty() ? std::string(text.data()) : std::string(text.data()) + "\n" + details;
 }
 
+// What a read-only opening tells of a journal it leaves as it is; empty
+// when there is none or it is done.
+std::string LeftJournalText(const JournalRollBack& left)
+{
+    using Found = JournalRollBack::Found;
+    switch (left.found) {
+    case Found::None:
+    case Found::Done:
+        return {};
+    case Found::Unreadable:
+        return Format(kStrJournalLeftUnread, left.reason);
+    case Found::Whole:
+    case Found::Damaged:
+        return Format(kStrJournalLeftHalfDone, left.path);
+    default:
+        // Another project's journal, or no journal at all: an opening that
+        // can write the project puts nothing of it back either.
+        return Format(kStrJournalLeftForeign, left.path);
+    }
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> SystemSettingsDefaults(int panelType)
@@ -367,6 +388,14 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         TellRefusal(refusal, table, false);
         return DF_WRITE_ERROR;
     }
+    // A read-only project takes no write: a put of the bytes the record
+    // holds already is none, anything else is refused with the reason.
+    if (readOnly_) {
+        if (!HoldsRecord(table, key, data, length))
+            return RefuseReadOnly(kStrReadOnlyNotSaved, false);
+        CheckSize();
+        return DF_OK;
+    }
     if (kept_[table]) {
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableKept), TablePath(table).c_str());
@@ -483,6 +512,8 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     int code = DfRecordInfo(handle, key, position, length);
     if (code == DF_NOT_FOUND)
         return code;
+    if (code == DF_OK && readOnly_)
+        return RefuseReadOnly(kStrReadOnlyNotDeleted, true);
     // A refused delete says which table and why, as a refused put does.
     if (code == DF_OK && kept_[table]) {
         char text[1024];
@@ -502,6 +533,32 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     totals_[table] -= CountedSize(table, length);
     CheckSize();
     return code;
+}
+
+bool adatabase::HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const
+{
+    std::uint32_t position = 0;
+    std::uint16_t stored = 0;
+    const bool existed = DfRecordInfo(handles_[table], key, position, stored) == DF_OK;
+    if (length == 0)
+        return !existed;  // a put of nothing deletes
+    if (!existed || stored != length)
+        return false;
+    const DfRecordRoom old;
+    std::uint16_t n = length;
+    return DfReadRecord(handles_[table], key, old.data(), n) == DF_OK && n == length &&
+           std::memcmp(old.data(), data, length) == 0;
+}
+
+int adatabase::RefuseReadOnly(int format, bool deleting)
+{
+    char text[2048];
+    std::snprintf(text, sizeof text, Str(format), name_.c_str(), readOnlyReason_.c_str());
+    if (deleting)
+        TellDeleteFailed(text);
+    else
+        TellPutFailed(readOnlyReason_, text);
+    return DF_WRITE_ERROR;
 }
 
 void adatabase::TellDeleteFailed(const std::string& text)
@@ -791,6 +848,7 @@ int adatabase::CreateProject(std::string_view name)
 
     _QSglobals.SetProjectDirectory(folder);
     folder_ = folder;
+    readOnly_ = false;
     if (!CreateTableFiles(folder))
         return fail();
     name_ = std::string(name.substr(0, 32));
@@ -841,6 +899,8 @@ bool adatabase::OpenFiles(std::string_view name)
         openProblem_ = FileErrorText(folder, ENOENT);
         return false;
     }
+    if (!CheckAccess(folder))
+        return false;
     if (!TakeLock(folder))
         return false;
     CloseHandles();
@@ -854,12 +914,25 @@ bool adatabase::OpenFiles(std::string_view name)
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     if (!madeNew.empty())
         Say(Format(kStrTablesMadeNew, project, madeNew), kStrDatabaseProblem);
+    if (readOnly_ && toldReadOnly_ != folder) {
+        // One message says why nothing will be saved, and what becomes of a
+        // change a stopped program left half done; what cannot be read
+        // follows it.
+        std::string said = Format(kStrProjectReadOnly, project, readOnlyReason_);
+        if (const std::string journal = LeftJournalText(LookAtRecordJournal(folder)); !journal.empty())
+            said += "\n\n" + journal;
+        Say(said, kStrDatabaseProblem);
+        toldReadOnly_ = folder;
+    }
     Say(problems, kStrDatabaseProblem);
     folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
     // A change of several records that a stopped program left half done is
-    // taken back before anything reads the tables.
-    Say(RollBackText(RollBackRecordJournal(*this), project), kStrJournalCaption);
+    // taken back before anything reads the tables. A project that cannot be
+    // written keeps its journal untouched for an opening that can take the
+    // change back; the read-only notice said so.
+    if (!readOnly_)
+        Say(RollBackText(RollBackRecordJournal(*this), project), kStrJournalCaption);
     modified_ = false;
     return true;
 }
@@ -868,6 +941,38 @@ void adatabase::Say(const std::string& text, int caption) const
 {
     if (!text.empty())
         AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(caption), MB_ICONEXCLAMATION);
+}
+
+bool adatabase::CheckAccess(const std::string& folder)
+{
+    readOnly_ = false;
+    readOnlyReason_.clear();
+    const std::string system = ResolvePath(folder);
+    if (::access(system.c_str(), R_OK | X_OK) != 0) {
+        openProblem_ = FileErrorText(folder, errno);
+        return false;
+    }
+    const std::string settings = JoinPath(folder, TableFileName(kTableSystem));
+    if (FileExists(settings) && ::access(ResolvePath(settings).c_str(), R_OK) != 0) {
+        openProblem_ = FileErrorText(settings, errno);
+        return false;
+    }
+    // access() answers for this user, with the file system's own refusals
+    // (a read-only mount, an immutable file) also for the superuser.
+    if (::access(system.c_str(), W_OK) != 0) {
+        readOnly_ = true;
+        readOnlyReason_ = FileErrorText(folder, errno);
+        return true;
+    }
+    for (int table : kProjectTables) {
+        const std::string path = JoinPath(folder, TableFileName(table));
+        if (FileExists(path) && ::access(ResolvePath(path).c_str(), W_OK) != 0) {
+            readOnly_ = true;
+            readOnlyReason_ = FileErrorText(path, errno);
+            return true;
+        }
+    }
+    return true;
 }
 
 void adatabase::OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems)
@@ -880,6 +985,14 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // disk or a stopped program cut short, or a file removed. Making it new
     // loses nothing.
     const std::int64_t size = FileSizeOf(path);
+    if (readOnly_ && size < static_cast<std::int64_t>(DfFileHeader::kSize)) {
+        // Nothing can be made in a folder that cannot be written.
+        const std::string reason = size < 0 ? FileErrorText(path, ENOENT) : path + ": " + Str(kStrNotATableFile);
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), reason.c_str());
+        tell(text);
+        return;
+    }
     if (size < static_cast<std::int64_t>(DfFileHeader::kSize)) {
         if (DfCreate(path) != DF_OK) {
             const int error = errno;
@@ -891,7 +1004,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
         madeNew += path + "\n";
     }
     errno = 0;
-    handles_[table] = DfOpen(path);
+    handles_[table] = readOnly_ ? DfOpenReadOnly(path) : DfOpen(path);
     if (handles_[table] < 0) {
         const int error = errno;
         const std::string reason = error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile);
@@ -907,11 +1020,12 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     // fails its check spoils nothing else, and writing it again mends it.
     // The page editor says each damaged page itself when it is reached, and
     // keeps it until it is saved over.
-    const bool linksSound = DfMendLinks(handles_[table]) != DF_READ_ERROR;
+    // A read-only table is read as it is, unmended.
+    const bool linksSound = readOnly_ || DfMendLinks(handles_[table]) != DF_READ_ERROR;
     const DfTableState state = DfExamineLiveRecords(handles_[table]);
     const std::uint32_t unread = table == kTablePages ? 0 : state.badChecks;
     // A table grown past its bound (by an earlier write order) is compacted.
-    if (linksSound && state.complete && state.PastBound())
+    if (!readOnly_ && linksSound && state.complete && state.PastBound())
         DfShrink(handles_[table]);
     if (linksSound && state.complete && unread == 0)
         return;
@@ -956,7 +1070,9 @@ int adatabase::OpenProject(std::string_view name)
                               MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
                 return 0;
             r[70] = static_cast<std::uint8_t>(toType);
-            PutSystemRecord(kRecProjectInfo, r.data(), static_cast<std::uint16_t>(r.size()));
+            // A read-only project is converted for this session only.
+            if (!readOnly_)
+                PutSystemRecord(kRecProjectInfo, r.data(), static_cast<std::uint16_t>(r.size()));
         }
         panelType_ = r[70];
         version_ = GetField(&r[18], 10);
@@ -972,7 +1088,9 @@ int adatabase::OpenProject(std::string_view name)
     if (ports && ports->size() >= kPortSettingsLength)
         protocol_ = StoredProtocol(GetLe16(&(*ports)[10]));
 
-    if (panelType_ == 14) {
+    // What the open puts right by itself is not tried on a project that
+    // cannot be written.
+    if (panelType_ == 14 && !readOnly_) {
         auto settings = ReadRecordPadded(HandleOf(kTableSystem), kRecSystemSettings, 0);
         if (!settings) {
             EnsureSystemSettingsRecord();
@@ -983,7 +1101,8 @@ int adatabase::OpenProject(std::string_view name)
         }
     }
 
-    EnsureCommsErrTag(*this);
+    if (!readOnly_)
+        EnsureCommsErrTag(*this);
 
     pageSummary_.reset();
     if (hooks.makePageSummary) {
@@ -1086,6 +1205,8 @@ void adatabase::MarkClosed()
 
 int adatabase::SaveProjectInfo()
 {
+    if (readOnly_)
+        return DF_WRITE_ERROR;
     const std::string before = version_;
     BumpVersion();
     std::string protocolName;
@@ -1105,7 +1226,12 @@ int adatabase::ReadProjectInfo(std::string_view name, std::uint8_t* buffer)
     std::string folder;
     if (!buffer || !PrepareFolder(name, folder))
         return 0;
-    int handle = DfOpenReadOnly(JoinPath(folder, TableFileName(kTableSystem)));
+    // A project of the previous file generation is converted only when it
+    // is opened; its system records are those the conversion copies.
+    std::string file = JoinPath(folder, TableFileName(kTableSystem));
+    if (!FileExists(file) && FileExists(JoinPath(folder, kOldSystemFile)))
+        file = JoinPath(folder, kOldSystemFile);
+    int handle = DfOpenReadOnly(file);
     if (handle < 0)
         return 0;
     const auto record = ReadRecordPadded(handle, kRecProjectInfo, kProjectInfoLength);
@@ -1118,6 +1244,8 @@ int adatabase::ReadProjectInfo(std::string_view name, std::uint8_t* buffer)
 
 void adatabase::EnsureSystemSettingsRecord()
 {
+    if (readOnly_)
+        return;
     if (GetSystemRecordLength(kRecSystemSettings) != 0)
         return;
     const auto record = SystemSettingsDefaults(panelType_);

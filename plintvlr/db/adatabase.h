@@ -162,6 +162,12 @@ public:
     bool IsOld() const { return old_; }
     bool IsModified() const override { return modified_; }
     void SetModified(bool modified) override { modified_ = modified; }
+    // A project whose folder or table files cannot be written opens
+    // read-only: every table is read, nothing is written to it, and a put or
+    // delete is refused with the reason. Cleared by the next open.
+    bool IsReadOnly() const override { return readOnly_; }
+    // Why the project cannot be written, as the system words it.
+    const std::string& GetReadOnlyReason() const { return readOnlyReason_; }
     // The folder of this project, empty until it was created or opened.
     const std::string& GetProjectFolder() const override { return folder_; }
     std::string TablePath(int table) const override;
@@ -241,6 +247,13 @@ private:
     static bool CreateTableFiles(const std::string& folder);
     // Closes the table files without saving anything.
     void CloseHandles();
+    // Decides whether the folder's tables can be written; false, with the
+    // open problem set, when the project cannot even be read.
+    bool CheckAccess(const std::string& folder);
+    // Whether the key's record holds these bytes (no record, for none).
+    bool HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const;
+    // A put or delete refused on a read-only project: said, and the code.
+    int RefuseReadOnly(int format, bool deleting);
     bool HoldsLockOn(const std::string& folder) const;
     bool TakeLock(const std::string& folder);
     void ReleaseLock();
@@ -265,6 +278,11 @@ private:
     std::array<bool, 16> kept_{};
     std::string folder_;
     std::string openProblem_;
+    bool readOnly_ = false;
+    std::string readOnlyReason_;
+    // The read-only folder this object has told the engineer of, so that
+    // opening it again (after Save As) does not say it twice.
+    std::string toldReadOnly_;
     PutFailureListener putFailureListener_;
     int lockFd_ = -1;
     std::string lockFolder_;

@@ -28,6 +28,9 @@ public:
     virtual const std::string& GetProjectFolder() const = 0;
     virtual std::string TablePath(int table) const = 0;
 
+    // A project that cannot be written: the journal makes no file in it,
+    // and leaves the writes to the project to refuse.
+    virtual bool IsReadOnly() const = 0;
     virtual bool IsModified() const = 0;
     virtual void SetModified(bool modified) = 0;
 };

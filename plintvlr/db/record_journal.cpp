@@ -350,6 +350,13 @@ bool RecordJournal::Remember(int table, std::uint32_t key, std::optional<std::sp
 
 int RecordJournal::Put(int table, std::uint32_t key, std::span<const std::uint8_t> bytes)
 {
+    // A read-only project gets no journal file, nor one left there by a
+    // stopped program overwritten: the database refuses the write itself
+    // and says why.
+    if (db_.IsReadOnly())
+        return IsJournalledTable(table)
+                   ? db_.PutRecord(table, key, bytes.data(), static_cast<std::uint16_t>(bytes.size()))
+                   : DF_WRITE_ERROR;
     int code = DF_OK;
     if (!Remember(table, key, bytes, code))
         return code;
@@ -364,6 +371,10 @@ int RecordJournal::Put(int table, std::uint32_t key, std::span<const std::uint8_
 
 int RecordJournal::Delete(int table, std::uint32_t key)
 {
+    if (db_.IsReadOnly()) {
+        const int code = IsJournalledTable(table) ? db_.DeleteRecord(table, key) : DF_WRITE_ERROR;
+        return code == DF_NOT_FOUND ? DF_OK : code;
+    }
     int code = DF_OK;
     if (!Remember(table, key, std::nullopt, code))
         return code;
@@ -423,6 +434,28 @@ void RecordJournal::End()
     handle_ = -1;
     end_ = 0;
     synced_ = false;
+}
+
+JournalRollBack LookAtRecordJournal(const std::string& folder)
+{
+    JournalRollBack result;
+    result.path = JoinPath(folder, kRecordJournalFile);
+    if (!FileExists(result.path))
+        return result;
+    result.left = JournalRollBack::Left::StillThere;
+    std::string contents;
+    errno = 0;
+    if (!ReadWholeFile(result.path, contents)) {
+        result.found = JournalRollBack::Found::Unreadable;
+        result.reason = FileErrorText(result.path, errno ? errno : EIO);
+        return result;
+    }
+    const ParsedJournal journal = ParseJournal(
+        std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()), ProjectOf(folder));
+    result.found = journal.kind;
+    result.project = journal.project;
+    result.damagedAt = journal.damagedAt;
+    return result;
 }
 
 JournalRollBack RollBackRecordJournal(JournalledProject& db)

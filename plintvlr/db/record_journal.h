@@ -70,7 +70,9 @@ public:
     // database's code; a record whose old contents cannot be read or kept in
     // the journal file (on the disk) is not written, as it could not be put
     // back, with DF_WRITE_ERROR for the file or the read's code. A table
-    // outside IsJournalledTable is not written: DF_WRITE_ERROR.
+    // outside IsJournalledTable is not written: DF_WRITE_ERROR. On a
+    // read-only project the database refuses the write (saying why) and no
+    // journal file is made.
     int Put(int table, std::uint32_t key, std::span<const std::uint8_t> bytes);
     int Delete(int table, std::uint32_t key);
 
@@ -161,3 +163,9 @@ struct JournalRollBack {
 // holds them, with what was put back, what was not and why, and what became
 // of the journal.
 JournalRollBack RollBackRecordJournal(JournalledProject& db);
+
+// Run instead by an opening that cannot write the project in `folder`: what
+// the journal file there holds (`found`, `path`, `reason` when it cannot
+// be read, `project`), read only. Nothing is put back, marked or removed:
+// the file stays for the next opening that can write the project.
+JournalRollBack LookAtRecordJournal(const std::string& folder);

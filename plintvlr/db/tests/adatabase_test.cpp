@@ -7,6 +7,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/db/tests/read_only_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -933,3 +934,135 @@ TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
 }
 
 }  // namespace
+
+namespace {
+
+// A text-panel project with an analog tag and without the COMMS_ERR tag that
+// opening it would make, left closed.
+void MakeTextProjectWithoutCommsErr(adatabase& db)
+{
+    const Bytes tag(40, 0x61);
+    ASSERT_EQ(db.PutAnalogTag(5, tag.data(), 40), 0);
+    ASSERT_EQ(db.DeleteAnalogTag(99), 0);
+    db.Close();
+}
+
+class ReadOnlyProjectTest : public AdatabaseTest {};
+
+}  // namespace
+
+// A project whose folder cannot be written opens read-only with its own
+// model, version and every table; one message says why, nothing the open
+// would put right by itself is tried, and every put or delete is refused
+// with the reason while a put of the stored bytes is no write at all.
+TEST_F(ReadOnlyProjectTest, OpensWithItsModelAndStoresNothing)
+{
+    MakeTextProjectWithoutCommsErr(CreateAndOpen("KA", 16));
+    _QSglobals.NewDatabase();
+    const auto before = FolderBytes(ProjectPath("KA"));
+    {
+        TReadOnlyFolder readOnly(ProjectPath("KA"));
+        if (!readOnly.Made())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+        ScriptedPrompts prompts;
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("KA"), 1);
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(db.GetPanelType(), 16);
+        EXPECT_EQ(db.GetVersion(), "1.01");  // as its last save left it
+        EXPECT_EQ(Read(db, 1, 5), Bytes(40, 0x61));
+        EXPECT_TRUE(Read(db, 1, 99).empty());  // not made on a read-only project
+        ASSERT_EQ(prompts.Shown().size(), 1u);
+        const std::string said = prompts.Shown()[0].text;
+        EXPECT_EQ(said.rfind("Project KA cannot be written:\n" + ProjectPath("KA"), 0), 0u) << said;
+        EXPECT_NE(said.find("opened read-only"), std::string::npos) << said;
+
+        const Bytes same(40, 0x61);
+        EXPECT_EQ(db.PutAnalogTag(5, same.data(), 40), 0);
+        EXPECT_EQ(prompts.Shown().size(), 1u);
+        const Bytes other(40, 0x62);
+        EXPECT_EQ(db.PutAnalogTag(5, other.data(), 40), 3);
+        EXPECT_EQ(db.DeleteAnalogTag(5), 3);
+        EXPECT_EQ(db.DeleteAnalogTag(77), 5);  // nothing to delete: nothing said
+        ASSERT_EQ(prompts.Shown().size(), 3u);
+        EXPECT_EQ(prompts.Shown()[1].text.rfind("The record was not saved: project KA is read-only.", 0), 0u);
+        EXPECT_EQ(prompts.Shown()[2].text.rfind("The record was not deleted: project KA is read-only.", 0), 0u);
+        EXPECT_FALSE(db.IsModified());
+        EXPECT_EQ(Read(db, 1, 5), Bytes(40, 0x61));
+
+        // Closed and opened again by the same object (as Save As does), it
+        // is not said twice.
+        db.Close();
+        ASSERT_EQ(db.OpenProject("KA"), 1);
+        EXPECT_EQ(prompts.Shown().size(), 3u);
+        db.Close();
+    }
+    EXPECT_EQ(FolderBytes(ProjectPath("KA")), before);
+}
+
+// A read-only project copied under another name is the whole project under
+// its own model, and the copy can be written.
+TEST_F(ReadOnlyProjectTest, ACopyHoldsEveryRecordAndCanBeWritten)
+{
+    MakeTextProjectWithoutCommsErr(CreateAndOpen("KA", 16));
+    _QSglobals.NewDatabase();
+    TReadOnlyFolder readOnly(ProjectPath("KA"));
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    ScriptedPrompts prompts;
+    adatabase& db = _QSglobals.NewDatabase();
+    ASSERT_EQ(db.OpenProject("KA"), 1);
+    const auto records = AllRecords(db);
+    adatabase copy;
+    copy.SetPanelType(db.GetPanelType());
+    ASSERT_EQ(copy.Create("KACOPY"), 1);
+    ASSERT_EQ(db.CopyFilesTo(copy), 1);
+    ASSERT_EQ(copy.OpenProject("KACOPY"), 1);
+    EXPECT_FALSE(copy.IsReadOnly());
+    EXPECT_EQ(copy.GetPanelType(), 16);
+    auto copied = AllRecords(copy);
+    copied.erase({1, 99});  // the copy, which can be written, gets the tag the source lacks
+    EXPECT_EQ(copied, records);
+    const Bytes other(40, 0x62);
+    EXPECT_EQ(copy.PutAnalogTag(5, other.data(), 40), 0);
+    EXPECT_EQ(prompts.Shown().size(), 1u);  // only the read-only notice of the source
+}
+
+// The preview of a project of the previous file generation shows the model
+// and version its system table holds, and converts nothing.
+TEST_F(AdatabaseTest, ThePreviewOfAnOldProjectReadsItsOldSystemTable)
+{
+    ASSERT_TRUE(MakeDir(ProjectPath("OLD")));
+    const std::string old = ProjectPath("OLD") + "/dtb-08.dbs";
+    ASSERT_EQ(DfCreate(old), 0);
+    const int handle = DfOpen(old);
+    ASSERT_GE(handle, 0);
+    const Bytes info = ProjectInfoRecord("OLD", "3.07", "", 16);
+    ASSERT_EQ(DfWriteRecord(handle, 102, info.data(), static_cast<std::uint16_t>(info.size())), 0);
+    DfClose(handle);
+    std::uint8_t read[71] = {};
+    adatabase preview;
+    ASSERT_EQ(preview.ReadProjectInfo("OLD", read), 1);
+    EXPECT_EQ(Bytes(read, read + 71), info);
+    EXPECT_FALSE(FileExists(ProjectPath("OLD") + "/dtb-08.db3"));
+}
+
+// A project folder this user cannot enter is refused, and the refusal names
+// the cause; modes do not count for root, so the test runs in a child
+// process as an ordinary user.
+TEST_F(ReadOnlyProjectTest, AProjectThatCannotBeReadIsRefusedWithItsCause)
+{
+    CreateAndOpen("SHUT").Close();
+    _QSglobals.NewDatabase();
+    auto body = [this] {
+        ScriptedPrompts prompts;
+        ASSERT_EQ(::chmod(ProjectPath("SHUT").c_str(), 0), 0);
+        adatabase& db = _QSglobals.NewDatabase();
+        EXPECT_EQ(db.OpenProject("SHUT"), 0);
+        EXPECT_FALSE(db.IsOpen());
+        EXPECT_EQ(db.GetOpenProblem(), ProjectPath("SHUT") + ": Permission denied");
+        EXPECT_TRUE(prompts.Shown().empty());
+        ::chmod(ProjectPath("SHUT").c_str(), 0755);
+    };
+    AsOrdinaryUser(body);
+}

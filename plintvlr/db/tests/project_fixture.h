@@ -106,8 +106,11 @@ protected:
     // Runs the body as an ordinary user, for whom file modes count: as is
     // when the test is not run by root, else in a child process that first
     // gives the scratch folder to that user and becomes it. The body's
-    // failures are the test's.
-    void AsOrdinaryUser(const std::function<void()>& body)
+    // failures are the test's. `asRoot`, when given, runs in that child
+    // after the folder was given away and before the user is become, for a
+    // set-up only root can make (files of another owner); it is not run
+    // when the test is not run by root.
+    void AsOrdinaryUser(const std::function<void()>& body, const std::function<void()>& asRoot = {})
     {
         if (::geteuid() != 0) {
             body();
@@ -120,7 +123,9 @@ protected:
             bool ok = ::chown(program_.c_str(), 65534, 65534) == 0;
             for (; all != end; ++all)
                 ok = ok && ::chown(all->path().c_str(), 65534, 65534) == 0;
-            if (!ok || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            if (ok && asRoot)
+                asRoot();
+            if (!ok || ::testing::Test::HasFailure() || ::setgid(65534) != 0 || ::setuid(65534) != 0)
                 ::_exit(2);
             body();
             ::_exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -128,7 +133,7 @@ protected:
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not become an ordinary user";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: the child could not make its set-up or become an ordinary user";
     }
 
     std::string program_;

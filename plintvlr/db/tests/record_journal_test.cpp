@@ -135,6 +135,25 @@ protected:
             ASSERT_TRUE(WriteWholeFile(file, bytes));
     }
 
+    // Every record of the closed project's tables, read past the opening:
+    // the tables as they are on the disk.
+    Tables RecordsOnDisk(const std::string& name)
+    {
+        Tables records;
+        for (int table : kProjectTables) {
+            const int handle = DfOpenReadOnly(ProjectPath(name) + "/" + TableFileName(table));
+            std::vector<std::uint8_t> buffer(65535);
+            std::uint16_t length = 65535;
+            std::uint32_t key = 0;
+            std::uint32_t position = 0;
+            for (int rc = DfFirstRecord(handle, buffer.data(), length, key, position); rc == 0;
+                 length = 65535, rc = position ? DfNextRecord(handle, buffer.data(), length, key, position) : 5)
+                records[{table, key}].assign(buffer.begin(), buffer.begin() + length);
+            DfClose(handle);
+        }
+        return records;
+    }
+
     const Bytes small = Bytes(12, 0x11);
     const Bytes large = Bytes(65530, 0x22);
     const Bytes other = Bytes(40, 0x5A);
@@ -414,66 +433,179 @@ TEST_F(RecordJournalTest, AnEntryForATableTheChangeNeverWritesIsRefused)
     EXPECT_TRUE(Says(shown[0].text, "Put back as they were before that change: dtb-01.db3: 1.")) << shown[0].text;
 }
 
-// A journal the opening cannot remove (a folder the user may not write,
-// whose table files are writable) is marked done, so that the work stored
-// after it is never taken back; one that cannot be marked either stays, and
-// still takes back nothing stored since. A journal that cannot be read puts
-// nothing back and stays. Modes do not count for root: the cases run as an
-// ordinary user.
+// A journal the opening cannot remove from a folder it can write (a shared
+// folder whose sticky bit keeps another owner's files) is marked done, so
+// that the work stored after it is never taken back; one that cannot be
+// marked either stays, and still takes back nothing stored since. A journal
+// that cannot be read puts nothing back and stays. Modes do not count for
+// root: the cases run as an ordinary user, and only root can give the
+// folder and journal to another owner.
 TEST_F(RecordJournalTest, AJournalThatCannotBeRemovedOrReadIsSaidAndNeverTakesBackLaterWork)
+{
+    struct Case {
+        const char* what;
+        bool othersJournal;  // the folder and journal belong to root, the folder is sticky
+        mode_t journalMode;
+        const char* said;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"another owner's journal in a shared folder", true, 0666, "could not be removed", true},
+        {"another owner's read-only journal in a shared folder", true, 0644,
+         "could neither be removed nor marked as done", true},
+        {"journal unreadable", false, 0200, "could not be read", false},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string("SHARED") + std::to_string(&c - cases);
+        LeaveJournal(Project(name));
+    }
+    auto giveAway = [&] {
+        for (const Case& c : cases) {
+            const std::string name = std::string("SHARED") + std::to_string(&c - cases);
+            if (!c.othersJournal)
+                continue;
+            EXPECT_EQ(::chown(ProjectPath(name).c_str(), 0, 0), 0);
+            EXPECT_EQ(::chmod(ProjectPath(name).c_str(), 01777), 0);
+            EXPECT_EQ(::chown(JournalOf(name).c_str(), 0, 0), 0);
+            EXPECT_EQ(::chmod(JournalOf(name).c_str(), c.journalMode), 0);
+        }
+    };
+    AsOrdinaryUser(
+        [&] {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.what);
+                const std::string name = std::string("SHARED") + std::to_string(&c - cases);
+                if (c.othersJournal && !root) {
+                    std::printf("Skipped \"%s\": only root can give a folder and journal to another owner.\n",
+                                c.what);
+                    continue;
+                }
+                const Tables changed = RecordsOnDisk(name);
+                if (!c.othersJournal) {
+                    ASSERT_EQ(::chmod(JournalOf(name).c_str(), c.journalMode), 0);
+                }
+
+                Tables records;
+                auto shown = Opening(name, &records);
+                ASSERT_EQ(shown.size(), 1u);
+                EXPECT_EQ(shown[0].caption, kCaption);
+                EXPECT_TRUE(Says(shown[0].text, c.said)) << shown[0].text;
+                EXPECT_TRUE(FileExists(JournalOf(name)));
+                if (c.putBack) {
+                    EXPECT_EQ(records.at({kTableAnalogTags, 1}), small);
+                    EXPECT_TRUE(Says(shown[0].text, "(4 put back)")) << shown[0].text;
+                } else {
+                    EXPECT_EQ(records, changed);
+                    EXPECT_TRUE(Says(shown[0].text, "nothing of it was put back")) << shown[0].text;
+                    EXPECT_TRUE(Says(shown[0].text, "The journal is still there.")) << shown[0].text;
+                }
+
+                // The engineer stores a tag; the table file takes it.
+                {
+                    ScriptedPrompts prompts;
+                    adatabase& db = _QSglobals.NewDatabase();
+                    ASSERT_EQ(db.OpenProject(name), 1);
+                    EXPECT_FALSE(db.IsReadOnly());
+                    ASSERT_EQ(db.PutAnalogTag(1, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+                    db.SetModified(false);
+                    _QSglobals.NewDatabase();
+                }
+                shown = Opening(name, &records);
+                EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit) << "the stored tag is not taken back";
+                if (c.journalMode == 0666) {
+                    EXPECT_TRUE(shown.empty()) << "a journal marked done is not applied again";
+                }
+            }
+        },
+        giveAway);
+}
+
+// A project that cannot be written opens read-only, and a journal left in
+// it stays exactly as it is: nothing is put back, marked or removed, the
+// one read-only notice says that the change was left half done and will be
+// taken back, and a change through a journal is refused without touching
+// the file. The next opening that can write the project takes the change
+// back whole, and never the work stored after it.
+TEST_F(RecordJournalTest, AReadOnlyOpeningLeavesTheJournalForTheNextOpeningThatCanWrite)
 {
     AsOrdinaryUser([this] {
         struct Case {
             const char* what;
+            bool folderReadOnly;  // else one table file is
             mode_t journalMode;
             const char* said;
-            bool putBack;
         };
         const Case cases[] = {
-            {"folder read-only", 0600, "could not be removed", true},
-            {"folder and journal read-only", 0400, "could neither be removed nor marked as done", true},
-            {"journal unreadable", 0200, "could not be read", false},
+            {"folder read-only", true, 0600,
+             "A change of the protocol and port settings was left half done when the program stopped: its records "
+             "are shown (and copied by Save Project As) as it left them."},
+            {"folder read-only, journal unreadable", true, 0200, "left half done could not be read"},
+            {"a table file read-only", false, 0600, "was left half done when the program stopped"},
         };
-        int n = 0;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            const std::string name = "RDONLY" + std::to_string(++n);
-            LeaveJournal(Project(name));
-            const Tables changed = [&] {
-                Tables records;
-                // Read past the opening: the tables as the change left them.
-                for (int table : kProjectTables) {
-                    const int handle = DfOpenReadOnly(ProjectPath(name) + "/" + TableFileName(table));
-                    std::vector<std::uint8_t> buffer(65535);
-                    std::uint16_t length = 65535;
-                    std::uint32_t key = 0;
-                    std::uint32_t position = 0;
-                    for (int rc = DfFirstRecord(handle, buffer.data(), length, key, position); rc == 0;
-                         length = 65535, rc = position ? DfNextRecord(handle, buffer.data(), length, key, position)
-                                                       : 5)
-                        records[{table, key}].assign(buffer.begin(), buffer.begin() + length);
-                    DfClose(handle);
-                }
-                return records;
-            }();
+            const std::string name = std::string("LEFT") + std::to_string(&c - cases);
+            adatabase& made = Project(name);
+            const Tables before = AllRecords(made);
+            LeaveJournal(made);
+            const Tables changed = RecordsOnDisk(name);
+            const std::string table = ProjectPath(name) + "/" + TableFileName(kTableAnalogTags);
+            std::string journal;
+            ASSERT_TRUE(ReadWholeFile(JournalOf(name), journal));
             ASSERT_EQ(::chmod(JournalOf(name).c_str(), c.journalMode), 0);
-            ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0555), 0);
+            ASSERT_EQ(::chmod(c.folderReadOnly ? ProjectPath(name).c_str() : table.c_str(),
+                              c.folderReadOnly ? 0555 : 0444),
+                      0);
+            const auto files = TableFiles(name);
+            {
+                ScriptedPrompts prompts;
+                adatabase& db = _QSglobals.NewDatabase();
+                ASSERT_EQ(db.OpenProject(name), 1);
+                EXPECT_TRUE(db.IsReadOnly());
+                EXPECT_EQ(AllRecords(db), changed);
+                ASSERT_EQ(prompts.Shown().size(), 1u);
+                const std::string& said = prompts.Shown()[0].text;
+                EXPECT_TRUE(Says(said, "Project " + name + " cannot be written")) << said;
+                EXPECT_TRUE(Says(said, c.said)) << said;
+                EXPECT_TRUE(Says(said, c.journalMode == 0600 ? "stays as it is until an opening that can write the "
+                                                               "project takes it back."
+                                                             : "An opening that can write the project looks at "
+                                                               "it again."))
+                    << said;
+                EXPECT_EQ(db.PutAnalogTag(1, edit.data(), static_cast<std::uint16_t>(edit.size())), DF_WRITE_ERROR);
+                {
+                    RecordJournal change(db);
+                    EXPECT_EQ(change.Put(kTableAnalogTags, 1, edit), DF_WRITE_ERROR);
+                    EXPECT_EQ(change.Delete(kTableDigitalTags, 7), DF_WRITE_ERROR);
+                    EXPECT_EQ(change.Delete(kTableSystem, 150), DF_OK) << "nothing to delete";
+                    EXPECT_EQ(change.Put(kTableMessages, 1, edit), DF_WRITE_ERROR);
+                }
+                ASSERT_EQ(prompts.Shown().size(), 4u);
+                EXPECT_TRUE(Says(prompts.Shown()[1].text, "The record was not saved: project " + name +
+                                                              " is read-only."))
+                    << prompts.Shown()[1].text;
+                EXPECT_EQ(prompts.Shown()[2].text, prompts.Shown()[1].text);
+                EXPECT_TRUE(Says(prompts.Shown()[3].text, "The record was not deleted: project " + name +
+                                                              " is read-only."))
+                    << prompts.Shown()[3].text;
+                db.SetModified(false);
+                _QSglobals.NewDatabase();
+            }
+            EXPECT_EQ(TableFiles(name), files);
+            ASSERT_EQ(::chmod(JournalOf(name).c_str(), 0600), 0);
+            std::string left;
+            EXPECT_TRUE(ReadWholeFile(JournalOf(name), left));
+            EXPECT_EQ(left, journal) << "the journal is neither applied nor marked";
 
+            ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(table.c_str(), 0644), 0);
             Tables records;
             auto shown = Opening(name, &records);
+            EXPECT_EQ(records, before);
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_TRUE(Says(shown[0].text, c.said)) << shown[0].text;
-            EXPECT_TRUE(FileExists(JournalOf(name)));
-            if (c.putBack) {
-                EXPECT_EQ(records.at({kTableAnalogTags, 1}), small);
-                EXPECT_TRUE(Says(shown[0].text, "(4 put back)")) << shown[0].text;
-            } else {
-                EXPECT_EQ(records, changed);
-                EXPECT_TRUE(Says(shown[0].text, "nothing of it was put back")) << shown[0].text;
-                EXPECT_TRUE(Says(shown[0].text, "The journal is still there.")) << shown[0].text;
-            }
-
-            // The engineer stores a tag; the table file takes it.
+            EXPECT_EQ(FirstLine(shown[0].text), TakenBackLine(name));
+            EXPECT_FALSE(FileExists(JournalOf(name)));
             {
                 ScriptedPrompts prompts;
                 adatabase& db = _QSglobals.NewDatabase();
@@ -483,11 +615,8 @@ TEST_F(RecordJournalTest, AJournalThatCannotBeRemovedOrReadIsSaidAndNeverTakesBa
                 _QSglobals.NewDatabase();
             }
             shown = Opening(name, &records);
-            EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit) << "the stored tag is not taken back";
-            if (c.journalMode == 0600) {
-                EXPECT_TRUE(shown.empty()) << "a journal marked done is not applied again";
-            }
-            ASSERT_EQ(::chmod(ProjectPath(name).c_str(), 0755), 0);
+            EXPECT_EQ(records.at({kTableAnalogTags, 1}), edit);
+            EXPECT_TRUE(shown.empty());
         }
     });
 }
