@@ -424,6 +424,11 @@ void MDIFrame::CmCheckSize()
 
 void MDIFrame::CmRegistered(WPARAM wParam, LPARAM)
 {
+    // A command that reaches the frame while its item is greyed (posted
+    // before the project closed, or sent past the menu) does nothing: it
+    // would act on a project that is not open.
+    if (!FrameAllows(LOWORD(wParam)))
+        return;
     if (const TFrameCommand* command = FindFrameCommand(LOWORD(wParam)))
         command->run(*this);
 }

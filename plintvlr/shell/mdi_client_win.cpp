@@ -6,6 +6,7 @@
 #include "plintvlr/shell/frame_string_ids.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/program_objects.h"
+#include "plintvlr/shell/project_flow.h"
 #include "plintvlr/shell/status_line.h"
 #include "plintvlr/shell/win_positioner.h"
 #include "platform/ui/focus_watch.h"
@@ -101,6 +102,11 @@ TWindow* TMDIClientWin::GetEditorHost(TEditorKind kind) const
 
 bool TMDIClientWin::OpenEditor(TEditorKind kind, const TEditorRequest& request)
 {
+    // An editor works on the open project's tables; with none open (after
+    // Close Project the files stay open for the flags to be saved) it would
+    // read and write the project that was closed.
+    if (!Database().IsOpen())
+        return false;
     TEditorWindows& slot = Slot(kind);
     if (slot.editor && slot.editor->IsWindowVisible()) {
         // A page editor that an open dialog has disabled stays where it is.
@@ -205,11 +211,7 @@ void TMDIClientWin::CmCloseProject()
     if (!CloseChildren())
         return;
     Database().MarkClosed();
-    if (MDIFrame* frame = MDIFrame::GetMainFrame())
-        frame->SetProjectCaption("");
-    TStatusLine::SetUsedText("");
-    TStatusLine::SetFreeText("");
-    TStatusLine::SetModel(0);
+    ShowNoProjectOpen();
 }
 
 void TMDIClientWin::CeCloseProject(TCommandEnabler& enabler)

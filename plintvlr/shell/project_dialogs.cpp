@@ -15,6 +15,7 @@
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/project_dialogs_string_ids.h"
 #include "plintvlr/shell/project_flow.h"
+#include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
@@ -81,10 +82,11 @@ std::string ProjectNameOf(const std::string& text)
     return text.substr(0, kProjectNameLimit);
 }
 
-// A name the engineer typed: false (and told) when it cannot name a folder.
+// A name the engineer typed: false (and told) when it cannot name a folder,
+// or names one that the project lists would never show (a hidden folder).
 bool CheckTypedName(TWindow& owner, const std::string& name)
 {
-    if (IsValidProjectName(name))
+    if (IsValidProjectName(name) && name[0] != '.')
         return true;
     Tell(owner, Str(kStrBadProjectName), kStrApplicationMessage, MB_ICONEXCLAMATION);
     return false;
@@ -123,6 +125,44 @@ void StampPanelType(adatabase& db, int panelType)
         settings[12] = static_cast<std::uint8_t>(model.GetDefaultContrast());
         settings[15] = static_cast<std::uint8_t>(model.GetDefaultBacklightTimeout());
         db.PutSystemRecord(kRecSystemSettings, settings.data(), static_cast<std::uint16_t>(settings.size()));
+    }
+}
+
+// Gives record 102 of an open project its folder's name (with its NUL, the
+// bytes after it as they were) and, when given, a panel type: a copy or an
+// extraction carries the record of the project it came from.
+bool StampProjectName(adatabase& db, const std::string& name, int panelType = 0)
+{
+    std::array<std::uint8_t, kProjectInfoLength> info{};
+    std::uint16_t length = kProjectInfoLength;
+    if (db.GetSystemRecord(kRecProjectInfo, info.data(), length) != 0)
+        return true;
+    info[0] = static_cast<std::uint8_t>(kRecProjectInfo & 0xFF);
+    info[1] = static_cast<std::uint8_t>(kRecProjectInfo >> 8);
+    std::fill(info.begin() + 2, info.begin() + 2 + kProjectNameLimit + 1, 0);
+    std::copy(name.begin(), name.end(), info.begin() + 2);
+    if (panelType)
+        info[70] = static_cast<std::uint8_t>(panelType);
+    return db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
+}
+
+// Save As copies what is stored: changes an editor holds are saved first
+// when the engineer says so. False when the engineer cancels, or a save was
+// refused (its editor said why).
+bool SaveEditorsBeforeCopy(TWindow& owner)
+{
+    MDIFrame* frame = MDIFrame::GetMainFrame();
+    TMDIClientWin* client = frame ? frame->GetClient() : nullptr;
+    if (!client || !AnyEditorModified(*client))
+        return true;
+    switch (Tell(owner, Str(kStrSaveAsUnsaved), kStrSaveAsCaption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        SaveEveryEditor(*client);
+        return !AnyEditorModified(*client);
+    case IDNO:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -396,6 +436,8 @@ void TNewDBaseDlg::CmOk()
     adatabase& db = _QSglobals.NewDatabase();
     db.SetPanelType(panelType);
     if (db.Create(name) != 1) {
+        // The project that was open is closed: the frame says none is.
+        ShowNoProjectOpen();
         Tell(*this, Str(kStrCouldNotCreate), kStrDatabaseProblem, MB_ICONEXCLAMATION);
         return;
     }
@@ -460,6 +502,8 @@ void SaveAsDlg::CmOk()
         Tell(*this, Str(kStrSaveAsExists), kStrSaveAsError, MB_ICONEXCLAMATION);
         return;
     }
+    if (!SaveEditorsBeforeCopy(*this))
+        return;
     const std::string folder = adatabase::ProjectFolderFor(name);
     const bool folderExisted = DirExists(folder);
     bool copied = false;
@@ -475,16 +519,7 @@ void SaveAsDlg::CmOk()
         copied = db.CopyFilesTo(copy) == 1;
         db.Close();
         if (copied && copy.OpenProject(name) == 1) {
-            std::array<std::uint8_t, kProjectInfoLength> info{};
-            std::uint16_t length = kProjectInfoLength;
-            if (copy.GetSystemRecord(kRecProjectInfo, info.data(), length) == 0) {
-                info[0] = static_cast<std::uint8_t>(kRecProjectInfo & 0xFF);
-                info[1] = static_cast<std::uint8_t>(kRecProjectInfo >> 8);
-                std::fill(info.begin() + 2, info.begin() + 2 + kProjectNameLimit + 1, 0);
-                std::copy(name.begin(), name.end(), info.begin() + 2);
-                info[70] = static_cast<std::uint8_t>(panelType);
-                copied = copy.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
-            }
+            copied = StampProjectName(copy, name, panelType);
             copy.SetPanelType(panelType);
             copy.Close();
         } else {
@@ -552,18 +587,30 @@ void extractdbDlg::CmOk()
     if (!CheckTypedName(*this, name))
         return;
     adatabase& db = Database();
+    const std::string destination = adatabase::ProjectFolderFor(name);
+    const bool destinationExisted = DirExists(destination);
+    bool created = false;
     if (!db.ProjectExists(name)) {
         if (Tell(*this, Str(kStrAskCreate), kStrApplicationMessage, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
+        created = true;
         adatabase made;
         if (made.Create(name) != 1) {
+            if (!destinationExisted)
+                RemoveDirTree(destination);
             Tell(*this, Str(kStrCouldNotCreate), kStrDatabaseProblem, MB_ICONEXCLAMATION);
             return;
         }
     } else if (Tell(*this, Str(kStrAskOverwrite), kStrApplicationMessage, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
+    // A project made for this extraction goes again when nothing came of it.
+    auto removeMade = [&] {
+        if (created && !destinationExisted)
+            RemoveDirTree(destination);
+    };
     if (db.IsOpen() && ::strcasecmp(name.c_str(), db.GetName().c_str()) == 0) {
+        removeMade();
         Tell(*this, Str(kStrDestinationIsOpen), kStrApplicationMessage, MB_ICONEXCLAMATION);
         return;
     }
@@ -571,9 +618,11 @@ void extractdbDlg::CmOk()
     // A folder or an unreadable file is no panel database file either.
     const std::string file = ResolveProgramPath(ToPosixPath(source));
     const int result = FileExists(file) && !DirExists(file) && ::access(ResolvePath(file).c_str(), R_OK) == 0
-                           ? ExtractDownloadImage(adatabase::ProjectFolderFor(name), file, true)
+                           ? ExtractDownloadImage(destination, file, true)
                            : kImageSourceError;
     _QSglobals.SetProjectDirectory(projectFolder);
+    if (result == kImageSourceError || result == kImageDamaged || result == kImageTooOld)
+        removeMade();
     if (result == kImageSourceError || result == kImageDamaged || result == kImageTooOld) {
         Tell(*this, Str(result == kImageTooOld ? kStrSourceTooOld : kStrSourceFileError), kStrApplicationMessage,
              MB_ICONEXCLAMATION);
@@ -588,8 +637,16 @@ void extractdbDlg::CmOk()
     }
     db.SetModified(false);
     adatabase::CompleteTables(name);
-    if (!OpenInPlaceOfCurrent(name))
+    if (OpenInPlaceOfCurrent(name)) {
+        // The file names the project it was made from; the project is the
+        // destination now. The record is the extraction's, not a change.
+        adatabase& opened = Database();
+        const bool modified = opened.IsModified();
+        if (opened.GetName() == name && StampProjectName(opened, name))
+            opened.SetModified(modified);
+    } else {
         Tell(*this, Format(kStrCouldNotOpen, name), kStrApplicationMessage, MB_ICONEXCLAMATION);
+    }
     AfterProjectOpened(TStartupFlagRule::Leave);
     CloseWindow(IDOK);
 }

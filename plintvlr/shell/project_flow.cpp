@@ -41,20 +41,38 @@ bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem)
     return opened;
 }
 
+void ShowNoProjectOpen()
+{
+    if (MDIFrame* frame = MDIFrame::GetMainFrame())
+        frame->SetProjectCaption("");
+    TStatusLine::SetUsedText("");
+    TStatusLine::SetFreeText("");
+    TStatusLine::SetModel(0);
+}
+
 void AfterProjectOpened(TStartupFlagRule rule)
 {
     adatabase& db = _QSglobals.GetDatabase();
+    if (!db.IsOpen()) {
+        // The lists of the project that was open go with it.
+        ShowNoProjectOpen();
+        _QSglobals.ReloadProjectData();
+        return;
+    }
     if (MDIFrame* frame = MDIFrame::GetMainFrame())
-        frame->SetProjectCaption(db.IsOpen() ? db.GetName().c_str() : "");
+        frame->SetProjectCaption(db.GetName().c_str());
     TStatusLine::SetModel(db.GetPanelType());
     TWaitCursor wait;
     _QSglobals.ReloadProjectData();
     db.CheckSize();
-    if (rule == TStartupFlagRule::SaveAs || !db.IsOpen())
+    if (rule == TStartupFlagRule::SaveAs)
         return;
     _QSglobals.SetCurrentPage(1);
     _QSglobals.SetCurrentOverviewGroup(1);
     _QSglobals.SetCurrentCommsBlock(1);
+    // A read-only project is shown as it is stored.
+    if (db.IsReadOnly())
+        return;
     if (rule == TStartupFlagRule::SetZero)
         _QSglobals.SetStartupFlag(0);
     else if (rule == TStartupFlagRule::SetWhenMissing && db.GetSystemRecordLength(kRecStartupFlag) == 0)

@@ -35,6 +35,10 @@ enum class TStartupFlagRule {
     SaveAs,          // Save As: the shorter sequence, without the current selections
 };
 
+// The frame caption and the status line with no project open: the title
+// alone, no sizes, no model.
+void ShowNoProjectOpen();
+
 // Frame caption, status line model, the project's lists, the size check,
 // the current page, overview group and communications block, the start-up flag.
 void AfterProjectOpened(TStartupFlagRule rule);

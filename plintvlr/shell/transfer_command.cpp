@@ -153,6 +153,15 @@ void RunTransfer(MDIFrame& frame)
     adatabase& db = _QSglobals.GetDatabase();
     if (!db.IsOpen())
         return;
+    if (db.IsReadOnly()) {
+        // The database file is made in the project's folder; a stale one
+        // there must not be handed to the transfer program as this project.
+        char text[2048];
+        std::snprintf(text, sizeof text, Str(kStrTransferReadOnly), db.GetName().c_str(),
+                      db.GetReadOnlyReason().c_str());
+        Tell(frame, text, Str(kStrApplicationMessage), MB_ICONEXCLAMATION);
+        return;
+    }
     db.EnsureSystemSettingsRecord();
     if (db.GetFreeSize() < 0) {
         Tell(frame, Str(kStrTransferTooLarge), Str(kStrDatabaseTooLarge), MB_ICONINFORMATION);

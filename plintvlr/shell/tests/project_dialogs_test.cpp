@@ -9,8 +9,10 @@
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
 #include "platform/ui/controls/combo_box.h"
 
@@ -411,6 +413,7 @@ TEST_F(ProjectDialogsTest, OpenDtbRefusesOldDamagedAndOpenDestinations)
         {old, "OLD", {IDYES, IDOK}, "Unable to import. Source database version too old"},
         {damaged, "OLD", {IDYES, IDOK}, "Source file error"},
         {program_, "OLD", {IDYES, IDOK}, "Source file error"},
+        {damaged, "NEW2", {IDYES, IDOK}, "Source file error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.destination);
@@ -431,7 +434,11 @@ TEST_F(ProjectDialogsTest, OpenDtbRefusesOldDamagedAndOpenDestinations)
         EXPECT_TRUE(Db().IsOpen());
         EXPECT_EQ(ended, c.last == "Source file error" || c.last.starts_with("Unable"));
     }
-    EXPECT_FALSE(std::filesystem::exists(Dbase() + "/NEW1"));
+    // A project made for an extraction that did not happen goes again; one
+    // that was there stays.
+    for (const char* gone : {"NEW1", "NEW2", "line1"})
+        EXPECT_FALSE(std::filesystem::exists(Dbase() + "/" + gone)) << gone;
+    EXPECT_TRUE(std::filesystem::exists(Dbase() + "/OLD/dtb-08.db3"));
 }
 
 TEST_F(ProjectDialogsTest, OpenDtbFillsANewProjectAndOpensIt)
@@ -460,6 +467,204 @@ TEST_F(ProjectDialogsTest, OpenDtbFillsANewProjectAndOpensIt)
     EXPECT_EQ(std::string(text, length), "valve");
     EXPECT_EQ(MessageTableRegistry(), nullptr);
     EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - FILLED");
+    // The project is named as its folder is, not as the file's source was.
+    const std::vector<std::uint8_t> info = SystemRecord(Db(), kRecProjectInfo);
+    ASSERT_GE(info.size(), 71u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[2])), "FILLED");
+    EXPECT_EQ(info[70], 16);
+    EXPECT_FALSE(Db().IsModified());
+}
+
+// After Close Project no editor opens: not from a failed Open DTB File that
+// ends with OK, nor from commands that reach the frame or the client while
+// their items are greyed. A project made for the failed extraction goes.
+TEST_F(ProjectDialogsTest, NoEditorOrSheetOpensOnAClosedProject)
+{
+    StartOn("LINE1", 14);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+    ASSERT_FALSE(Db().IsOpen());
+    const std::array<int, kEditorKindCount> made = standIns.made;  // the page editor of the start
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_DTB_SOURCE, program_ + "/missing.dtb");
+        Retype(dialog, IDC_DTB_DESTINATION, "NEW3");
+        driver.Click(dialog, IDOK);
+    });
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[1].text, "Source file error");
+    EXPECT_FALSE(std::filesystem::exists(Dbase() + "/NEW3"));
+
+    Frame().PostMessage(WM_COMMAND, CM_PROTOCOLTYPE);
+    Frame().PostMessage(WM_COMMAND, CM_COMMPORT1);
+    Client().PostMessage(WM_COMMAND, CM_TAGS);
+    Client().PostMessage(WM_COMMAND, CM_SYSTEMSETTINGS);
+    driver.ProcessEvents();
+    for (int kind = 0; kind < kEditorKindCount; ++kind) {
+        EXPECT_EQ(standIns.made[kind], made[kind]) << kind;
+        EXPECT_EQ(Client().GetEditor(static_cast<TEditorKind>(kind)), nullptr) << kind;
+    }
+    EXPECT_EQ(standIns.runs[CM_PROTOCOLTYPE], 0);
+    EXPECT_EQ(standIns.runs[CM_COMMPORT1], 0);
+    EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20");
+}
+
+// A New Project that cannot be created has closed the project that was
+// open: the caption and the status line say that none is.
+TEST_F(ProjectDialogsTest, AFailedNewProjectLeavesNoProjectOnTheScreen)
+{
+    StartOn("LINE1", 14);
+    ASSERT_EQ(TStatusLine::GetStatusLine()->GetPaneText(TStatusLine::IDG_MODEL), "SWAQ");
+    TReadOnlyFolder readOnly(Dbase());
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    std::vector<std::string> shown;
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_PROJECT_NAME, "NEW4");
+        driver.Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindow());
+        TStatusLine* line = TStatusLine::GetStatusLine();
+        shown = {Frame().GetCaption(), line->GetPaneText(TStatusLine::IDG_MODEL),
+                 line->GetPaneText(TStatusLine::IDG_USED), line->GetPaneText(TStatusLine::IDG_FREE)};
+        driver.Click(dialog, IDCANCEL);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWPROJECT));
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Could not create new database");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Plintorvaler 5.20", "", "", ""}));
+    EXPECT_FALSE(Db().IsOpen());
+}
+
+// A name the project lists would never show (a hidden folder's) is refused
+// wherever a project is named by typing.
+TEST_F(ProjectDialogsTest, NamesTheListsCannotShowAreRefused)
+{
+    StartOn("LINE1", 14);
+    const std::string image = MakeImage("SRC", 14, "5.1.0");
+    struct Case {
+        UINT command;
+        int nameField;
+    };
+    for (const Case c : {Case{CM_NEWPROJECT, IDC_PROJECT_NAME}, Case{CM_SAVEPROJECTAS, IDC_PROJECT_NAME},
+                         Case{CM_OPENDTBFILE, IDC_DTB_DESTINATION}}) {
+        SCOPED_TRACE(c.command);
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            if (c.command == CM_OPENDTBFILE)
+                Retype(dialog, IDC_DTB_SOURCE, image);
+            Retype(dialog, c.nameField, ".HID");
+            driver.Click(dialog, IDOK);
+            EXPECT_TRUE(dialog.IsWindow());
+            driver.Click(dialog, IDCANCEL);
+        });
+        driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+        EXPECT_NE(driver.MessageBoxes().back().text.find("may not be empty or begin with \".\""), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(Dbase() + "/.HID"));
+        EXPECT_EQ(Db().GetName(), "LINE1");
+    }
+}
+
+// An editor that holds one unsaved change, which its Save stores as message
+// table 9.
+class TUnsavedEditor : public TEdit, public TSavable {
+public:
+    explicit TUnsavedEditor(TWindow* parent) : TEdit(parent, 301, "", 0, 0, 200, 60) {}
+    bool IsModified() override { return modified; }
+    void Save() override
+    {
+        const std::string text = "saved";
+        _QSglobals.GetDatabase().PutMessage(9, text.data(), static_cast<std::uint16_t>(text.size()));
+        modified = false;
+    }
+    bool modified = true;
+};
+
+// Save As copies what is stored: changes an editor holds are asked about
+// first; Yes saves them into the copy, No copies without them, Cancel
+// copies nothing and leaves the dialog open.
+TEST_F(ProjectDialogsTest, SaveAsAsksAboutChangesAnEditorHolds)
+{
+    StartOn("LINE1", 14);
+    TUnsavedEditor* editor = nullptr;
+    RegisterEditorFactory(TEditorKind::Tags, [&](TMDIClientWin& client, const TEditorRequest&) {
+        auto* host = new TMDIChild(client, "Tag Editor");
+        editor = new TUnsavedEditor(host);
+        host->SetClientWindow(editor);
+        host->Create();
+        host->ShowWindow(SW_SHOW);
+        return TEditorWindows{editor, host};
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
+    ASSERT_NE(editor, nullptr);
+
+    const struct {
+        int answer;
+        const char* copy;
+        bool copied;
+        bool saved;
+    } cases[] = {
+        {IDCANCEL, "COPYC", false, false},
+        {IDNO, "COPYN", true, false},
+        {IDYES, "COPYY", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copy);
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            Retype(dialog, IDC_PROJECT_NAME, c.copy);
+            driver.Click(dialog, IDOK);
+            EXPECT_EQ(dialog.IsExecuting(), c.answer == IDCANCEL);
+            if (dialog.IsExecuting())
+                driver.Click(dialog, IDCANCEL);
+        });
+        driver.AnswerMessageBox(c.answer);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+        ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text,
+                  "An editor holds changes that are not saved. Save them before the project is copied?");
+        EXPECT_EQ(std::filesystem::exists(Dbase() + "/" + c.copy), c.copied);
+        EXPECT_EQ(editor->modified, !c.saved);
+        if (c.copied) {
+            adatabase copy;
+            ASSERT_EQ(copy.OpenProject(c.copy), 1);
+            EXPECT_EQ(copy.GetMessageLength(9) != 0, c.saved);
+        }
+    }
+    EXPECT_EQ(Db().GetName(), "LINE1");
+}
+
+// The preview of a project of the previous file generation shows the model
+// and version it will open with, and converts nothing.
+TEST_F(ProjectDialogsTest, ThePreviewOfAnOldProjectShowsItsModel)
+{
+    StartOn("LINE1", 14);
+    std::filesystem::create_directories(Dbase() + "/OLD");
+    const std::string old = Dbase() + "/OLD/dtb-08.dbs";
+    ASSERT_EQ(DfCreate(old), 0);
+    const int handle = DfOpen(old);
+    ASSERT_GE(handle, 0);
+    std::array<std::uint8_t, kProjectInfoLength> info{};
+    info[0] = 102;
+    std::memcpy(&info[2], "OLD", 3);
+    std::memcpy(&info[18], "3.07", 4);
+    std::memcpy(&info[28], "4.2.0", 5);
+    info[70] = 16;
+    ASSERT_EQ(DfWriteRecord(handle, kRecProjectInfo, info.data(), kProjectInfoLength), 0);
+    DfClose(handle);
+    std::string shown;
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "OLD");
+        shown = Text(dialog, IDC_PROJECT_MODEL) + "/" + Text(dialog, IDC_OPEN_VERSION);
+        driver.Click(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    EXPECT_EQ(shown, "Quellstor KA/3.07");
+    EXPECT_FALSE(std::filesystem::exists(Dbase() + "/OLD/dtb-08.db3"));
+    EXPECT_EQ(Db().GetName(), "LINE1");
 }
 
 }  // namespace

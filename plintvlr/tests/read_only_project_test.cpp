@@ -1,0 +1,200 @@
+// A project the engineer can read but not write, used in the started
+// program: it opens with its own model and every table, one message says
+// why nothing will be saved, every editor opens and closes without a word,
+// Transfer refuses plainly, Save As copies it whole under its own model, and
+// not one byte of its folder changes.
+
+#include "plintvlr/registrations.h"
+
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/db/tests/read_only_folder.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/mdi_client_win.h"
+#include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/shell/status_line.h"
+#include "plintvlr/shell/tests/shell_fixture.h"
+#include "platform/ui/mdi_child.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct EditorCase {
+    const char* name;
+    UINT command;
+    TEditorKind kind;
+};
+
+constexpr EditorCase kEditors[] = {
+    {"graphic page editor", CM_GRAPHICPAGES, TEditorKind::GraphicPages},
+    {"tag editor", CM_TAGS, TEditorKind::Tags},
+    {"comms block editor", CM_COMMSBLOCKS, TEditorKind::CommsBlocks},
+    {"message table editor", CM_MESSAGETABLES, TEditorKind::MessageTables},
+    {"overview group editor", CM_OVERVIEWGROUPS, TEditorKind::OverviewGroups},
+    {"recipe group editor", CM_RECIPEGROUPS, TEditorKind::RecipeGroups},
+    {"system settings", CM_SYSTEMSETTINGS, TEditorKind::SystemSettings},
+};
+
+class ReadOnlyProjectSessionTest : public ShellTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // A previous test's frame ended the application's loop on its way
+        // out; until a loop runs again every modal loop would end at once.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    std::string Folder(const std::string& name) const { return program_ + "/DBASE/" + name; }
+
+    void CloseEditor(const EditorCase& e)
+    {
+        auto* host = dynamic_cast<TMDIChild*>(Client().GetEditorHost(e.kind));
+        ASSERT_NE(host, nullptr) << e.name;
+        ASSERT_TRUE(driver.ChooseSystemMenuItem(*host, SC_CLOSE));
+        driver.ProcessEvents();
+        EXPECT_EQ(Client().GetEditor(e.kind), nullptr) << e.name;
+    }
+
+    // A project whose two channels have protocol 3, so that no protocol
+    // sheet asks for one when the project opens, and with an empty page 1,
+    // which the page editor opens.
+    static void GiveProtocolsAndPage(adatabase& db)
+    {
+        const std::uint8_t empty[] = {1, 0, 0};
+        ASSERT_EQ(db.PutPage(1, empty, sizeof empty), 0);
+        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
+        channels[0] = 122;
+        channels[2] = channels[2 + 36] = 3;
+        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+    }
+
+    std::string ModelPane() { return TStatusLine::GetStatusLine()->GetPaneText(TStatusLine::IDG_MODEL); }
+};
+
+TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSaveAs)
+{
+    const int type = GetParam();
+    RegisterProgram();
+    MakeLastProject("LINE1", 14);
+    {
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("LINE1"), 1);
+        GiveProtocolsAndPage(db);
+        db.Close();
+    }
+    {
+        adatabase db;
+        db.SetPanelType(type);
+        ASSERT_EQ(db.Create("SHARE"), 1);
+        ASSERT_EQ(db.OpenProject("SHARE"), 1);
+        const std::string text = "pump";
+        ASSERT_EQ(db.PutMessage(7, text.data(), static_cast<std::uint16_t>(text.size())), 0);
+        GiveProtocolsAndPage(db);
+        db.Close();
+    }
+    std::map<std::pair<int, std::uint32_t>, std::vector<std::uint8_t>> records;
+    {
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("SHARE"), 1);
+        records = AllRecords(db);
+        db.SetModified(false);
+        db.Close();
+    }
+    Start();
+    const auto before = FolderBytes(Folder("SHARE"));
+    {
+        TReadOnlyFolder readOnly(Folder("SHARE"));
+        if (!readOnly.Made())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "SHARE");
+            EXPECT_EQ(driver.Control(dialog, IDC_PROJECT_MODEL)->GetWindowText(),
+                      Quellstor(type).GetModelName());
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        driver.ProcessEvents();
+        adatabase& db = _QSglobals.GetDatabase();
+        ASSERT_TRUE(db.IsOpen());
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(db.GetName(), "SHARE");
+        EXPECT_EQ(db.GetPanelType(), type);
+        EXPECT_EQ(ModelPane(), TStatusLine::ModelText(type));
+        EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - SHARE");
+        const auto& boxes = driver.MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("Project SHARE cannot be written:", 0), 0u) << boxes[0].text;
+        EXPECT_EQ(AllRecords(db), records);
+
+        // Every editor the model has opens and closes without a word (the
+        // page editor is open already: Open Project opened it).
+        for (const EditorCase& e : kEditors) {
+            SCOPED_TRACE(e.name);
+            if (!Client().GetEditor(e.kind) && !driver.ChooseMenuItem(Frame(), e.command))
+                continue;
+            driver.ProcessEvents();
+            ASSERT_NE(Client().GetEditor(e.kind), nullptr);
+            CloseEditor(e);
+            EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes.back().text : "");
+        }
+
+        // Transfer says why it cannot make the database file, and makes none.
+        driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TRANSFER));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind("Project SHARE is read-only", 0), 0u) << boxes[1].text;
+        EXPECT_FALSE(std::filesystem::exists(Folder("SHARE") + "/SHARE.DTB"));
+
+        // Save As offers the models the project's own can move to, and the
+        // copy is the whole project under its own model.
+        std::size_t offered = 0;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            offered = static_cast<std::size_t>(
+                driver.Control(dialog, IDC_PROJECT_LIST)->SendMessage(CB_GETCOUNT));
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, Quellstor(type).GetModelName());
+            driver.Control(dialog, IDC_PROJECT_NAME)->SetWindowText("");
+            driver.Type(dialog, IDC_PROJECT_NAME, "SHARE2");
+            driver.Click(dialog, IDOK);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+        EXPECT_EQ(offered, SaveAsModels(type).size());
+        EXPECT_EQ(boxes.size(), 2u);
+        EXPECT_TRUE(db.IsOpen());
+        EXPECT_TRUE(db.IsReadOnly());
+        EXPECT_EQ(db.GetPanelType(), type);
+        EXPECT_EQ(ModelPane(), TStatusLine::ModelText(type));
+        {
+            adatabase copy;
+            ASSERT_EQ(copy.OpenProject("SHARE2"), 1);
+            EXPECT_FALSE(copy.IsReadOnly());
+            EXPECT_EQ(copy.GetPanelType(), type);
+            auto copied = AllRecords(copy);
+            auto expected = records;
+            // Only the project information names the copy.
+            copied.erase({kTableSystem, kRecProjectInfo});
+            expected.erase({kTableSystem, kRecProjectInfo});
+            EXPECT_EQ(copied, expected);
+            copy.Close();
+        }
+        End();
+    }
+    EXPECT_EQ(FolderBytes(Folder("SHARE")), before);
+}
+
+// A graphic model with every editor, and a text model (whose project opened
+// as the default model before).
+INSTANTIATE_TEST_SUITE_P(Models, ReadOnlyProjectSessionTest, ::testing::Values(14, 16));
+
+}  // namespace
