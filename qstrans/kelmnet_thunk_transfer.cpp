@@ -20,7 +20,7 @@ void CKelmnetThunkTransfer::DownloadDatabase()
 void CKelmnetThunkTransfer::ShowError()
 {
     if (const int id = KelmnetErrorString(openState_, connectionResult_))
-        ShowMessageBox(host_.GetTransferWindow(), QsString(id), "", MB_OK | MB_ICONSTOP);
+        ShowMessageBox(host_.GetTransferWindow(), QsString(id), QsString(kStrCaption), MB_OK | MB_ICONSTOP);
 }
 
 // Without the 16-bit library there is no version to show and no settings to make.

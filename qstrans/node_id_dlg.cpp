@@ -1,6 +1,8 @@
 #include "qstrans/node_id_dlg.h"
 
+#include "platform/base/prompt.h"
 #include "platform/ui/window_api.h"
+#include "qstrans/qstrans_strings.h"
 #include "qstrans/transfer_resources.h"
 
 #include <string>
@@ -34,8 +36,13 @@ void CNodeIdDlg::SetupWindow()
 
 void CNodeIdDlg::CmOk()
 {
-    const int node = ParseNodeId(GetDlgItemText(IDC_NODE_ID));
+    const std::string typed = GetDlgItemText(IDC_NODE_ID);
+    const int node = ParseNodeId(typed);
     if (node < 0) {
+        // The box repeats what was typed, as the field is cleared for the next try.
+        const std::string text =
+            typed.empty() ? QsString(kStrNodeIdMissing) : QsFormat(kStrNodeIdNotANumber, typed.c_str());
+        ShowMessageBox(GetHandle(), text.c_str(), QsString(kStrCaption), MB_OK | MB_ICONEXCLAMATION);
         SetDlgItemText(IDC_NODE_ID, "");
         ::SetFocus(GetDlgItem(IDC_NODE_ID));
         return;

@@ -1,7 +1,8 @@
 #pragma once
 // CNodeIdDlg: asks for the fieldbus node of the panel (2 to 127) and, for
 // an upload, whether it runs in the background. Anything but a whole number
-// from 2 to 127 clears the field and keeps the dialog open.
+// from 2 to 127 is refused with a message, clears the field and keeps the
+// dialog open.
 
 #include "platform/ui/dialog.h"
 

@@ -84,6 +84,12 @@ std::string CodeOf(const std::string& name)
     return Upper(name.substr(from, dot - from));
 }
 
+// No file name at all: empty, or the blank a missing hand-off key leaves.
+bool IsBlank(const std::string& name)
+{
+    return name.find_first_not_of(' ') == std::string::npos;
+}
+
 // A digit of the version text at `at`, or 0 past the text or for anything else.
 unsigned VersionDigit(const Bytes& text, std::size_t at)
 {
@@ -571,17 +577,37 @@ void CSerialTransfer::CheckPanelType(bool replied)
         StartUpload();
         break;
     case CSerialTransferState::kSystemSoftware: {
-        if (state_.noSystemSoftware && host_.FileName(kind).empty()) {
-            host_.MessageBox(QsString(kStrNoSystemSoftware), QsString(kStrNoSystemFound), MB_OK);
+        // The file name the panel needs, when the panel has told its type.
+        const std::string prefix = replied ? CommandFilePrefix(type) : std::string();
+        const std::string needed =
+            prefix.empty() ? std::string() : QsFormat(kStrSystemFileNamed, model.c_str(), prefix.c_str());
+        const std::string before = needed.empty() ? needed : needed + " ";
+        bool asked = false;
+        if (state_.noSystemSoftware && IsBlank(host_.FileName(kind))) {
+            std::string text = QsString(kStrNoSystemSoftware);
+            if (!needed.empty())
+                text += "\n\n" + needed;
+            host_.MessageBox(text, QsString(kStrNoSystemFound), MB_OK);
             host_.ChooseSystemSoftware(type);
             if (state_.pending != kStepDeciding)
                 return;  // stopped meanwhile
+            asked = true;
         }
-        const std::string code = CodeOf(host_.FileName(kind));
+        const std::string name = host_.FileName(kind);
+        if (IsBlank(name)) {
+            // Nothing to compare: say what is missing, not a mismatch of nothing.
+            Fail(QsFormat(asked ? kStrSystemChoiceCancelled : kStrNoSystemFileChosen, before.c_str()),
+                 QsString(kStrCaption));
+            break;
+        }
+        const std::string code = CodeOf(name);
         if (!code.empty() && (code == CommandFilePrefix(type) || !replied))
             StartDownload(kind);
         else if (replied)
-            Fail(QsFormat(kStrSystemTypeMismatch, code.c_str(), model.c_str()), caption);
+            Fail(QsFormat(kStrSystemFileOfOtherPanel,
+                          QsFormat(kStrSystemTypeMismatch, code.c_str(), model.c_str()).c_str(), name.c_str(),
+                          before.c_str()),
+                 caption);
         else
             Fail(QsString(kStrNoResponse), caption);
         break;

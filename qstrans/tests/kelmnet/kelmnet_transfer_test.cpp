@@ -314,6 +314,7 @@ TEST_F(KelmnetTransferTest, ConnectionFailuresShowTheirStrings)
     Run();
     EXPECT_LT(Clock::now() - start, CKelmnetTransfer::kConnectBound);
     EXPECT_EQ(LastMessage(), "Unable to Open Connection to Node");
+    EXPECT_EQ(driver_.MessageBoxes().back().caption, "Quellstor Transfer Utility");
     EXPECT_EQ(transfer_->GetConnectionResult(), CKelmnetTransfer::kConnectionFailed);
     EXPECT_TRUE(host_.progressFailed);
     EXPECT_TRUE(host_.controlsEnabled);
@@ -374,6 +375,7 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     driver_.AnswerMessageBox(IDOK);
     other.UploadDatabase();
     EXPECT_EQ(LastMessage(), "Wrong Operating System");
+    EXPECT_EQ(driver_.MessageBoxes().back().caption, "Quellstor Transfer Utility");
     EXPECT_FALSE(FileExists(pcDb_ + ".upload"));
 
     // The thunk back-end is for Windows 9x: here it never becomes ready.
@@ -383,6 +385,7 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     driver_.AnswerMessageBox(IDOK);
     thunk.DownloadDatabase();
     EXPECT_EQ(LastMessage(), "Wrong Operating System");
+    EXPECT_EQ(driver_.MessageBoxes().back().caption, "Quellstor Transfer Utility") << "no box without a caption";
     EXPECT_EQ(driver_.PendingAnswers(), 0);
 }
 

@@ -126,7 +126,8 @@ TEST_F(SerialDownloadTest, APanelWithoutSystemSoftwareGetsItBeforeTheDatabase)
     ASSERT_TRUE(RunToEnd());
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text,
-              "No System Software was detected. Please select the System Software file to download.");
+              "No System Software was detected. Please select the System Software file to download.\n\n"
+              "The panel is a QSRTB: its system software file's name ends in \"QSE.cmd\".");
     EXPECT_EQ(driver.MessageBoxes()[0].caption, "No System Found !");
     ASSERT_EQ(driver.FileDialogs().size(), 1u);
     EXPECT_EQ(driver.FileDialogs()[0].name, "KQSE.cmd") << "the choice starts at the panel's command file";
@@ -134,6 +135,77 @@ TEST_F(SerialDownloadTest, APanelWithoutSystemSoftwareGetsItBeforeTheDatabase)
     EXPECT_TRUE(SameBytes(Stored(kSystemSoftware), std::string(700, 'K')));
     EXPECT_EQ(Stored(kDatabase), image) << "the database follows the system software";
     EXPECT_FALSE(dialog_->Progress().IsFailed());
+}
+
+// A system software download that has no file, or the wrong one, says what
+// is missing and names the file the panel needs; no message compares a type
+// of nothing.
+TEST_F(SerialDownloadTest, ASystemSoftwareDownloadSaysWhichFileThePanelNeeds)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> panel;
+        const char* chosen;      // the file chosen before Start, or null
+        bool pickerCancelled;    // the panel without system software asks for the file
+        std::vector<std::string> said;  // in the last message, in this order
+        const char* caption;
+    };
+    const char* program = "Quellstor Transfer Utility";
+    const char* needed = "The panel is a QSRTB: its system software file's name ends in \"QSE.cmd\". Choose";
+    const Case cases[] = {
+        {"no file chosen", {}, nullptr, false,
+         {"No system software file has been chosen, so nothing was sent to the panel.", needed}, program},
+        {"the file choice cancelled", {"set system-software off", "set hardware 9"}, nullptr, true,
+         {"The choice of the system software file was cancelled, so nothing was sent", needed}, program},
+        {"no file chosen, a silent panel", {"fault answer-nth 4"}, nullptr, false,
+         {"No system software file has been chosen", "\n\nChoose the file with the System Software button"},
+         program},
+        {"the file of another panel", {}, "AQSK.cmd", false,
+         {"System Software File Type(QSK) does not match Quellstor Type(QSRTB)\n\n",
+          "The file AQSK.cmd is not the system software of this panel", needed},
+         "Version/Hardware Verification Problem"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ErasePanelFolder();
+        MakePanel(std::initializer_list<std::string>{});
+        for (const std::string& command : c.panel)
+            Command(command);
+        WriteImage(9);
+        WriteHandOff();
+        ASSERT_TRUE(WriteWholeFile(Folder("CMD") + "KQSE.cmd", "system"));
+        CQuellstorTransDlg& dialog = OpenOnPanel();
+        if (c.chosen) {
+            app_.systemName = c.chosen;
+            ASSERT_TRUE(WriteWholeFile(Folder("CMD") + c.chosen, "other"));
+        }
+        const std::size_t boxes = driver.MessageBoxes().size();
+        if (c.pickerCancelled) {
+            driver.AnswerMessageBox(IDOK);
+            driver.CancelFileDialog();
+        }
+        driver.AnswerMessageBox(IDOK);
+        Start({IDC_DOWNLOAD_SYSTEM});
+        ASSERT_TRUE(RunToEnd());
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + (c.pickerCancelled ? 2 : 1));
+        if (c.pickerCancelled) {
+            EXPECT_NE(driver.MessageBoxes()[boxes].text.find("name ends in \"QSE.cmd\""), std::string::npos)
+                << "the request for the file names it: " << driver.MessageBoxes()[boxes].text;
+        }
+        const std::string text = LastMessage();
+        std::size_t at = 0;
+        for (const std::string& part : c.said) {
+            const std::size_t found = text.find(part, at);
+            ASSERT_NE(found, std::string::npos) << "\"" << part << "\" in: " << text;
+            at = found + part.size();
+        }
+        EXPECT_EQ(text.find("()"), std::string::npos) << text;
+        EXPECT_EQ(driver.MessageBoxes().back().caption, c.caption);
+        EXPECT_EQ(Stored(kSystemSoftware), "<none>");
+        EXPECT_TRUE(dialog.Progress().IsFailed());
+        ExpectStopped();
+        Close();
+    }
 }
 
 // The families whose line differs: small frames with a short first frame of

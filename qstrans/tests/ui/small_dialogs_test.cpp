@@ -67,21 +67,34 @@ TEST_F(SmallDialogsTest, NodeDialogTakesOnlyNodesTwoTo127)
         int node = 0;
         int background = -1;
         CNodeIdDlg dialog(nullptr, &node, &background, true);
+        const std::size_t boxes = driver.MessageBoxes().size();
         driver.OnNextDialog([&](TDialog& d) {
             EXPECT_EQ(d.GetCaption(), "Kelmnet Transfer");
             EXPECT_TRUE(::IsWindowVisible(d.GetDlgItem(IDC_BACKGROUND)));
             driver.Click(d, IDC_BACKGROUND);
             driver.Type(d, IDC_NODE_ID, c.typed);
-            driver.Click(d, IDOK);
+            if (!c.accepted)
+                driver.AnswerMessageBox(IDOK);
+            driver.PressKey(VK_RETURN);
             if (!c.accepted) {
                 EXPECT_TRUE(d.IsExecuting()) << c.typed;
                 EXPECT_EQ(d.GetDlgItemText(IDC_NODE_ID), "") << c.typed;
+                EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_NODE_ID)) << c.typed << ": ready for the next try";
                 driver.Click(d, IDCANCEL);
             }
         });
         EXPECT_EQ(dialog.Execute(), c.accepted ? IDOK : IDCANCEL) << c.typed;
         EXPECT_EQ(node, c.node) << c.typed;
         EXPECT_EQ(background, c.accepted ? 1 : -1) << c.typed;
+        // A refusal says what was typed and what a node ID is, under the program's caption.
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + (c.accepted ? 0 : 1)) << c.typed;
+        if (!c.accepted) {
+            const TTestDriver::ShownMessageBox& box = driver.MessageBoxes().back();
+            EXPECT_EQ(box.caption, "Quellstor Transfer Utility");
+            const std::string said = *c.typed ? "\"" + std::string(c.typed) + "\" is not a node ID" : "No node ID was typed";
+            EXPECT_EQ(box.text.rfind(said, 0), 0u) << box.text;
+            EXPECT_NE(box.text.find("a whole number from 2 to 127"), std::string::npos) << box.text;
+        }
     }
     // A download asks no background question.
     int node = 0;
