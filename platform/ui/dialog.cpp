@@ -567,21 +567,28 @@ bool TDialog::TurnTabs(const MSG& msg)
         auto* tabs = dynamic_cast<TTabControl*>(w);
         if (!tabs || !tabs->IsWindowVisible() || !tabs->Holds(*focused))
             continue;
-        if (tabs->Turn(step) && focused != tabs) {
-            // The focus goes with the tab, to its first control.
-            TWindow* first = tabs;
-            for (TWindow* c : TabList()) {
-                if (c != tabs && (c->GetStyle() & WS_TABSTOP) && c->IsWindowVisible() && c->IsWindowEnabled() &&
-                    tabs->Holds(*c)) {
-                    first = c;
-                    break;
-                }
-            }
-            MoveFocusTo(first, true, true);
-        }
+        if (tabs->Turn(step))
+            FocusTurnedTab(*tabs, focused);
         return true;
     }
     return false;
+}
+
+void TDialog::FocusTurnedTab(TTabControl& tabs, TWindow* focused)
+{
+    // The tab row keeps the focus it had, so the arrows go on from tab to tab.
+    if (focused == &tabs)
+        return;
+    // Otherwise the focus goes with the tab, to its first control.
+    TWindow* first = &tabs;
+    for (TWindow* c : TabList()) {
+        if (c != &tabs && (c->GetStyle() & WS_TABSTOP) && c->IsWindowVisible() && c->IsWindowEnabled() &&
+            tabs.Holds(*c)) {
+            first = c;
+            break;
+        }
+    }
+    MoveFocusTo(first, true, true);
 }
 
 bool TDialog::PressButton(int id)
@@ -601,7 +608,11 @@ std::vector<std::size_t> TDialog::FindMnemonics(UINT ch, const std::vector<TWind
     const QChar wanted = QChar(static_cast<char16_t>(ch)).toLower();
     for (std::size_t i = 0; i < list.size(); ++i) {
         TWindow* w = list[i];
-        if (w->IsWindowVisible() && w->IsWindowEnabled() && MnemonicOf(ToQString(w->GetWindowText())) == wanted)
+        if (!w->IsWindowVisible() || !w->IsWindowEnabled())
+            continue;
+        // A tab control marks its letters in its tabs' labels.
+        const auto* tabs = dynamic_cast<const TTabControl*>(w);
+        if (tabs ? tabs->FindMnemonic(ch) >= 0 : MnemonicOf(ToQString(w->GetWindowText())) == wanted)
             found.push_back(i);
     }
     return found;
@@ -629,6 +640,18 @@ bool TDialog::HandleMnemonic(UINT ch)
         }
     }
     TWindow* w = list[i];
+    if (auto* tabs = dynamic_cast<TTabControl*>(w)) {
+        // A tab's letter turns to that tab, as a click on it does.
+        if (shared) {
+            MoveFocusTo(tabs, false);
+            return true;
+        }
+        TWindow* focused = FocusedControl();
+        const int index = tabs->FindMnemonic(ch);
+        if (index == tabs->GetSel() || tabs->TurnTo(index))
+            FocusTurnedTab(*tabs, focused);
+        return true;
+    }
     const UINT code = static_cast<UINT>(w->SendMessage(WM_GETDLGCODE));
     if (code & DLGC_STATIC) {
         // A label's mnemonic goes to the control after it.

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QMenuBar;
+class TTabControl;
 
 class TDialog : public TWindow {
 public:
@@ -92,6 +93,9 @@ private:
     bool PressButton(int id);
     // Ctrl+Tab and its kin turn the tab control the focus is in.
     bool TurnTabs(const MSG& msg);
+    // After `tabs` turned, with the focus on `focused`: the focus goes to the
+    // new tab's first control, or stays on the tab row when it was there.
+    void FocusTurnedTab(TTabControl& tabs, TWindow* focused);
     bool HandleMnemonic(UINT ch);
     // The places in `list` of the shown, enabled controls whose text marks `ch`.
     static std::vector<std::size_t> FindMnemonics(UINT ch, const std::vector<TWindow*>& list);

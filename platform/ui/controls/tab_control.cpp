@@ -241,11 +241,27 @@ bool TTabControl::Turn(int step)
     if (!bar_ || count < 2 || step == 0)
         return false;
     const int from = bar_->currentIndex();
-    const int to = ((from + step) % count + count) % count;
-    if (to == from || !MayChange())
+    return TurnTo(((from + step) % count + count) % count);
+}
+
+bool TTabControl::TurnTo(int index)
+{
+    if (!bar_ || index < 0 || index >= bar_->count() || index == bar_->currentIndex() || !MayChange())
         return false;
-    bar_->setCurrentIndex(to);  // announced as the user's change
+    bar_->setCurrentIndex(index);  // announced as the user's change
     return true;
+}
+
+int TTabControl::FindMnemonic(UINT ch) const
+{
+    if (ch < 0x20)
+        return -1;
+    const QChar wanted = QChar(static_cast<char16_t>(ch)).toLower();
+    for (int i = 0; i < GetCount(); ++i) {
+        if (MnemonicOf(ToQString(GetItemText(i))) == wanted)
+            return i;
+    }
+    return -1;
 }
 
 bool TTabControl::Holds(const TWindow& control) const

@@ -3,7 +3,9 @@
 // property sheet lie in that area, as siblings of the tab control). A tab
 // chosen by the user is announced to the parent with WM_NOTIFY:
 // TCN_SELCHANGING first (a nonzero answer keeps the old tab), then
-// TCN_SELCHANGE. Tabs changed by the program are not announced.
+// TCN_SELCHANGE. Tabs changed by the program are not announced. A label
+// may mark a letter ("&Style"): Alt and that letter turns to the tab in a
+// dialog, as it reaches a marked button.
 
 #include "platform/ui/control.h"
 #include "platform/ui/notify.h"
@@ -52,6 +54,10 @@ public:
     // row, as a click on that tab does: announced, and the parent may keep
     // the old tab. False when the selection stayed.
     bool Turn(int step);
+    // Turns to tab `index` as a click on it does; false when the selection stayed.
+    bool TurnTo(int index);
+    // The tab whose label marks `ch` ("&Style" marks 's'), or -1.
+    int FindMnemonic(UINT ch) const;
     // Whether `control` is this tab control or a control lying on its
     // display area (the page of controls the tabs switch).
     bool Holds(const TWindow& control) const;

@@ -3,6 +3,7 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/controls/tab_control.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
@@ -34,6 +35,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <functional>
 #include <map>
 
 namespace {
@@ -448,6 +450,42 @@ std::vector<std::string> TTestDriver::MnemonicClashes(TWindow& window)
 {
     const TMenu* bar = MenuOf(window);
     return bar ? MnemonicClashes(*bar) : std::vector<std::string>{};
+}
+
+std::vector<std::string> TTestDriver::ControlMnemonicClashes(TWindow& dialog)
+{
+    std::map<char16_t, std::vector<std::string>> texts;
+    const auto add = [&](const std::string& text) {
+        const QChar letter = MnemonicOf(ToQString(text));
+        if (!letter.isNull())
+            texts[letter.unicode()].push_back(text);
+    };
+    std::function<void(TWindow&)> walk = [&](TWindow& parent) {
+        for (TWindow* child : parent.GetChildren()) {
+            if (!child->IsWindow() || !(child->GetStyle() & WS_CHILD) || !child->IsWindowVisible() ||
+                !child->IsWindowEnabled())
+                continue;
+            if (auto* tabs = dynamic_cast<TTabControl*>(child)) {
+                for (int i = 0; i < tabs->GetCount(); ++i)
+                    add(tabs->GetItemText(i));
+            } else if (dynamic_cast<TDialog*>(child)) {
+                walk(*child);
+            } else {
+                add(child->GetWindowText());
+            }
+        }
+    };
+    walk(dialog);
+    std::vector<std::string> clashes;
+    for (const auto& [letter, marked] : texts) {
+        if (marked.size() < 2)
+            continue;
+        std::string line = FromQString(QString(QChar(letter))) + ":";
+        for (std::size_t i = 0; i < marked.size(); ++i)
+            line += (i ? ", " : " ") + marked[i];
+        clashes.push_back(line);
+    }
+    return clashes;
 }
 
 std::vector<std::string> TTestDriver::MnemonicClashes(const TMenu& bar)

@@ -102,6 +102,10 @@ public:
     // &New Page, &Next Page"). Empty when Alt and a letter reach one item.
     static std::vector<std::string> MnemonicClashes(TWindow& window);
     static std::vector<std::string> MnemonicClashes(const TMenu& bar);
+    // Marked letters that two shown, enabled controls of a dialog share
+    // (its pages' controls and every label of a tab control included), as
+    // they stand now; one line each ("s: Button &Style, Touch &Style").
+    static std::vector<std::string> ControlMnemonicClashes(TWindow& dialog);
     // ------------------------------------------------------------ layout
     // Makes the dialog of template `dialogId` offscreen and answers, one line
     // each, where a control's text does not fit its rectangle in the

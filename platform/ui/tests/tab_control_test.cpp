@@ -175,4 +175,50 @@ TEST(TabControlTest, CtrlTabTurnsTheTabsFromEveryControlOnThem)
     EXPECT_EQ(dialog.Execute(), IDCANCEL);
 }
 
+// Alt and a letter a tab's label marks turns to that tab from any control of
+// the dialog, as a click on the tab does: the parent may keep its tab, and a
+// bare letter typed into a field stays a letter.
+TEST(TabControlTest, AltAndATabsMarkedLetterTurnsToIt)
+{
+    RegisterTabbedDialog();
+    TTestDriver driver;
+    TTabbedDlg dialog;
+    driver.OnNextDialog([&](TDialog&) {
+        EXPECT_EQ(dialog.tabs->GetItemText(1), "&Label");
+        struct Case {
+            int from;
+            UINT letter;
+            int tab;
+            int focus;
+        };
+        const Case cases[] = {
+            {IDC_STATION, 'L', 1, IDC_CAPTION},    // the focus goes with the tab, to its first control
+            {IDC_CAPTION, 'P', 0, IDC_BAUD_HIGH},  // a radio group's checked button
+            {IDC_TABS, 'L', 1, IDC_TABS},          // the tab row keeps the focus
+            {IDC_OUTSIDE, 'P', 0, IDC_BAUD_HIGH},  // from a control beside the tabs too
+            {IDC_STATION, 'P', 0, IDC_BAUD_HIGH},  // the tab already chosen: to its first control
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "from " << c.from << " Alt+" << static_cast<char>(c.letter));
+            driver.Focus(dialog, c.from);
+            driver.PressKey(c.letter, MK_ALT);
+            EXPECT_EQ(dialog.tabs->GetSel(), c.tab);
+            EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focus);
+            EXPECT_TRUE(::IsWindowVisible(GetFocus()));
+            EXPECT_TRUE(dialog.IsExecuting());
+        }
+        driver.Type(dialog, IDC_STATION, "l");
+        EXPECT_EQ(dialog.tabs->GetSel(), 0) << "a bare letter in a field is typed";
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_STATION), "l");
+
+        dialog.keepTab = true;
+        driver.Focus(dialog, IDC_STATION);
+        driver.PressKey('L', MK_ALT);
+        EXPECT_EQ(dialog.tabs->GetSel(), 0) << "the parent kept its tab";
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_STATION);
+        dialog.CloseWindow(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.Execute(), IDCANCEL);
+}
+
 }  // namespace

@@ -498,15 +498,40 @@ TEST_F(PushDialogTest, CancelPutsBackEverythingTheOpeningHad)
     }
 }
 
+// Each tab turns by its marked letter from any control, as Ctrl+Tab turns them.
+TEST_F(PushDialogTest, AltAndATabsLetterTurnsToThatTab)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    AddStyles();
+    ButtonElem& button = Place(0, 8);
+    editpushDlg& dialog = Edit(button);
+    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+    EXPECT_EQ(tabs.GetItemText(0), "Oper&ation");
+    EXPECT_EQ(tabs.GetItemText(1), "B&utton Style");
+    driver.Focus(dialog, IDC_OP_TAG);
+    driver.PressKey('U', MK_ALT);
+    EXPECT_EQ(tabs.GetSel(), 1);
+    EXPECT_TRUE(Shown(dialog, IDC_PUSH_STYLES));
+    EXPECT_FALSE(Shown(dialog, IDC_OP_LIST));
+    EXPECT_EQ(GetFocus(), Item(dialog, IDC_PUSH_STYLES));
+    driver.PressKey('A', MK_ALT);
+    EXPECT_EQ(tabs.GetSel(), 0);
+    EXPECT_TRUE(Shown(dialog, IDC_OP_LIST));
+    EXPECT_FALSE(Shown(dialog, IDC_PUSH_STYLES));
+    EXPECT_EQ(GetFocus(), Item(dialog, IDC_OP_LIST));
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+}
+
 TEST_F(PushDialogTest, TheTabOrderWalksTheStyleTabAndMnemonicsDoNotClash)
 {
     OpenTagCanvas(kTouchCellPanel);
     AddStyles();
     ButtonElem& button = Place(0, 8);
     editpushDlg& dialog = Edit(button);
-    EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
     StyleTab(dialog);
-    EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
     driver.PressKey('S', MK_ALT);
     EXPECT_EQ(GetFocus(), Item(dialog, IDC_PUSH_STYLES));
     std::vector<HWND> order;

@@ -507,6 +507,37 @@ TEST_F(TouchDialogTest, OlderWritesWithAValueKeepItAndTheirCarriageReturns)
     }
 }
 
+// Each tab turns by its marked letter from any control, as Ctrl+Tab turns
+// them; no letter is marked twice on either tab, tab labels included.
+TEST_F(TouchDialogTest, AltAndATabsLetterTurnsToThatTab)
+{
+    OpenTagCanvas(kColorPanel);
+    auto placed = std::make_unique<TouchElem>(TRect(2000, 2000, 2040, 2040));
+    TouchElem& region = *static_cast<TouchElem*>(Model().GetElements().Add(std::move(placed)));
+    const std::string before = Stored(region);
+    TEditTouchDlg& dialog = Edit(region);
+    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_TOUCH_TABS));
+    EXPECT_EQ(tabs.GetItemText(0), "Oper&ation");
+    EXPECT_EQ(tabs.GetItemText(1), "Touch &Style");
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
+    driver.Focus(dialog, IDC_OP_TAG);
+    driver.PressKey('S', MK_ALT);
+    EXPECT_EQ(tabs.GetSel(), 1);
+    EXPECT_TRUE(Shown(dialog, IDC_TOUCH_WIDTH));
+    EXPECT_FALSE(Shown(dialog, IDC_OP_LIST));
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_TOUCH_FLASH_BORDER)) << "the checked flash style";
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
+    driver.PressKey('A', MK_ALT);
+    EXPECT_EQ(tabs.GetSel(), 0);
+    EXPECT_TRUE(Shown(dialog, IDC_OP_LIST));
+    EXPECT_FALSE(Shown(dialog, IDC_TOUCH_WIDTH));
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_LIST));
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 0);
+    EXPECT_EQ(Stored(region), before) << "turning the tabs changed nothing";
+}
+
 TEST_F(TouchDialogTest, TheBorderWidthShowsLiveAndCancelPutsBackWidthAndOperation)
 {
     OpenTagCanvas(kColorPanel);
