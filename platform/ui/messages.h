@@ -110,7 +110,14 @@ constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
 constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
+// wParam: the key state (MK_...) low, the wheel's turn high: WHEEL_DELTA
+// per notch, positive away from the user; lParam: the mouse on the screen.
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr int WHEEL_DELTA = 120;
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp)
+{
+    return static_cast<std::int16_t>(HIWORD(static_cast<std::uintptr_t>(wp)));
+}
 constexpr UINT WM_MDIREFRESHMENU = 0x0234;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;

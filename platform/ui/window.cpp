@@ -5,6 +5,7 @@
 #include "platform/ui/font_map.h"
 #include "platform/ui/application.h"
 #include "platform/ui/backing_image.h"
+#include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/message_queue.h"
 #include "platform/ui/page_changes.h"
 #include "platform/ui/paint_bridge.h"
@@ -487,6 +488,19 @@ LRESULT TWindow::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessage(WM_CLOSE);
+        return 0;
+    case WM_MOUSEWHEEL:
+        // A window with a vertical scroll bar of its own scrolls by the
+        // wheel as by that bar's arrows; any other hands the wheel to its
+        // parent, as the system does.
+        for (TWindow* child : GetChildren()) {
+            auto* bar = dynamic_cast<TScrollBar*>(child);
+            if (bar && (bar->GetStyle() & SBS_VERT) && bar->IsWindow() && bar->IsWindowVisible() &&
+                bar->IsWindowEnabled())
+                return bar->SendMessage(msg, wParam, lParam);
+        }
+        if ((Attr.Style & WS_CHILD) && parent_ && parent_->handle_)
+            return parent_->SendMessage(msg, wParam, lParam);
         return 0;
     case WM_HSCROLL:
     case WM_VSCROLL: {

@@ -210,6 +210,10 @@ protected:
     virtual QWidget* CreateWidget(QWidget* parent);
     // Standard controls let their Qt widget paint itself.
     virtual bool PaintsNatively() const { return false; }
+    // Whether the Qt widget takes the mouse wheel itself (a list, a field
+    // that scrolls); one that cannot scroll leaves it to the window around
+    // it. Any other window gets WM_MOUSEWHEEL.
+    virtual bool WheelsNatively() const { return PaintsNatively(); }
     // Runs just before such a widget paints: controls ask their parent for
     // their colours here (WM_CTLCOLOR...).
     virtual void PrepareNativePaint() {}

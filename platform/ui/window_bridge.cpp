@@ -12,8 +12,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
+#include <QWheelEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,29 @@ bool TranslateMouse(TWindow& window, QWidget* source, QMouseEvent* me, bool prop
                  propagate);
     }
     me->accept();
+    return true;
+}
+
+// The wheel turned over one of a window's widgets. A control that scrolls
+// itself takes it first, and Qt hands what it cannot use (a list already
+// showing all its rows) to the widgets around it; any other window gets
+// WM_MOUSEWHEEL, which goes on to its parent unless it scrolls by it.
+bool TranslateWheel(TWindow& window, QWheelEvent* we)
+{
+    if (TWindowBridge::WheelsNatively(window))
+        return false;
+    const int delta = std::clamp(we->angleDelta().y(), -32768, 32767);
+    if (delta == 0)
+        return false;  // a sideways turn: no window here scrolls by it
+    g_modifiers = we->modifiers();
+    g_buttons = we->buttons();
+    g_cursorPos = we->globalPosition().toPoint();
+    const WPARAM wParam = MAKEWPARAM(static_cast<WORD>(TWindowBridge::MouseKeyState()), static_cast<WORD>(delta));
+    const LPARAM lParam = MAKELPARAM(static_cast<WORD>(g_cursorPos.x()), static_cast<WORD>(g_cursorPos.y()));
+    MSG m{window.GetHandle(), WM_MOUSEWHEEL, wParam, lParam};
+    if (!TWindowBridge::PreProcess(window, m) && IsWindow(m.hwnd))
+        SendMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    we->accept();
     return true;
 }
 
@@ -336,6 +361,8 @@ bool Filter::eventFilter(QObject* object, QEvent* event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return TranslateMouse(*window, widget, static_cast<QMouseEvent*>(event), source->propagate);
+    case QEvent::Wheel:
+        return TranslateWheel(*window, static_cast<QWheelEvent*>(event));
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         return TranslateFocus(*window, object, static_cast<QFocusEvent*>(event));
@@ -521,6 +548,11 @@ QPaintEvent* TWindowBridge::PendingPaint(TWindow& window)
             return static_cast<QPaintEvent*>(it->event);
     }
     return nullptr;
+}
+
+bool TWindowBridge::WheelsNatively(const TWindow& window)
+{
+    return window.WheelsNatively();
 }
 
 void TWindowBridge::PrepareNativePaint(TWindow& window)

@@ -32,6 +32,8 @@ public:
     static QPaintEvent* PendingPaint(TWindow& window);
     // A natively painted control's inner widget is about to paint.
     static void PrepareNativePaint(TWindow& window);
+    // Whether the window's widget takes the mouse wheel itself.
+    static bool WheelsNatively(const TWindow& window);
     // Runs the PreProcessMsg chain for a message about to be dispatched.
     static bool PreProcess(TWindow& target, MSG& msg);
 

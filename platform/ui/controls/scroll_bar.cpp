@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cstdlib>
 
 const TResponseTable TScrollBar::Responses{&TControl::Responses, {
     OnMessage<&TScrollBar::EvScroll>(WM_HSCROLL),
@@ -227,6 +228,20 @@ LRESULT TScrollBar::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         const LRESULT result = TControl::DefWindowProc(msg, wParam, lParam);
         Notify(SB_ENDSCROLL, 0);
         return result;
+    }
+    case WM_MOUSEWHEEL: {
+        // Each notch steps the arrows three lines, the desktop's usual; the
+        // small turns of a fine wheel add up to notches.
+        wheelTurn_ += GET_WHEEL_DELTA_WPARAM(wParam);
+        const int notches = wheelTurn_ / WHEEL_DELTA;
+        wheelTurn_ -= notches * WHEEL_DELTA;
+        if (notches == 0)
+            return 0;
+        const UINT code = notches > 0 ? SB_LINEUP : SB_LINEDOWN;
+        for (int line = 0; line < std::abs(notches) * kWheelLines; ++line)
+            Notify(code, 0);
+        Notify(SB_ENDSCROLL, 0);
+        return 0;
     }
     default:
         return TControl::DefWindowProc(msg, wParam, lParam);

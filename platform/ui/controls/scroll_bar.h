@@ -5,7 +5,9 @@
 // dragged, SB_THUMBPOSITION where it is let go, SB_TOP, SB_BOTTOM, then
 // SB_ENDSCROLL); the position changes only when the program sets it. When
 // the parent does not handle the message itself, the scroll bar's own
-// handlers below move the position by LineMagnitude and PageMagnitude.
+// handlers below move the position by LineMagnitude and PageMagnitude. The
+// mouse wheel, over the bar or over a parent that has no use for it, is
+// told as line steps (SB_LINEUP, SB_LINEDOWN), three a notch.
 
 #include "platform/ui/control.h"
 
@@ -43,6 +45,8 @@ protected:
     QWidget* CreateWidget(QWidget* parent) override;
     void WidgetReleased() override { bar_ = nullptr; }
     bool PaintsNatively() const override { return true; }
+    // The wheel moves the bar by lines, told to the parent as its arrows are.
+    bool WheelsNatively() const override { return false; }
     LRESULT DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     UINT DialogCode(const MSG* msg) const override;
     void EvScroll(UINT code, UINT position, HWND scrollBar);
@@ -50,6 +54,9 @@ protected:
 private:
     void Notify(UINT code, int position);
 
+    static constexpr int kWheelLines = 3;
+
     QScrollBar* bar_ = nullptr;
     int programmatic_ = 0;
+    int wheelTurn_ = 0;  // the turn of the wheel short of a whole notch
 };

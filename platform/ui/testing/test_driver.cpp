@@ -25,10 +25,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpontaneKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,24 @@ void TTestDriver::RightClickAt(TWindow& window, TPoint point, UINT keys)
 void TTestDriver::MouseDown(TWindow& window, TPoint point, UINT keys)
 {
     AtPoint(window, point, [&](QWidget* w, QPoint p) { QTest::mousePress(w, Qt::LeftButton, Modifiers(keys), p); });
+}
+
+void TTestDriver::Wheel(TWindow& window, TPoint point, int delta, UINT keys)
+{
+    Activate(window);
+    QWidget* client = window.GetClientWidget();
+    const QPoint p(point.x, point.y);
+    QWidget* target = client->childAt(p);
+    if (!target)
+        target = client;
+    const QPoint local = target->mapFrom(client, p);
+    QWheelEvent wheel(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Modifiers(keys), Qt::NoScrollPhase, false);
+    // Only the window system's wheel events go on to the parents of a
+    // widget that ignores them (sendEvent would mark it the program's own).
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    qApp->notify(target, &wheel);
+    ProcessEvents();
 }
 
 void TTestDriver::MouseMove(TWindow& window, TPoint point, UINT /*keys*/)

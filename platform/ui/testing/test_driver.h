@@ -74,6 +74,11 @@ public:
     void MouseDown(TWindow& window, TPoint point, UINT keys = 0);
     void MouseMove(TWindow& window, TPoint point, UINT keys = 0);
     void MouseUp(TWindow& window, TPoint point, UINT keys = 0);
+    // Turns the mouse wheel by `delta` (WHEEL_DELTA a notch, positive away
+    // from the user) over `point` of the window's client area, as the
+    // desktop does: to the widget under the mouse, and on to the widgets
+    // around it when that one has no use for it.
+    void Wheel(TWindow& window, TPoint point, int delta, UINT keys = 0);
     // Opens a combo box's list by clicking it, walks to the entry with the
     // arrow keys and takes it with Enter.
     void SelectComboItem(TWindow& parent, int id, int index);

@@ -1,6 +1,7 @@
 // Scroll bars and up-down controls.
 
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/testing/test_driver.h"
@@ -74,6 +75,51 @@ TEST(ScrollBarTest, RangePositionAndItsOwnHandlers)
     driver.PressKey(VK_DOWN);
     EXPECT_EQ(bar.calls.back(), "line down");
     EXPECT_EQ(bar.GetPosition(), 1);
+}
+
+// The wheel scrolls a window by its scroll bar's lines, three a notch,
+// wherever the mouse is over it: over the bar, over the window, over a
+// control that cannot use the wheel; a list that can scroll takes it itself.
+TEST(ScrollBarTest, TheWheelStepsTheBarsLinesOverEveryPartOfItsWindow)
+{
+    TTestDriver driver;
+    TScrollHost host;
+    auto* list = new TListBox(&host, 31, 10, 40, 60, 50);  // with its scroll bar
+    driver.Show(host);
+    for (int i = 0; i < 30; ++i)
+        list->AddString(("item " + std::to_string(i)).c_str());
+    TRowScroll& bar = *host.rows;
+    bar.SetRange(0, 100);
+    const auto centre = [](TWindow& w) {
+        const TRect r = w.GetClientRect();
+        return TPoint(r.left + r.Width() / 2, r.top + r.Height() / 2);
+    };
+    struct Case {
+        const char* where;
+        TWindow* window;
+        TPoint point;
+        int delta;
+        int position;  // the bar's position after the turn
+    };
+    const Case cases[] = {
+        {"the window", &host, TPoint(150, 150), -WHEEL_DELTA, 3},
+        {"a field", host.edit, centre(*host.edit), -WHEEL_DELTA, 6},
+        {"the bar", &bar, centre(bar), -2 * WHEEL_DELTA, 12},
+        {"the window, back", &host, TPoint(150, 150), WHEEL_DELTA, 9},
+        {"half a notch", &host, TPoint(150, 150), -WHEEL_DELTA / 2, 9},
+        {"the other half", &host, TPoint(150, 150), -WHEEL_DELTA / 2, 12},
+        {"a list that scrolls", list, centre(*list), -WHEEL_DELTA, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        bar.calls.clear();
+        driver.Wheel(*c.window, c.point, c.delta);
+        EXPECT_EQ(bar.GetPosition(), c.position);
+        for (const std::string& call : bar.calls)
+            EXPECT_EQ(call, "line down") << "by lines, not by dragging the thumb";
+    }
+    EXPECT_GT(list->GetTopIndex(), 0) << "the list scrolled itself";
+    EXPECT_EQ(host.edit->GetWindowText(), "") << "the wheel typed nothing";
 }
 
 TEST(UpDownTest, MadeByTheCreationCallOnItsBuddy)

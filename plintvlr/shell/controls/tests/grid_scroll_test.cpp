@@ -95,6 +95,44 @@ TEST_F(GridScrollTest, ScrollBarNotificationsMoveTheRows)
     EXPECT_EQ(grid->GetTopRow(), 5);
 }
 
+// The wheel scrolls the rows three a notch over a cell, over the grid's
+// client and over its scroll bar, within the rows there are.
+TEST_F(GridScrollTest, TheWheelScrollsTheRows)
+{
+    const auto centre = [](TWindow& w) {
+        const TRect r = w.GetClientRect();
+        return TPoint(r.left + r.Width() / 2, r.top + r.Height() / 2);
+    };
+    ASSERT_TRUE(grid->FindRow(kGridFirstRowId + 1)->Activate());
+    TWindow& cell = *grid->FindRow(kGridFirstRowId + 1)->GetControl();
+    ASSERT_TRUE(cell.IsWindowVisible());
+    TWindow& client = *grid->GetClient();
+    TWindow& bar = *grid->GetVScroll();
+    const int last = kRows - grid->GetPageRows();
+    struct Case {
+        const char* where;
+        TWindow* window;
+        TPoint point;
+        int delta;
+        int top;
+    };
+    const Case cases[] = {
+        {"a cell", &cell, centre(cell), -WHEEL_DELTA, 3},
+        {"the scroll bar", &bar, centre(bar), -2 * WHEEL_DELTA, 9},
+        {"the client", &client, centre(client), WHEEL_DELTA, 6},
+        {"past the first row", &client, centre(client), 5 * WHEEL_DELTA, 0},
+        {"past the last row", &client, centre(client), -20 * WHEEL_DELTA, last},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        driver.Wheel(*c.window, c.point, c.delta);
+        EXPECT_EQ(grid->GetTopRow(), c.top);
+        EXPECT_EQ(grid->GetVScroll()->GetPosition(), c.top);
+    }
+    const std::uint16_t value = grid->values[{0, kGridFirstRowId + 1}];
+    EXPECT_EQ(value, 1) << "the wheel changed no value";
+}
+
 TEST_F(GridScrollTest, TheCurrentCellComesIntoViewAndScrollsWithItsRow)
 {
     ASSERT_TRUE(grid->FindRow(kGridFirstRowId)->Activate());

@@ -718,6 +718,65 @@ TEST_F(MessageTableTest, ScrollingByWholeRows)
     EXPECT_EQ(Rows(e).GetScrollPos(), 2);
 }
 
+// The wheel scrolls the rows three a notch wherever the mouse is over them:
+// over either column, over the row window's scroll bar and over an open
+// edit, which goes along with its row; a table that fits does not move.
+TEST_F(MessageTableTest, TheWheelScrollsTheRows)
+{
+    TableSpec twenty{"Twenty", kMsgTypeUnsignedWord, 0, {}};
+    TableSpec three{"Three", kMsgTypeUnsignedWord, 0, {{1, "a"}, {2, "b"}, {3, "c"}}};
+    for (int i = 0; i < 20; ++i)
+        twenty.rows.push_back({i, "r" + std::to_string(i)});
+    StartWith({twenty, three});
+    editmsg_Dlg& e = Open();
+    TDualwin& rows = Rows(e);
+    e.SendMessage(kOpenMessageTableMessage, 2, 0);
+    driver.Wheel(rows, TPoint(rows.GetClientRect().Width() / 2, 10), -WHEEL_DELTA);
+    EXPECT_EQ(rows.GetScrollPos(), 0) << "three rows fit";
+
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    int min = 0;
+    int max = 0;
+    rows.GetScrollRange(min, max);
+    ASSERT_EQ(std::pair(min, max), std::pair(0, 9));
+    const int shown = rows.GetClientRect().Height();
+    // A point of the row window over `w`, within the rows shown.
+    const auto over = [&](TWindow& w) {
+        const TRect r = w.GetWindowRect();
+        const TPoint left = rows.ScreenToClient(r.TopLeft());
+        return TPoint(left.x + r.Width() / 2, std::clamp(left.y + r.Height() / 2, 2, shown - 2));
+    };
+    struct Case {
+        const char* where;
+        TWindow* window;
+        int delta;
+        int position;
+    };
+    const Case cases[] = {
+        {"the values", rows.GetValueList(), -WHEEL_DELTA, 3},
+        {"the texts", rows.GetTextList(), -WHEEL_DELTA, 6},
+        {"the scroll bar", rows.GetScrollBar(), WHEEL_DELTA, 3},
+        {"past the last row", rows.GetTextList(), -3 * WHEEL_DELTA, 9},
+        {"past the first row", rows.GetValueList(), 4 * WHEEL_DELTA, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        driver.Wheel(rows, over(*c.window), c.delta);
+        EXPECT_EQ(rows.GetScrollPos(), c.position);
+    }
+
+    // An open edit goes along with its row.
+    driver.ClickListItem(rows, IDC_ROW_TEXTS, 4);
+    ASSERT_TRUE(rows.GetTextEdit()->IsWindowVisible());
+    TRect item;
+    ASSERT_GT(rows.GetTextList()->GetItemRect(4, item), 0);
+    driver.Wheel(rows, over(*rows.GetTextEdit()), -WHEEL_DELTA);
+    EXPECT_EQ(rows.GetScrollPos(), 3);
+    const TPoint list = rows.ScreenToClient(rows.GetTextList()->GetWindowRect().TopLeft());
+    EXPECT_EQ(rows.ScreenToClient(rows.GetTextEdit()->GetWindowRect().TopLeft()).y, list.y + item.top);
+    EXPECT_EQ(rows.GetTextEdit()->GetWindowText(), "r4") << "the wheel changed no text";
+}
+
 // Records from other programs: what the editor cannot show as typed values
 // or texts is kept when the table is saved without edits.
 TEST_F(MessageTableTest, OddRecordsSavedUnchangedKeepTheirBytes)
