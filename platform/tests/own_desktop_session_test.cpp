@@ -31,10 +31,11 @@ ProbeRun RunProbe(const std::string& temporary, const char* end)
     FILE* output = ::popen(command.c_str(), "r");
     if (!output)
         return run;
+    static constexpr char kTag[] = "runtime folder: ";
     char line[4096];
     while (std::fgets(line, sizeof line, output)) {
-        if (line[0] == '/')
-            run.runtime = std::string(line, std::strcspn(line, "\n"));
+        if (std::strncmp(line, kTag, sizeof kTag - 1) == 0)
+            run.runtime = std::string(line + sizeof kTag - 1, std::strcspn(line + sizeof kTag - 1, "\n"));
     }
     run.status = ::pclose(output);
     return run;

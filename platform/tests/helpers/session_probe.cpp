@@ -22,7 +22,9 @@ TEST(SessionProbe, LeavesASocketBehind)
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::listen(fd, 1);
-    std::puts(runtime);
+    // Tagged: a failed check prints lines of its own, which begin with the
+    // source file's path when it was compiled under its whole name.
+    std::printf("runtime folder: %s\n", runtime);
     std::fflush(stdout);
     const std::string end = std::getenv("PLV_PROBE_END") ? std::getenv("PLV_PROBE_END") : "pass";
     if (end == "crash")
