@@ -11,6 +11,7 @@
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tests/project_editors.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -88,21 +89,6 @@ bool HoldsItsChoicesTwice(const std::vector<std::string>& items)
                       items.begin() + static_cast<std::ptrdiff_t>(half));
 }
 
-struct EditorCase {
-    const char* name;
-    UINT command;
-    TEditorKind kind;
-};
-
-constexpr EditorCase kEditors[] = {
-    {"tag editor", CM_TAGS, TEditorKind::Tags},
-    {"comms block editor", CM_COMMSBLOCKS, TEditorKind::CommsBlocks},
-    {"message table editor", CM_MESSAGETABLES, TEditorKind::MessageTables},
-    {"overview group editor", CM_OVERVIEWGROUPS, TEditorKind::OverviewGroups},
-    {"recipe group editor", CM_RECIPEGROUPS, TEditorKind::RecipeGroups},
-    {"system settings", CM_SYSTEMSETTINGS, TEditorKind::SystemSettings},
-};
-
 class EditorListsTest : public ShellTest {
 protected:
     // A type 14 project whose two channels have protocol 3, the last one.
@@ -113,10 +99,7 @@ protected:
         {
             adatabase db;
             ASSERT_EQ(db.OpenProject("LISTS"), 1);
-            std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
-            channels[0] = 122;
-            channels[2] = channels[2 + 36] = 3;
-            ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+            ASSERT_NO_FATAL_FAILURE(GiveBothChannelsAProtocol(db));
             db.Close();
         }
         Start();
@@ -148,7 +131,7 @@ TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
         {"comms block editor #" + std::to_string(IDC_CB_FREQUENCY), 16},
         {"message table editor #" + std::to_string(IDC_MSG_TYPE), 6},
     };
-    for (const EditorCase& e : kEditors) {
+    for (const EditorCase& e : kTableEditors) {
         SCOPED_TRACE(e.name);
         std::map<std::string, ShownList> first;
         for (int opening = 0; opening < 2; ++opening) {
@@ -210,7 +193,7 @@ void Shown(TWindow& window, std::vector<TWindow*>& controls)
 TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
 {
     StartProgram();
-    for (const EditorCase& e : kEditors) {
+    for (const EditorCase& e : kTableEditors) {
         SCOPED_TRACE(e.name);
         TWindow* editor = Open(e);
         ASSERT_NE(editor, nullptr);

@@ -25,10 +25,7 @@ protected:
         MakeLastProject(name, 14);
         adatabase& db = _QSglobals.NewDatabase();
         ASSERT_EQ(db.OpenProject(name), 1);
-        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
-        channels[0] = 122;
-        channels[2] = channels[2 + 36] = 3;
-        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+        ASSERT_NO_FATAL_FAILURE(GiveBothChannelsAProtocol(db));
         ASSERT_TRUE(AddFixtureTags(db));
         more();
         for (std::uint8_t page : {1, 2}) {

@@ -15,6 +15,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/status_line.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
+#include "plintvlr/tests/project_editors.h"
 #include "platform/ui/mdi_child.h"
 
 #include <QCoreApplication>
@@ -26,22 +27,6 @@
 #include <vector>
 
 namespace {
-
-struct EditorCase {
-    const char* name;
-    UINT command;
-    TEditorKind kind;
-};
-
-constexpr EditorCase kEditors[] = {
-    {"graphic page editor", CM_GRAPHICPAGES, TEditorKind::GraphicPages},
-    {"tag editor", CM_TAGS, TEditorKind::Tags},
-    {"comms block editor", CM_COMMSBLOCKS, TEditorKind::CommsBlocks},
-    {"message table editor", CM_MESSAGETABLES, TEditorKind::MessageTables},
-    {"overview group editor", CM_OVERVIEWGROUPS, TEditorKind::OverviewGroups},
-    {"recipe group editor", CM_RECIPEGROUPS, TEditorKind::RecipeGroups},
-    {"system settings", CM_SYSTEMSETTINGS, TEditorKind::SystemSettings},
-};
 
 class ReadOnlyProjectSessionTest : public ShellTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -72,10 +57,7 @@ protected:
     {
         const std::uint8_t empty[] = {1, 0, 0};
         ASSERT_EQ(db.PutPage(1, empty, sizeof empty), 0);
-        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
-        channels[0] = 122;
-        channels[2] = channels[2 + 36] = 3;
-        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+        ASSERT_NO_FATAL_FAILURE(GiveBothChannelsAProtocol(db));
     }
 
     std::string ModelPane() { return TStatusLine::GetStatusLine()->GetPaneText(TStatusLine::IDG_MODEL); }
@@ -140,7 +122,7 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
 
         // Every editor the model has opens and closes without a word (the
         // page editor is open already: Open Project opened it).
-        for (const EditorCase& e : kEditors) {
+        for (const EditorCase& e : kProjectEditors) {
             SCOPED_TRACE(e.name);
             if (!Client().GetEditor(e.kind) && !driver.ChooseMenuItem(Frame(), e.command))
                 continue;

@@ -118,12 +118,7 @@ protected:
         MakeLastProject(name, 14);
         adatabase db;
         ASSERT_EQ(db.OpenProject(name), 1);
-        // Two channel rows of 36 bytes after the record's key, each starting
-        // with its protocol number (3).
-        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
-        channels[0] = 122;
-        channels[2] = channels[2 + 36] = 3;
-        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+        ASSERT_NO_FATAL_FAILURE(GiveBothChannelsAProtocol(db));
         db.Close();
     }
 

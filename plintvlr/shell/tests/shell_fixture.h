@@ -5,6 +5,7 @@
 // subsystems, and the application object started and ended by the test.
 
 #include "plintvlr/base/app.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/command_registry.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -85,6 +87,18 @@ protected:
             ASSERT_EQ(db.Create(name), 1);
         }
         SetProfile("DATABASE", "DatabaseName", name);
+    }
+
+    // Gives both channels of the open project `db` protocol 3, so that no
+    // protocol sheet asks for one when the project opens in the program: two
+    // channel rows of 36 bytes after the record's key, each starting with
+    // its protocol number.
+    static void GiveBothChannelsAProtocol(adatabase& db)
+    {
+        std::vector<std::uint8_t> channels(2 + 2 * 36, 0);
+        channels[0] = 122;
+        channels[2] = channels[2 + 36] = 3;
+        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
     }
 
     void SetProfile(const char* section, const char* key, const std::string& value)

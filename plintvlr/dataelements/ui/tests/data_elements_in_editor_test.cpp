@@ -83,10 +83,7 @@ protected:
                       0);
         }
         // Both channels have a protocol, so no question comes up.
-        Bytes channels(2 + 2 * 36, 0);
-        channels[0] = 122;
-        channels[2] = channels[2 + 36] = 3;
-        ASSERT_EQ(db.PutSystemRecord(122, channels.data(), static_cast<std::uint16_t>(channels.size())), 0);
+        ASSERT_NO_FATAL_FAILURE(GiveBothChannelsAProtocol(db));
         db.Close();
         _QSglobals.NewDatabase();
         SetProfile("DATABASE", "DatabaseName", "PAGES");
