@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -109,6 +110,11 @@ std::string StripBlanks(std::string_view text)
     return stripped;
 }
 
+bool IsBlankValue(std::string_view text)
+{
+    return text.find_first_not_of(" \t") == std::string_view::npos;
+}
+
 const std::array<const char*, kDigitalRows>& DigitalValueTexts()
 {
     static const std::array<const char*, kDigitalRows> texts{"0 0", "0 1", "1 0", "1 1"};
@@ -122,6 +128,12 @@ std::vector<long double> ReexpressValues(std::vector<std::string>& values, int f
     read.reserve(values.size());
     const long double scale = std::pow(10.0L, from);
     for (std::string& text : values) {
+        // A row left without a value keeps none: a 0 would be stored as a
+        // value nobody typed. It sorts after the rows that have one.
+        if (IsBlankValue(text)) {
+            read.push_back(std::numeric_limits<long double>::infinity());
+            continue;
+        }
         long double v = ReadValueText(text);
         read.push_back(v);
         v = std::clamp(v, minimum / scale, maximum / scale);

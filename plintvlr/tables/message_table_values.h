@@ -43,14 +43,17 @@ std::string FormatReexpressed(long double value, int decimals);
 std::string FormatTableValue(long double value, int decimals);
 // The text without its blanks and tabs.
 std::string StripBlanks(std::string_view text);
+// True when the text holds nothing but blanks and tabs: a row without a value.
+bool IsBlankValue(std::string_view text);
 
 // A Digital table has this many rows, whose value texts are fixed.
 inline constexpr int kDigitalRows = 4;
 const std::array<const char*, kDigitalRows>& DigitalValueTexts();
 
 // Moves shown values from `from` to `to` decimal places, each first limited
-// to the type's range (taken in stored units at `from` places). The values
-// read before the move are returned for the sort.
+// to the type's range (taken in stored units at `from` places); a blank
+// value stays as it is. The values read before the move are returned for the
+// sort, a blank one as infinity.
 std::vector<long double> ReexpressValues(std::vector<std::string>& values, int from, int to, long double minimum,
                                          long double maximum);
 // The order that sorts `keys` ascending, equal keys keeping their order.

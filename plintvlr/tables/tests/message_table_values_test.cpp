@@ -64,6 +64,12 @@ TEST(MessageTableValues, StoredUnitsAndReexpressedValues)
     EXPECT_EQ(values, (std::vector<std::string>{"12.34", "655.35", "0.07"}));
     EXPECT_EQ(StableAscendingOrder(keys), (std::vector<int>{2, 0, 1}));
     EXPECT_EQ(StableAscendingOrder({3, 1, 3, 1}), (std::vector<int>{1, 3, 0, 2}));
+
+    // A row without a value keeps none, and sorts after the rows with one.
+    values = {"7", "", "-3", " "};
+    const std::vector<long double> withBlanks = ReexpressValues(values, 0, 1, -32768, 32767);
+    EXPECT_EQ(values, (std::vector<std::string>{"0.7", "", "-0.3", " "}));
+    EXPECT_EQ(StableAscendingOrder(withBlanks), (std::vector<int>{2, 0, 1, 3}));
 }
 
 TEST(MessageTableValues, RowsKeepTheirNumbersOnlyWhileThePoolHoldsTheirText)

@@ -841,7 +841,7 @@ void editmsg_Dlg::EvDecimalsChange()
         // how it is shown, not what it is.
         std::vector<std::string> values;
         for (const TShownRow& row : ShownRows())
-            values.push_back(FormatReexpressed(ReadValueText(row.value), to));
+            values.push_back(IsBlankValue(row.value) ? row.value : FormatReexpressed(ReadValueText(row.value), to));
         SetShownValues(values);
     } else {
         ReformatValues(from, to, type);

@@ -1372,6 +1372,40 @@ TEST_F(MessageTableTest, ARowLeftWithoutAValueIsNoRowOfValueZero)
     EXPECT_LE(Rows(e).GetScrollPos(), duplicate);
 }
 
+// A change of type or of decimal places re-expresses every shown value; a
+// row left without one came out of it as "0" ("0.00" at two places) and was
+// stored as a row of value 0, and the next value typed there followed the 0.
+TEST_F(MessageTableTest, ARowWithoutAValueStaysEmptyThroughATypeOrPlacesChange)
+{
+    StartWith({{"Zero", kMsgTypeUnsignedWord, 0, {{0, "null"}}}});
+    editmsg_Dlg& e = Open();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    driver.TypeKeys("5");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Five");
+    driver.PressKey(VK_TAB);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible()) << "Tab opened a row";
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Floating Point");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5", ""}));
+    SetDecimals(e, 2);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5.00", ""}));
+    driver.SelectComboItem(e, IDC_MSG_TYPE, "Signed Word");
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5.00", ""}));
+
+    // The empty row takes the value typed into it as it is typed.
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 1);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    EXPECT_EQ(Rows(e).GetValueEdit()->GetText(), "");
+    driver.TypeKeys("1.5");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("One and a half");
+    SetName(e, "T2");
+    Save();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    EXPECT_EQ(StoredRows(2), StoredAs({{150, "One and a half"}, {500, "Five"}}));
+}
+
 // At no decimal places a point typed in a Floating Point table was dropped:
 // "1.5" was stored as 15.
 TEST_F(MessageTableTest, APointTypedWithoutDecimalPlacesIsRefusedWithAWord)
