@@ -289,11 +289,14 @@ void PVpclDlg::UpdateChannel(int channel)
 void PVpclDlg::UpdateChannel(int channel, int protocol, int port)
 {
     const std::size_t i = channel == 1 ? 0 : 1;
-    if (protocols_[i] != protocol || ports_[i] != port) {
-        protocols_[i] = protocol;
-        ports_[i] = port;
+    // A channel without a protocol stores no port: the port its empty list
+    // reports differs from the one a project without a protocol gives, and
+    // neither is a change of the engineer's.
+    const bool portChanged = protocol != kNoProtocol && ports_[i] != port;
+    if (protocols_[i] != protocol || portChanged)
         SetChanged();
-    }
+    protocols_[i] = protocol;
+    ports_[i] = port;
     if (HasPrintOptions())
         ShowPrinterPort();
 }

@@ -254,13 +254,17 @@ TEST_F(ProtocolSheetTest, PanelsWithoutASecondPortKeepChannelBDisabled)
 
 // The port handlers the page runs after its set-up came as the port list's
 // own notification, which the sheet took for the engineer's change: Apply
-// was offered before any.
+// was offered before any. A project without a protocol yet (a new one)
+// remembered channel A's port as the project's 0 while the empty port list
+// says none, and offered Apply as the protocol page came up.
 TEST_F(ProtocolSheetTest, ApplyWaitsForTheEngineersFirstChange)
 {
     adatabase& db = Open(14, 0);
-    for (int type : {9, 11, 14, 15, 5}) {
-        SCOPED_TRACE(testing::Message() << "type " << type);
+    for (const auto& [type, protocol] : {std::pair{9, 0}, {11, 0}, {14, 0}, {15, 0}, {5, 0}, {14, kNoProtocol},
+                                         {11, kNoProtocol}, {15, kNoProtocol}}) {
+        SCOPED_TRACE(testing::Message() << "type " << type << ", protocol " << protocol);
         db.SetPanelType(type);
+        channel_project::SetProjectProtocol(db, protocol);
         RunSheet([&](TProtocolSheet& sheet, PVpclDlg& page) {
             const auto applyEnabled = [&] { return sheet.ChildWithId(12321)->IsWindowEnabled(); };
             EXPECT_FALSE(applyEnabled());
@@ -275,7 +279,7 @@ TEST_F(ProtocolSheetTest, ApplyWaitsForTheEngineersFirstChange)
             driver.Click(sheet, IDCANCEL);
         });
         int port = 0;
-        EXPECT_EQ(db.GetPortProtocol(1, port), 0);
+        EXPECT_EQ(db.GetPortProtocol(1, port), protocol);
     }
 }
 
