@@ -92,13 +92,18 @@ bool CheckTypedName(TWindow& owner, const std::string& name)
     return false;
 }
 
-void AddModels(TComboBox& list, const std::vector<TModelChoice>& models)
+// Fills the model list and selects `selected`'s entry (the first when the
+// list does not offer it).
+void AddModels(TComboBox& list, const std::vector<TModelChoice>& models, int selected = 0)
 {
+    int selection = 0;
     for (const TModelChoice& model : models) {
         const int index = list.AddString(model.text.c_str());
         list.SetItemData(index, static_cast<std::uintptr_t>(model.panelType));
+        if (model.panelType == selected)
+            selection = index;
     }
-    list.SetSelIndex(0);
+    list.SetSelIndex(selection);
 }
 
 int SelectedType(const TComboBox& list)
@@ -482,7 +487,10 @@ void SaveAsDlg::SetupWindow()
 {
     TDialog::SetupWindow();
     version_->SetText(Database().FormatVersion().c_str());
-    AddModels(*models_, SaveAsModels(Database().GetPanelType()));
+    // The copy keeps the project's own model unless another is chosen: OK at
+    // once must not move the pages onto another panel.
+    const int panelType = Database().GetPanelType();
+    AddModels(*models_, SaveAsModels(panelType), panelType);
     SetCaption(Str(kStrSaveAsCaption));
     CenterOverClient(*this);
 }

@@ -361,6 +361,41 @@ TEST_F(ProjectDialogsTest, SaveAsCopiesTheProjectForAnotherModel)
     EXPECT_EQ(std::string(text, length), message);
 }
 
+// The model list opens on the project's own model, so a name and Enter copy
+// the project as it is.
+TEST_F(ProjectDialogsTest, SaveAsOpensOnTheProjectsOwnModel)
+{
+    const struct {
+        int type;
+        const char* shown;
+    } cases[] = {{16, "Quellstor KA"}, {21, "Quellstor PA"}, {11, "Quellstor RTA"}, {14, "Quellstor SWA Q"}};
+    StartOn("LINE1", 14);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string name = "P" + std::to_string(c.type);
+        const std::string copyName = "C" + std::to_string(c.type);
+        MakeProject(name, c.type);
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, name);
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        ASSERT_EQ(Db().GetName(), name);
+        std::string shown;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            shown = Text(dialog, IDC_PROJECT_LIST);
+            driver.Type(dialog, IDC_PROJECT_NAME, copyName);
+            driver.PressKey(VK_RETURN);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+        EXPECT_EQ(shown, c.shown);
+        adatabase copy;
+        ASSERT_EQ(copy.OpenProject(copyName), 1);
+        EXPECT_EQ(copy.GetPanelType(), c.type);
+        EXPECT_EQ(SystemRecord(copy, kRecProjectInfo).at(70), c.type);
+    }
+}
+
 // A panel database file of project `name` whose record 102 names program
 // version `version`.
 std::string MakeImage(const std::string& name, int type, const char* version)
