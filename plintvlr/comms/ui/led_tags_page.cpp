@@ -280,9 +280,12 @@ int TLEDTagsPage::Apply(TNotify& notify)
     } else {
         for (int key = 1; key <= kLedSlotCount; ++key)
             SetFKeyTag(fkeyTags_, key, static_cast<std::uint16_t>(keyPress_ ? 0 : slots_[static_cast<std::size_t>(key - 1)]));
-        WriteFKeyTagsRecord(fkeyTags_);
+        // Refused (the database has said why): the sheet stays on this page.
+        if (WriteFKeyTagsRecord(fkeyTags_) != DF_OK)
+            return PSNRET_INVALID;
     }
     settings_[kSettingsLedMode] = keyPress_ ? kLedKeyPress : kLedUserStatus;
-    sheet_->SaveSettingsRecord();
+    if (!sheet_->SaveSettingsRecord())
+        return PSNRET_INVALID;
     return TZKPropPage::Apply(notify);
 }

@@ -74,7 +74,7 @@ void passDlg::LoadPasswords()
     loading_ = false;
 }
 
-void passDlg::SavePasswords()
+bool passDlg::SavePasswords()
 {
     for (std::size_t i = 0; i < edits_.size(); ++i)
         record_.SetPassword(kSlots[i], edits_[i]->GetWindowText());
@@ -83,12 +83,15 @@ void passDlg::SavePasswords()
     // a zero byte would otherwise stay beside six blanks and four zeros.
     if (record_.Password(kKeptSlot).empty())
         record_.SetPassword(kKeptSlot, {});
-    Database().PutSystemRecord(kRecPasswords, record_.Bytes().data(), kPasswordsRecordLength);
+    return Database().PutSystemRecord(kRecPasswords, record_.Bytes().data(), kPasswordsRecordLength) == DF_OK;
 }
 
 int passDlg::Apply(TNotify& notify)
 {
-    SavePasswords();
+    // Refused (the database has said why): the sheet stays on this page
+    // with the passwords as typed.
+    if (!SavePasswords())
+        return PSNRET_INVALID;
     return TZKPropPage::Apply(notify);
 }
 

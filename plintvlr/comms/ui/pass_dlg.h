@@ -33,7 +33,8 @@ protected:
 
 private:
     void LoadPasswords();
-    void SavePasswords();
+    // False when the project refused the write (it has said why).
+    bool SavePasswords();
     void CmPasswordChanged();
 
     std::array<TEdit*, 3> edits_{};

@@ -327,8 +327,10 @@ int TSettingsPage::Apply(TNotify& notify)
     settings2_[kSettings2ReturnToLastPage] = Switch(*returnToLast_);
     PutLe16(&settings_[kSettingsStartupPage], static_cast<std::uint16_t>(startupPage_->GetValue()));
     settings2_[kSettings2NodeId] = static_cast<std::uint8_t>(nodeId_->GetValue());
-    sheet_->SaveSettingsRecord();
-    sheet_->SaveSettings2Record();
+    // A refused write (the database has said why) stops here: the sheet
+    // stays open on this page with what it shows.
+    if (!sheet_->SaveSettingsRecord() || !sheet_->SaveSettings2Record())
+        return PSNRET_INVALID;
 
     // The print options of the record are the protocol sheet's, which may
     // have stored them since this sheet opened: only this page's two flags
@@ -339,15 +341,20 @@ int TSettingsPage::Apply(TNotify& notify)
         std::memcpy(optionFlags_, stored, sizeof stored);
     SetOptionFlag(optionFlags_, kOptionIgnoreFunctionKeys, ignoreFunctionKeys_->GetCheck() == BST_CHECKED);
     SetOptionFlag(optionFlags_, kOptionLatchAlarmLog, latchAlarmLog_->GetCheck() == BST_CHECKED);
-    WriteOptionFlagsRecord(optionFlags_);
+    if (WriteOptionFlagsRecord(optionFlags_) != DF_OK)
+        return PSNRET_INVALID;
 
     adatabase& db = Database();
+    int arrowsStored = DF_OK;
     if (arrowRecord->empty()) {
         if (db.GetSystemRecordLength(kRecArrowKeys) != 0)
-            db.DeleteSystemRecord(kRecArrowKeys);
+            arrowsStored = db.DeleteSystemRecord(kRecArrowKeys);
     } else {
-        db.PutSystemRecord(kRecArrowKeys, arrowRecord->data(), static_cast<std::uint16_t>(arrowRecord->size()));
+        arrowsStored =
+            db.PutSystemRecord(kRecArrowKeys, arrowRecord->data(), static_cast<std::uint16_t>(arrowRecord->size()));
     }
+    if (arrowsStored != DF_OK && arrowsStored != DF_NOT_FOUND)
+        return PSNRET_INVALID;
     // Saved with the record and without it: an empty counter takes away the
     // uses of keys that are gone, so their recipe groups are free again.
     recipeUses.Save(kArrowKeysCounterId);

@@ -71,14 +71,14 @@ TSysDataSheet::TSysDataSheet(TMDIClient* client, int startPage)
 
 TSysDataSheet::~TSysDataSheet() = default;
 
-void TSysDataSheet::SaveSettingsRecord()
+bool TSysDataSheet::SaveSettingsRecord()
 {
-    Database().PutSystemRecord(kRecSystemSettings, settingsRecord_.data(), kSettingsRecordLength);
+    return Database().PutSystemRecord(kRecSystemSettings, settingsRecord_.data(), kSettingsRecordLength) == DF_OK;
 }
 
-void TSysDataSheet::SaveSettings2Record()
+bool TSysDataSheet::SaveSettings2Record()
 {
-    Database().PutSystemRecord(kRecSystemSettings2, settings2Record_.data(), kSettings2RecordLength);
+    return Database().PutSystemRecord(kRecSystemSettings2, settings2Record_.data(), kSettings2RecordLength) == DF_OK;
 }
 
 void RegisterSystemSettingsTemplates()

@@ -3,7 +3,9 @@
 // holds the system records its pages edit: 101 (system settings), 110
 // (further settings), 125 (the function-key LED tags of text panels) and
 // 126 (option flags), read once when it is made; the pages write them on
-// Apply, and closing without Apply leaves the project as it was. Its pages:
+// Apply, and closing without Apply leaves the project as it was. A page
+// whose write the project refuses stops the Apply, so OK keeps the sheet
+// open on it with what it shows. Its pages:
 // the Settings page, the Status LED page (not on panel types 16, 18, 19 and
 // 22) and, on graphic panels, the Passwords page, so page 2 is the
 // Passwords page wherever "Pass&words" is offered.
@@ -27,8 +29,9 @@ public:
     TSysDataSheet(TMDIClient* client, int startPage);
     ~TSysDataSheet() override;
 
-    void SaveSettingsRecord();
-    void SaveSettings2Record();
+    // False when the project refused the write (it has said why).
+    bool SaveSettingsRecord();
+    bool SaveSettings2Record();
 
     TSettingsPage& GetSettingsPage() const { return *settings_; }
     // Null where the panel type has none.

@@ -1,10 +1,12 @@
 // The system settings sheet opened from the MDI client's commands: one sheet
 // at a time on the page asked for, the pages each panel type gets, Cancel
-// leaving the project untouched, and the pages' help.
+// leaving the project untouched, a refused write keeping the sheet open, and
+// the pages' help.
 
 #include "sys_data_sheet_fixture.h"
 
 #include "plintvlr/shell/mdi_hosts.h"
+#include "platform/base/files.h"
 #include "platform/ui/help.h"
 #include "platform/ui/mdi_client.h"
 
@@ -98,6 +100,66 @@ TEST_F(SysDataSheetTest, CancelAfterChangesOnEveryPageLeavesTheProjectAsItWas)
     driver.ProcessEvents();
     EXPECT_EQ(Sheet(), nullptr);
     EXPECT_EQ(ProjectFiles(), before);
+}
+
+// A write the project refuses (a full disk here) is said once, and OK keeps
+// the sheet open on the page that could not be stored, with what was typed
+// or chosen on it, and nothing of it stored; the next OK stores it.
+TEST_F(SysDataSheetTest, ARefusedWriteKeepsTheSheetOpenWithWhatWasTyped)
+{
+    const auto userStatus = [&](TSysDataSheet& sheet) { driver.Click(*sheet.GetLEDTagsPage(), IDC_LED_USER_STATUS); };
+    const auto userStatusShown = [](TSysDataSheet& sheet) {
+        return std::string(Checked(*sheet.GetLEDTagsPage(), IDC_LED_USER_STATUS) ? "chosen" : "");
+    };
+    const struct {
+        const char* name;
+        int panelType;
+        int page;
+        std::function<void(TSysDataSheet&)> change;
+        std::function<std::string(TSysDataSheet&)> shown;
+    } cases[] = {
+        {"settings", 9, kSettingsPageIndex,
+         [&](TSysDataSheet& sheet) { Retype(sheet.GetSettingsPage(), IDC_SET_NODE_ID, "17"); },
+         [](TSysDataSheet& sheet) { return Text(sheet.GetSettingsPage(), IDC_SET_NODE_ID); }},
+        {"status LEDs", 9, 1, userStatus, userStatusShown},
+        {"text panel's LEDs", 21, 1, userStatus, userStatusShown},
+        {"passwords", 9, kPasswordsPageIndex,
+         [&](TSysDataSheet& sheet) { driver.Type(*sheet.GetPasswordsPage(), IDC_PASSWORD_OFFLINE, "4711"); },
+         [](TSysDataSheet& sheet) { return Text(*sheet.GetPasswordsPage(), IDC_PASSWORD_OFFLINE); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeLastProject("REFUSE" + std::to_string(++n), c.panelType);
+        Start();
+        // A new project's records as the sheet stores them, so that the
+        // page changed is the one whose write is refused.
+        Ok(OpenSheet());
+        ASSERT_EQ(Sheet(), nullptr);
+        TSysDataSheet& sheet = OpenSheet();
+        ShowPage(sheet, c.page);
+        c.change(sheet);
+        const std::string typed = c.shown(sheet);
+        ASSERT_FALSE(typed.empty());
+        ShowPage(sheet, kSettingsPageIndex);
+        const auto before = ProjectFiles();
+        const std::size_t told = driver.MessageBoxes().size();
+
+        driver.AnswerMessageBox(IDOK);
+        FileFaults::FailAllWritesFrom(1);
+        Ok(sheet);
+        FileFaults::Reset();
+        EXPECT_EQ(driver.MessageBoxes().size(), told + 1);
+        ASSERT_EQ(Sheet(), &sheet);
+        EXPECT_EQ(sheet.GetCurrentIndex(), c.page);
+        EXPECT_EQ(c.shown(sheet), typed);
+        EXPECT_EQ(ProjectFiles(), before);
+
+        Ok(sheet);
+        EXPECT_EQ(Sheet(), nullptr);
+        EXPECT_NE(ProjectFiles(), before);
+        End();
+    }
 }
 
 TEST_F(SysDataSheetTest, EachPageOpensItsHelp)
