@@ -412,10 +412,22 @@ bool DirExists(std::string_view name)
 
 bool FileHoldsName(int handle, std::string_view name)
 {
-    struct stat open;
+    return FileHoldsName(FileIdentityOf(handle), name);
+}
+
+FileIdentity FileIdentityOf(int handle)
+{
+    struct stat st;
+    if (handle < 0 || ::fstat(handle, &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+bool FileHoldsName(const FileIdentity& file, std::string_view name)
+{
     struct stat named;
-    return ::fstat(handle, &open) == 0 && StatResolved(name, named) && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    return file != FileIdentity{} && StatResolved(name, named) &&
+           file == FileIdentity{static_cast<std::uint64_t>(named.st_dev), static_cast<std::uint64_t>(named.st_ino)};
 }
 
 std::int64_t FileSizeOf(std::string_view name)

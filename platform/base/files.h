@@ -56,6 +56,17 @@ std::int64_t FileSizeOf(std::string_view name);  // -1 when missing
 // another file (one renamed or copied over it). One stat of the name when
 // it exists as written, besides the handle's.
 bool FileHoldsName(int handle, std::string_view name);
+// Which file an open handle holds, whatever names it now; a file's identity
+// stays while it is open. Empty when the handle is not open.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity FileIdentityOf(int handle);
+// FileHoldsName for a handle whose identity was taken when it was opened:
+// the stat of the name alone, for callers that ask before every write.
+bool FileHoldsName(const FileIdentity& file, std::string_view name);
 bool FileDelete(std::string_view name);
 bool FileRename(std::string_view from, std::string_view to);
 bool FileCopy(std::string_view from, std::string_view to);

@@ -325,13 +325,19 @@ bool adatabase::Reopen(int table)
     if (handle < 0)
         return false;
     DfClose(handles_[table]);
-    handles_[table] = handle;
+    Hold(table, handle);
     return true;
+}
+
+void adatabase::Hold(int table, int handle)
+{
+    handles_[table] = handle;
+    identities_[table] = FileIdentityOf(handle);
 }
 
 bool adatabase::HoldsTableFile(int table) const
 {
-    return FileHoldsName(handles_[table], TablePath(table));
+    return FileHoldsName(identities_[table], TablePath(table));
 }
 
 adatabase::Refusal adatabase::ChangeRefusal(int table) const
@@ -353,7 +359,7 @@ adatabase::Refusal adatabase::ChangeRefusal(int table) const
     // A write would go to the file the project opened, which the name may
     // no longer name: it would be answered done and lost with that file.
     // Also a put of the bytes the record holds already is not done then.
-    if (HoldsTableFile(table))
+    if (FileHoldsName(identities_[table], path))
         return {};
     return {FileExists(path) ? path + ": " + Str(kStrTableFileReplaced) : FileErrorText(path, ENOENT), true};
 }
@@ -363,9 +369,9 @@ void adatabase::TellRefusal(const Refusal& refusal, int table, bool deleting)
     if (refusal.gone) {
         // The table reads what the folder holds now, as after a put.
         DfClose(handles_[table]);
-        handles_[table] = DfOpen(TablePath(table));
+        Hold(table, DfOpen(TablePath(table)));
         if (handles_[table] < 0)
-            handles_[table] = DfOpenReadOnly(TablePath(table));
+            Hold(table, DfOpenReadOnly(TablePath(table)));
     }
     const int format = deleting ? (refusal.gone ? kStrRecordNotDeletedFileGone : kStrRecordNotDeletedUnopened)
                                 : (refusal.gone ? kStrRecordNotSavedFileGone : kStrRecordNotSavedUnopened);
@@ -429,7 +435,7 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     if (!Reopen(table) && !HoldsTableFile(table)) {
         const int error = errno;
         DfClose(handles_[table]);
-        handles_[table] = DfOpenReadOnly(TablePath(table));
+        Hold(table, DfOpenReadOnly(TablePath(table)));
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
         TellPutFailed(std::strerror(error), text);
@@ -841,7 +847,7 @@ int adatabase::CreateProject(std::string_view name)
         return 0;
     auto fail = [&] {
         DfClose(handles_[kTableSystem]);
-        handles_[kTableSystem] = -1;
+        Hold(kTableSystem, -1);
         UnlockFolder(creationLock);
         return 0;
     };
@@ -853,7 +859,7 @@ int adatabase::CreateProject(std::string_view name)
         return fail();
     name_ = std::string(name.substr(0, 32));
     DfClose(handles_[kTableSystem]);
-    handles_[kTableSystem] = DfOpen(TablePath(kTableSystem));
+    Hold(kTableSystem, DfOpen(TablePath(kTableSystem)));
     if (handles_[kTableSystem] < 0)
         return fail();
 
@@ -880,7 +886,7 @@ int adatabase::CreateProject(std::string_view name)
         return fail();
 
     DfClose(handles_[kTableSystem]);
-    handles_[kTableSystem] = -1;
+    Hold(kTableSystem, -1);
     // The defaults are the new project itself, not a change to save, and the
     // totals are counted when the project is opened.
     modified_ = false;
@@ -1004,7 +1010,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
         madeNew += path + "\n";
     }
     errno = 0;
-    handles_[table] = readOnly_ ? DfOpenReadOnly(path) : DfOpen(path);
+    Hold(table, readOnly_ ? DfOpenReadOnly(path) : DfOpen(path));
     if (handles_[table] < 0) {
         const int error = errno;
         const std::string reason = error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile);
@@ -1182,6 +1188,7 @@ void adatabase::CloseHandles()
         DfClose(handle);
         handle = -1;
     }
+    identities_.fill({});
 }
 
 void adatabase::Close()

@@ -13,6 +13,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/project_tables.h"
+#include "platform/base/files.h"
 
 #include <array>
 #include <cstdint>
@@ -218,6 +219,8 @@ private:
     // when it cannot be opened.
     bool Reopen(int table);
     // Whether the table's handle holds the file its name names now.
+    // Keeps `handle` as the table's, with the identity of the file it holds.
+    void Hold(int table, int handle);
     bool HoldsTableFile(int table) const;
     // Why a put or delete may not go to the table, empty when it may: the
     // table was not opened with the project (`reason` says why, as the
@@ -274,6 +277,8 @@ private:
     std::unique_ptr<Dtag_registry> digitalRegistry_;
     std::unique_ptr<ProtLib> protocolLibrary_;
     std::array<int, 16> handles_;
+    // Which file each handle holds, taken when it was opened (see Hold).
+    std::array<FileIdentity, 16> identities_{};
     // Damaged tables, kept as they are: nothing is written to them.
     std::array<bool, 16> kept_{};
     std::string folder_;
