@@ -21,39 +21,14 @@ namespace {
 
 using sim_console::Program;
 
-class KelmnetChannelTest : public ::testing::Test {
+class KelmnetChannelTest : public KelmnetPcProcessTest {
 protected:
-    void SetUp() override
-    {
-        if (std::getenv(kPcRole) != nullptr) {
-            GTEST_SKIP();
-        }
-        ASSERT_NE(Library().port, 0);
-        panelDb_ = folder_.Path() + "/PANEL.DTB";
-        pcDb_ = folder_.Path() + "/LINE1.DTB";
-        ASSERT_TRUE(WriteWholeFile(panelDb_, Database(3000, 'p')));
-        ASSERT_TRUE(WriteWholeFile(pcDb_, Database(6000, 'd')));
-    }
+    KelmnetChannelTest() : KelmnetPcProcessTest(3000, 6000) {}
     void TearDown() override
     {
-        if (node_) {
-            node_->Say("quit");
-            node_->Wait();
-        }
+        KelmnetPcProcessTest::TearDown();
         for (const std::string& segment : segments_)
             shm_unlink(segment.c_str());
-    }
-
-    // The node at `address` on the PC's port, its TCP/IP channel numbered as it likes.
-    void StartNode(const std::string& address)
-    {
-        ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
-        ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
-        ScopedEnv bind("VARNHT32_UDP_ADDRESS", nullptr);
-        ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
-        node_ = std::make_unique<Program>(std::vector<std::string>{
-            KELMNET_NODE_SIM, "--address", address, "--port", std::to_string(Library().port), "--database", panelDb_});
-        ASSERT_NE(node_->WaitFor("ready"), "");
     }
 
     // One download by a PC whose library settings file holds `settings`,
@@ -73,11 +48,7 @@ protected:
         return pc_->WaitFor("end", 60000);
     }
 
-    TempFolder folder_;
-    std::string panelDb_;
-    std::string pcDb_;
     std::vector<std::string> segments_;
-    std::unique_ptr<Program> node_;
     std::unique_ptr<Program> pc_;
 };
 

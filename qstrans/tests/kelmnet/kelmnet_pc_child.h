@@ -111,4 +111,64 @@ inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const s
         std::vector<std::string>{self, "--gtest_filter=KelmnetPc.OneTransfer"});
 }
 
+// ---- the tests that start the PC and the node as programs of their own ----
+
+// Both run in the test program, never in the PC it starts; they share this
+// process's library port, a panel database the node holds and the PC's
+// database file.
+class KelmnetPcProcessTest : public ::testing::Test {
+protected:
+    KelmnetPcProcessTest(std::size_t panelSize, std::size_t pcSize)
+        : panelSize_(panelSize), pcSize_(pcSize)
+    {
+    }
+    void SetUp() override
+    {
+        if (std::getenv(kPcRole) != nullptr) {
+            GTEST_SKIP();
+        }
+        ASSERT_NE(Library().port, 0);
+        panelDb_ = folder_.Path() + "/PANEL.DTB";
+        pcDb_ = folder_.Path() + "/LINE1.DTB";
+        ASSERT_TRUE(WriteWholeFile(panelDb_, Database(panelSize_, 'p')));
+        if (pcSize_ != 0) {
+            ASSERT_TRUE(WriteWholeFile(pcDb_, Database(pcSize_, 'd')));
+        }
+    }
+    void TearDown() override
+    {
+        if (node_) {
+            node_->Say("quit");
+            node_->Wait();
+        }
+    }
+
+    // The node at `address` on the PC's port, holding the panel database,
+    // its TCP/IP channel numbered as it likes unless `more` (further options
+    // of the simulator) names one.
+    void StartNode(const std::string& address, const std::vector<std::string>& more = {})
+    {
+        std::vector<std::string> argv{KELMNET_NODE_SIM, "--address", address, "--port",
+                                      std::to_string(Library().port)};
+        argv.insert(argv.end(), more.begin(), more.end());
+        argv.insert(argv.end(), {"--database", panelDb_});
+        // The node is a PC of its own: it must not attach to the PC's segment.
+        ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
+        ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
+        ScopedEnv bind("VARNHT32_UDP_ADDRESS", nullptr);
+        ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
+        node_ = std::make_unique<sim_console::Program>(argv);
+        ASSERT_NE(node_->WaitFor("ready"), "");
+    }
+
+    TempFolder folder_;
+    std::string panelDb_;
+    std::string pcDb_;
+    std::unique_ptr<sim_console::Program> node_;
+
+private:
+    std::size_t panelSize_;
+    std::size_t pcSize_;
+};
+
 }  // namespace

@@ -5,7 +5,8 @@
 // program run again as "the PC"), so that it can be killed, and every
 // process uses the library's one shared state on this machine, as the
 // transfer program started anew does. Whatever the one before left there,
-// every next transfer opens its connection and its stream.
+// every next transfer opens its connection and its stream, and one that
+// did not end done leaves the file it was writing into as it was.
 
 #include "qstrans/tests/kelmnet/kelmnet_pc_child.h"
 
@@ -41,40 +42,19 @@ struct Case {
     const char* name;
 };
 
-class KelmnetTransfersInARowTest : public ::testing::Test {
+class KelmnetTransfersInARowTest : public KelmnetPcProcessTest {
 protected:
+    KelmnetTransfersInARowTest() : KelmnetPcProcessTest(4000, 0) {}
     void SetUp() override
     {
-        if (std::getenv(kPcRole) != nullptr) {
-            GTEST_SKIP();
+        KelmnetPcProcessTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        ASSERT_NE(Library().port, 0);
-        panelDb_ = folder_.Path() + "/PANEL.DTB";
-        pcDb_ = folder_.Path() + "/LINE1.DTB";
-        ASSERT_TRUE(WriteWholeFile(panelDb_, Database(4000, 'p')));
         StartNode();
     }
-    void TearDown() override
-    {
-        if (node_) {
-            node_->Say("quit");
-            node_->Wait();
-        }
-    }
 
-    void StartNode()
-    {
-        std::vector<std::string> argv{KELMNET_NODE_SIM, "--address", "127.0.0." + std::to_string(kNodeHost),
-                                      "--port", std::to_string(Library().port), "--channel", "1",
-                                      "--database", panelDb_};
-        // The node is a PC of its own: it must not attach to the PC's segment.
-        ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
-        ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
-        ScopedEnv address("VARNHT32_UDP_ADDRESS", nullptr);
-        ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
-        node_ = std::make_unique<Program>(argv);
-        ASSERT_NE(node_->WaitFor("ready"), "");
-    }
+    void StartNode() { KelmnetPcProcessTest::StartNode("127.0.0." + std::to_string(kNodeHost), {"--channel", "1"}); }
     void StopNode(const char* how)
     {
         node_->Say(how);
@@ -100,15 +80,11 @@ protected:
             }
         }
     }
-
-    TempFolder folder_;
-    std::string panelDb_;
-    std::string pcDb_;
-    std::unique_ptr<Program> node_;
 };
 
 TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEndedTheOneBefore)
 {
+    // Each ending in both directions, ten transfers a round.
     const Case round[] = {
         {false, Ending::Done, "download done"},
         {true, Ending::Done, "upload done"},
@@ -117,12 +93,13 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
         {false, Ending::Killed, "download, transfer program killed"},
         {true, Ending::Killed, "upload, transfer program killed"},
         {true, Ending::NodeRestarted, "node restarted, upload"},
-        {false, Ending::Cancel, "download cancelled"},
+        {true, Ending::Cancel, "upload cancelled"},
+        {false, Ending::NodeLost, "download, node lost"},
         {false, Ending::NodeRestarted, "node restarted, download"},
     };
     const std::string image = Database(10000, 'a');
     int transfers = 0;
-    for (int r = 0; r < 6; ++r) {
+    for (int r = 0; r < 5; ++r) {
         for (const Case& c : round) {
             SCOPED_TRACE(std::to_string(transfers) + ": " + c.name);
             ++transfers;
@@ -131,9 +108,10 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
                 StartNode();
             }
             ASSERT_TRUE(WriteWholeFile(pcDb_, c.upload ? Database(2000, 'z') : image));
-            if (c.upload) {
-                ASSERT_TRUE(WriteWholeFile(panelDb_, image));
-            }
+            ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : Database(4000, 'p')));
+            // The file the transfer writes into: the PC's on an upload, the panel's on a download.
+            const std::string& target = c.upload ? pcDb_ : panelDb_;
+            const std::string before = Contents(target);
             auto pc = StartPc(c.upload);
             ASSERT_EQ(PcSays(*pc, "ready"), "ready") << pc->Errors();
             std::string why;
@@ -159,6 +137,10 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
                 break;
             }
             pc->Wait();
+            // A transfer that did not end done leaves the file it was writing as it was.
+            if (c.ending != Ending::Done && c.ending != Ending::NodeRestarted) {
+                EXPECT_TRUE(Contents(target) == before) << target;
+            }
         }
     }
     EXPECT_GE(transfers, 50);
