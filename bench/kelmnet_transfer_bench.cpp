@@ -3,6 +3,9 @@
 // own back-end on the real 100 ms poll timer. The route moves one frame of
 // at most 250 bytes per tick, so 2,500 bytes per second is its ceiling; the
 // figures are given as a fraction of it (the goal is 0.9 each way).
+// It starts the node simulator by itself and needs nothing else, but at
+// that ceiling the two ways take 160 seconds at least, and Google Benchmark
+// prints the result line only when they are over: allow three minutes.
 
 #include "bench/headless_ui.h"
 #include "platform/ui/application.h"
