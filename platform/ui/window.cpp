@@ -604,7 +604,12 @@ bool TWindow::PreProcessMsg(MSG& msg)
     // focus; only the others reach the accelerators (Ctrl+S saves from a field).
     if (!command || FocusHandlesKey(static_cast<UINT>(msg.wParam)))
         return false;
-    SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 1));
+    // The key does what the command's menu item does, and nothing while the
+    // item is greyed: Ctrl+S stores nothing while Save is greyed.
+    TCommandEnabler enabler(command, handle_);
+    EvCommandEnable(enabler);
+    if (enabler.IsEnabled())
+        SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 1));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "plintvlr/shell/mdi_hosts.h"
 
 #include "platform/ui/accelerators.h"
+#include "platform/ui/command_enabler.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/messages.h"
@@ -131,7 +132,11 @@ bool TDecoratedMDIChild::PreProcessMsg(MSG& msg)
         TWindow* client = GetParentO();
         TWindow* frame = client ? client->GetParentO() : nullptr;
         if (command && frame) {
-            frame->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 1));
+            // Nothing while the command's item is greyed, as the menu has it.
+            TCommandEnabler enabler(command, frame->GetHandle());
+            frame->EvCommandEnable(enabler);
+            if (enabler.IsEnabled())
+                frame->SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 1));
             return true;
         }
     }

@@ -268,6 +268,7 @@ TEST_F(MdiTest, AcceleratorOfTheFrameReachesTheChildWithTheFocus)
     auto* child = new TEditorChild(*frame.GetMDIClient(), "Tag Editor", "Tag");
     child->Create();
     driver.Type(*child, 101, "PUMP");
+    child->modified = true;  // what was typed is there to save: Save is not greyed
     driver.PressKey('S', MK_CONTROL);
     EXPECT_EQ(child->saves, 1);
     EXPECT_EQ(child->edit->GetWindowText(), "PUMP") << "the accelerator's key is not typed";

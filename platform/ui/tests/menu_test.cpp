@@ -257,6 +257,27 @@ TEST(AcceleratorTest, KeysSendCommandsBeforeTheFocusedControlSeesThem)
     EXPECT_TRUE(frame.gridOn);
 }
 
+// A key did its command while the command's menu item was greyed: Ctrl+S
+// saved what Save, greyed, said there was nothing to save of.
+TEST(AcceleratorTest, TheKeyOfAGreyedCommandDoesNothing)
+{
+    RegisterTestMenu();
+    RegisterAcceleratorTable(99, {{'S', FCONTROL, CM_SAVE}, {VK_NEXT, 0, CM_GRID}});
+    TTestDriver driver;
+    TMainFrame frame;
+    frame.SetAcceleratorTable(99);
+    driver.Show(frame);
+    frame.pane->SetFocus();
+    driver.ProcessEvents();
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(frame.saves, 0);
+    driver.PressKey(VK_NEXT);  // an enabler that only checks its item greys nothing
+    EXPECT_TRUE(frame.gridOn);
+    frame.modified = true;
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(frame.saves, 1);
+}
+
 TEST(AcceleratorTest, TheFrameKeysWaitWhileABoxIsUp)
 {
     RegisterTestMenu();

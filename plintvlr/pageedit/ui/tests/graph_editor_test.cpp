@@ -278,6 +278,32 @@ TEST_F(PageSessionTest, PlaceSelectSaveAndComeBack)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+// A click brings the element to the top of the drawing order without
+// changing the page, and Save Record stays greyed; Ctrl+S saved all the same,
+// storing the page again in another order.
+TEST_F(PageSessionTest, AClickLeavesNothingForCtrlSToStore)
+{
+    const std::string stored = TextThenRectangle("00 64 27", {"00 14 1D", "00 14 31", "00 3C 31", "00 3C 1D", "00 14 1D"});
+    MakeProject(9, {{2, stored.substr(6, stored.size() - 9)}});  // without the page number and the end byte
+    Start();
+    ASSERT_EQ(Editor().GetCurrentPage(), 2);
+    ASSERT_EQ(Stored(2), stored);
+    driver.MouseMove(Canvas(), At(105, 15));
+    driver.ClickAt(Canvas(), At(105, 15));  // the text, under the rectangle in the drawing order
+    ASSERT_EQ(Model().SelectionCount(), 1);
+    EXPECT_FALSE(Editor().IsModified());
+    EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_SAVERECORD) & MF_GRAYED, MF_GRAYED);
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_EQ(Stored(2), stored);
+
+    // A change is stored by the same key.
+    driver.PressKey(VK_RIGHT);
+    ASSERT_TRUE(Editor().IsModified());
+    driver.PressKey('S', MK_CONTROL);
+    EXPECT_FALSE(Editor().IsModified());
+    EXPECT_NE(Stored(2), stored);
+}
+
 TEST_F(PageSessionTest, TheBitmapNamesWrittenBySavingAPageAreTheOnesClosingWrites)
 {
     MakeProject(14, {{2, ""}});
