@@ -78,9 +78,16 @@ adatabase& Database()
     return _QSglobals.GetDatabase();
 }
 
-std::uint8_t Switch(const TCheckBox& box)
+// The byte a switch stores: what it held while the box still shows what
+// that byte reads. A new project holds 0, neither on nor off, which shows
+// as off; an untouched box keeps it, so OK with nothing changed writes
+// nothing.
+std::uint8_t Switch(const TCheckBox& box, std::uint8_t stored)
 {
-    return box.GetCheck() == BST_CHECKED ? kSwitchOn : kSwitchOff;
+    const bool on = box.GetCheck() == BST_CHECKED;
+    if (on == (stored == kSwitchOn))
+        return stored;
+    return on ? kSwitchOn : kSwitchOff;
 }
 
 void SetSwitch(TCheckBox& box, std::uint8_t stored)
@@ -320,11 +327,11 @@ int TSettingsPage::Apply(TNotify& notify)
         settings_[kSettingsBacklight] = kSwitchOn;
     } else {
         settings_[kSettingsBacklightTimeout] = static_cast<std::uint8_t>(timeout_->GetValue());
-        settings_[kSettingsBacklight] = Switch(*backlight_);
+        settings_[kSettingsBacklight] = Switch(*backlight_, settings_[kSettingsBacklight]);
     }
-    settings_[kSettingsAlarms] = Switch(*alarms_);
-    settings_[kSettingsPageChange] = Switch(*pageChange_);
-    settings2_[kSettings2ReturnToLastPage] = Switch(*returnToLast_);
+    settings_[kSettingsAlarms] = Switch(*alarms_, settings_[kSettingsAlarms]);
+    settings_[kSettingsPageChange] = Switch(*pageChange_, settings_[kSettingsPageChange]);
+    settings2_[kSettings2ReturnToLastPage] = Switch(*returnToLast_, settings2_[kSettings2ReturnToLastPage]);
     PutLe16(&settings_[kSettingsStartupPage], static_cast<std::uint16_t>(startupPage_->GetValue()));
     settings2_[kSettings2NodeId] = static_cast<std::uint8_t>(nodeId_->GetValue());
     // A refused write (the database has said why) stops here: the sheet

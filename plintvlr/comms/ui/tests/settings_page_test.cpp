@@ -60,8 +60,7 @@ TEST_F(SysDataSheetTest, AGraphicPanelsSettingsAreTypedClickedAndStored)
 
     EXPECT_EQ(System(kRecSystemSettings), HexVector("65 00 01 00 00 00 00 00 00 0C 00 02 08 01 01 1E"));
     Bytes settings2 = settings2Before;
-    settings2[2] = 2;
-    settings2[13] = 0xC8;
+    settings2[13] = 0xC8;  // "&Return to Last Page", untouched, keeps its byte
     EXPECT_EQ(System(kRecSystemSettings2), settings2);
     Bytes options = optionsBefore;
     options[2] = static_cast<std::uint8_t>(options[2] & ~0x03);
@@ -228,10 +227,8 @@ TEST_F(SysDataSheetTest, AProjectWithoutSettingsRecordsShowsWhatANewProjectOfIts
     EXPECT_TRUE(sheet.GetLEDTagsPage()->IsKeyPressMode());
     Ok(sheet);
     EXPECT_EQ(System(kRecSystemSettings), fresh);
-    // A new project's "neither" becomes the "off" the box showed.
-    Bytes settings2 = SystemSettings2Defaults();
-    settings2[2] = 2;
-    EXPECT_EQ(System(kRecSystemSettings2), settings2);
+    // A new project's "neither", shown as off and left so, stays as it was.
+    EXPECT_EQ(System(kRecSystemSettings2), SystemSettings2Defaults());
 }
 
 TEST_F(SysDataSheetTest, StoredValuesOutsideTheirRangesShowAndAreStoredClamped)

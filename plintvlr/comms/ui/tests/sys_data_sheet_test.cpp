@@ -5,6 +5,7 @@
 
 #include "sys_data_sheet_fixture.h"
 
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/base/files.h"
 #include "platform/ui/help.h"
@@ -100,6 +101,51 @@ TEST_F(SysDataSheetTest, CancelAfterChangesOnEveryPageLeavesTheProjectAsItWas)
     driver.ProcessEvents();
     EXPECT_EQ(Sheet(), nullptr);
     EXPECT_EQ(ProjectFiles(), before);
+}
+
+// A new project's sheet shows what the project holds, so OK with nothing
+// touched stores nothing: "&Return to Last Page", neither on nor off in a
+// new project, keeps its byte, and no recipe counter file is made. (A text
+// panel's project has no option-flags record until the sheet's OK stores
+// one; the graphic panels' projects stay as they were, byte for byte.)
+TEST_F(SysDataSheetTest, UntouchedOkOnANewProjectWritesNothing)
+{
+    for (int type : {14, 9, 15, 16}) {
+        SCOPED_TRACE(type);
+        Open(type);
+        const bool graphic = !Quellstor(type).IsTextPanel();
+        const auto before = ProjectFiles();
+        const Bytes settings2 = System(kRecSystemSettings2);
+        ASSERT_EQ(settings2, SystemSettings2Defaults());
+        Ok(OpenSheet());
+        EXPECT_EQ(Sheet(), nullptr);
+        EXPECT_TRUE(driver.MessageBoxes().empty());
+        EXPECT_EQ(System(kRecSystemSettings2), settings2);
+        EXPECT_FALSE(FileExists(RecipeCounterPath()));
+        if (graphic) {
+            EXPECT_EQ(ProjectFiles(), before);
+        }
+        End();
+    }
+}
+
+// Once clicked, the switch stores what it shows: 1 on, 2 off, and off reads
+// back off.
+TEST_F(SysDataSheetTest, ReturnToLastPageClickedStoresOnThenOff)
+{
+    Open(14);
+    TSysDataSheet& on = OpenSheet();
+    driver.Click(on.GetSettingsPage(), IDC_SET_RETURN_TO_LAST);
+    Ok(on);
+    EXPECT_EQ(System(kRecSystemSettings2)[2], 1);
+    TSysDataSheet& off = OpenSheet();
+    ASSERT_TRUE(Checked(off.GetSettingsPage(), IDC_SET_RETURN_TO_LAST));
+    driver.Click(off.GetSettingsPage(), IDC_SET_RETURN_TO_LAST);
+    Ok(off);
+    EXPECT_EQ(System(kRecSystemSettings2)[2], 2);
+    TSysDataSheet& again = OpenSheet();
+    EXPECT_FALSE(Checked(again.GetSettingsPage(), IDC_SET_RETURN_TO_LAST));
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 // A write the project refuses (a full disk here) is said once, and OK keeps
