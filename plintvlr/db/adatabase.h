@@ -54,6 +54,13 @@ constexpr std::array<int, kProjectFileCount> kProjectTables = {1, 2, 3, 4, 5, 8,
 std::vector<std::uint8_t> SystemSettingsDefaults(int panelType);
 std::vector<std::uint8_t> SystemSettings2Defaults();
 
+// Whether a delete's code leaves the key without a record: deleted, or
+// there was none. Any other code is a refusal the database has said.
+constexpr bool IsDeleteDone(int code)
+{
+    return code == DF_OK || code == DF_NOT_FOUND;
+}
+
 // "dtb-" + the table number as two upper-case hex digits + ".db3".
 std::string TableFileName(int table);
 

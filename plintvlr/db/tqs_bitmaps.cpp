@@ -301,9 +301,11 @@ int TQSBitmaps::AddBitmap(const TDib& dib)
 
 int TQSBitmaps::DeleteBitmap(int slot)
 {
+    // The record goes first: a delete the project refuses (it has said why)
+    // leaves the bitmap in its slot.
+    if (IsSlot(slot) && !IsDeleteDone(_QSglobals.GetDatabase().DeleteBitmap(static_cast<std::uint32_t>(slot + 1))))
+        return 0;
     ClearSlot(slot);
-    if (IsSlot(slot))
-        _QSglobals.GetDatabase().DeleteBitmap(static_cast<std::uint32_t>(slot + 1));
     return 1;
 }
 

@@ -66,7 +66,8 @@ public:
     // Adds a bitmap to the first free slot: its 1-based number (that of an
     // identical stored bitmap when there is one), or -1.
     int AddBitmap(const TDib& dib);
-    // Empties the slot and deletes its record; always 1.
+    // Deletes the slot's record and empties the slot: 1, or 0 when the
+    // project refused the delete (it has said why) and the slot keeps it.
     int DeleteBitmap(int slot);
 
     // Styles: the new style's number, -2 when all 20 are used or a picture

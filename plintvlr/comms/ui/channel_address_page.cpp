@@ -145,7 +145,7 @@ void TChannelAddressPage::ShowThisPage()
 
 bool TChannelAddressPage::Deleted(int code)
 {
-    if (code == DF_OK || code == DF_NOT_FOUND)
+    if (IsDeleteDone(code))
         return true;
     // The database has said which table refused the delete and why.
     ShowThisPage();

@@ -428,8 +428,10 @@ void bmppickDlg::CmRemove()
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;
     }
+    // A delete the project refuses (it has said why) leaves the bitmap listed.
+    if (!library_.DeleteBitmap(slot))
+        return;
     RemoveEntryAt(selection);
-    library_.DeleteBitmap(slot);
     remove_->EnableWindow(false);
     // The page shown draws from the library: it shows the change at once.
     if (ActivePageEditor* editor = GetActivePageEditor())

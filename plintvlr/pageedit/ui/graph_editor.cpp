@@ -3,6 +3,7 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
@@ -385,7 +386,10 @@ void TGraphEditor::CmDeletePage()
         return;
     const int deleted = page_;
     if (IsStoredPage(deleted) || unreadable_) {
-        Database().DeletePage(static_cast<std::uint32_t>(deleted));
+        // A delete the project refuses (it has said why) leaves the page
+        // shown and listed.
+        if (!IsDeleteDone(Database().DeletePage(static_cast<std::uint32_t>(deleted))))
+            return;
         if (tpsummary* summary = Summary(); summary && summary->IsStored(deleted))
             summary->Remove(deleted);
         TIdCounter usage;

@@ -3,6 +3,7 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/pageedit/page_summary.h"
@@ -446,9 +447,11 @@ void tppickDlg::CmCut()
         return;
     if (!CopyPage(page))
         return;
+    // A delete the project refuses (it has said why) leaves the page listed.
+    if (!IsDeleteDone(_QSglobals.GetDatabase().DeletePage(static_cast<std::uint32_t>(page))))
+        return;
     if (tpsummary* summary = Summary())
         summary->Remove(page);
-    _QSglobals.GetDatabase().DeletePage(static_cast<std::uint32_t>(page));
     FillList();
     if (Summary() && Summary()->GetCount() == 0) {
         Tell(GetHandle(), Str(kStrBrowserLastPageDeleted), Str(kStrApplicationMessage), MB_ICONEXCLAMATION);

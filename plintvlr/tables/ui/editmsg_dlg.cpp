@@ -2,7 +2,9 @@
 
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/error_call.h"
@@ -638,9 +640,11 @@ void editmsg_Dlg::CmDeleteRecord()
     const std::string name = stored.Read(number_) ? stored.GetName() : table_->GetName();
     if (registry.Find(name) == 0)
         return;
+    // A delete the project refuses (it has said why) leaves the table shown
+    // and listed; a table whose record is gone already only loses its name.
+    if (!IsDeleteDone(_QSglobals.GetDatabase().DeleteMessage(static_cast<std::uint32_t>(number_))))
+        return;
     TellBrowser(1, number_);
-    stored.SetNumber(number_);
-    stored.Delete();
     registry.Remove(name, 1);
     // The deleted table's edits go with it: saving them would store a table
     // under a number no name is registered for.

@@ -120,7 +120,11 @@ void msgbrw::EvListSelChange()
 LRESULT msgbrw::EvTableChanged(WPARAM what, LPARAM number)
 {
     std::string name;
-    if ((what != 0 && what != 1) || !StoredName(static_cast<std::uint32_t>(number), name))
+    if (what != 0 && what != 1)
+        return 0;
+    // A table deleted is named by the registry, until it lets the name go.
+    if (!StoredName(static_cast<std::uint32_t>(number), name) &&
+        !(what == 1 && SharedMessageTableRegistry(registry_).GetName(static_cast<std::uint32_t>(number), name)))
         return 0;
     if (what == 0) {
         list_->AddString(name.c_str());
@@ -169,7 +173,9 @@ void msgbrw::CmEditCut()
     // Deleted only once the clipboard holds it, so a failed copy loses nothing.
     if (!table.CopyBlock())
         return;
-    table.Delete();
+    // A delete the project refuses (it has said why) leaves the table listed.
+    if (!table.Delete())
+        return;
     SharedMessageTableRegistry(registry_).Remove(name, 1);
     list_->DeleteString(list_->GetSelIndex());
     TellOthers(true, number);

@@ -525,6 +525,8 @@ void TagEdit::CmDelete()
         return;
     if (Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
+    // The record goes first: a delete the project refuses (it has said why)
+    // leaves the tag named, listed and shown.
     std::string name;
     std::uint16_t deleted = 0;
     if (analog_ && analog_->GetNumber() != 0) {
@@ -532,15 +534,17 @@ void TagEdit::CmDelete()
         // The run is given back in the units of the tag as it is stored.
         atag stored;
         const int type = stored.Read(static_cast<std::int32_t>(number)) ? stored.GetDataType() : analog_->GetDataType();
+        if (!IsDeleteDone(Database().DeleteAnalogTag(number)))
+            return;
         if (AnalogRegistry().GetName(number, name))
             AnalogRegistry().Remove(name, InRegisters(type));
-        Database().DeleteAnalogTag(number);
         deleted = static_cast<std::uint16_t>(number);
     } else if (digital_ && digital_->GetNumber() != 0) {
         const std::uint32_t number = digital_->GetNumber();
+        if (!IsDeleteDone(Database().DeleteDigitalTag(number)))
+            return;
         if (DigitalRegistry().GetName(number, name))
             DigitalRegistry().Remove(name, 0);
-        Database().DeleteDigitalTag(number);
         deleted = static_cast<std::uint16_t>(number | 0x8000);
     }
     if (!name.empty())

@@ -138,6 +138,33 @@ TEST_F(BitmapPickerTest, OpensOnTheCurrentBitmapAndRemovesOnlyLibraryBitmaps)
     EXPECT_TRUE(library.HasBitmap(7));
 }
 
+// A remove whose delete the project refuses (a full disk here) keeps the
+// bitmap stored, in its slot and listed; the project's message says why.
+TEST_F(BitmapPickerTest, ARemoveTheProjectRefusesKeepsTheBitmap)
+{
+    TQSBitmaps& library = GetBitmapLibrary();
+    int slot = -1;
+    ASSERT_TRUE(library.ImportFile(bitmaps_ + "/pump.bmp", 0, slot, false));
+    const auto stored = Read(Db(), kTableBitmaps, static_cast<std::uint32_t>(slot + 1));
+    ASSERT_FALSE(stored.empty());
+    Pick(slot, [&](TDialog& d) {
+        const std::vector<std::string> listed = Texts(d);
+        ASSERT_EQ(List(d).GetSelIndex(), 1);
+        driver.AnswerMessageBox(IDOK);
+        FileFaults::FailAllWritesFrom(1);
+        driver.Click(d, IDC_PICK_REMOVE);
+        FileFaults::Reset();
+        EXPECT_EQ(Texts(d), listed);
+        EXPECT_EQ(List(d).GetSelIndex(), 1);
+        EXPECT_TRUE(RemoveEnabled(d));
+        driver.Click(d, IDCANCEL);
+    });
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Could not Delete Record");
+    EXPECT_TRUE(library.HasBitmap(slot));
+    EXPECT_EQ(Read(Db(), kTableBitmaps, static_cast<std::uint32_t>(slot + 1)), stored);
+}
+
 TEST_F(BitmapPickerTest, AFileIsImportedIntoTheFirstFreeSlot)
 {
     TQSBitmaps& library = GetBitmapLibrary();

@@ -11,6 +11,7 @@
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
+#include "platform/base/files.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/desktop_clipboard.h"
@@ -591,6 +592,30 @@ TEST_F(PageBrowserTest, CutCopiesThePageAndDeletesIt)
     EXPECT_EQ(ClipboardPage(), Hex(Parse(Join({kPage5, "00"}))));
     EXPECT_EQ(Rows(browser), Lines{});
     EXPECT_EQ(Selected(browser), "(none)");
+}
+
+// A cut whose delete the project refuses (a full disk here) leaves the page
+// stored, counted and listed; the project's message says why.
+TEST_F(PageBrowserTest, ACutTheProjectRefusesLeavesThePageListed)
+{
+    MakeProject(9, {kPage2, kPage5});
+    Editor(5);
+    tppickDlg& browser = OpenBrowser(5);
+    SetPageBrowserEditor(nullptr);
+    ClickRow(browser, "2\t15");
+    const Lines rows = Rows(browser);
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    FileFaults::FailAllWritesFrom(1);
+    Command(browser, CM_CUT);
+    FileFaults::Reset();
+    const Lines messages = Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].rfind("Could not Delete Record: The record was not deleted", 0), 0u) << messages[1];
+    EXPECT_EQ(StoredPage(2), Hex(Parse(kPage2)));
+    EXPECT_TRUE(Summary().IsStored(2));
+    EXPECT_EQ(Rows(browser), rows);
+    EXPECT_EQ(Selected(browser), "2\t15");
 }
 
 TEST_F(PageBrowserTest, CutAndPasteActOnTheSelectedPageOnly)
