@@ -48,10 +48,6 @@ bool TIdCounter::Save(std::uint32_t key) const
     // counts of every record after it.
     if (pairs_.size() > kMaxPairs)
         return false;
-    // A file that is not there holds no record to take away: nothing is
-    // made for an empty counter.
-    if (pairs_.empty() && !RecipeCounterPath().empty() && !FileExists(RecipeCounterPath()))
-        return true;
     int handle = OpenCounterFile(true);
     if (handle < 0)
         return false;

@@ -17,6 +17,7 @@
 #include "plintvlr/shell/controls/control_group.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "platform/base/embedded_file.h"
+#include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
@@ -363,7 +364,10 @@ int TSettingsPage::Apply(TNotify& notify)
     if (arrowsStored != DF_OK && arrowsStored != DF_NOT_FOUND)
         return PSNRET_INVALID;
     // Saved with the record and without it: an empty counter takes away the
-    // uses of keys that are gone, so their recipe groups are free again.
-    recipeUses.Save(kArrowKeysCounterId);
+    // uses of keys that are gone, so their recipe groups are free again. With
+    // no counter file there are no uses to take away, and none is made for
+    // nothing: an untouched OK on a new project writes nothing.
+    if (!recipeUses.Empty() || FileExists(RecipeCounterPath()))
+        recipeUses.Save(kArrowKeysCounterId);
     return TZKPropPage::Apply(notify);
 }

@@ -84,23 +84,13 @@ TEST_F(IdCounterTest, SavesOneRecordPerPage)
     EXPECT_FALSE(RecordOf(10119).empty());
 }
 
-// An empty counter has nothing to take away from a file that is not there:
-// none is made (a project saved unchanged stays as it was). Counts make it.
-TEST_F(IdCounterTest, SavingAnEmptyCounterMakesNoFile)
+TEST_F(IdCounterTest, SavingAnEmptyCounterCreatesAnEmptyFile)
 {
     ASSERT_FALSE(FileExists(file_));
     ASSERT_TRUE(TIdCounter().Save(12));
-    EXPECT_FALSE(FileExists(file_));
-    TIdCounter none;
-    EXPECT_FALSE(none.LoadAll());
-
-    TIdCounter counter;
-    counter.AddOne(3);
-    ASSERT_TRUE(counter.Save(12));
-    EXPECT_EQ(RecordOf(12), (Bytes{0x0C, 0x00, 0x01, 0x00, 0x03, 0x00, 0x01, 0x00}));
-    ASSERT_TRUE(TIdCounter().Save(12));
-    EXPECT_TRUE(FileExists(file_));
-    EXPECT_TRUE(RecordOf(12).empty());
+    std::string contents;
+    ASSERT_TRUE(ReadWholeFile(file_, contents));
+    EXPECT_EQ(contents, std::string("DF\0\0\0\0\0\0\0\0\0\0\0\0", 14));
 }
 
 TEST_F(IdCounterTest, LoadingSumsTheWholeFile)
