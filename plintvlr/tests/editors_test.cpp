@@ -111,15 +111,6 @@ protected:
         driver.ProcessEvents();
         return Client().GetEditor(e.kind);
     }
-    void Close(const EditorCase& e)
-    {
-        auto* host = dynamic_cast<TMDIChild*>(Client().GetEditorHost(e.kind));
-        ASSERT_NE(host, nullptr) << e.name;
-        // An editor left untouched closes without a question.
-        ASSERT_TRUE(driver.ChooseSystemMenuItem(*host, SC_CLOSE));
-        driver.ProcessEvents();
-        EXPECT_EQ(Client().GetEditor(e.kind), nullptr) << e.name;
-    }
 };
 
 TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
@@ -155,7 +146,7 @@ TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
                     }
                 }
             }
-            Close(e);
+            CloseEditor(driver, Client(), e);
         }
     }
 }
@@ -240,7 +231,7 @@ TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
                     << "the focus is on " << (focus ? focus->GetWindowText() : std::string("nothing"));
             }
         }
-        Close(e);
+        CloseEditor(driver, Client(), e);
     }
 }
 

@@ -5,6 +5,10 @@
 
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
+#include "platform/ui/mdi_child.h"
+#include "platform/ui/testing/test_driver.h"
+
+#include <gtest/gtest.h>
 
 #include <span>
 
@@ -26,3 +30,14 @@ inline constexpr EditorCase kProjectEditors[] = {
 
 // Every editor but the graphic page editor.
 inline constexpr std::span<const EditorCase> kTableEditors = std::span(kProjectEditors).subspan(1);
+
+// Closes the editor from its window's system menu, as its close box does,
+// and checks that it is gone: an editor left untouched asks nothing.
+inline void CloseEditor(TTestDriver& driver, TMDIClientWin& client, const EditorCase& e)
+{
+    auto* host = dynamic_cast<TMDIChild*>(client.GetEditorHost(e.kind));
+    ASSERT_NE(host, nullptr) << e.name;
+    ASSERT_TRUE(driver.ChooseSystemMenuItem(*host, SC_CLOSE));
+    driver.ProcessEvents();
+    EXPECT_EQ(client.GetEditor(e.kind), nullptr) << e.name;
+}

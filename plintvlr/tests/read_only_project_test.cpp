@@ -41,15 +41,6 @@ protected:
 
     std::string Folder(const std::string& name) const { return program_ + "/DBASE/" + name; }
 
-    void CloseEditor(const EditorCase& e)
-    {
-        auto* host = dynamic_cast<TMDIChild*>(Client().GetEditorHost(e.kind));
-        ASSERT_NE(host, nullptr) << e.name;
-        ASSERT_TRUE(driver.ChooseSystemMenuItem(*host, SC_CLOSE));
-        driver.ProcessEvents();
-        EXPECT_EQ(Client().GetEditor(e.kind), nullptr) << e.name;
-    }
-
     // A project whose two channels have protocol 3, so that no protocol
     // sheet asks for one when the project opens, and with an empty page 1,
     // which the page editor opens.
@@ -128,7 +119,7 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
                 continue;
             driver.ProcessEvents();
             ASSERT_NE(Client().GetEditor(e.kind), nullptr);
-            CloseEditor(e);
+            CloseEditor(driver, Client(), e);
             EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes.back().text : "");
         }
 
