@@ -114,9 +114,9 @@ public:
     void MarkForDeletion();
     bool IsPending() const { return state_ != State::Unchanged; }
 
-    // Writes or deletes the record through the journal of the change it is
-    // part of; true when the project holds what the page holds. It stays
-    // pending until Stored: the change may still be taken back.
+    // Notes the record's write or deletion in the journal of the change it
+    // is part of; true when it was noted (or nothing is to be written). It
+    // stays pending until Stored: the change may still fail or be taken back.
     bool Write(RecordJournal& journal) const;
     // The change was kept: what the page holds is what is stored.
     void Stored();

@@ -212,6 +212,8 @@ private:
     bool MoveWithConsent(int from, int to);
     // The offers of recommended settings, before anything is written.
     void OfferSettings();
+    // Notes every record of the change in the journal, then writes them
+    // all: false when any could not be noted or written.
     bool Commit();
     bool MoveAndFlagTags();
     bool MoveBlocksAndClocks();
@@ -650,7 +652,6 @@ void ChannelChange::TakeBack()
 
 void ChannelChange::Kept()
 {
-    journal_.Commit();
     ReloadMovedBlocks();
     db_.SetProtocol(choice_.protocolA);
     for (bool first : reloads_)
@@ -664,7 +665,7 @@ bool ChannelChange::Commit()
         return false;
     if (!Put(kRecOptionFlags, choice_.options))
         return false;
-    return StoreChannels();
+    return StoreChannels() && journal_.Commit();
 }
 
 }  // namespace

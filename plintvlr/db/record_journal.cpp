@@ -256,95 +256,41 @@ RecordJournal::RecordJournal(JournalledProject& db) : db_(db), wasModified_(db.I
 
 RecordJournal::~RecordJournal()
 {
-    if (handle_ >= 0)
-        Commit();
+    End();
 }
 
-bool RecordJournal::Begin()
+bool RecordJournal::Note(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after,
+                         int& code)
 {
-    if (handle_ >= 0)
-        return true;
-    path_ = JournalPath(db_);
-    if (path_.empty())
-        return false;
-    handle_ = FileCreate(path_);
-    if (handle_ < 0)
-        return false;
-    const std::vector<std::uint8_t> head = EncodeJournalHead(ProjectOf(db_.GetProjectFolder()));
-    if (FileWriteAt(handle_, head.data(), head.size(), 0) != static_cast<long>(head.size())) {
-        FileDelete(path_);
-        FileClose(handle_);
-        handle_ = -1;
-        return false;
-    }
-    end_ = static_cast<std::int64_t>(head.size());
-    return true;
-}
-
-bool RecordJournal::SyncJournal()
-{
-    // The file's name in its folder must be on the disk too, or a power
-    // failure could lose the whole journal.
-    const int folder = FileOpen(db_.GetProjectFolder(), FileMode::ReadOnly);
-    const bool synced = FileSync(handle_) && folder >= 0 && FileSync(folder);
-    FileClose(folder);
-    return synced;
-}
-
-bool RecordJournal::Append(std::span<const std::uint8_t> entry)
-{
-    // One write: a stop of the program leaves the entry whole or not there.
-    // The first entry is on the disk before the first record the journal
-    // covers is written. The later ones are not synced one by one: a sync per
-    // record made a change of a few hundred records thirty times slower.
-    const bool first = !synced_;
-    if (FileWriteAt(handle_, entry.data(), entry.size(), end_) != static_cast<long>(entry.size()) ||
-        (first && !SyncJournal())) {
-        // What a failed write left behind the last whole entry must not pass
-        // for one.
-        FileTruncate(handle_, end_);
-        return false;
-    }
-    end_ += static_cast<std::int64_t>(entry.size());
-    synced_ = synced_ || first;
-    return true;
-}
-
-bool RecordJournal::Remember(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after,
-                             int& code)
-{
-    if (!IsJournalledTable(table) || !Begin()) {
+    code = DF_OK;
+    if (!IsJournalledTable(table) || handle_ >= 0) {
         code = DF_WRITE_ERROR;
         return false;
     }
-    // The old record is read behind the room of its entry's head, so that
-    // head and bytes go to the file in one write; only a record longer than
-    // what is left of the room needs a larger room.
-    const DfRecordRoom room;
-    std::uint8_t* head = room.data();
-    std::uint16_t length = static_cast<std::uint16_t>(DfRecordRoom::kSize - kEntryHead);
-    code = db_.GetRecord(table, key, head + kEntryHead, length);
-    std::unique_ptr<std::uint8_t[]> large;
-    if (code == DF_BUFFER_SMALL) {
-        large = std::make_unique_for_overwrite<std::uint8_t[]>(kEntryHead + 0xFFFF);
-        head = large.get();
-        length = 0xFFFF;
-        code = db_.GetRecord(table, key, head + kEntryHead, length);
+    auto copy = [](std::span<const std::uint8_t> bytes) { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); };
+    // A key noted before keeps the old record read then: the journal must
+    // hold what the disk holds.
+    if (const auto it = noted_.find({table, key}); it != noted_.end()) {
+        entries_[it->second].after = after ? std::optional(copy(*after)) : std::nullopt;
+        return true;
     }
+    // The room holds the longest record there can be.
+    const DfRecordRoom room;
+    std::uint16_t length = static_cast<std::uint16_t>(DfRecordRoom::kSize - 1);
+    code = db_.GetRecord(table, key, room.data(), length);
     if (code != DF_OK && code != DF_NOT_FOUND)
         return false;
     const bool had = code == DF_OK;
-    const std::span<const std::uint8_t> before(head + kEntryHead, had ? length : 0);
-    EncodeEntryHead(head, table, key, had, before, after);
-    if (!Append(std::span<const std::uint8_t>(head, kEntryHead + before.size()))) {
-        code = DF_WRITE_ERROR;
-        return false;
-    }
     code = DF_OK;
-    auto copy = [](std::span<const std::uint8_t> bytes) { return std::vector<std::uint8_t>(bytes.begin(), bytes.end()); };
+    const std::span<const std::uint8_t> before(room.data(), had ? length : 0);
+    // Nothing to delete, or the bytes stored already: nothing to write.
+    if (!had && !after)
+        return true;
+    if (had && after && std::ranges::equal(before, *after))
+        return true;
+    noted_.emplace(std::pair(table, key), entries_.size());
     entries_.push_back({table, key, had ? std::optional(copy(before)) : std::nullopt,
                         after ? std::optional(copy(*after)) : std::nullopt});
-    written_.insert(table);
     return true;
 }
 
@@ -358,14 +304,7 @@ int RecordJournal::Put(int table, std::uint32_t key, std::span<const std::uint8_
                    ? db_.PutRecord(table, key, bytes.data(), static_cast<std::uint16_t>(bytes.size()))
                    : DF_WRITE_ERROR;
     int code = DF_OK;
-    if (!Remember(table, key, bytes, code))
-        return code;
-    code = db_.PutRecord(table, key, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
-    // A failed write left the record as it was: nothing to put back. Its
-    // entry stays in the file, where the record's old bytes say that it
-    // needs nothing.
-    if (code != DF_OK)
-        entries_.pop_back();
+    Note(table, key, bytes, code);
     return code;
 }
 
@@ -376,20 +315,83 @@ int RecordJournal::Delete(int table, std::uint32_t key)
         return code == DF_NOT_FOUND ? DF_OK : code;
     }
     int code = DF_OK;
-    if (!Remember(table, key, std::nullopt, code))
-        return code;
-    if (!entries_.back().before) {
-        entries_.pop_back();
-        return DF_OK;
-    }
-    code = db_.DeleteRecord(table, key);
-    if (code != DF_OK)
-        entries_.pop_back();
+    Note(table, key, std::nullopt, code);
     return code;
+}
+
+bool RecordJournal::WriteJournal()
+{
+    path_ = JournalPath(db_);
+    if (path_.empty())
+        return false;
+    std::vector<std::uint8_t> file = EncodeJournalHead(ProjectOf(db_.GetProjectFolder()));
+    for (const Entry& e : entries_) {
+        const std::span<const std::uint8_t> before = e.before ? std::span<const std::uint8_t>(*e.before)
+                                                              : std::span<const std::uint8_t>();
+        const std::size_t at = file.size();
+        file.resize(at + kEntryHead);
+        EncodeEntryHead(file.data() + at, e.table, e.key, e.before.has_value(), before,
+                        e.after ? std::optional(std::span<const std::uint8_t>(*e.after)) : std::nullopt);
+        file.insert(file.end(), before.begin(), before.end());
+    }
+    handle_ = FileCreate(path_);
+    if (handle_ < 0)
+        return false;
+    // One write: a stop of the program leaves the file with whole entries
+    // and at most one cut short, before any record is written. The file's
+    // name in its folder goes onto the disk too, or a power failure could
+    // lose the whole journal.
+    const int folder = FileOpen(db_.GetProjectFolder(), FileMode::ReadOnly);
+    const bool kept = FileWriteAt(handle_, file.data(), file.size(), 0) == static_cast<long>(file.size()) &&
+                      FileSync(handle_) && folder >= 0 && FileSync(folder);
+    FileClose(folder);
+    if (!kept) {
+        FileDelete(path_);
+        FileClose(handle_);
+        handle_ = -1;
+    }
+    return kept;
+}
+
+bool RecordJournal::Commit()
+{
+    if (handle_ >= 0)
+        return false;  // committed already, and stopped by a failed write
+    if (entries_.empty())
+        return true;
+    if (!WriteJournal()) {
+        entries_.clear();
+        noted_.clear();
+        return false;
+    }
+    noted_.clear();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        const int code = e.after ? db_.PutRecord(e.table, e.key, e.after->data(),
+                                                 static_cast<std::uint16_t>(e.after->size()))
+                                 : db_.DeleteRecord(e.table, e.key);
+        if (code != DF_OK && !(code == DF_NOT_FOUND && !e.after)) {
+            // A failed write left its record as it was: only the ones
+            // before it are to be put back.
+            written_.insert(e.table);
+            entries_.resize(i);
+            return false;
+        }
+        written_.insert(e.table);
+    }
+    entries_.clear();
+    End();
+    return true;
 }
 
 bool RecordJournal::Undo()
 {
+    noted_.clear();
+    if (handle_ < 0) {
+        // Nothing was written.
+        entries_.clear();
+        return true;
+    }
     std::vector<JournalEntry> entries;
     for (const Entry& e : entries_) {
         JournalEntry entry;
@@ -416,12 +418,6 @@ bool RecordJournal::Undo()
     return result.Whole();
 }
 
-void RecordJournal::Commit()
-{
-    entries_.clear();
-    End();
-}
-
 void RecordJournal::End()
 {
     if (handle_ < 0)
@@ -432,8 +428,6 @@ void RecordJournal::End()
         MarkDone(handle_);
     FileClose(handle_);
     handle_ = -1;
-    end_ = 0;
-    synced_ = false;
 }
 
 JournalRollBack LookAtRecordJournal(const std::string& folder)

@@ -1,13 +1,15 @@
 #pragma once
-// RecordJournal: writes records of the open project one by one while keeping
-// what each key held before, so that a change made of several records (the
-// protocol and port settings) is kept or taken back whole.
+// RecordJournal: writes a change made of several records of the open
+// project (the protocol and port settings) so that it is kept or taken back
+// whole.
 //
-// What a key held goes into the journal file in the project's folder before
-// the key is written (the journal's head and first entry onto the disk
-// before the first record is written); the file is removed once the change
-// is kept or taken back, after the records it covers are on the disk.
-// So there are two ways back:
+// The change's writes are noted first, with what each key holds before;
+// Commit then writes the journal file (every key's old record) into the
+// project's folder and puts it onto the disk, and only then writes the
+// records; the file is removed once the change is kept or taken back, after
+// the records it covers are on the disk. So every record written has its
+// old bytes on the disk before it, with one sync for the whole change. There
+// are two ways back:
 // - in the running program, a write that fails: Undo puts back, newest
 //   first, what the writes before it replaced;
 // - a program stopped half way (killed, a crash, a power failure): the file
@@ -20,8 +22,9 @@
 // twice, one left behind by an older change or one copied from elsewhere
 // never takes back later work.
 //
-// The journal file: a head, then one entry per write, appended before the
-// write is done. All numbers little-endian; the checks are CRC-32.
+// The journal file: a head, then one entry per record the change writes, in
+// the order they are written. All numbers little-endian; the checks are
+// CRC-32.
 //
 //   head:  0  "PJN2"                 4  u8 n, the project's name length
 //          5  the project's name (n bytes)
@@ -34,9 +37,9 @@
 //         18  the old record's bytes
 //
 // An entry cut short or failing its check ends what can be read: after a
-// stop of the program it is the one being appended, whose record was not
-// written yet. A journal that is done but could not be removed has its
-// first four bytes overwritten with "PJND" and is never applied again.
+// stop of the program it was being written, and no record was written yet.
+// A journal that is done but could not be removed has its first four bytes
+// overwritten with "PJND" and is never applied again.
 
 #include "plintvlr/db/journalled_project.h"
 
@@ -61,27 +64,35 @@ bool IsJournalledTable(int table);
 class RecordJournal {
 public:
     explicit RecordJournal(JournalledProject& db);
-    // A journal neither kept nor taken back keeps what was written.
+    // A change neither committed nor taken back writes nothing; one whose
+    // Commit failed keeps what it wrote.
     ~RecordJournal();
     RecordJournal(const RecordJournal&) = delete;
     RecordJournal& operator=(const RecordJournal&) = delete;
 
-    // Stores the record under the key, or deletes the key's record. The
-    // database's code; a record whose old contents cannot be read or kept in
-    // the journal file (on the disk) is not written, as it could not be put
-    // back, with DF_WRITE_ERROR for the file or the read's code. A table
-    // outside IsJournalledTable is not written: DF_WRITE_ERROR. On a
-    // read-only project the database refuses the write (saying why) and no
-    // journal file is made.
+    // Notes that the record is to be stored under the key, or the key's
+    // record deleted, when the change is committed: nothing is written yet.
+    // The key's record is read now for the journal; a read that fails gives
+    // its code, and nothing is noted. A table outside IsJournalledTable:
+    // DF_WRITE_ERROR. A key noted again is written once, with the later
+    // bytes; a delete of a key without a record notes nothing. On a
+    // read-only project the database refuses the write at once (saying why)
+    // and no journal file is made.
     int Put(int table, std::uint32_t key, std::span<const std::uint8_t> bytes);
     int Delete(int table, std::uint32_t key);
 
-    // Puts back, newest first, what every write replaced, and the project's
-    // modified flag when all of it is back; true then. The journal is empty
-    // and its file gone (or marked done) afterwards either way.
+    // Writes the change: the journal file whole and onto the disk, then the
+    // records in the order they were noted, then the records onto the disk
+    // and the journal file gone; true when all of it was written. A journal
+    // file that cannot be had writes no record. A record whose write fails
+    // stops it (the database says why): the records written before it stay,
+    // and so does the journal file, for Undo to put them back.
+    bool Commit();
+    // Puts back, newest first, what every record written replaced, and the
+    // project's modified flag when all of it is back; true then. What was
+    // noted and not written is forgotten. The journal is empty and its file
+    // gone (or marked done) afterwards either way.
     bool Undo();
-    // Keeps what was written: the journal forgets it and its file goes.
-    void Commit();
     bool IsEmpty() const { return entries_.empty(); }
 
 private:
@@ -94,15 +105,12 @@ private:
         std::optional<std::vector<std::uint8_t>> after;
     };
 
-    // Reads what the key holds now and appends it, with what the write is
-    // to store, to the journal file on the disk; false with the code when
-    // it cannot be read or kept.
-    bool Remember(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after, int& code);
-    // Creates the file with its head, on the disk: false when it cannot be had.
-    bool Begin();
-    bool Append(std::span<const std::uint8_t> entry);
-    // Puts the journal and its name in the folder onto the disk.
-    bool SyncJournal();
+    // Reads what the key holds now and notes it, with what the write is to
+    // store; false with the code when it cannot be read.
+    bool Note(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after, int& code);
+    // Creates the file with every entry, on the disk with its name in the
+    // folder: false when it cannot be had.
+    bool WriteJournal();
     // Puts the written tables onto the disk, then removes the file (or marks
     // it done when it cannot be removed) and closes it.
     void End();
@@ -111,11 +119,10 @@ private:
     bool wasModified_;
     std::vector<Entry> entries_;
     std::set<int> written_;
+    // Where each noted key's entry is.
+    std::map<std::pair<int, std::uint32_t>, std::size_t> noted_;
     std::string path_;
     int handle_ = -1;
-    std::int64_t end_ = 0;
-    // Whether the first entry was synced.
-    bool synced_ = false;
 };
 
 // What the opening of a project did with a journal file a stopped program

@@ -145,6 +145,8 @@ TEST_F(PendingAdvancedRecordTest, NothingReachesTheProjectBeforeCommit)
 
     RecordJournal journal(db);
     EXPECT_TRUE(a.Write(journal) && b.Write(journal));
+    EXPECT_EQ(TableFiles(db.GetProjectFolder()), before) << "written only when the change is committed";
+    EXPECT_TRUE(journal.Commit());
     EXPECT_EQ(Record(db, 8, 123), Bytes{});
     EXPECT_EQ(Record(db, 8, 124), HexVector("7C 00 50 00 06"));
     // Until the change they are part of is kept, they stay pending.
@@ -177,7 +179,7 @@ TEST_F(PendingAdvancedRecordTest, AWriteTakenBackLeavesTheRecordsAsTheyWere)
     EXPECT_EQ(Record(db, 8, 124), Bytes{});
     EXPECT_FALSE(db.IsModified());
     RecordJournal again(db);
-    EXPECT_TRUE(a.Write(again) && b.Write(again));
+    EXPECT_TRUE(a.Write(again) && b.Write(again) && again.Commit());
     EXPECT_EQ(Record(db, 8, 123), Bytes{});
     EXPECT_EQ(Record(db, 8, 124), HexVector("7C 00 50 00 06"));
 }

@@ -234,11 +234,10 @@ bool TPortPage::Store()
         stored = (connectionIndex_ == 0 ? journal.Delete(kTableSystem, kRecConnection)
                                         : journal.Put(kTableSystem, kRecConnection, connection.Bytes())) == DF_OK;
     }
-    if (!stored) {
+    if (!stored || !journal.Commit()) {
         journal.Undo();
         return false;
     }
-    journal.Commit();
     SetChanged(false);
     return true;
 }

@@ -82,17 +82,36 @@ protected:
 
     // Runs the change on the open project and stops the program as it
     // removes the journal: every record is written, the journal is left.
-    // The project is closed afterwards.
+    // The removal is the commit's last change to a file: the commit is run
+    // once to count them, on the same project put back afterwards. The
+    // project is closed afterwards.
     void LeaveJournal(adatabase& db, bool (*change)(RecordJournal&) = Change)
     {
+        const std::string folder = db.GetProjectFolder();
+        const std::string name = folder.substr(folder.rfind('/') + 1);
+        const auto files = TableFiles(name);
+        FileFaults::CountChanges();
         {
             RecordJournal journal(db);
             ASSERT_TRUE(change(journal));
-            FileFaults::KillAt(1);
+            ASSERT_TRUE(journal.Commit());
+        }
+        const int changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+        Restore(files);
+        adatabase& again = _QSglobals.NewDatabase();
+        ASSERT_EQ(again.OpenProject(name), 1);
+        FileFaults::KillAt(changes);
+        {
+            RecordJournal journal(again);
+            ASSERT_TRUE(change(journal));
+            journal.Commit();
         }
         ASSERT_TRUE(FileFaults::Killed());
         FileFaults::Reset();
-        db.SetModified(false);
+        again.SetModified(false);
         _QSglobals.NewDatabase();
     }
 
@@ -160,45 +179,75 @@ protected:
     const Bytes edit = Bytes(20, 0x77);
 };
 
-TEST_F(RecordJournalTest, TheFileLivesFromTheFirstWriteToTheChangeKeptOrTakenBack)
+TEST_F(RecordJournalTest, TheFileLivesFromTheCommitToTheChangeKeptOrTakenBack)
 {
-    for (const bool keep : {true, false}) {
-        SCOPED_TRACE(keep ? "kept" : "taken back");
-        const std::string name = keep ? "KEEP" : "BACK";
-        adatabase& db = Project(name);
-        const Tables before = AllRecords(db);
-        ScriptedPrompts prompts;
-        {
-            RecordJournal journal(db);
-            EXPECT_FALSE(FileExists(JournalOf(name))) << "nothing is kept before a write";
-            ASSERT_TRUE(Change(journal));
-            EXPECT_TRUE(FileExists(JournalOf(name)));
-            if (keep) {
-                journal.Commit();
-            } else {
-                EXPECT_TRUE(journal.Undo());
-            }
-            EXPECT_FALSE(FileExists(JournalOf(name)));
-        }
-        const Tables after = AllRecords(db);
-        if (keep) {
-            EXPECT_EQ(after.at({kTableCommsBlocks, 2}), Bytes(65535, 0x3C));
-            EXPECT_EQ(after.count({kTableSystem, 150}), 0u);
-            EXPECT_EQ(after.at({kTableDigitalTags, 7}), other);
-            EXPECT_TRUE(db.IsModified());
-        } else {
-            EXPECT_EQ(after, before);
-            EXPECT_FALSE(db.IsModified());
-        }
-        EXPECT_TRUE(prompts.Shown().empty());
-        db.SetModified(false);
+    adatabase& db = Project("KEEP");
+    const Tables before = AllRecords(db);
+    ScriptedPrompts prompts;
+    const auto files = TableFiles("KEEP");
+    {
+        RecordJournal journal(db);
+        ASSERT_TRUE(Change(journal));
+        EXPECT_FALSE(FileExists(JournalOf("KEEP")));
+        EXPECT_EQ(TableFiles("KEEP"), files) << "nothing is written before the commit";
+        EXPECT_TRUE(journal.Undo());
     }
+    EXPECT_EQ(TableFiles("KEEP"), files);
+    EXPECT_FALSE(db.IsModified());
+    {
+        RecordJournal journal(db);
+        ASSERT_TRUE(Change(journal));
+        EXPECT_TRUE(journal.Commit());
+        EXPECT_FALSE(FileExists(JournalOf("KEEP")));
+    }
+    const Tables after = AllRecords(db);
+    EXPECT_EQ(after.at({kTableCommsBlocks, 2}), Bytes(65535, 0x3C));
+    EXPECT_EQ(after.count({kTableSystem, 150}), 0u);
+    EXPECT_EQ(after.at({kTableDigitalTags, 7}), other);
+    EXPECT_TRUE(db.IsModified());
+    EXPECT_TRUE(prompts.Shown().empty());
+    db.SetModified(false);
+}
+
+// A record write that fails in the middle of the commit stops it, with the
+// journal file there and the records before it written; Undo puts them back
+// and removes the file. Tried at every write of the commit.
+TEST_F(RecordJournalTest, AWriteThatFailsDuringTheCommitIsTakenBackWhole)
+{
+    adatabase& db = Project("FAIL");
+    const Tables before = AllRecords(db);
+    int failed = 0;
+    for (int n = 2;; ++n) {
+        SCOPED_TRACE(testing::Message() << "write " << n << " fails");
+        ASSERT_LT(n, 200);
+        ScriptedPrompts prompts;
+        RecordJournal journal(db);
+        ASSERT_TRUE(Change(journal));
+        // The first write is the journal's.
+        FileFaults::FailWrite(n);
+        const bool committed = journal.Commit();
+        FileFaults::Reset();
+        if (committed) {
+            EXPECT_FALSE(FileExists(JournalOf("FAIL")));
+            break;
+        }
+        ++failed;
+        EXPECT_TRUE(FileExists(JournalOf("FAIL")));
+        EXPECT_EQ(prompts.Shown().size(), 1u) << "the database says why the write failed";
+        EXPECT_TRUE(journal.Undo());
+        EXPECT_FALSE(FileExists(JournalOf("FAIL")));
+        EXPECT_EQ(AllRecords(db), before);
+        EXPECT_FALSE(db.IsModified());
+    }
+    EXPECT_GT(failed, 4);
+    db.SetModified(false);
 }
 
 // A program killed at any change to a file while the change runs leaves a
 // project whose next opening has every table as before the change and says
 // so once; the opening after that finds nothing to say. At every kill, the
-// journal was on the disk before the first record was written, and the
+// whole journal was on the disk before any record it covers was written
+// (a power failure then loses no entry of a record written), and the
 // records were on the disk before the journal went.
 TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpening)
 {
@@ -217,15 +266,14 @@ TEST_F(RecordJournalTest, AChangeKilledAtAnyWriteIsTakenBackWholeAtTheNextOpenin
         FileFaults::KillAt(n);
         {
             RecordJournal journal(running);
-            if (Change(journal))
-                journal.Commit();
+            if (Change(journal) && !journal.Commit())
+                journal.Undo();
         }
         const bool killed = FileFaults::Killed();
         const bool left = FileExists(JournalOf("KILL"));
-        // The head and the first entry ("KILL", tag 1's 12 old bytes) are on
-        // the disk before the first record is written.
-        if (const std::int64_t size = FileSizeOf(JournalOf("KILL")); size > 13 && size <= 13 + 18 + 12) {
-            EXPECT_FALSE(FileFaults::Unsynced(JournalOf("KILL"))) << "a power failure now could lose the journal";
+        if (left && TableFiles("KILL") != saved) {
+            EXPECT_FALSE(FileFaults::Unsynced(JournalOf("KILL")))
+                << "a power failure now could lose entries of records written";
         }
         if (!left) {
             for (const auto& [file, bytes] : saved)
