@@ -476,6 +476,14 @@ void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
         AppMessageBox(nullptr, text.c_str(), Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION);
 }
 
+void adatabase::TellJournalNotWritten(const std::string& path, int error)
+{
+    const std::string cause = FileErrorText(path, error ? error : EIO);
+    char text[1024];
+    std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
+    TellPutFailed(cause, text);
+}
+
 int adatabase::GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length)
 {
     int handle = HandleOf(table);

@@ -202,6 +202,7 @@ public:
     bool OpenFiles(std::string_view name);
     // An import asks once for many records.
     void SetPutFailureListener(PutFailureListener listener) override { putFailureListener_ = std::move(listener); }
+    void TellJournalNotWritten(const std::string& path, int error) override;
 
     // Why the last OpenFiles failed, when no message said it already; empty
     // otherwise.

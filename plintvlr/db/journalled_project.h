@@ -22,6 +22,9 @@ public:
     virtual int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) = 0;
     virtual int DeleteRecord(int table, std::uint32_t key) = 0;
     virtual void SetPutFailureListener(PutFailureListener listener) = 0;
+    // The journal file at the path could not be written (the error's code):
+    // no record of the change was written. Said as a failed put is.
+    virtual void TellJournalNotWritten(const std::string& path, int error) = 0;
 
     // The project's folder, where the journal file lives, and the path of
     // a table's file in it.

@@ -319,11 +319,11 @@ int RecordJournal::Delete(int table, std::uint32_t key)
     return code;
 }
 
-bool RecordJournal::WriteJournal()
+int RecordJournal::WriteJournal()
 {
     path_ = JournalPath(db_);
     if (path_.empty())
-        return false;
+        return ENOENT;
     std::vector<std::uint8_t> file = EncodeJournalHead(ProjectOf(db_.GetProjectFolder()));
     for (const Entry& e : entries_) {
         const std::span<const std::uint8_t> before = e.before ? std::span<const std::uint8_t>(*e.before)
@@ -334,23 +334,26 @@ bool RecordJournal::WriteJournal()
                         e.after ? std::optional(std::span<const std::uint8_t>(*e.after)) : std::nullopt);
         file.insert(file.end(), before.begin(), before.end());
     }
+    errno = 0;
     handle_ = FileCreate(path_);
     if (handle_ < 0)
-        return false;
+        return errno ? errno : EIO;
     // One write: a stop of the program leaves the file with whole entries
     // and at most one cut short, before any record is written. The file's
     // name in its folder goes onto the disk too, or a power failure could
     // lose the whole journal.
     const int folder = FileOpen(db_.GetProjectFolder(), FileMode::ReadOnly);
+    errno = 0;
     const bool kept = FileWriteAt(handle_, file.data(), file.size(), 0) == static_cast<long>(file.size()) &&
                       FileSync(handle_) && folder >= 0 && FileSync(folder);
+    const int error = kept ? 0 : errno ? errno : EIO;
     FileClose(folder);
     if (!kept) {
         FileDelete(path_);
         FileClose(handle_);
         handle_ = -1;
     }
-    return kept;
+    return error;
 }
 
 bool RecordJournal::Commit()
@@ -359,7 +362,8 @@ bool RecordJournal::Commit()
         return false;  // committed already, and stopped by a failed write
     if (entries_.empty())
         return true;
-    if (!WriteJournal()) {
+    if (const int error = WriteJournal()) {
+        db_.TellJournalNotWritten(JournalPath(db_), error);
         entries_.clear();
         noted_.clear();
         return false;

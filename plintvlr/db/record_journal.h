@@ -84,7 +84,7 @@ public:
     // Writes the change: the journal file whole and onto the disk, then the
     // records in the order they were noted, then the records onto the disk
     // and the journal file gone; true when all of it was written. A journal
-    // file that cannot be had writes no record. A record whose write fails
+    // file that cannot be had writes no record, and the database says why. A record whose write fails
     // stops it (the database says why): the records written before it stay,
     // and so does the journal file, for Undo to put them back.
     bool Commit();
@@ -109,8 +109,8 @@ private:
     // store; false with the code when it cannot be read.
     bool Note(int table, std::uint32_t key, std::optional<std::span<const std::uint8_t>> after, int& code);
     // Creates the file with every entry, on the disk with its name in the
-    // folder: false when it cannot be had.
-    bool WriteJournal();
+    // folder: 0, or the error's code when it cannot be had.
+    int WriteJournal();
     // Puts the written tables onto the disk, then removes the file (or marks
     // it done when it cannot be removed) and closes it.
     void End();

@@ -209,15 +209,16 @@ TEST_F(RecordJournalTest, TheFileLivesFromTheCommitToTheChangeKeptOrTakenBack)
     db.SetModified(false);
 }
 
-// A record write that fails in the middle of the commit stops it, with the
-// journal file there and the records before it written; Undo puts them back
-// and removes the file. Tried at every write of the commit.
+// A write that fails in the commit stops it, with one message saying why:
+// the journal's writes no record; a record's leaves the journal file there
+// and the records before it written, which Undo puts back, removing the
+// file. Tried at every write of the commit.
 TEST_F(RecordJournalTest, AWriteThatFailsDuringTheCommitIsTakenBackWhole)
 {
     adatabase& db = Project("FAIL");
     const Tables before = AllRecords(db);
     int failed = 0;
-    for (int n = 2;; ++n) {
+    for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "write " << n << " fails");
         ASSERT_LT(n, 200);
         ScriptedPrompts prompts;
@@ -232,8 +233,15 @@ TEST_F(RecordJournalTest, AWriteThatFailsDuringTheCommitIsTakenBackWhole)
             break;
         }
         ++failed;
-        EXPECT_TRUE(FileExists(JournalOf("FAIL")));
-        EXPECT_EQ(prompts.Shown().size(), 1u) << "the database says why the write failed";
+        ASSERT_EQ(prompts.Shown().size(), 1u) << "the database says why the write failed";
+        EXPECT_EQ(Says(prompts.Shown()[0].text, "their journal, which lets a change stopped half way be taken "
+                                                "back, could not be written"),
+                  n == 1)
+            << prompts.Shown()[0].text;
+        EXPECT_EQ(FileExists(JournalOf("FAIL")), n > 1);
+        if (n == 1) {
+            EXPECT_EQ(AllRecords(db), before) << "no record is written without its journal";
+        }
         EXPECT_TRUE(journal.Undo());
         EXPECT_FALSE(FileExists(JournalOf("FAIL")));
         EXPECT_EQ(AllRecords(db), before);

@@ -144,8 +144,9 @@ TEST_F(PortPageTest, TheConnectionIsKeptInItsOwnRecordWhileNotRs232)
     });
 }
 
-// A write that fails keeps the sheet open on the page with its choices and
-// stores neither the settings nor the connection; the next OK stores both.
+// A write that fails (the journal's or a record's) is said, keeps the sheet
+// open on the page with its choices and stores neither the settings nor the
+// connection; the next OK stores both.
 TEST_F(PortPageTest, AFailedWriteStoresNeitherRecord)
 {
     adatabase& db = CreateAndOpen("FULL", 11);
@@ -164,6 +165,7 @@ TEST_F(PortPageTest, AFailedWriteStoresNeitherRecord)
             stored = !sheet.IsExecuting();
             if (stored)
                 return;
+            EXPECT_EQ(prompts.Shown().size(), 1u) << "the refusal is said";
             EXPECT_EQ(Record(db, 8, 100), ports);
             EXPECT_EQ(Record(db, 8, 120), Bytes{});
             EXPECT_TRUE(first->IsChanged());
