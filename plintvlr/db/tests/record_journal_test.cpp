@@ -185,6 +185,18 @@ TEST_F(RecordJournalTest, TheFileLivesFromTheCommitToTheChangeKeptOrTakenBack)
     const Tables before = AllRecords(db);
     ScriptedPrompts prompts;
     const auto files = TableFiles("KEEP");
+    // The bytes the records hold already, or a delete of none: nothing to
+    // write, not even a journal.
+    {
+        RecordJournal journal(db);
+        FileFaults::CountChanges();
+        ASSERT_EQ(journal.Put(kTableAnalogTags, 1, small), DF_OK);
+        ASSERT_EQ(journal.Delete(kTableDigitalTags, 9), DF_OK);
+        EXPECT_TRUE(journal.IsEmpty());
+        EXPECT_TRUE(journal.Commit());
+        EXPECT_EQ(FileFaults::ChangesCounted(), 0);
+        FileFaults::Reset();
+    }
     {
         RecordJournal journal(db);
         ASSERT_TRUE(Change(journal));
