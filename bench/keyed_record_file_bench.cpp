@@ -4,16 +4,24 @@
 // Also one read and one put of a page-sized record in tables of such records
 // holding 0.1, 1 and 6 MB: their cost should grow with the chain's headers,
 // not with the table's bytes.
+//
+// The tables read are made once and then left to stand for the time a table
+// must stand unchanged before a read keeps its chain's index (two seconds),
+// as a table is read once its editing has stopped; a table just written is
+// read by walks from its file header.
 #include "plintvlr/db/keyed_record_file.h"
 
+#include "platform/base/file_state.h"
 #include "platform/base/files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +71,18 @@ std::string Folder()
     return folder.path;
 }
 
+// Waits until the table has stood unchanged long enough for its index.
+void LetStand(const std::string& name)
+{
+    const int handle = DfOpenReadOnly(name);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    FileState state;
+    while (FileStateOf(handle, state) && !FileStateSettled(handle, state) &&
+           std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    DfClose(handle);
+}
+
 void WriteAll(int handle, const Table& table, const std::vector<std::uint16_t>& lengths)
 {
     for (std::size_t i = 0; i < table.keys.size(); ++i)
@@ -78,6 +98,7 @@ std::string Filled(std::size_t count)
         int handle = DfOpen(name);
         WriteAll(handle, MakeTable(count), MakeTable(count).lengths);
         DfClose(handle);
+        LetStand(name);
     }
     return name;
 }
@@ -168,6 +189,7 @@ std::string FilledWithPages(std::size_t bytes)
         for (std::uint32_t key : keys)
             DfWriteRecord(handle, key, page.data(), kPageLength);
         DfClose(handle);
+        LetStand(name);
     }
     return name;
 }

@@ -1,9 +1,11 @@
 #include "platform/base/files.h"
 
 #include "platform/base/file_names.h"
+#include "platform/base/file_state.h"
 #include "platform/base/file_sync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +14,8 @@
 #include <set>
 #include <utility>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +37,20 @@ struct FaultPlan {
     std::set<std::pair<dev_t, ino_t>> unsynced;
 };
 FaultPlan g_faults;
+
+// Counted after the change, never before: a reader that read the count
+// before the change then finds it risen, whatever it read of the file.
+std::atomic<std::uint64_t> g_changes{0};
+void CountChange()
+{
+    g_changes.fetch_add(1, std::memory_order_release);
+}
+
+// How long a file must have stood unchanged before its state is settled:
+// longer than a write system call takes between stamping the file and
+// landing its bytes.
+constexpr std::int64_t kSettleAfter = 2'000'000'000;
+std::atomic<std::int64_t> g_settleAfter{kSettleAfter};
 
 // The entries of a folder as the system names them, "." and ".." left out;
 // false when the folder cannot be read.
@@ -257,7 +275,9 @@ int FileCreate(std::string_view name)
     if (!ChangeAllowed())
         return -1;
     std::string path = ResolvePath(name);
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    CountChange();
+    return handle;
 }
 
 void FileClose(int handle)
@@ -302,6 +322,7 @@ long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t
     }
     if (done)
         NoteUnsynced(handle);
+    CountChange();
     return plan.fails ? -1 : static_cast<long>(done);
 }
 
@@ -341,6 +362,7 @@ long FileWrite(int handle, const void* buffer, std::size_t count)
     }
     if (done)
         NoteUnsynced(handle);
+    CountChange();
     return plan.fails ? -1 : static_cast<long>(done);
 }
 
@@ -362,7 +384,9 @@ bool FileTruncate(int handle, std::int64_t length)
     if (!ChangeAllowed())
         return false;
     NoteUnsynced(handle);
-    return ::ftruncate(handle, length) == 0;
+    const bool cut = ::ftruncate(handle, length) == 0;
+    CountChange();
+    return cut;
 }
 
 bool FileSync(int handle)
@@ -378,6 +402,82 @@ bool FileSync(int handle)
     if (g_faults.armed && ::fstat(handle, &st) == 0)
         g_faults.unsynced.erase({st.st_dev, st.st_ino});
     return true;
+}
+
+std::uint64_t FileChangeCount()
+{
+    return g_changes.load(std::memory_order_acquire);
+}
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// File systems that stamp changes with this machine's clock to the
+// nanosecond. A share is stamped by its server's clock, which may lag ours;
+// FAT's times are two seconds apart.
+bool StampsFinely(int handle)
+{
+    constexpr long kExt = 0xEF53;
+    constexpr long kXfs = 0x58465342;
+    constexpr long kBtrfs = 0x9123683E;
+    constexpr long kTmpfs = 0x01021994;
+    constexpr long kF2fs = 0xF2F52010;
+    constexpr long kOverlay = 0x794C7630;  // stamped by the local file system below it
+    struct statfs fs;
+    if (::fstatfs(handle, &fs) != 0)
+        return false;
+    for (long type : {kExt, kXfs, kBtrfs, kTmpfs, kF2fs, kOverlay})
+        if (static_cast<long>(fs.f_type) == type)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool FileStateOf(int handle, FileState& state)
+{
+    // The clock the system stamps changes with (its tick, not finer), read
+    // before the file's status: a change after this reading is stamped no
+    // earlier than it. The monotonic clock beside it shows a setting of the
+    // system clock, which could stamp a later change with an earlier time;
+    // both move at the same tick, so a pair read within one tick is exact.
+    timespec real{}, monotonic{}, again{};
+    for (int tries = 0; tries < 8; ++tries) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &real);
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &monotonic);
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &again);
+        if (Nanoseconds(real) == Nanoseconds(again))
+            break;
+    }
+    struct stat st;
+    if (handle < 0 || ::fstat(handle, &st) != 0)
+        return false;
+    state.device = static_cast<std::uint64_t>(st.st_dev);
+    state.inode = static_cast<std::uint64_t>(st.st_ino);
+    state.size = st.st_size;
+    state.modified = Nanoseconds(st.st_mtim);
+    state.changed = Nanoseconds(st.st_ctim);
+    state.takenAt = Nanoseconds(real);
+    state.clockSet = Nanoseconds(real) - Nanoseconds(monotonic);
+    return true;
+}
+
+bool FileStateUnchanged(const FileState& then, const FileState& now)
+{
+    return then.device == now.device && then.inode == now.inode && then.size == now.size &&
+           then.modified == now.modified && then.changed == now.changed && then.clockSet == now.clockSet;
+}
+
+bool FileStateSettled(int handle, const FileState& state)
+{
+    // A later change is stamped no earlier than the reading taken before
+    // the state; strictly after the stamp it had, that stamp cannot recur.
+    return state.size >= 0 && state.takenAt - state.changed > g_settleAfter.load(std::memory_order_relaxed) &&
+           StampsFinely(handle);
 }
 
 namespace {
@@ -442,14 +542,18 @@ bool FileDelete(std::string_view name)
 {
     if (!ChangeAllowed())
         return false;
-    return ::unlink(ResolvePath(name).c_str()) == 0;
+    const bool deleted = ::unlink(ResolvePath(name).c_str()) == 0;
+    CountChange();
+    return deleted;
 }
 
 bool FileRename(std::string_view from, std::string_view to)
 {
     if (!ChangeAllowed())
         return false;
-    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    const bool renamed = ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    CountChange();
+    return renamed;
 }
 
 bool FileCopy(std::string_view from, std::string_view to)
@@ -502,7 +606,9 @@ bool RemoveSystemTree(const std::string& path)
 
 bool RemoveDirTree(std::string_view name)
 {
-    return RemoveSystemTree(ResolvePath(name));
+    const bool removed = RemoveSystemTree(ResolvePath(name));
+    CountChange();
+    return removed;
 }
 
 std::vector<std::string> ListDir(std::string_view folder, std::string_view pattern)
@@ -653,5 +759,10 @@ bool Unsynced(std::string_view name)
 void Reset()
 {
     g_faults = FaultPlan{};
+    g_settleAfter = kSettleAfter;
+}
+void SettleAfter(std::int64_t nanoseconds)
+{
+    g_settleAfter = nanoseconds;
 }
 }  // namespace FileFaults

@@ -14,12 +14,21 @@
 // file window of an operation, look-ups and walks), keyed_record_file_edit
 // (the write order with its undo, and where blocks go), _chains.cpp (chain
 // checks and mending), _shrink.cpp (the bound and the compaction),
-// keyed_record_file_kept_buffers (buffers a thread keeps between operations).
+// keyed_record_file_kept_buffers (buffers a thread keeps between operations),
+// keyed_record_file_index (the live chain's index kept for an open table).
 //
-// Every operation works straight on the file through the handle: nothing is
-// kept between calls, and the file header is read again each time. A damaged
-// file (links out of the file or into its header, chains that loop, keys that
-// fall along a walk, lengths past the end) gives a result code, never a hang.
+// Every write works straight on the file through the handle, reading the
+// file header and walking the chains afresh. Between calls only one thing is
+// kept for an open table: the index of its live chain (each key's block,
+// length and check), which a read may leave once it has walked the whole
+// chain of a file that had stood unchanged. Look-ups by key (DfReadRecord,
+// DfRecordInfo, DfFindRecord) use it only while nothing can have changed the
+// file since: no change to any file by this process, the file's state as
+// the system reports it the same, and the record header at the block the
+// same; else, or when the data fails its check, they walk from the file
+// header as without it. DfClose lets it go. A damaged file (links out of
+// the file or into its header, chains that loop, keys that fall along a
+// walk, lengths past the end) gives a result code, never a hang.
 
 #include <cstddef>
 #include <cstdint>

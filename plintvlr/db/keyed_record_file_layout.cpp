@@ -1,6 +1,7 @@
 // The layout's coding: the two headers, the check, and the files made,
 // opened and written in one pass.
 
+#include "plintvlr/db/keyed_record_file_index.h"
 #include "plintvlr/db/keyed_record_file_io.h"
 
 #include "platform/base/little_endian.h"
@@ -59,6 +60,8 @@ int OpenChecked(std::string_view name, FileMode mode)
         FileClose(handle);
         return -1;
     }
+    // A handle number closed by other means than DfClose may have left one.
+    ForgetIndex(handle);
     return handle;
 }
 
@@ -94,6 +97,8 @@ int DfOpenReadOnly(std::string_view name)
 
 void DfClose(int handle)
 {
+    // Before the number is free for another file to take.
+    ForgetIndex(handle);
     FileClose(handle);
 }
 
@@ -120,6 +125,7 @@ int DfCreateOpen(std::string_view name)
         FileDelete(name);
         return -1;
     }
+    ForgetIndex(handle);
     return handle;
 }
 

@@ -7,12 +7,73 @@
 
 #include <algorithm>
 
+using df_detail::CurrentIndex;
 using df_detail::DfFileWindow;
+using df_detail::IndexedRecord;
 using df_detail::kBlockHeaderSize;
 using df_detail::kFileHeaderSize;
+using df_detail::LiveChainIndex;
 using df_detail::ReadAll;
 
 namespace {
+
+// A look-up by key through the handle's index, when it is current. A
+// look-up the index cannot answer (none is current, or its block no longer
+// holds the record it names, which lets it go) walks from the file header.
+class IndexedLookUp {
+public:
+    explicit IndexedLookUp(int handle) : handle_(handle), index_(CurrentIndex(handle)) {}
+
+    // Whether that walk may leave a new index: none of the file as it is
+    // now is kept (one kept as a chain to walk stays).
+    bool Offer() const { return !index_; }
+    // Whether the index answers at all; `found` is then the key's entry or null.
+    bool Answers(std::uint32_t key, const IndexedRecord*& found) const
+    {
+        if (!index_ || !index_->whole)
+            return false;
+        found = df_detail::FindIndexed(*index_, key);
+        return true;
+    }
+    // The entry's block, confirmed by its record header.
+    bool Holds(const IndexedRecord& record)
+    {
+        if (df_detail::HoldsIndexed(handle_, record))
+            return true;
+        LetGo();
+        return false;
+    }
+    void LetGo()
+    {
+        df_detail::ForgetIndex(handle_);
+        index_.reset();
+    }
+
+private:
+    int handle_;
+    std::shared_ptr<const LiveChainIndex> index_;
+};
+
+// DfReadRecord through a current index: the code, or -1 to walk instead.
+int ReadIndexed(int handle, IndexedLookUp& lookUp, std::uint32_t key, void* buffer, std::uint16_t& length)
+{
+    const IndexedRecord* r = nullptr;
+    if (!lookUp.Answers(key, r))
+        return -1;
+    if (!r)
+        return DF_NOT_FOUND;
+    if (!lookUp.Holds(*r))
+        return -1;
+    if (length < r->length)
+        return DF_BUFFER_SMALL;
+    if ((r->length && !ReadAll(handle, buffer, r->length, std::uint64_t{r->at} + kBlockHeaderSize)) ||
+        DfChecksum(buffer, r->length) != r->check) {
+        lookUp.LetGo();
+        return -1;
+    }
+    length = r->length;
+    return DF_OK;
+}
 
 // Reads the block at the position for a table walk: 0, 4, 6 or 7.
 int ReadWalkRecord(int handle, std::uint32_t position, void* buffer, std::uint16_t& length,
@@ -64,10 +125,16 @@ int ReadWalkRecord(int handle, std::uint32_t position, void* buffer, std::uint16
 
 int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& length)
 {
+    IndexedLookUp lookUp(handle);
+    if (const int rc = ReadIndexed(handle, lookUp, key, buffer, length); rc >= 0)
+        return rc;
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.FindRecord(key, place))
-        return rc;
+    const int found = file.FindRecord(key, place);
+    if (lookUp.Offer() && (found == DF_OK || found == DF_NOT_FOUND))
+        file.OfferIndex();
+    if (found != DF_OK)
+        return found;
     const DfRecordHeader& h = place.header;
     if (length < h.length)
         return DF_BUFFER_SMALL;
@@ -104,15 +171,40 @@ int DfNextRecord(int handle, void* buffer, std::uint16_t& length, std::uint32_t&
     return rc;
 }
 
-int DfRecordInfo(int handle, std::uint32_t key, std::uint32_t& position, std::uint16_t& length)
+namespace {
+
+// Where the key's record lies, through the index when it is current: 0, 4
+// or 5.
+int FindPlace(int handle, std::uint32_t key, std::uint32_t& at, std::uint16_t& length)
 {
+    IndexedLookUp lookUp(handle);
+    const IndexedRecord* r = nullptr;
+    if (lookUp.Answers(key, r)) {
+        if (!r)
+            return DF_NOT_FOUND;
+        if (lookUp.Holds(*r)) {
+            at = r->at;
+            length = r->length;
+            return DF_OK;
+        }
+    }
     DfFileWindow file(handle);
     DfFileWindow::Place place;
-    if (int rc = file.FindRecord(key, place))
-        return rc;
-    position = place.at;
-    length = place.header.length;
-    return DF_OK;
+    const int rc = file.FindRecord(key, place);
+    if (lookUp.Offer() && (rc == DF_OK || rc == DF_NOT_FOUND))
+        file.OfferIndex();
+    if (rc == DF_OK) {
+        at = place.at;
+        length = place.header.length;
+    }
+    return rc;
+}
+
+}  // namespace
+
+int DfRecordInfo(int handle, std::uint32_t key, std::uint32_t& position, std::uint16_t& length)
+{
+    return FindPlace(handle, key, position, length);
 }
 
 int DfWalkHeaders(int handle,
@@ -121,16 +213,19 @@ int DfWalkHeaders(int handle,
     DfFileWindow file(handle);
     if (int rc = file.Begin())
         return rc;
-    return file.WalkChain(DF_LIVE_CHAIN, [&visit](std::uint32_t at, const DfRecordHeader& h) {
+    const int rc = file.WalkChain(DF_LIVE_CHAIN, [&visit](std::uint32_t at, const DfRecordHeader& h) {
         return visit(h.key, at, h.length);
     });
+    if (rc == DF_OK)
+        file.OfferIndex();
+    return rc;
 }
 
 std::uint32_t DfFindRecord(int handle, std::uint32_t key)
 {
-    DfFileWindow file(handle);
-    DfFileWindow::Place place;
-    return file.FindRecord(key, place) == DF_OK ? place.at : 0;
+    std::uint32_t at = 0;
+    std::uint16_t length = 0;
+    return FindPlace(handle, key, at, length) == DF_OK ? at : 0;
 }
 
 int DfFindRecordLinks(int handle, std::uint32_t key, std::uint32_t& previous, std::uint32_t& next)
@@ -190,5 +285,7 @@ DfTableState DfExamineLiveRecords(int handle)
     });
     if (rc != DF_OK)
         state.complete = false;
+    if (state.complete)
+        file.OfferIndex();
     return state;
 }

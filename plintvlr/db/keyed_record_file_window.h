@@ -3,10 +3,14 @@
 // record headers and data read through one window of the file (the whole
 // file when it is of ordinary size, as a chain written in random key order
 // hops all over it), and the chains walked with a hop limit, so that a
-// damaged file gives a code and never a hang. The window lives only as long
-// as the operation, which writes nothing before its last read, so it never
-// holds stale bytes; the thread keeps it for its next operation.
+// damaged file gives a code and never a hang. The window's bytes serve only
+// the operation, which writes nothing before its last read, so it never
+// reads stale bytes; the thread keeps its room for its next operation. What
+// outlives the operation is the live chain's index a read may leave for the
+// next reads (keyed_record_file_index.h), stamped with the file's state and
+// this process's count of changes taken before the window read anything.
 
+#include "plintvlr/db/keyed_record_file_index.h"
 #include "plintvlr/db/keyed_record_file_io.h"
 #include "plintvlr/db/keyed_record_file_kept_buffers.h"
 
@@ -50,7 +54,8 @@ public:
     // Reads the file header and notes the file's size: 0 or 4.
     int Begin()
     {
-        size_ = FileLength(handle_);
+        changes_ = FileChangeCount();
+        size_ = FileStateOf(handle_, state_) ? state_.size : -1;
         std::uint8_t bytes[kFileHeaderSize];
         if (size_ < kFileHeaderSize || !ReadAll(handle_, bytes, sizeof bytes, 0))
             return DF_READ_ERROR;
@@ -161,8 +166,42 @@ public:
         return ReadAll(handle_, to, length, offset);
     }
 
+    // After a read that walked the chain with the whole file in its window:
+    // keeps the live chain's index for the reads that follow, when the file
+    // stood settled as the operation began and no index of that state is
+    // kept already. A chain that does not end within the file, or whose
+    // keys do not rise, is kept as one to walk.
+    void OfferIndex()
+    {
+        if (!ReadsWhole() || size_ < static_cast<std::int64_t>(kFileHeaderSize))
+            return;
+        if (const auto kept = KeptIndex(handle_);
+            kept && kept->changes == changes_ && FileStateUnchanged(kept->state, state_))
+            return;
+        if (!FileStateSettled(handle_, state_))
+            return;
+        auto index = std::make_shared<LiveChainIndex>();
+        index->changes = changes_;
+        index->state = state_;
+        const int rc = WalkFrom(firstOnDisk_, [&](std::uint32_t at, const DfRecordHeader& h) {
+            if (!index->records.empty() && h.key <= index->records.back().key) {
+                index->whole = false;
+                return false;
+            }
+            index->records.push_back(IndexedRecord{h.key, at, h.length, h.check});
+            return true;
+        });
+        if (rc != DF_OK || !index->whole) {
+            index->whole = false;
+            index->records.clear();
+        }
+        KeepIndex(handle_, std::move(index));
+    }
+
 protected:
     int handle_;
+    std::uint64_t changes_ = 0;
+    FileState state_;
     std::int64_t size_ = 0;
     std::uint64_t maxHops_ = 0;
     std::uint32_t first_ = 0, firstOnDisk_ = 0;

@@ -4,7 +4,9 @@
 // them whole through every operation, and holds what was written to it.
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/fuzz/scratch_folder.h"
+#include "plintvlr/db/keyed_record_file_index.h"
 
+#include "platform/base/file_state.h"
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 
@@ -71,11 +73,35 @@ void CheckStored(int handle, bool whole, int rc, std::uint32_t key, const std::u
     Check(read == DF_OK && got == length && std::memcmp(g_buffer, data, length) == 0);
 }
 
+// A look-up through the index kept by the reads before answers as a walk
+// from the file header does.
+void CheckIndexedAsWalked(int handle, std::uint32_t key)
+{
+    static std::uint8_t walked[65535];
+    std::uint16_t got = sizeof g_buffer;
+    const int rc = DfReadRecord(handle, key, g_buffer, got);
+    std::uint32_t at = 0;
+    std::uint16_t length = 0;
+    const int info = DfRecordInfo(handle, key, at, length);
+    df_detail::ForgetIndex(handle);
+    std::uint16_t gotWalked = sizeof walked;
+    Check(DfReadRecord(handle, key, walked, gotWalked) == rc);
+    Check(rc != DF_OK || (got == gotWalked && std::memcmp(g_buffer, walked, got) == 0));
+    df_detail::ForgetIndex(handle);
+    std::uint32_t atWalked = 0;
+    std::uint16_t lengthWalked = 0;
+    Check(DfRecordInfo(handle, key, atWalked, lengthWalked) == info);
+    Check(info != DF_OK || (at == atWalked && length == lengthWalked));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = MakeScratchFolder("plv-fuzz-df") + "/table.db3";
+    // Every change here goes through the file layer, so a table just written
+    // may be indexed at once: the reads below go through the index.
+    FileFaults::SettleAfter(-(std::int64_t{1} << 62));
     if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     int handle = DfOpen(path);
@@ -99,6 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DfRecordInfo(handle, other, position, recordLength);
     DfFindRecord(handle, key + 1);
     DfFindRecordLinks(handle, key, previous, next);
+    for (std::uint32_t k : {key, other, key + 1})
+        CheckIndexedAsWalked(handle, k);
 
     bool whole = DfCheckChains(handle) == DF_OK;
     // A damaged file may become whole by an operation (its damage deleted)
@@ -129,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bufferSize = sizeof g_buffer;
     DfReadRecord(handle, key, g_buffer, bufferSize);
+    for (std::uint32_t k : {key, key ^ 0x55, other})
+        CheckIndexedAsWalked(handle, k);
     DfClose(handle);
     FileDelete(path);
     return 0;

@@ -1,0 +1,83 @@
+#include "plintvlr/db/keyed_record_file_index.h"
+
+#include "plintvlr/db/keyed_record_file_io.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
+
+namespace df_detail {
+
+namespace {
+
+struct KeptIndexes {
+    std::mutex mutex;
+    std::unordered_map<int, std::shared_ptr<const LiveChainIndex>> byHandle;
+};
+
+KeptIndexes& Kept()
+{
+    // Never destroyed: a table closed by a static destructor at the
+    // program's end still finds it.
+    static auto* kept = new KeptIndexes;
+    return *kept;
+}
+
+}  // namespace
+
+std::shared_ptr<const LiveChainIndex> KeptIndex(int handle)
+{
+    KeptIndexes& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    const auto found = kept.byHandle.find(handle);
+    return found == kept.byHandle.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<const LiveChainIndex> CurrentIndex(int handle)
+{
+    std::shared_ptr<const LiveChainIndex> index = KeptIndex(handle);
+    if (!index)
+        return nullptr;
+    const bool unchangedHere = FileChangeCount() == index->changes;
+    FileState now;
+    if (unchangedHere && FileStateOf(handle, now) && FileStateUnchanged(index->state, now))
+        return index;
+    KeptIndexes& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    const auto found = kept.byHandle.find(handle);
+    if (found != kept.byHandle.end() && found->second == index)
+        kept.byHandle.erase(found);
+    return nullptr;
+}
+
+void KeepIndex(int handle, std::shared_ptr<const LiveChainIndex> index)
+{
+    KeptIndexes& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.byHandle[handle] = std::move(index);
+}
+
+void ForgetIndex(int handle)
+{
+    KeptIndexes& kept = Kept();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    kept.byHandle.erase(handle);
+}
+
+const IndexedRecord* FindIndexed(const LiveChainIndex& index, std::uint32_t key)
+{
+    const auto found = std::lower_bound(index.records.begin(), index.records.end(), key,
+                                        [](const IndexedRecord& r, std::uint32_t k) { return r.key < k; });
+    return found != index.records.end() && found->key == key ? &*found : nullptr;
+}
+
+bool HoldsIndexed(int handle, const IndexedRecord& record)
+{
+    std::uint8_t bytes[kBlockHeaderSize];
+    if (!ReadAll(handle, bytes, sizeof bytes, record.at))
+        return false;
+    const DfRecordHeader h = DfRecordHeader::Decode(bytes);
+    return h.key == record.key && h.length == record.length && h.check == record.check;
+}
+
+}  // namespace df_detail

@@ -1,0 +1,288 @@
+// Keyed record file: the live chain's index kept between reads, and that a
+// read through it answers as a walk from the file header would, whatever
+// changed the file.
+#include "plintvlr/db/tests/keyed_record_file_fixture.h"
+
+#include "platform/base/file_state.h"
+#include "plintvlr/db/keyed_record_file_index.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using df_detail::CurrentIndex;
+using df_detail::ForgetIndex;
+
+bool Indexed(int handle)
+{
+    const auto index = CurrentIndex(handle);
+    return index && index->whole;
+}
+
+// What a read of the key answers: its code, and its bytes when it read any.
+std::string ReadAnswer(int handle, std::uint32_t key)
+{
+    char buffer[512];
+    std::uint16_t length = sizeof buffer;
+    const int rc = DfReadRecord(handle, key, buffer, length);
+    return std::to_string(rc) + (rc == DF_OK || rc == DF_BAD_CHECK ? ":" + std::string(buffer, length) : "");
+}
+
+std::string InfoAnswer(int handle, std::uint32_t key)
+{
+    std::uint32_t position = 0;
+    std::uint16_t length = 0;
+    const int rc = DfRecordInfo(handle, key, position, length);
+    return std::to_string(rc) + "@" + std::to_string(position) + "+" + std::to_string(length) + " found " +
+           std::to_string(DfFindRecord(handle, key));
+}
+
+class KeyedRecordFileIndexTest : public KeyedRecordFileTest {
+public:
+    // Records 10 to 40 of 30 bytes each, back to back, with 20's block free:
+    // a put of 30 bytes takes that block and frees its record's own, so the
+    // file keeps its size.
+    void MakeTable()
+    {
+        ASSERT_EQ(DfCreate(name_), DF_OK);
+        handle_ = DfOpen(name_);
+        for (std::uint32_t key : {10u, 20u, 30u, 40u})
+            ASSERT_EQ(Write(key, Filled(static_cast<char>('a' + key / 10), 30)), DF_OK);
+        ASSERT_EQ(DfDeleteRecord(handle_, 20), DF_OK);
+    }
+
+    // Lets the real clock pass the table's last change, as the index needs
+    // of a file (its next change must be stamped later); tests shorten the
+    // time to a clock tick.
+    void Settle()
+    {
+        FileFaults::SettleAfter(0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        FileState state;
+        while (!(FileStateOf(handle_, state) && FileStateSettled(handle_, state))) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the table never settles";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    // What the reads of every key answer now, and as a walk from the file
+    // header answers them on the same handle.
+    std::string Answers(bool walk)
+    {
+        std::string out;
+        for (std::uint32_t key : {10u, 20u, 30u, 40u, 50u}) {
+            if (walk)
+                ForgetIndex(handle_);
+            out += std::to_string(key) + " " + ReadAnswer(handle_, key) + " | ";
+            if (walk)
+                ForgetIndex(handle_);
+            out += InfoAnswer(handle_, key) + "\n";
+        }
+        return out;
+    }
+};
+
+// A table as it is after a put of key 10 with new bytes from another
+// program: same size, 10 now in 20's old block, its old block free.
+std::string TableAfterForeignPut(KeyedRecordFileIndexTest& test)
+{
+    const std::string image = test.Image();
+    const std::string side = test.dir_ + "/side.db3";
+    EXPECT_TRUE(WriteWholeFile(side, image));
+    const int handle = DfOpen(side);
+    const std::string data = Filled('z', 30);
+    EXPECT_EQ(DfWriteRecord(handle, 10, data.data(), 30), DF_OK);
+    DfClose(handle);
+    std::string after;
+    EXPECT_TRUE(ReadWholeFile(side, after));
+    EXPECT_EQ(after.size(), image.size());
+    return after;
+}
+
+// Runs `change` in a child process, which writes with system calls only.
+void InChildProcess(const std::function<void()>& change)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        change();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(KeyedRecordFileIndexTest, ReadsAfterTheFileChangedUnderAnOpenHandleAnswerAsAWalk)
+{
+    using Change = std::function<void(KeyedRecordFileIndexTest&, const std::string&)>;
+    struct Case {
+        const char* name;
+        // The change, given the fixture and the table as another's put leaves it.
+        Change change;
+        bool moved;    // key 10 now reads the put's bytes
+        bool cut;      // key 40 now reads as damaged
+    };
+    const Case cases[] = {
+        {"another handle puts in place of the same size",
+         [](KeyedRecordFileIndexTest& t, const std::string&) {
+             const int other = DfOpen(t.name_);
+             const std::string data = Filled('z', 30);
+             EXPECT_EQ(DfWriteRecord(other, 10, data.data(), 30), DF_OK);
+             DfClose(other);
+         },
+         true, false},
+        {"another thread's handle puts",
+         [](KeyedRecordFileIndexTest& t, const std::string&) {
+             std::thread([&] {
+                 const int other = DfOpen(t.name_);
+                 const std::string data = Filled('z', 30);
+                 EXPECT_EQ(DfWriteRecord(other, 10, data.data(), 30), DF_OK);
+                 DfClose(other);
+             }).join();
+         },
+         true, false},
+        {"a child process writes the put's bytes with system calls",
+         [](KeyedRecordFileIndexTest& t, const std::string& after) {
+             InChildProcess([&] {
+                 const int fd = ::open(t.name_.c_str(), O_WRONLY);
+                 if (fd < 0 || ::pwrite(fd, after.data(), after.size(), 0) != static_cast<ssize_t>(after.size()))
+                     ::_exit(1);
+             });
+         },
+         true, false},
+        {"this process writes the put's bytes past the file layer",
+         [](KeyedRecordFileIndexTest& t, const std::string& after) {
+             const int fd = ::open(t.name_.c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, after.data(), after.size(), 0), static_cast<ssize_t>(after.size()));
+             ::close(fd);
+         },
+         true, false},
+        // Blocks of 46 bytes from offset 14: 10, 20 (free), 30, 40.
+        {"a child process cuts the table short in record 40",
+         [](KeyedRecordFileIndexTest& t, const std::string&) {
+             InChildProcess([&] {
+                 if (::truncate(t.name_.c_str(), 14 + 3 * 46 + 20) != 0)
+                     ::_exit(1);
+             });
+         },
+         false, true},
+        // The handle still holds the file it opened.
+        {"a child process renames another table over it",
+         [](KeyedRecordFileIndexTest& t, const std::string& after) {
+             const std::string other = t.dir_ + "/other.db3";
+             ASSERT_TRUE(WriteWholeFile(other, after));
+             InChildProcess([&] {
+                 if (::rename(other.c_str(), t.name_.c_str()) != 0)
+                     ::_exit(1);
+             });
+         },
+         false, false},
+        // Record 30's link to 40 now points into the file header.
+        {"a child process breaks the chain",
+         [](KeyedRecordFileIndexTest& t, const std::string&) {
+             InChildProcess([&] {
+                 const std::uint8_t link[4] = {2, 0, 0, 0};
+                 const int fd = ::open(t.name_.c_str(), O_WRONLY);
+                 if (fd < 0 || ::pwrite(fd, link, sizeof link, 14 + 2 * 46 + 4) != 4)
+                     ::_exit(1);
+             });
+         },
+         false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileFaults::Reset();
+        if (handle_ >= 0)
+            DfClose(handle_);
+        MakeTable();
+        const std::string after = TableAfterForeignPut(*this);
+        Settle();
+        const std::string before = Answers(true);
+        ASSERT_TRUE(Indexed(handle_));
+        EXPECT_EQ(Answers(false), before);
+        ASSERT_TRUE(Indexed(handle_));
+
+        c.change(*this, after);
+        if (HasFatalFailure())
+            return;
+        const std::string read = Answers(false);
+        EXPECT_EQ(read, Answers(true));
+        EXPECT_EQ(ReadAnswer(handle_, 10), "0:" + Filled(c.moved ? 'z' : 'b', 30));
+        EXPECT_EQ(ReadAnswer(handle_, 40), c.cut ? "4" : "0:" + Filled('e', 30));
+    }
+}
+
+// Whether a handle closed gives its index up before its number is taken by
+// another table, whichever way it was closed. The other table has key 10
+// in the same block, of the same length and check, with other bytes.
+TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFirstTablesRecords)
+{
+    for (const bool byDfClose : {true, false}) {
+        SCOPED_TRACE(byDfClose ? "closed by DfClose" : "closed by FileClose");
+        FileFaults::Reset();
+        if (handle_ >= 0)
+            DfClose(handle_);
+        MakeTable();
+        std::string image = Image();
+        std::swap(image[14 + 16], image[14 + 16 + 7]);  // the sum, so the check, stays
+        const std::string other = dir_ + "/other.db3";
+        ASSERT_TRUE(WriteWholeFile(other, image));
+        Settle();
+        ASSERT_EQ(ReadAnswer(handle_, 10), "0:" + Filled('b', 30));
+        ASSERT_TRUE(Indexed(handle_));
+
+        const int first = handle_;
+        if (byDfClose)
+            DfClose(handle_);
+        else
+            FileClose(handle_);
+        handle_ = DfOpen(other);
+        ASSERT_EQ(handle_, first);
+        EXPECT_FALSE(df_detail::KeptIndex(handle_));
+        EXPECT_EQ(ReadAnswer(handle_, 10), "0:" + image.substr(14 + 16, 30));
+        EXPECT_EQ(InfoAnswer(handle_, 10), "0@14+30 found 14");
+    }
+}
+
+// Any change this process makes to a file lets every index go, as a change
+// within the clock's tick may leave the file's times as they were; a table
+// that changed just before is not indexed, for the same reason.
+TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedTheFile)
+{
+    const std::string other = dir_ + "/other.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"another file written", [&] { EXPECT_TRUE(WriteWholeFile(other, "x")); }},
+        {"another file written by another thread",
+         [&] { std::thread([&] { EXPECT_TRUE(WriteWholeFile(other, "y")); }).join(); }},
+        {"another file renamed", [&] { EXPECT_TRUE(FileRename(other, other + ".2")); }},
+        {"another file deleted", [&] { EXPECT_TRUE(FileDelete(other + ".2")); }},
+        {"the table's record stored again with its bytes",
+         [&] { EXPECT_EQ(Write(30, Filled('d', 30)), DF_OK); }},
+    };
+    MakeTable();
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('d', 30));
+        ASSERT_TRUE(Indexed(handle_));
+        c.change();
+        // Storing what the record holds writes nothing, so changes nothing.
+        EXPECT_EQ(Indexed(handle_), std::string(c.name).find("again") != std::string::npos);
+    }
+
+    // The default wait: a table just written is read by walks alone.
+    FileFaults::Reset();
+    ASSERT_EQ(Write(30, Filled('y', 30)), DF_OK);
+    EXPECT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('y', 30));
+    EXPECT_FALSE(df_detail::KeptIndex(handle_));
+}
+
+}  // namespace
