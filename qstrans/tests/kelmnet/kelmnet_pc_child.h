@@ -7,6 +7,7 @@
 // message box after " | ".
 
 #include "qstrans/tests/kelmnet/kelmnet_fixture.h"
+#include "qstrans/tests/kelmnet/kelmnet_node.h"
 
 #include "platform/tests/scoped_env.h"
 #include "platform/ui/testing/test_driver.h"
@@ -148,16 +149,10 @@ protected:
     // of the simulator) names one.
     void StartNode(const std::string& address, const std::vector<std::string>& more = {})
     {
-        std::vector<std::string> argv{KELMNET_NODE_SIM, "--address", address, "--port",
-                                      std::to_string(Library().port)};
-        argv.insert(argv.end(), more.begin(), more.end());
-        argv.insert(argv.end(), {"--database", panelDb_});
-        // The node is a PC of its own: it must not attach to the PC's segment.
-        ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
-        ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
-        ScopedEnv bind("VARNHT32_UDP_ADDRESS", nullptr);
-        ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
-        node_ = std::make_unique<sim_console::Program>(argv);
+        std::vector<std::string> arguments{"--address", address, "--port", std::to_string(Library().port)};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.insert(arguments.end(), {"--database", panelDb_});
+        node_ = StartNodeProgram(std::move(arguments));
         ASSERT_NE(node_->WaitFor("ready"), "");
     }
 

@@ -20,6 +20,7 @@
 #include "qstrans/fieldbus_transfer_host.h"
 #include "qstrans/kelmnet_thunk_transfer.h"
 #include "qstrans/tests/kelmnet/kelmnet_fixture.h"
+#include "qstrans/tests/kelmnet/kelmnet_node.h"
 #include "tools/sim_console/tests/child_program.h"
 
 #include <gtest/gtest.h>
@@ -72,16 +73,10 @@ protected:
 
     void StartNode(std::vector<std::string> extra = {})
     {
-        std::vector<std::string> argv{KELMNET_NODE_SIM, "--address", "127.0.0." + std::to_string(nodeHost_),
-                                      "--port", std::to_string(Library().port), "--channel", "1",
-                                      "--database", panelDb_};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        // The node is a PC of its own: it must not attach to this process's segment.
-        ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
-        ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
-        ScopedEnv address("VARNHT32_UDP_ADDRESS", nullptr);
-        ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
-        node_ = std::make_unique<Program>(argv);
+        std::vector<std::string> arguments{"--address", "127.0.0." + std::to_string(nodeHost_), "--port",
+                                           std::to_string(Library().port), "--channel", "1", "--database", panelDb_};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        node_ = StartNodeProgram(std::move(arguments));
         ASSERT_NE(node_->WaitFor("ready"), "");
     }
 

@@ -1,0 +1,23 @@
+#pragma once
+// The fieldbus node simulator as a program of its own, for the tests that
+// talk to a node on UDP loopback.
+
+#include "platform/tests/scoped_env.h"
+#include "tools/sim_console/tests/child_program.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Starts the node simulator with the arguments after its name. The node is
+// a PC of its own: it must not attach to this process's library segment,
+// settings or UDP address, so those are left out of its environment.
+inline std::unique_ptr<sim_console::Program> StartNodeProgram(std::vector<std::string> arguments)
+{
+    arguments.insert(arguments.begin(), KELMNET_NODE_SIM);
+    ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
+    ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
+    ScopedEnv address("VARNHT32_UDP_ADDRESS", nullptr);
+    ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
+    return std::make_unique<sim_console::Program>(std::move(arguments));
+}
