@@ -176,6 +176,37 @@ void NoteUnsynced(int handle)
         g_faults.unsynced.insert({st.st_dev, st.st_ino});
 }
 
+// A write of `count` bytes, one system call at a time through `put` (given
+// the bytes written so far and those left): the bytes written, a short count
+// when the system refused the rest, -1 when it took none or the fault plan
+// spoils the call. The change is counted whatever the outcome, as a call
+// that failed part way has changed the file all the same.
+template <class Put>
+long WriteBytes(int handle, std::size_t count, Put put)
+{
+    const WritePlan plan = PlanWrite(count);
+    std::size_t done = 0;
+    bool refused = false;
+    while (done < plan.bytes) {
+        const ssize_t n = put(done, plan.bytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            refused = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const int error = errno;
+    if (done)
+        NoteUnsynced(handle);
+    CountChange();
+    errno = error;
+    if (refused)
+        return done ? static_cast<long>(done) : -1;
+    return plan.fails ? -1 : static_cast<long>(done);
+}
+
 bool PlanReadFails()
 {
     if (!g_faults.armed)
@@ -308,22 +339,10 @@ long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset
 
 long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t offset)
 {
-    const WritePlan plan = PlanWrite(count);
-    std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < plan.bytes) {
-        ssize_t n = ::pwrite(handle, in + done, plan.bytes - done, offset + static_cast<std::int64_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? static_cast<long>(done) : -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done)
-        NoteUnsynced(handle);
-    CountChange();
-    return plan.fails ? -1 : static_cast<long>(done);
+    return WriteBytes(handle, count, [&](std::size_t done, std::size_t left) {
+        return ::pwrite(handle, in + done, left, offset + static_cast<std::int64_t>(done));
+    });
 }
 
 long FileRead(int handle, void* buffer, std::size_t count)
@@ -348,22 +367,9 @@ long FileRead(int handle, void* buffer, std::size_t count)
 
 long FileWrite(int handle, const void* buffer, std::size_t count)
 {
-    const WritePlan plan = PlanWrite(count);
-    std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < plan.bytes) {
-        ssize_t n = ::write(handle, in + done, plan.bytes - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? static_cast<long>(done) : -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done)
-        NoteUnsynced(handle);
-    CountChange();
-    return plan.fails ? -1 : static_cast<long>(done);
+    return WriteBytes(handle, count,
+                      [&](std::size_t done, std::size_t left) { return ::write(handle, in + done, left); });
 }
 
 std::int64_t FileSeek(int handle, std::int64_t offset, int whence)
