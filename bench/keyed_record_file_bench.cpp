@@ -1,27 +1,22 @@
 // Keyed record file: write, read, rewrite and walk tables of 1,000 and 10,000
-// records of 40 to 200 bytes, keys in shuffled order. A lookup walks the chain
-// from its head, so writes and reads grow with the square of the table.
+// records of 40 to 200 bytes, keys in shuffled order. A write walks the chain
+// from its head, so writes grow with the square of the table.
+// Reads by key come twice: warm (Read), through the live chain's index the
+// first read left, and cold (ReadAfterWrite), each the first read after a
+// write of this process, which walks the chain and indexes it again.
 // Also one read and one put of a page-sized record in tables of such records
 // holding 0.1, 1 and 6 MB: their cost should grow with the chain's headers,
 // not with the table's bytes.
-//
-// The tables read are made once and then left to stand for the time a table
-// must stand unchanged before a read keeps its chain's index (two seconds),
-// as a table is read once its editing has stopped; a table just written is
-// read by walks from its file header.
 #include "plintvlr/db/keyed_record_file.h"
 
-#include "platform/base/file_state.h"
 #include "platform/base/files.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -71,18 +66,6 @@ std::string Folder()
     return folder.path;
 }
 
-// Waits until the table has stood unchanged long enough for its index.
-void LetStand(const std::string& name)
-{
-    const int handle = DfOpenReadOnly(name);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    FileState state;
-    while (FileStateOf(handle, state) && !FileStateSettled(handle, state) &&
-           std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    DfClose(handle);
-}
-
 void WriteAll(int handle, const Table& table, const std::vector<std::uint16_t>& lengths)
 {
     for (std::size_t i = 0; i < table.keys.size(); ++i)
@@ -98,7 +81,6 @@ std::string Filled(std::size_t count)
         int handle = DfOpen(name);
         WriteAll(handle, MakeTable(count), MakeTable(count).lengths);
         DfClose(handle);
-        LetStand(name);
     }
     return name;
 }
@@ -131,6 +113,32 @@ void Read(benchmark::State& state)
     }
     DfClose(handle);
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// One read by key at a time, each after a put into another table: the
+// table's index is gone, so the read walks its chain and indexes it anew.
+void ReadAfterWrite(benchmark::State& state)
+{
+    const Table& table = MakeTable(static_cast<std::size_t>(state.range(0)));
+    const int handle = DfOpenReadOnly(Filled(table.keys.size()));
+    const std::string side = Folder() + "/side.db3";
+    DfCreate(side);
+    const int other = DfOpen(side);
+    std::uint8_t record[8] = {};
+    std::uint8_t buffer[256];
+    std::size_t next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++record[0];  // other bytes, so that the put writes
+        DfWriteRecord(other, 1, record, sizeof record);
+        state.ResumeTiming();
+        std::uint16_t length = sizeof buffer;
+        benchmark::DoNotOptimize(DfReadRecord(handle, table.keys[next], buffer, length));
+        next = (next + 1) % table.keys.size();
+    }
+    DfClose(other);
+    DfClose(handle);
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Every record again with a new length: shorter ones stay in their blocks,
@@ -189,7 +197,6 @@ std::string FilledWithPages(std::size_t bytes)
         for (std::uint32_t key : keys)
             DfWriteRecord(handle, key, page.data(), kPageLength);
         DfClose(handle);
-        LetStand(name);
     }
     return name;
 }
@@ -230,5 +237,6 @@ BENCHMARK(ReadOnePage)->Arg(100000)->Arg(1000000)->Arg(6000000)->Unit(benchmark:
 BENCHMARK(PutOnePage)->Arg(100000)->Arg(1000000)->Arg(6000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Write)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Read)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadAfterWrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Rewrite)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Walk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

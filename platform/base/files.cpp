@@ -14,8 +14,6 @@
 #include <set>
 #include <utility>
 #include <sys/stat.h>
-#include <sys/vfs.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -45,12 +43,6 @@ void CountChange()
 {
     g_changes.fetch_add(1, std::memory_order_release);
 }
-
-// How long a file must have stood unchanged before its state is settled:
-// longer than a write system call takes between stamping the file and
-// landing its bytes.
-constexpr std::int64_t kSettleAfter = 2'000'000'000;
-std::atomic<std::int64_t> g_settleAfter{kSettleAfter};
 
 // The entries of a folder as the system names them, "." and ".." left out;
 // false when the folder cannot be read.
@@ -174,6 +166,37 @@ void NoteUnsynced(int handle)
     struct stat st;
     if (g_faults.armed && ::fstat(handle, &st) == 0)
         g_faults.unsynced.insert({st.st_dev, st.st_ino});
+}
+
+// A write of `count` bytes, one system call at a time through `put` (given
+// the bytes written so far and those left): the bytes written, a short count
+// when the system refused the rest, -1 when it took none or the fault plan
+// spoils the call. The change is counted whatever the outcome, as a call
+// that failed part way has changed the file all the same.
+template <class Put>
+long WriteBytes(int handle, std::size_t count, Put put)
+{
+    const WritePlan plan = PlanWrite(count);
+    std::size_t done = 0;
+    bool refused = false;
+    while (done < plan.bytes) {
+        const ssize_t n = put(done, plan.bytes - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            refused = true;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    const int error = errno;
+    if (done)
+        NoteUnsynced(handle);
+    CountChange();
+    errno = error;
+    if (refused)
+        return done ? static_cast<long>(done) : -1;
+    return plan.fails ? -1 : static_cast<long>(done);
 }
 
 bool PlanReadFails()
@@ -308,22 +331,10 @@ long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset
 
 long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t offset)
 {
-    const WritePlan plan = PlanWrite(count);
-    std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < plan.bytes) {
-        ssize_t n = ::pwrite(handle, in + done, plan.bytes - done, offset + static_cast<std::int64_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? static_cast<long>(done) : -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done)
-        NoteUnsynced(handle);
-    CountChange();
-    return plan.fails ? -1 : static_cast<long>(done);
+    return WriteBytes(handle, count, [&](std::size_t done, std::size_t left) {
+        return ::pwrite(handle, in + done, left, offset + static_cast<std::int64_t>(done));
+    });
 }
 
 long FileRead(int handle, void* buffer, std::size_t count)
@@ -348,22 +359,9 @@ long FileRead(int handle, void* buffer, std::size_t count)
 
 long FileWrite(int handle, const void* buffer, std::size_t count)
 {
-    const WritePlan plan = PlanWrite(count);
-    std::size_t done = 0;
     auto* in = static_cast<const char*>(buffer);
-    while (done < plan.bytes) {
-        ssize_t n = ::write(handle, in + done, plan.bytes - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? static_cast<long>(done) : -1;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (done)
-        NoteUnsynced(handle);
-    CountChange();
-    return plan.fails ? -1 : static_cast<long>(done);
+    return WriteBytes(handle, count,
+                      [&](std::size_t done, std::size_t left) { return ::write(handle, in + done, left); });
 }
 
 std::int64_t FileSeek(int handle, std::int64_t offset, int whence)
@@ -416,43 +414,10 @@ std::int64_t Nanoseconds(const timespec& t)
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-// File systems that stamp changes with this machine's clock to the
-// nanosecond. A share is stamped by its server's clock, which may lag ours;
-// FAT's times are two seconds apart.
-bool StampsFinely(int handle)
-{
-    constexpr long kExt = 0xEF53;
-    constexpr long kXfs = 0x58465342;
-    constexpr long kBtrfs = 0x9123683E;
-    constexpr long kTmpfs = 0x01021994;
-    constexpr long kF2fs = 0xF2F52010;
-    constexpr long kOverlay = 0x794C7630;  // stamped by the local file system below it
-    struct statfs fs;
-    if (::fstatfs(handle, &fs) != 0)
-        return false;
-    for (long type : {kExt, kXfs, kBtrfs, kTmpfs, kF2fs, kOverlay})
-        if (static_cast<long>(fs.f_type) == type)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 bool FileStateOf(int handle, FileState& state)
 {
-    // The clock the system stamps changes with (its tick, not finer), read
-    // before the file's status: a change after this reading is stamped no
-    // earlier than it. The monotonic clock beside it shows a setting of the
-    // system clock, which could stamp a later change with an earlier time;
-    // both move at the same tick, so a pair read within one tick is exact.
-    timespec real{}, monotonic{}, again{};
-    for (int tries = 0; tries < 8; ++tries) {
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &real);
-        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &monotonic);
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &again);
-        if (Nanoseconds(real) == Nanoseconds(again))
-            break;
-    }
     struct stat st;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return false;
@@ -461,23 +426,13 @@ bool FileStateOf(int handle, FileState& state)
     state.size = st.st_size;
     state.modified = Nanoseconds(st.st_mtim);
     state.changed = Nanoseconds(st.st_ctim);
-    state.takenAt = Nanoseconds(real);
-    state.clockSet = Nanoseconds(real) - Nanoseconds(monotonic);
     return true;
 }
 
 bool FileStateUnchanged(const FileState& then, const FileState& now)
 {
     return then.device == now.device && then.inode == now.inode && then.size == now.size &&
-           then.modified == now.modified && then.changed == now.changed && then.clockSet == now.clockSet;
-}
-
-bool FileStateSettled(int handle, const FileState& state)
-{
-    // A later change is stamped no earlier than the reading taken before
-    // the state; strictly after the stamp it had, that stamp cannot recur.
-    return state.size >= 0 && state.takenAt - state.changed > g_settleAfter.load(std::memory_order_relaxed) &&
-           StampsFinely(handle);
+           then.modified == now.modified && then.changed == now.changed;
 }
 
 namespace {
@@ -759,10 +714,5 @@ bool Unsynced(std::string_view name)
 void Reset()
 {
     g_faults = FaultPlan{};
-    g_settleAfter = kSettleAfter;
-}
-void SettleAfter(std::int64_t nanoseconds)
-{
-    g_settleAfter = nanoseconds;
 }
 }  // namespace FileFaults

@@ -1,10 +1,16 @@
 #include "platform/base/files.h"
 
+#include "platform/base/file_state.h"
+#include "platform/base/file_sync.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -143,6 +149,71 @@ TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole)
     ASSERT_TRUE(ReadWholeFile(dir_ + "/Pump.cfg", text));
     EXPECT_EQ(text, "new contents");
     EXPECT_EQ(ListDir(dir_), std::vector<std::string>{"Pump.cfg"});
+}
+
+// The system's limit on a file's size, lowered for one test: a write that
+// crosses it stores the bytes below it, and the next call is refused, as a
+// disk that fills in the middle of a write does.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Set() const { return set_; }
+
+private:
+    rlimit old_{};
+    void (*oldSignal_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
+// A write the system refuses after some of its bytes has changed the file:
+// it counts as a change (so what a reader kept of the file is let go) and
+// leaves the file unsynced, as a whole write does.
+TEST_F(FilesTest, AWriteRefusedPartWayStillCountsAsAChange)
+{
+    const std::string name = dir_ + "/f.bin";
+    const struct {
+        const char* name;
+        std::function<long(int)> write;
+    } cases[] = {
+        {"FileWriteAt", [](int h) { return FileWriteAt(h, "abcdefgh", 8, 6); }},
+        {"FileWrite", [](int h) { return FileSeek(h, 6, SEEK_SET) == 6 ? FileWrite(h, "abcdefgh", 8) : -2; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(name, "012345"));
+        const int h = FileOpen(name, FileMode::ReadWrite);
+        ASSERT_GE(h, 0);
+        FileFaults::CountChanges();
+        const std::uint64_t before = FileChangeCount();
+        long written = 0;
+        {
+            FileSizeLimit limit(10);
+            ASSERT_TRUE(limit.Set());
+            written = c.write(h);
+        }
+        FileClose(h);
+        EXPECT_EQ(written, 4);
+        EXPECT_GT(FileChangeCount(), before);
+        EXPECT_TRUE(FileFaults::Unsynced(name));
+        FileFaults::Reset();
+        std::string text;
+        ASSERT_TRUE(ReadWholeFile(name, text));
+        EXPECT_EQ(text, "012345abcd");
+    }
 }
 
 // A handle is compared with its name as the name was resolved to open it:

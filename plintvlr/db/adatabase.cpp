@@ -47,6 +47,23 @@ constexpr std::size_t kChannelRowSize = 36;
 // The bytes every used size counts beyond the tables.
 constexpr std::int32_t kFixedOverhead = 123;
 
+// Whether the key's record in the open file holds these bytes (no record,
+// for none).
+bool FileHoldsRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length)
+{
+    std::uint32_t position = 0;
+    std::uint16_t stored = 0;
+    const bool existed = DfRecordInfo(handle, key, position, stored) == DF_OK;
+    if (length == 0)
+        return !existed;  // a put of nothing deletes
+    if (!existed || stored != length)
+        return false;
+    const DfRecordRoom old;
+    std::uint16_t n = length;
+    return DfReadRecord(handle, key, old.data(), n) == DF_OK && n == length &&
+           std::memcmp(old.data(), data, length) == 0;
+}
+
 bool IsValidTable(int table)
 {
     for (int t : kProjectTables)
@@ -456,16 +473,17 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
 // system's reason when it gave one.
 std::string adatabase::RecordNotChanged(int format, int table, int code, int error) const
 {
-    std::string reason;
-    if (error)
-        reason = FileErrorText(TablePath(table), error);
-    else if (code == DF_READ_ERROR)
-        reason = TablePath(table) + ": " + Str(kStrTableLinksDamaged);
-    else
-        reason = TablePath(table) + ": " + Str(kStrDatabaseProblem);
+    const std::string reason = RecordNotChanged(TablePath(table), code, error);
     char text[1024];
     std::snprintf(text, sizeof text, Str(format), reason.c_str());
     return text;
+}
+
+std::string adatabase::RecordNotChanged(const std::string& path, int code, int error)
+{
+    if (error)
+        return FileErrorText(path, error);
+    return path + ": " + Str(code == DF_READ_ERROR ? kStrTableLinksDamaged : kStrDatabaseProblem);
 }
 
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
@@ -551,17 +569,68 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
 
 bool adatabase::HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const
 {
-    std::uint32_t position = 0;
-    std::uint16_t stored = 0;
-    const bool existed = DfRecordInfo(handles_[table], key, position, stored) == DF_OK;
-    if (length == 0)
-        return !existed;  // a put of nothing deletes
-    if (!existed || stored != length)
-        return false;
-    const DfRecordRoom old;
-    std::uint16_t n = length;
-    return DfReadRecord(handles_[table], key, old.data(), n) == DF_OK && n == length &&
-           std::memcmp(old.data(), data, length) == 0;
+    return FileHoldsRecord(handles_[table], key, data, length);
+}
+
+std::string adatabase::CounterPath() const
+{
+    return folder_.empty() ? std::string() : JoinPath(folder_, kRecipeCounterFile);
+}
+
+int adatabase::PutCounterRecord(std::uint32_t key, const void* data, std::uint16_t length)
+{
+    return WriteCounter(key, data, length, false);
+}
+
+int adatabase::DeleteCounterRecord(std::uint32_t key)
+{
+    return WriteCounter(key, nullptr, 0, true);
+}
+
+int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting)
+{
+    const std::string path = CounterPath();
+    if (path.empty())
+        return DF_WRITE_ERROR;
+    const bool exists = FileExists(path);
+    // A read-only project takes no write here either: storing what the file
+    // holds already is none, and a file that is missing is not made.
+    if (readOnly_) {
+        const int handle = exists ? DfOpenReadOnly(path) : -1;
+        const bool holds = handle >= 0 ? FileHoldsRecord(handle, key, data, length) : !exists && length == 0;
+        DfClose(handle);
+        if (holds)
+            return deleting ? DF_NOT_FOUND : DF_OK;
+        return RefuseReadOnly(deleting ? kStrReadOnlyNotDeleted : kStrReadOnlyNotSaved, deleting);
+    }
+    // A delete makes no file; a put makes it first, also to store nothing.
+    if (deleting && !exists)
+        return DF_NOT_FOUND;
+    const int format = deleting ? kStrRecordNotDeleted : kStrRecordNotWritten;
+    auto refuse = [&](int code, const std::string& reason) {
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(format), reason.c_str());
+        if (deleting)
+            TellDeleteFailed(text);
+        else
+            TellPutFailed(reason, text);
+        return code;
+    };
+    errno = 0;
+    if (!exists && DfCreate(path) != DF_OK)
+        return refuse(DF_NOT_CREATED, FileErrorText(path, errno ? errno : EIO));
+    errno = 0;
+    const int handle = DfOpen(path);
+    if (handle < 0)
+        return refuse(DF_WRITE_ERROR, errno ? FileErrorText(path, errno) : path + ": " + Str(kStrNotATableFile));
+    errno = 0;
+    DfWriteOutcome outcome;
+    const int code = DfWriteRecord(handle, key, data, length, outcome);
+    const int error = errno;
+    DfClose(handle);
+    if (code != DF_OK)
+        return refuse(code, RecordNotChanged(path, code, error));
+    return deleting && !outcome.existed ? DF_NOT_FOUND : DF_OK;
 }
 
 int adatabase::RefuseReadOnly(int format, bool deleting)

@@ -142,6 +142,18 @@ public:
     int DeleteBitmap(std::uint32_t key) { return DeleteRecord(15, key); }
     int DeleteRecipe(std::uint32_t key) { return DeleteRecord(11, key); }
 
+    // The recipe counter file "rcpcount.wcf" in the project's folder
+    // (id_counter.h), whose records are written as a table's are: refused
+    // and said on a read-only project, where storing what the file holds
+    // already is no write; a failure is said with its cause. A put makes
+    // the file when it is missing, also for length 0, which deletes the
+    // key's record; a delete of a record that is not there (or of any, with
+    // no file) is DF_NOT_FOUND and writes nothing.
+    int PutCounterRecord(std::uint32_t key, const void* data, std::uint16_t length);
+    int DeleteCounterRecord(std::uint32_t key);
+    // Empty while no project folder is recorded.
+    std::string CounterPath() const;
+
     // Stored lengths; 0 when absent.
     std::uint16_t GetMessageLength(std::uint32_t key);
     std::uint16_t GetSystemRecordLength(std::uint32_t key);
@@ -243,6 +255,9 @@ private:
     // holds now.
     void TellRefusal(const Refusal& refusal, int table, bool deleting);
     std::string RecordNotChanged(int format, int table, int code, int error) const;
+    // Why a write of the file failed: the system's error, else what the code says.
+    static std::string RecordNotChanged(const std::string& path, int code, int error);
+    int WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting);
     // What the opening of a project tells the engineer: one box with the
     // caption, none for no text.
     void Say(const std::string& text, int caption) const;

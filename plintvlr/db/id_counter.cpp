@@ -4,6 +4,7 @@
 #include "platform/base/paths.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "platform/base/little_endian.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
 
 #include <algorithm>
@@ -16,16 +17,11 @@ std::string RecipeCounterPath()
 
 namespace {
 
-// The open project's counter file, created first when asked; -1 when it
-// cannot be had.
-int OpenCounterFile(bool create)
+// The open project's counter file for reading; -1 when it cannot be had.
+int OpenCounterFile()
 {
     const std::string path = RecipeCounterPath();
-    if (path.empty())
-        return -1;
-    if (create && !FileExists(path) && DfCreate(path) != DF_OK)
-        return -1;
-    return DfOpen(path);
+    return path.empty() ? -1 : DfOpen(path);
 }
 
 }  // namespace
@@ -48,43 +44,32 @@ bool TIdCounter::Save(std::uint32_t key) const
     // counts of every record after it.
     if (pairs_.size() > kMaxPairs)
         return false;
-    int handle = OpenCounterFile(true);
-    if (handle < 0)
-        return false;
-    bool ok;
-    if (pairs_.empty()) {
-        ok = DfDeleteRecord(handle, key) == DF_OK;
-    } else {
-        std::vector<std::uint8_t> record(4 + 4 * pairs_.size());
+    std::vector<std::uint8_t> record;
+    if (!pairs_.empty()) {
+        record.resize(4 + 4 * pairs_.size());
         PutLe16(record.data(), static_cast<std::uint16_t>(key));
         PutLe16(&record[2], static_cast<std::uint16_t>(pairs_.size()));
         for (std::size_t i = 0; i < pairs_.size(); ++i) {
             PutLe16(&record[4 + 4 * i], pairs_[i].id);
             PutLe16(&record[6 + 4 * i], pairs_[i].count);
         }
-        // The write replaces the key's record and keeps the old one when it
-        // fails, so the file never loses a page's counts halfway.
-        ok = DfWriteRecord(handle, key, record.data(), static_cast<std::uint16_t>(record.size())) == DF_OK;
     }
-    DfClose(handle);
-    return ok;
+    // The project writes the file as it writes its tables: never into a
+    // read-only project, and saying why when it cannot. The write replaces
+    // the key's record and keeps the old one when it fails, so the file
+    // never loses a page's counts halfway; an empty counter deletes it.
+    return _QSglobals.GetDatabase().PutCounterRecord(key, record.data(), static_cast<std::uint16_t>(record.size())) ==
+           DF_OK;
 }
 
 bool TIdCounter::RemovePage(std::uint32_t key) const
 {
-    int handle = OpenCounterFile(false);
-    if (handle < 0)
-        return false;
-    std::uint32_t position = 0;
-    std::uint16_t length = 0;
-    bool ok = DfRecordInfo(handle, key, position, length) == DF_OK && DfDeleteRecord(handle, key) == DF_OK;
-    DfClose(handle);
-    return ok;
+    return _QSglobals.GetDatabase().DeleteCounterRecord(key) == DF_OK;
 }
 
 bool TIdCounter::LoadAll()
 {
-    int handle = OpenCounterFile(false);
+    int handle = OpenCounterFile();
     if (handle < 0)
         return false;
     pairs_.clear();

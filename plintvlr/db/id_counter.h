@@ -27,7 +27,9 @@ public:
     int AddOne(std::uint16_t id) { return Add({id, 1}); }
 
     // Writes the counter as the record of the key (an empty counter deletes
-    // it); true on success. The file is created when missing.
+    // it) through the open project, which refuses it on a read-only project
+    // and says why a write fails; true on success. The file is created when
+    // missing.
     bool Save(std::uint32_t key) const;
     // Deletes the key's record; true when it was there and is gone.
     bool RemovePage(std::uint32_t key) const;

@@ -20,12 +20,10 @@
 // Every write works straight on the file through the handle, reading the
 // file header and walking the chains afresh. Between calls only one thing is
 // kept for an open table: the index of its live chain (each key's block,
-// length and check), which a read may leave once it has walked the whole
-// chain of a file that had stood unchanged. Look-ups by key (DfReadRecord,
-// DfRecordInfo, DfFindRecord) use it only while nothing can have changed the
-// file since: no change to any file by this process, the file's state as
-// the system reports it the same, and the record header at the block the
-// same; else, or when the data fails its check, they walk from the file
+// length and check), which a read leaves once it has walked the whole
+// chain. Look-ups by key (DfReadRecord, DfRecordInfo, DfFindRecord) use it
+// until this process next changes any file, and only while the file's
+// identity, size and times are as they were; else they walk from the file
 // header as without it. DfClose lets it go. A damaged file (links out of
 // the file or into its header, chains that loop, keys that fall along a
 // walk, lengths past the end) gives a result code, never a hang.

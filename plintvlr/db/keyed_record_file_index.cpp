@@ -1,7 +1,5 @@
 #include "plintvlr/db/keyed_record_file_index.h"
 
-#include "plintvlr/db/keyed_record_file_io.h"
-
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
@@ -69,15 +67,6 @@ const IndexedRecord* FindIndexed(const LiveChainIndex& index, std::uint32_t key)
     const auto found = std::lower_bound(index.records.begin(), index.records.end(), key,
                                         [](const IndexedRecord& r, std::uint32_t k) { return r.key < k; });
     return found != index.records.end() && found->key == key ? &*found : nullptr;
-}
-
-bool HoldsIndexed(int handle, const IndexedRecord& record)
-{
-    std::uint8_t bytes[kBlockHeaderSize];
-    if (!ReadAll(handle, bytes, sizeof bytes, record.at))
-        return false;
-    const DfRecordHeader h = DfRecordHeader::Decode(bytes);
-    return h.key == record.key && h.length == record.length && h.check == record.check;
 }
 
 }  // namespace df_detail

@@ -5,21 +5,15 @@
 // record, however large the table, where a walk from the file header reads
 // every header before the record.
 //
-// It is trusted only while nothing can have changed the file since its chain
-// was read:
-// - this process changed no file at all through the platform's file layer
-//   (FileChangeCount), whichever thread or handle wrote;
-// - the file's state (identity, size, times to the nanosecond, and the
-//   system clock not set) is as it was, and it was settled then: the file
-//   had stood unchanged for a while before, on a file system that stamps
-//   every change finely and locally, so that any later change by any process
-//   gives another state;
-// - the block it names still holds, in its record header, the key, length
-//   and check it holds, and the data read matches the check.
-// Any doubt sends the operation the way it goes without an index, walking
-// from the file header; that answer is the answer. An index is let go when
-// its handle is closed or opened again, so a handle number taken by another
-// file never finds one.
+// One rule: an index lives until this process's next change to any file
+// through the platform's file layer (FileChangeCount), whichever thread or
+// handle made it, and every use checks that the file's identity, size and
+// times are as they were when its chain was read. Another process is kept
+// out of a project's files by the folder's lock; a change of its that keeps
+// the file's size and times (one within the clock tick of the file's last
+// change, or through a memory map) can go unseen until this process next
+// changes a file. An index is let go when its handle is closed or opened
+// again, so a handle number taken by another file never finds one.
 
 #include "platform/base/file_state.h"
 
@@ -54,8 +48,5 @@ void ForgetIndex(int handle);
 
 // The entry of the key, or null when the chain holds no record of it.
 const IndexedRecord* FindIndexed(const LiveChainIndex& index, std::uint32_t key);
-// Whether the block at the entry's offset holds the entry's key, length and
-// check in its record header.
-bool HoldsIndexed(int handle, const IndexedRecord& record);
 
 }  // namespace df_detail

@@ -18,11 +18,11 @@ using df_detail::ReadAll;
 namespace {
 
 // A look-up by key through the handle's index, when it is current. A
-// look-up the index cannot answer (none is current, or its block no longer
-// holds the record it names, which lets it go) walks from the file header.
+// look-up the index cannot answer (none is current, or it holds a chain to
+// walk) walks from the file header.
 class IndexedLookUp {
 public:
-    explicit IndexedLookUp(int handle) : handle_(handle), index_(CurrentIndex(handle)) {}
+    explicit IndexedLookUp(int handle) : index_(CurrentIndex(handle)) {}
 
     // Whether that walk may leave a new index: none of the file as it is
     // now is kept (one kept as a chain to walk stays).
@@ -35,22 +35,7 @@ public:
         found = df_detail::FindIndexed(*index_, key);
         return true;
     }
-    // The entry's block, confirmed by its record header.
-    bool Holds(const IndexedRecord& record)
-    {
-        if (df_detail::HoldsIndexed(handle_, record))
-            return true;
-        LetGo();
-        return false;
-    }
-    void LetGo()
-    {
-        df_detail::ForgetIndex(handle_);
-        index_.reset();
-    }
-
 private:
-    int handle_;
     std::shared_ptr<const LiveChainIndex> index_;
 };
 
@@ -62,15 +47,12 @@ int ReadIndexed(int handle, IndexedLookUp& lookUp, std::uint32_t key, void* buff
         return -1;
     if (!r)
         return DF_NOT_FOUND;
-    if (!lookUp.Holds(*r))
-        return -1;
     if (length < r->length)
         return DF_BUFFER_SMALL;
-    if ((r->length && !ReadAll(handle, buffer, r->length, std::uint64_t{r->at} + kBlockHeaderSize)) ||
-        DfChecksum(buffer, r->length) != r->check) {
-        lookUp.LetGo();
-        return -1;
-    }
+    if (r->length && !ReadAll(handle, buffer, r->length, std::uint64_t{r->at} + kBlockHeaderSize))
+        return DF_READ_ERROR;
+    if (DfChecksum(buffer, r->length) != r->check)
+        return DF_BAD_CHECK;
     length = r->length;
     return DF_OK;
 }
@@ -182,11 +164,9 @@ int FindPlace(int handle, std::uint32_t key, std::uint32_t& at, std::uint16_t& l
     if (lookUp.Answers(key, r)) {
         if (!r)
             return DF_NOT_FOUND;
-        if (lookUp.Holds(*r)) {
-            at = r->at;
-            length = r->length;
-            return DF_OK;
-        }
+        at = r->at;
+        length = r->length;
+        return DF_OK;
     }
     DfFileWindow file(handle);
     DfFileWindow::Place place;

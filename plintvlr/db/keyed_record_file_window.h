@@ -167,18 +167,16 @@ public:
     }
 
     // After a read that walked the chain with the whole file in its window:
-    // keeps the live chain's index for the reads that follow, when the file
-    // stood settled as the operation began and no index of that state is
-    // kept already. A chain that does not end within the file, or whose
-    // keys do not rise, is kept as one to walk.
+    // keeps the live chain's index for the reads that follow, when no index
+    // of the file's state as the operation began is kept already. A chain
+    // that does not end within the file, or whose keys do not rise, is kept
+    // as one to walk.
     void OfferIndex()
     {
         if (!ReadsWhole() || size_ < static_cast<std::int64_t>(kFileHeaderSize))
             return;
         if (const auto kept = KeptIndex(handle_);
             kept && kept->changes == changes_ && FileStateUnchanged(kept->state, state_))
-            return;
-        if (!FileStateSettled(handle_, state_))
             return;
         auto index = std::make_shared<LiveChainIndex>();
         index->changes = changes_;

@@ -6,7 +6,6 @@
 #include "plintvlr/db/fuzz/scratch_folder.h"
 #include "plintvlr/db/keyed_record_file_index.h"
 
-#include "platform/base/file_state.h"
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 
@@ -99,9 +98,6 @@ void CheckIndexedAsWalked(int handle, std::uint32_t key)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::string path = MakeScratchFolder("plv-fuzz-df") + "/table.db3";
-    // Every change here goes through the file layer, so a table just written
-    // may be indexed at once: the reads below go through the index.
-    FileFaults::SettleAfter(-(std::int64_t{1} << 62));
     if (!WriteWholeFile(path, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
     int handle = DfOpen(path);

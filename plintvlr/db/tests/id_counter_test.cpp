@@ -1,11 +1,14 @@
 #include "plintvlr/db/id_counter.h"
 
 #include "platform/base/files.h"
+#include "platform/base/prompt.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/db/tests/read_only_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,6 +148,61 @@ TEST_F(IdCounterTest, AFailedSaveKeepsTheOldCounts)
         counter.AddOne(id);
     EXPECT_FALSE(counter.Save(7));
     EXPECT_EQ(RecordOf(7), before);
+}
+
+// A read-only project writes nothing into its counter file, however it came
+// to be read-only: saving the counts the file holds is no write, any other
+// save or removal is refused and says why, as a refused put of a record
+// does, and a removal of counts that are not there says nothing.
+TEST_F(IdCounterTest, AReadOnlyProjectLeavesItsCounterFileAsItIs)
+{
+    TIdCounter counts;
+    counts.AddOne(4);
+    ASSERT_TRUE(counts.Save(12));
+    const std::string folder = ProjectPath("COUNTS");
+    Db().Close();
+    const struct {
+        const char* name;
+        std::vector<std::string> unwritable;  // empty: the folder and all its files
+    } cases[] = {
+        {"one table file that cannot be written, beside a counter file that can", {folder + "/dtb-01.db3"}},
+        {"a folder that cannot be written", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = FolderBytes(folder);
+        {
+            std::optional<TReadOnlyFolder> readOnly;
+            if (c.unwritable.empty())
+                readOnly.emplace(folder);
+            else
+                readOnly.emplace(c.unwritable);
+            if (!readOnly->Made())
+                GTEST_SKIP() << "this file system keeps no immutable flag";
+            ScriptedPrompts prompts;
+            adatabase& db = _QSglobals.NewDatabase();
+            ASSERT_EQ(db.OpenProject("COUNTS"), 1);
+            ASSERT_TRUE(db.IsReadOnly());
+            const std::size_t opened = prompts.Shown().size();
+
+            EXPECT_TRUE(counts.Save(12));
+            EXPECT_FALSE(counts.RemovePage(13));
+            TIdCounter more = counts;
+            more.AddOne(5);
+            EXPECT_FALSE(more.Save(12));
+            EXPECT_FALSE(more.Save(13));
+            EXPECT_FALSE(TIdCounter().Save(12));
+            EXPECT_FALSE(counts.RemovePage(12));
+            std::vector<std::string> said;
+            for (std::size_t i = opened; i < prompts.Shown().size(); ++i)
+                said.push_back(prompts.Shown()[i].text.substr(0, prompts.Shown()[i].text.find('\n')));
+            const std::string notSaved = "The record was not saved: project COUNTS is read-only.";
+            EXPECT_EQ(said, (std::vector<std::string>{notSaved, notSaved, notSaved,
+                                                      "The record was not deleted: project COUNTS is read-only."}));
+            db.Close();
+        }
+        EXPECT_EQ(FolderBytes(folder), before);
+    }
 }
 
 }  // namespace

@@ -3,13 +3,14 @@
 // changed the file.
 #include "plintvlr/db/tests/keyed_record_file_fixture.h"
 
-#include "platform/base/file_state.h"
 #include "plintvlr/db/keyed_record_file_index.h"
 
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -55,17 +56,19 @@ public:
         ASSERT_EQ(DfDeleteRecord(handle_, 20), DF_OK);
     }
 
-    // Lets the real clock pass the table's last change, as the index needs
-    // of a file (its next change must be stamped later); tests shorten the
-    // time to a clock tick.
-    void Settle()
+    // Lets the system's clock pass the table's last change, so that a change
+    // by another process after it gives the file other times: one within the
+    // same clock tick may keep them, which the index cannot see.
+    void LetTheClockTick()
     {
-        FileFaults::SettleAfter(0);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        FileState state;
-        while (!(FileStateOf(handle_, state) && FileStateSettled(handle_, state))) {
-            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the table never settles";
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        auto nanoseconds = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+        struct stat st {};
+        ASSERT_EQ(::fstat(handle_, &st), 0);
+        timespec now{};
+        while (::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && nanoseconds(now) <= nanoseconds(st.st_ctim)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "the clock stands still";
+            std::this_thread::yield();
         }
     }
 
@@ -201,7 +204,7 @@ TEST_F(KeyedRecordFileIndexTest, ReadsAfterTheFileChangedUnderAnOpenHandleAnswer
             DfClose(handle_);
         MakeTable();
         const std::string after = TableAfterForeignPut(*this);
-        Settle();
+        LetTheClockTick();
         const std::string before = Answers(true);
         ASSERT_TRUE(Indexed(handle_));
         EXPECT_EQ(Answers(false), before);
@@ -232,7 +235,6 @@ TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFi
         std::swap(image[14 + 16], image[14 + 16 + 7]);  // the sum, so the check, stays
         const std::string other = dir_ + "/other.db3";
         ASSERT_TRUE(WriteWholeFile(other, image));
-        Settle();
         ASSERT_EQ(ReadAnswer(handle_, 10), "0:" + Filled('b', 30));
         ASSERT_TRUE(Indexed(handle_));
 
@@ -250,8 +252,8 @@ TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFi
 }
 
 // Any change this process makes to a file lets every index go, as a change
-// within the clock's tick may leave the file's times as they were; a table
-// that changed just before is not indexed, for the same reason.
+// within the clock's tick may leave the file's times as they were; the next
+// read indexes the table again, also one it has just written.
 TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedTheFile)
 {
     const std::string other = dir_ + "/other.txt";
@@ -268,7 +270,6 @@ TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedThe
          [&] { EXPECT_EQ(Write(30, Filled('d', 30)), DF_OK); }},
     };
     MakeTable();
-    Settle();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('d', 30));
@@ -278,11 +279,10 @@ TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedThe
         EXPECT_EQ(Indexed(handle_), std::string(c.name).find("again") != std::string::npos);
     }
 
-    // The default wait: a table just written is read by walks alone.
-    FileFaults::Reset();
     ASSERT_EQ(Write(30, Filled('y', 30)), DF_OK);
+    EXPECT_FALSE(Indexed(handle_));
     EXPECT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('y', 30));
-    EXPECT_FALSE(df_detail::KeptIndex(handle_));
+    EXPECT_TRUE(Indexed(handle_));
 }
 
 }  // namespace

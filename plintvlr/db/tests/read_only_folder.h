@@ -31,6 +31,15 @@ public:
             made_ = Protect(path) && made_;
     }
 
+    // Only these files of a folder that stays writable: one table file the
+    // engineer cannot write makes the whole project read-only.
+    explicit TReadOnlyFolder(const std::vector<std::string>& files)
+    {
+        made_ = true;
+        for (const std::string& path : files)
+            made_ = Protect(path) && made_;
+    }
+
     ~TReadOnlyFolder()
     {
         for (auto it = changed_.rbegin(); it != changed_.rend(); ++it)
