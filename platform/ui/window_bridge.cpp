@@ -197,6 +197,20 @@ bool TranslateWheel(TWindow& window, QWheelEvent* we)
     return true;
 }
 
+// The letter Alt and a key mark for a mnemonic, or 0.
+UINT MnemonicLetter(const QKeyEvent& ke)
+{
+    const Qt::KeyboardModifiers mods = ke.modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+        return 0;
+    const int key = ke.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    return 0;
+}
+
 bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagate)
 {
     g_modifiers = ke->modifiers();
@@ -242,7 +256,9 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
     }
     if (types && IsWindow(hwnd)) {
         MSG m{hwnd, WM_CHAR, ch, lParam};
-        if (!TWindowBridge::PreProcess(window, m) && IsWindow(hwnd))
+        // Alt and a letter is a mnemonic, never a character: one that no
+        // window takes (its control hidden or greyed, say) types nothing.
+        if (!TWindowBridge::PreProcess(window, m) && IsWindow(hwnd) && MnemonicLetter(*ke) == 0)
             Dispatch(window, WM_CHAR, ch, lParam, WM_CHAR, ch, source, ke, propagate);
     }
     ke->accept();
@@ -291,20 +307,6 @@ bool BehindModalDialog(const TWindow& window)
             return false;
     }
     return true;
-}
-
-// The letter Alt and a key mark for a mnemonic, or 0.
-UINT MnemonicLetter(const QKeyEvent& ke)
-{
-    const Qt::KeyboardModifiers mods = ke.modifiers();
-    if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
-        return 0;
-    const int key = ke.key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<UINT>('a' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<UINT>('0' + (key - Qt::Key_0));
-    return 0;
 }
 
 // Whether a dialog around the window takes Alt and the letter: it is then
