@@ -178,6 +178,7 @@ void CQuellstorTransDlg::GreyWithoutRoute()
 void CQuellstorTransDlg::OnRadio(int id)
 {
     progress_->SetActive(false);
+    CheckDlgButton(id, BST_CHECKED);
     switch (id) {
     case IDC_DOWNLOAD_DATABASE:
     case IDC_DOWNLOAD_PROTOCOL:
