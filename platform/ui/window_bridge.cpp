@@ -50,6 +50,9 @@ struct Pending {
 QHash<const QObject*, Source> g_sources;
 std::vector<Pending> g_pending;
 Qt::KeyboardModifiers g_modifiers;
+// The key whose press is being handled: down, for GetKeyState, until it
+// has been handled.
+UINT g_keyPressed = 0;
 Qt::MouseButtons g_buttons;
 HWND g_capture = nullptr;
 HWND g_lastFocusLost = nullptr;
@@ -246,6 +249,11 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
     }
     if (!vk && !types)
         return false;
+    struct KeyDown {
+        UINT before = g_keyPressed;
+        explicit KeyDown(UINT key) { g_keyPressed = key; }
+        ~KeyDown() { g_keyPressed = before; }
+    } keyDown(vk);
     if (vk) {
         MSG m{hwnd, WM_KEYDOWN, vk, lParam};
         if (TWindowBridge::PreProcess(window, m) || !IsWindow(hwnd)) {
@@ -591,6 +599,11 @@ bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
 Qt::KeyboardModifiers TWindowBridge::CurrentModifiers()
 {
     return g_modifiers;
+}
+
+UINT TWindowBridge::KeyBeingPressed()
+{
+    return g_keyPressed;
 }
 
 Qt::MouseButtons TWindowBridge::CurrentButtons()
