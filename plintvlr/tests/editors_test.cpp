@@ -316,6 +316,15 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
                 << driver.MenuItemText(Frame(), CM_PREVIOUSRECORD);
         }
     }
+    // Chosen with the keys, the menu open while the focus moves.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
+    driver.ProcessEvents();
+    driver.PressKey('W', MK_ALT);
+    driver.PressKey(static_cast<UINT>('1' + (windowMenuId(tables) - IDW_FIRSTMDICHILD)));
+    driver.ProcessEvents();
+    TWindow* focus = GetWindowPtr(GetFocus());
+    EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is in the editor chosen";
+    EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
     driver.PressKey(VK_ESCAPE);
     driver.ProcessEvents();
     EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Escape closed the editor chosen";
