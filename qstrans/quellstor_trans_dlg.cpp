@@ -138,6 +138,7 @@ void CQuellstorTransDlg::SetupWindow()
     receiveBytes.reserve(255);
     progress_->SetActive(false);
     CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
+    handOffDatabase_ = DatabaseFile();
     DeriveProtocolNames();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_QSTRANS)));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(LoadIcon(nullptr, IDI_QSTRANS)));
@@ -178,6 +179,7 @@ void CQuellstorTransDlg::GreyWithoutRoute()
 void CQuellstorTransDlg::OnRadio(int id)
 {
     progress_->SetActive(false);
+    CheckDlgButton(id, BST_CHECKED);
     switch (id) {
     case IDC_DOWNLOAD_DATABASE:
     case IDC_DOWNLOAD_PROTOCOL:
@@ -453,14 +455,32 @@ void CQuellstorTransDlg::OnWaitingHandOff(WPARAM, LPARAM)
 void CQuellstorTransDlg::TakeHandOff(bool keepResult)
 {
     handOffWaiting_ = false;
+    const std::string chosenPath = app_.databasePath;
+    const std::string chosenName = app_.databaseName;
+    const std::string systemPath = app_.systemPath;
+    const std::string systemName = app_.systemName;
     app_.ReadHandOff();
-    // The dialog as a start with this hand-off shows it: the database to go
-    // down, never an upload over the file just compiled.
+    const bool sameProject = DatabaseFile() == handOffDatabase_;
+    handOffDatabase_ = DatabaseFile();
     if (!keepResult)
         progress_->SetActive(false);
-    CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
-    for (int id : {IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE})
-        CheckDlgButton(id, BST_UNCHECKED);
+    if (sameProject) {
+        // The same project compiled again: what the engineer chose stands,
+        // the direction, an upload's own file and the system software.
+        if (IsDlgButtonChecked(IDC_UPLOAD_DATABASE) == BST_CHECKED) {
+            app_.databasePath = chosenPath;
+            app_.databaseName = chosenName;
+        }
+        app_.systemPath = systemPath;
+        app_.systemName = systemName;
+    } else {
+        // Another project's database: the dialog as a start with this
+        // hand-off shows it, the database to go down, never an upload over
+        // the file just compiled.
+        CheckDlgButton(IDC_DOWNLOAD_DATABASE, BST_CHECKED);
+        for (int id : {IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE})
+            CheckDlgButton(id, BST_UNCHECKED);
+    }
     DeriveProtocolNames();
     ShowFileLocations();
     for (const std::string& text : app_.RefusedValues())

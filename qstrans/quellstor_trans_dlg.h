@@ -114,4 +114,6 @@ private:
     std::unique_ptr<CFieldbusRoute> fieldbusRoute_;
     bool transferring_ = false;
     bool handOffWaiting_ = false;
+    // The database the last hand-off named (the one read at start first).
+    std::string handOffDatabase_;
 };

@@ -22,7 +22,7 @@ void RegisterTransferResources()
         Popup("&Settings", {MenuItem("P&ort", ID_SETTINGS_PORT)}),
         Popup("S&pecial", {
             MenuItem("&Erase Flash", ID_SPECIAL_ERASE_FLASH),
-            MenuItem("Goto Transfer", ID_SPECIAL_GOTO_TRANSFER),
+            MenuItem("&Goto Transfer", ID_SPECIAL_GOTO_TRANSFER),
         }),
         Popup("&Help", {
             MenuItem("&Help Topics", ID_HELP_CONTENTS),
@@ -31,18 +31,20 @@ void RegisterTransferResources()
         }),
     });
 
-    // Each radio button is a group of its own: "Download Database" and
-    // "Download Protocol" may both be chosen; the dialog unchecks the others.
-    const DWORD radio = WS_GROUP | WS_TABSTOP;
+    // The four radio buttons are one group, one stop for Tab, which lands on
+    // the checked one. They are plain radio buttons: "Download Database" and
+    // "Download Protocol" may both be chosen, so the dialog checks the one
+    // chosen and unchecks the others itself. Their letters, and the buttons',
+    // leave Alt and the menu bar's letters (F, S, P, H) to the menu.
     const DWORD field = ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
     RegisterDialogTemplate(IDD_QSTRANS_DIALOG, {QsString(kStrCaption), 0, 0, 330, 160,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | DS_MODALFRAME, "MS Sans Serif", 8, {
         GroupBox("Transfer", -1, 7, 4, 110, 74),
-        AutoRadioButton("Download Database", IDC_DOWNLOAD_DATABASE, 14, 16, 98, 10, radio),
-        AutoRadioButton("Download Protocol", IDC_DOWNLOAD_PROTOCOL, 14, 31, 98, 10, radio),
-        AutoRadioButton("Download System Software", IDC_DOWNLOAD_SYSTEM, 14, 46, 98, 10, radio),
-        AutoRadioButton("Upload Database", IDC_UPLOAD_DATABASE, 14, 61, 98, 10, radio),
-        GroupBox("Set File Locations", -1, 124, 4, 199, 74),
+        RadioButton("Download &Database", IDC_DOWNLOAD_DATABASE, 14, 16, 98, 10, WS_GROUP | WS_TABSTOP),
+        RadioButton("Download P&rotocol", IDC_DOWNLOAD_PROTOCOL, 14, 31, 98, 10),
+        RadioButton("Download Syste&m Software", IDC_DOWNLOAD_SYSTEM, 14, 46, 98, 10),
+        RadioButton("&Upload Database", IDC_UPLOAD_DATABASE, 14, 61, 98, 10),
+        GroupBox("Set File Locations", -1, 124, 4, 199, 74, WS_GROUP),
         LText("Database", -1, 131, 17, 62, 8),
         EditText(IDC_DATABASE_NAME, 195, 15, 98, 12, field),
         PushButton("...", IDC_SELECT_DATABASE, 296, 15, 20, 12, WS_TABSTOP),
@@ -58,9 +60,9 @@ void RegisterTransferResources()
         GroupBox("Transfer Status", -1, 7, 82, 316, 48),
         LText("", IDC_STATUS, 14, 94, 302, 8, SS_NOPREFIX),
         Control("", IDC_PROGRESS, "msctls_progress32", 0, 14, 106, 302, 16),
-        DefPushButton("Start Transfer", IDC_START_TRANSFER, 7, 138, 70, 16, WS_TABSTOP),
-        PushButton("Cancel Transfer", IDC_CANCEL_TRANSFER, 84, 138, 70, 16, WS_TABSTOP),
-        PushButton("Exit Program", IDC_EXIT_PROGRAM, 253, 138, 70, 16, WS_TABSTOP),
+        DefPushButton("S&tart Transfer", IDC_START_TRANSFER, 7, 138, 70, 16, WS_TABSTOP),
+        PushButton("&Cancel Transfer", IDC_CANCEL_TRANSFER, 84, 138, 70, 16, WS_TABSTOP),
+        PushButton("E&xit Program", IDC_EXIT_PROGRAM, 253, 138, 70, 16, WS_TABSTOP),
         Control("", IDC_COMMPORT, TCommPort::kClassName, 0, 0, 0, 1, 1),
     }});
     RegisterDialogMenu(IDD_QSTRANS_DIALOG, IDR_MAINMENU);

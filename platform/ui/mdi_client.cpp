@@ -1,6 +1,8 @@
 #include "platform/ui/mdi_client.h"
 
 #include "platform/ui/frame_window.h"
+#include "platform/ui/controls/tab_control.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/property_sheet.h"
@@ -19,9 +21,10 @@
 namespace {
 
 // Qt's MDI area takes Ctrl+Tab for its window switching from every window of
-// the program, ahead of the window with the focus. In a property sheet the
-// key turns the sheet's pages, as it does in a sheet of its own: there the
-// area lets it pass on to the focus. The frame's switching stays on Ctrl+F6.
+// the program, ahead of the window with the focus. In a property sheet, or a
+// dialog with tabs, the key turns the pages or tabs, as it does in a window
+// of its own: there the area lets it pass on to the focus. The frame's
+// switching stays on Ctrl+F6.
 class TMdiArea : public QMdiArea {
 public:
     using QMdiArea::QMdiArea;
@@ -41,7 +44,16 @@ private:
         if ((key.key() != Qt::Key_Tab && key.key() != Qt::Key_Backtab) || !(key.modifiers() & Qt::ControlModifier))
             return false;
         for (TWindow* w = GetWindowPtr(GetFocus()); w; w = w->GetParentO()) {
-            if (dynamic_cast<TPropertySheet*>(w))
+            if (dynamic_cast<TPropertySheet*>(w) || (dynamic_cast<TDialog*>(w) && HasShownTabs(*w)))
+                return true;
+        }
+        return false;
+    }
+
+    static bool HasShownTabs(const TWindow& dialog)
+    {
+        for (TWindow* child : dialog.GetChildren()) {
+            if (dynamic_cast<TTabControl*>(child) && child->IsWindowVisible())
                 return true;
         }
         return false;

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -29,6 +31,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // How programs find each other. Each single-instance program listens on a
@@ -51,7 +54,10 @@
 // the program needs for its own files, nor make it fail to take connections.
 // A program's socket stays in place for its whole life: a later start that
 // has no answer from it (its request dropped, say) leaves it alone, and only
-// a socket that nobody listens on any more is taken over.
+// a socket that nobody listens on any more is taken over. A socket file
+// removed under a running program (a tidy-up of the folder, by hand) is made
+// again at once: the program watches the folder, so a later start still
+// finds it.
 
 namespace {
 
@@ -315,10 +321,46 @@ public:
         // For the owner alone. Not by the server's own access option, which
         // puts its socket in place over any other, a running program's too.
         ::chmod(QFile::encodeName(server_.fullServerName()).constData(), 0600);
+        name_ = name;
+        Remember();
+        if (!watching_) {
+            watching_ = true;
+            watcher_.addPath(QFileInfo(server_.fullServerName()).absolutePath());
+            QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { Keep(); });
+        }
         return TListen::Listening;
     }
 
 private:
+    // The socket file as it was made, to tell it from one put in its place.
+    void Remember()
+    {
+        struct stat st;
+        made_ = ::lstat(QFile::encodeName(server_.fullServerName()).constData(), &st) == 0
+                    ? std::optional<std::pair<dev_t, ino_t>>({st.st_dev, st.st_ino})
+                    : std::nullopt;
+    }
+
+    // The folder changed: when the socket file is gone (or another file,
+    // that nobody listens on, took its name), it is made again. A program
+    // that took the name meanwhile keeps it.
+    void Keep()
+    {
+        if (!server_.isListening())
+            return;
+        struct stat st;
+        const QByteArray file = QFile::encodeName(server_.fullServerName());
+        if (made_ && ::lstat(file.constData(), &st) == 0 && st.st_dev == made_->first && st.st_ino == made_->second)
+            return;
+        if (::access(file.constData(), F_OK) == 0 && SomeoneListens(server_.fullServerName()))
+            return;
+        // Closing removes the file, gone or left by nobody, before it is
+        // made anew.
+        server_.close();
+        if (Listen(name_) != TListen::Listening)
+            made_.reset();
+    }
+
     void Accept()
     {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
@@ -432,6 +474,10 @@ private:
     // so to this list.
     std::deque<QLocalSocket*> held_;
     QLocalServer server_;
+    QString name_;
+    std::optional<std::pair<dev_t, ino_t>> made_;
+    QFileSystemWatcher watcher_;
+    bool watching_ = false;
     std::map<pid_t, TBudget> budgets_;
     TBudget all_;
 };

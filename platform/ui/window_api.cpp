@@ -313,6 +313,8 @@ short GetKeyState(int virtualKey)
         down = buttons & Qt::MiddleButton;
         break;
     default:
+        // Another key is down while its press is being handled.
+        down = virtualKey != 0 && TWindowBridge::KeyBeingPressed() == static_cast<UINT>(virtualKey);
         break;
     }
     return down ? static_cast<short>(0x8000) : 0;

@@ -50,6 +50,9 @@ struct Pending {
 QHash<const QObject*, Source> g_sources;
 std::vector<Pending> g_pending;
 Qt::KeyboardModifiers g_modifiers;
+// The key whose press is being handled: down, for GetKeyState, until it
+// has been handled.
+UINT g_keyPressed = 0;
 Qt::MouseButtons g_buttons;
 HWND g_capture = nullptr;
 HWND g_lastFocusLost = nullptr;
@@ -197,6 +200,20 @@ bool TranslateWheel(TWindow& window, QWheelEvent* we)
     return true;
 }
 
+// The letter Alt and a key mark for a mnemonic, or 0.
+UINT MnemonicLetter(const QKeyEvent& ke)
+{
+    const Qt::KeyboardModifiers mods = ke.modifiers();
+    if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
+        return 0;
+    const int key = ke.key();
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return static_cast<UINT>('a' + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return static_cast<UINT>('0' + (key - Qt::Key_0));
+    return 0;
+}
+
 bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagate)
 {
     g_modifiers = ke->modifiers();
@@ -232,6 +249,11 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
     }
     if (!vk && !types)
         return false;
+    struct KeyDown {
+        UINT before = g_keyPressed;
+        explicit KeyDown(UINT key) { g_keyPressed = key; }
+        ~KeyDown() { g_keyPressed = before; }
+    } keyDown(vk);
     if (vk) {
         MSG m{hwnd, WM_KEYDOWN, vk, lParam};
         if (TWindowBridge::PreProcess(window, m) || !IsWindow(hwnd)) {
@@ -242,7 +264,9 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
     }
     if (types && IsWindow(hwnd)) {
         MSG m{hwnd, WM_CHAR, ch, lParam};
-        if (!TWindowBridge::PreProcess(window, m) && IsWindow(hwnd))
+        // Alt and a letter is a mnemonic, never a character: one that no
+        // window takes (its control hidden or greyed, say) types nothing.
+        if (!TWindowBridge::PreProcess(window, m) && IsWindow(hwnd) && MnemonicLetter(*ke) == 0)
             Dispatch(window, WM_CHAR, ch, lParam, WM_CHAR, ch, source, ke, propagate);
     }
     ke->accept();
@@ -291,20 +315,6 @@ bool BehindModalDialog(const TWindow& window)
             return false;
     }
     return true;
-}
-
-// The letter Alt and a key mark for a mnemonic, or 0.
-UINT MnemonicLetter(const QKeyEvent& ke)
-{
-    const Qt::KeyboardModifiers mods = ke.modifiers();
-    if (!(mods & Qt::AltModifier) || (mods & (Qt::ControlModifier | Qt::MetaModifier)))
-        return 0;
-    const int key = ke.key();
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return static_cast<UINT>('a' + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<UINT>('0' + (key - Qt::Key_0));
-    return 0;
 }
 
 // Whether a dialog around the window takes Alt and the letter: it is then
@@ -589,6 +599,11 @@ bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
 Qt::KeyboardModifiers TWindowBridge::CurrentModifiers()
 {
     return g_modifiers;
+}
+
+UINT TWindowBridge::KeyBeingPressed()
+{
+    return g_keyPressed;
 }
 
 Qt::MouseButtons TWindowBridge::CurrentButtons()

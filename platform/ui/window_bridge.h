@@ -39,6 +39,8 @@ public:
 
     // Keyboard modifiers and mouse buttons of the input being handled.
     static Qt::KeyboardModifiers CurrentModifiers();
+    // The key (VK_...) whose press is being handled, or 0.
+    static UINT KeyBeingPressed();
     static Qt::MouseButtons CurrentButtons();
     static UINT MouseKeyState();
 

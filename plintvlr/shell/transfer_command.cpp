@@ -105,7 +105,7 @@ void StartTransferProgram(MDIFrame& frame, const std::string& before, const THan
         if (running)
             SetFocus(running);
         if (!taken)
-            Tell(frame, Str(kStrHandOffNotTaken), Str(kStrTransferProgram), MB_ICONEXCLAMATION);
+            Tell(frame, Str(kStrHandOffNotTaken), Str(kStrApplicationMessage), MB_ICONEXCLAMATION);
         else if (!running)
             Tell(frame, Str(kStrTransferRunning), Str(kStrTransferProgram), MB_ICONINFORMATION);
         else if (!before.empty() && before != handOff.databasePath + handOff.databaseName) {
@@ -116,7 +116,7 @@ void StartTransferProgram(MDIFrame& frame, const std::string& before, const THan
             char text[1024];
             std::snprintf(text, sizeof text, Str(kStrTransferNowHolds), old.c_str(), handOff.databaseName.c_str(),
                           project.c_str());
-            Tell(frame, text, Str(kStrTransferProgram), MB_ICONINFORMATION);
+            Tell(frame, text, Str(kStrApplicationMessage), MB_ICONINFORMATION);
         }
     } else if (code < 32) {
         Tell(frame, Str(kStrCannotStartTransfer), Str(kStrTransferProgram), MB_OK);

@@ -2,11 +2,45 @@
 // and drop-down list holds each of its choices once (opened from its menu,
 // on every page of a sheet, and again after the editor was closed and opened
 // anew), and Alt with a marked letter of an editor reaches the editor before
-// the frame's menus, one control a letter.
+// the frame's menus, one control a letter; and no dialog template of the
+// program marks one letter twice.
 
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/comms/ui/comms_block_dlg.h"
+#include "plintvlr/comms/ui/clk_comms_page.h"
+#include "plintvlr/comms/ui/comms_block_browser.h"
+#include "plintvlr/comms/ui/dorv_dlg.h"
+#include "plintvlr/comms/ui/led_tags_page.h"
+#include "plintvlr/comms/ui/p68adv_dlg.h"
+#include "plintvlr/comms/ui/page_change_page.h"
+#include "plintvlr/comms/ui/pass_dlg.h"
+#include "plintvlr/comms/ui/phostc_dlg.h"
+#include "plintvlr/comms/ui/port_page.h"
+#include "plintvlr/comms/ui/protocol_sheet.h"
+#include "plintvlr/comms/ui/settings_page.h"
+#include "plintvlr/comms/ui/sys_data_sheet.h"
+#include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
+#include "plintvlr/dataelements/ui/edit_push_dlg.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "plintvlr/dataelements/ui/macro_keypads.h"
+#include "plintvlr/dataelements/ui/register_data_elements.h"
+#include "plintvlr/dataelements/ui/sys_key_dlg.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/elements/ui/edit_bmp_sheet.h"
+#include "plintvlr/elements/ui/element_page_templates.h"
+#include "plintvlr/elements/ui/font_dialog.h"
+#include "plintvlr/elements/ui/text_sheets.h"
+#include "plintvlr/pageedit/ui/convert_dlg.h"
+#include "plintvlr/pageedit/ui/grid_dialog.h"
+#include "plintvlr/pageedit/ui/page_browser.h"
+#include "plintvlr/pageedit/ui/zorder_dlg.h"
+#include "plintvlr/shell/about_box.h"
+#include "plintvlr/shell/dangling_elements_dlg.h"
+#include "plintvlr/shell/preferences_dlg.h"
+#include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/tables/ui/msgbrw.h"
+#include "platform/ui/dialog_template.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
@@ -26,6 +60,8 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <cctype>
+#include <strings.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -233,6 +269,127 @@ TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
         }
         CloseEditor(driver, Client(), e);
     }
+}
+
+// Several editors open, one brought to the front from the Window menu: it
+// takes the keyboard, so Escape closes it, and the record commands name its
+// records and are offered as it acts on them.
+TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordCommands)
+{
+    StartProgram();
+    const EditorCase& tags = kTableEditors[0];
+    const EditorCase& blocks = kTableEditors[1];
+    const EditorCase& tables = kTableEditors[2];
+    ASSERT_EQ(tables.kind, TEditorKind::MessageTables);
+    for (const EditorCase& e : kTableEditors)
+        ASSERT_NE(Open(e), nullptr) << e.name;
+    const auto windowMenuId = [&](const EditorCase& e) {
+        for (UINT i = 0; i < 9; ++i) {
+            if (Client().ChildFromMenuId(IDW_FIRSTMDICHILD + i) == Client().GetEditorHost(e.kind))
+                return IDW_FIRSTMDICHILD + i;
+        }
+        ADD_FAILURE() << e.name << " is not in the Window menu";
+        return 0u;
+    };
+    std::vector<const EditorCase*> order;
+    for (const EditorCase& e : kTableEditors)
+        order.push_back(&e);
+    order.push_back(&tags);
+    order.push_back(&tables);
+    for (const EditorCase* e : order) {
+        SCOPED_TRACE(e->name);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(*e)));
+        driver.ProcessEvents();
+        TWindow* host = Client().GetEditorHost(e->kind);
+        ASSERT_EQ(Client().GetActiveMDIChild(), host);
+        TWindow* focus = GetWindowPtr(GetFocus());
+        EXPECT_TRUE(focus && focus->IsChildOf(host)) << "the focus is in the editor chosen";
+        // The message table editor moves between tables through its browser only.
+        const bool moves = e->kind != TEditorKind::MessageTables;
+        if (!moves) {
+            EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
+            EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_NEXTRECORD) & MF_GRAYED, MF_GRAYED);
+        }
+        if (e == &blocks || e == &tables) {
+            EXPECT_NE(driver.MenuItemText(Frame(), CM_PREVIOUSRECORD).find(moves ? "Comms Block" : "Message Table"),
+                      std::string::npos)
+                << driver.MenuItemText(Frame(), CM_PREVIOUSRECORD);
+        }
+    }
+    // Chosen with the keys, the menu open while the focus moves.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
+    driver.ProcessEvents();
+    driver.PressKey('W', MK_ALT);
+    driver.PressKey(static_cast<UINT>('1' + (windowMenuId(tables) - IDW_FIRSTMDICHILD)));
+    driver.ProcessEvents();
+    TWindow* focus = GetWindowPtr(GetFocus());
+    EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is in the editor chosen";
+    EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Escape closed the editor chosen";
+    EXPECT_NE(Client().GetEditor(TEditorKind::CommsBlocks), nullptr);
+}
+
+// The letters every dialog template of the program marks, held against each
+// other: Alt and a letter reach one control of a window, whether the control
+// is greyed now or not (Apply is greyed until something changes). A page of
+// a property sheet shares its window with the sheet's Apply button, so a
+// page's letters are held against it too.
+// The editors are opened first, so that the templates they register when
+// they first open are among them.
+TEST_F(EditorListsTest, NoTwoControlsOfAnyDialogTemplateMarkOneLetter)
+{
+    StartProgram();
+    for (const EditorCase& e : kTableEditors) {
+        ASSERT_NE(Open(e), nullptr) << e.name;
+        CloseEditor(driver, Client(), e);
+    }
+    for (void (*registration)() :
+         {RegisterProjectDialogTemplates, RegisterAboutBoxTemplate, RegisterDanglingTemplate,
+          RegisterPreferencesTemplate, RegisterElementPageTemplates, RegisterTextPageTemplates,
+          RegisterBitmapSheetTemplates, RegisterBitmapPickerResources, RegisterFontDialogTemplate,
+          RegisterGridDialogTemplate, RegisterBrowserTemplate, RegisterZOrderResources, RegisterConvertTagsTemplate,
+          RegisterProtocolSheetTemplates, RegisterMessageTableTemplates, RegisterCommsBlockTemplates,
+          RegisterMessageSheetTemplates, RegisterFunctionKeyDialog, RegisterSystemKeysDialog, RegisterMacroKeypads,
+          RegisterPushButtonDialog, RegisterDataElementDialogs, RegisterClockCommsTemplate,
+          RegisterStatusLedTemplates, RegisterPasswordsTemplate, RegisterDorvAdvancedTemplate,
+          RegisterSystemSettingsTemplates, RegisterPageChangeTemplate, RegisterSettingsPageTemplate,
+          RegisterPortPageTemplates, RegisterP68AdvancedTemplate, RegisterHostCommsAdvancedTemplate,
+          RegisterCommsBlockBrowserTemplate, RegisterMessageTableBrowserTemplate})
+        registration();
+    const std::vector<TResId> templates = RegisteredDialogTemplates();
+    EXPECT_GE(templates.size(), 50u) << "the program's templates were registered";
+    std::vector<std::string> clashes;
+    for (const TResId& id : templates) {
+        const TDialogTemplate* dialog = FindDialogTemplate(id);
+        ASSERT_NE(dialog, nullptr);
+        // A window of tabs shows one tab's controls at a time: its own tests
+        // hold each tab's letters as shown.
+        const bool tabbed = std::any_of(dialog->items.begin(), dialog->items.end(), [](const TDialogItem& item) {
+            return ::strcasecmp(item.className.c_str(), "SysTabControl32") == 0;
+        });
+        if (tabbed)
+            continue;
+        std::map<char, std::vector<std::string>> marks;
+        if ((dialog->style & WS_CHILD) && !(dialog->style & WS_CAPTION))
+            marks[Mnemonic(kSheetApplyText)].push_back(kSheetApplyText);
+        for (const TDialogItem& item : dialog->items) {
+            const bool label = ::strcasecmp(item.className.c_str(), "STATIC") == 0 && !(item.style & SS_NOPREFIX);
+            const bool button = ::strcasecmp(item.className.c_str(), "BUTTON") == 0;
+            if (const char m = Mnemonic(item.text); m && (label || button))
+                marks[m].push_back(item.text);
+        }
+        for (const auto& [letter, texts] : marks) {
+            if (texts.size() < 2)
+                continue;
+            std::string line = id.ToString() + " \"" + dialog->caption + "\" " + letter + ":";
+            for (const std::string& text : texts)
+                line += " " + text;
+            clashes.push_back(line);
+        }
+    }
+    EXPECT_EQ(clashes, std::vector<std::string>{});
 }
 
 }  // namespace

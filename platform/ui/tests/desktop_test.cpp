@@ -356,6 +356,30 @@ TEST_F(ChannelTest, AProgramThatDoesNotAnswerKeepsItsSocket)
     EXPECT_EQ(lines.back(), "MESSAGE STILL HERE");
 }
 
+// The socket files removed while the program runs (a tidy-up of the
+// folder): the program makes them again, so a later start still finds it
+// and ends, and its window is still found by its caption.
+TEST_F(ChannelTest, ASocketRemovedWhileTheProgramRunsIsMadeAgain)
+{
+    StartHelper();
+    const std::string socket = ProgramSocketIn(channel);
+    ASSERT_FALSE(socket.empty());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(channel, error))
+        ASSERT_EQ(::unlink(entry.path().c_str()), 0) << entry.path();
+    // The helper answers once it has heard of the removal.
+    helper.write("ECHO TOLD\n");
+    ASSERT_EQ(LinesUntil("TOLD").back(), "TOLD");
+    struct stat st;
+    EXPECT_EQ(::lstat(socket.c_str(), &st), 0) << "made again";
+    QProcess second;
+    second.start(QStringLiteral(PLV_INSTANCE_HELPER), {});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.readAllStandardOutput().trimmed().toStdString(), "SECOND");
+    EXPECT_EQ(ReadLine(helper), "ACTIVATED");
+    EXPECT_NE(FindWindow(nullptr, kCaption), nullptr);
+}
+
 TEST_F(ChannelTest, ConnectionsHeldOpenCannotWearTheChannelOut)
 {
     constexpr int kConnections = 600;

@@ -566,6 +566,25 @@ TEST_F(DialogTest, AltWithALabelsMnemonicActsEvenFromAnEditField)
     EXPECT_EQ(dialog->GetDlgItemText(IDC_NAME), "");
 }
 
+TEST_F(DialogTest, AltWithTheLetterOfAHiddenOrGreyedControlDoesNothingAndTypesNothing)
+{
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "greyed");
+        dialog->SetDlgItemText(IDC_NOTES, "");
+        if (hide)
+            dialog->ChildWithId(IDC_ENABLED)->ShowWindow(SW_HIDE);
+        else
+            dialog->ChildWithId(IDC_ENABLED)->EnableWindow(false);
+        driver.Focus(*dialog, IDC_NOTES);
+        driver.PressKey('E', MK_ALT);  // "&Enabled"
+        EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_NOTES);
+        EXPECT_EQ(dialog->GetDlgItemText(IDC_NOTES), "");
+        EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_ENABLED), BST_UNCHECKED);
+        dialog->ChildWithId(IDC_ENABLED)->ShowWindow(SW_SHOW);
+        dialog->ChildWithId(IDC_ENABLED)->EnableWindow(true);
+    }
+}
+
 TEST_F(DialogTest, EnterPressesTheDefaultButtonOrTheFocusedOne)
 {
     driver.Focus(*dialog, IDC_APPLY);

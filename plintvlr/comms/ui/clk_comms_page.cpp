@@ -33,7 +33,7 @@ adatabase& Database()
 
 void RegisterClockCommsTemplate()
 {
-    RegisterDialogTemplate(IDD_CLOCK_COMMS, {"", 0, 0, 212, 150, kPageStyle, "MS Sans Serif", 8, {
+    RegisterDialogTemplate(IDD_CLOCK_COMMS, {"", 0, 0, 212, 164, kPageStyle, "MS Sans Serif", 8, {
         LText(Str(kStrClockChannelLabel), -1, 10, 12, 30, 8),
         ComboBox(IDC_ADDRESS_PAGE_CHANNEL, 44, 10, 44, 60, kDropList),
         GroupBox(Str(kStrClockContent), IDC_CLOCK_CONTENT_GROUP, 10, 30, 92, 42),
@@ -43,7 +43,9 @@ void RegisterClockCommsTemplate()
         EditText(IDC_CLOCK_FREQUENCY, 118, 46, 30, 12, ES_LEFT | WS_BORDER | WS_TABSTOP | WS_GROUP),
         UpDown(IDC_CLOCK_FREQUENCY_SPIN, 148, 46, 10, 12, kSpin),
         LText(Str(kStrClockQuarterHours), IDC_CLOCK_QUARTER_HOURS, 156, 48, 42, 8),
-        Control("", IDC_ADDRESS_PAGE_GRID, "TrmtGrid32", WS_TABSTOP | WS_GROUP, 10, 80, 192, 62),
+        // Tall enough for five address fields without a scroll bar: a
+        // protocol of five ("Extension text" the fifth) shows them all.
+        Control("", IDC_ADDRESS_PAGE_GRID, "TrmtGrid32", WS_TABSTOP | WS_GROUP, 10, 80, 192, 76),
     }});
 }
 

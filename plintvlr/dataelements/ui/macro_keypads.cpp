@@ -95,7 +95,9 @@ int KeypadKeyOf(const MSG& msg)
         return 0;
     switch (msg.wParam) {
     case VK_RETURN: return IDC_KEYPAD_ENTER;
-    case VK_DELETE: return IDC_KEYPAD_DELETE;
+    case VK_DELETE:
+    case VK_BACK:  // the key a PC's keyboard deletes with most
+        return IDC_KEYPAD_DELETE;
     case VK_UP: return IDC_KEYPAD_UP;
     case VK_DOWN: return IDC_KEYPAD_DOWN;
     case VK_LEFT: return IDC_KEYPAD_LEFT;

@@ -1286,10 +1286,18 @@ void TrmtGrid::Paint(TDC& dc, bool, TRect& rect)
 
 // ================================================================ focus and moves
 
-void TrmtGrid::EvSetFocus(HWND)
+void TrmtGrid::EvSetFocus(HWND losing)
 {
     DefaultProcessing();
-    if (currentRow_ && !currentRow_->hidden_) {
+    // Reached from outside with Tab or Shift+Tab, the grid starts at its
+    // first editable cell, as a dialog starts at its first field: what the
+    // engineer types then goes where he looks, not into the row a click
+    // left current before.
+    TWindow* from = GetWindowPtr(losing);
+    const bool fromOutside = !from || (from != this && !from->IsChildOf(this));
+    if (fromOutside && GetKeyState(VK_TAB) < 0 && GetKeyState(VK_CONTROL) >= 0) {
+        FirstRow();
+    } else if (currentRow_ && !currentRow_->hidden_) {
         if (!currentRow_->Activate())
             FirstRow();
     } else {

@@ -566,6 +566,18 @@ void TrmtGrid::HideColumn(int column)
 {
     if (column < 0 || column >= columnCount_ || savedWidths_[column] != -1)
         return;
+    // The current column does not stay hidden: its cells would take the
+    // keys unseen. The nearest shown column after it (else before it) is
+    // current instead.
+    if (column == currentColumn_) {
+        for (int step = 1; step < columnCount_; ++step) {
+            const int next = (column + step) % columnCount_;
+            if (savedWidths_[next] == -1) {
+                SetCurrentColumn(next, HasFocus());
+                break;
+            }
+        }
+    }
     savedWidths_[column] = widths_[column];
     ResizeColumn(column, -widths_[column], 0);
     ResizeForColumns();

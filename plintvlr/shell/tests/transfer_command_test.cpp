@@ -229,6 +229,7 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
               "Quellstor Transfer Utility was already running with YESTERDAY.DTB.\n\n"
               "It now holds LINE1.DTB, the database of project LINE1.");
     EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONINFORMATION);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Application Message") << "a box of this program's own";
     const std::vector<std::string> again = LogLines(2);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(std::stoi(again[1].substr(again[1].find('|') + 1)), standIn) << "the same program";
@@ -259,6 +260,7 @@ TEST_F(TransferCommandTest, ATransferProgramThatTakesNoHandOffIsSaidToKeepItsOld
     EXPECT_NE(driver.MessageBoxes()[0].text.find("did not take the database just compiled"), std::string::npos)
         << driver.MessageBoxes()[0].text;
     EXPECT_EQ(driver.MessageBoxes()[0].flags & MB_ICONMASK, MB_ICONEXCLAMATION);
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Application Message");
     ::kill(standIn, SIGTERM);
     ::waitpid(standIn, nullptr, 0);
     ::unsetenv("QSTRANS_STANDIN_STAY");

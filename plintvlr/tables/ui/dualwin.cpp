@@ -480,6 +480,17 @@ LRESULT TDualwin::EvNextDlgCtl(WPARAM previous, LPARAM)
 
 void TDualwin::MoveByTab(bool back)
 {
+    StepByTab(back);
+    // A field reached with Tab shows its text selected, so what is typed
+    // replaces it, as in any other field; a click puts the caret at its end.
+    for (TEdit* edit : {static_cast<TEdit*>(valueEdit_), textEdit_}) {
+        if (edit && edit->IsWindowVisible() && edit->GetHandle() == GetFocus())
+            edit->SetSelection(0, -1);
+    }
+}
+
+void TDualwin::StepByTab(bool back)
+{
     const bool valueOpen = valueEdit_ && valueEdit_->IsWindowVisible();
     const bool textOpen = textEdit_ && textEdit_->IsWindowVisible();
     if (valueOpen) {

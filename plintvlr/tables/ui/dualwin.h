@@ -103,6 +103,7 @@ private:
     // Selects the row and opens the edit that takes its typing.
     void EditRow(int row);
     void MoveByTab(bool back);
+    void StepByTab(bool back);
     void ScrollTo(int position);
     // Scrolls so that the row is one of the rows shown.
     void ScrollIntoView(int row);

@@ -1,6 +1,7 @@
 // A hand-off that reaches the program while it runs: the configuration
-// program compiled again and chose Transfer. The running program takes the
-// new files as a start would, never keeping the database chosen before;
+// program compiled again and chose Transfer. The running program takes
+// another project's files as a start would, never keeping the database
+// chosen before, and keeps the engineer's choices for the same project;
 // while a transfer runs it says so and takes them when the transfer ends.
 // And a project whose name is outside ASCII is found where the hand-off
 // names it.
@@ -146,6 +147,45 @@ TEST_F(HandOffTest, ACompleteTransferKeepsItsResultWhenTheWaitingHandOffIsTaken)
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(log.calls.back(), "serial 2 LINE3.DTB");
     EXPECT_EQ(dialog.Progress().GetPos(), 0);
+}
+
+// The same project compiled again and handed off: the direction the
+// engineer chose stands, and so does the file an upload goes into.
+TEST_F(HandOffTest, TheSameProjectHandedOffAgainKeepsTheDirectionAndTheUploadsFile)
+{
+    RouteLog log;
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    TransferSettings().WriteInt("", "Port", 0);
+
+    driver.Click(dialog, IDC_DOWNLOAD_PROTOCOL);
+    dialog.OnHandOff();
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_DATABASE));
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_PROTOCOL)) << "the protocol still goes down with the database";
+
+    driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.AnswerFileDialog("FROMPANEL.DTB");
+    driver.AnswerMessageBox(IDYES);
+    driver.Click(dialog, IDC_SELECT_DATABASE);
+    ASSERT_EQ(Field(IDC_DATABASE_NAME), "FROMPANEL.DTB");
+    dialog.OnHandOff();
+    EXPECT_TRUE(Checked(IDC_UPLOAD_DATABASE));
+    EXPECT_FALSE(Checked(IDC_DOWNLOAD_DATABASE));
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "FROMPANEL.DTB");
+    driver.Click(dialog, IDC_START_TRANSFER);
+    ASSERT_FALSE(log.calls.empty());
+    EXPECT_EQ(log.calls.back(), "serial 3") << "an upload, into the file chosen for it";
+    EXPECT_EQ(app_.databaseName, "FROMPANEL.DTB");
+
+    // Another project: the dialog starts afresh on its database.
+    WriteDatabase(9, 7, 255, "5.2.0", "LINE2.DTB");
+    WriteHandOff("LINE2.DTB");
+    dialog.OnHandOff();
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_DATABASE));
+    EXPECT_FALSE(Checked(IDC_UPLOAD_DATABASE));
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE2.DTB");
 }
 
 TEST_F(HandOffTest, AProjectNamedOutsideAsciiIsFoundWhereTheHandOffNamesIt)

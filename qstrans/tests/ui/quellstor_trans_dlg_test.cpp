@@ -173,6 +173,56 @@ TEST_F(MainDialogTest, FileButtonsOfferTheFilesOfThePanel)
     EXPECT_EQ(app_.databasePath, Db());
 }
 
+// At the keyboard alone: the four choices are one stop for Tab, on the
+// checked one, so Space there keeps the direction chosen; every choice and
+// button has a letter of its own for Alt, and none takes a letter of the
+// menu bar.
+TEST_F(MainDialogTest, TheChoicesAreOneTabStopOnTheCheckedOneAndEveryButtonHasALetter)
+{
+    RouteLog log;
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.Focus(dialog, IDC_EXIT_PROGRAM);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_UPLOAD_DATABASE) << "Tab enters the group on the checked choice";
+    driver.PressKey(VK_SPACE);
+    EXPECT_TRUE(Checked(IDC_UPLOAD_DATABASE));
+    EXPECT_FALSE(Checked(IDC_DOWNLOAD_DATABASE));
+    driver.PressKey(VK_TAB);
+    EXPECT_NE(GetDlgCtrlID(GetFocus()), IDC_DOWNLOAD_DATABASE) << "and leaves it with the next Tab";
+    EXPECT_NE(GetDlgCtrlID(GetFocus()), IDC_DOWNLOAD_PROTOCOL);
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_UPLOAD_DATABASE);
+
+    // Download Database and Download Protocol still go together.
+    driver.PressKey('D', MK_ALT);
+    driver.PressKey('R', MK_ALT);
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_DATABASE));
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_PROTOCOL));
+    EXPECT_FALSE(Checked(IDC_UPLOAD_DATABASE));
+    driver.PressKey('M', MK_ALT);
+    EXPECT_TRUE(Checked(IDC_DOWNLOAD_SYSTEM));
+    EXPECT_FALSE(Checked(IDC_DOWNLOAD_DATABASE));
+    driver.PressKey('U', MK_ALT);
+    EXPECT_TRUE(Checked(IDC_UPLOAD_DATABASE));
+    EXPECT_FALSE(Checked(IDC_DOWNLOAD_SYSTEM));
+
+    for (int id : {IDC_DOWNLOAD_DATABASE, IDC_DOWNLOAD_PROTOCOL, IDC_DOWNLOAD_SYSTEM, IDC_UPLOAD_DATABASE,
+                   IDC_START_TRANSFER, IDC_CANCEL_TRANSFER, IDC_EXIT_PROGRAM}) {
+        const std::string text = driver.Control(dialog, id)->GetWindowText();
+        const std::size_t mark = text.find('&');
+        ASSERT_NE(mark, std::string::npos) << text;
+        const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(text[mark + 1])));
+        EXPECT_EQ(std::string("fsph").find(letter), std::string::npos) << text << " takes a menu's letter";
+    }
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
+    EXPECT_EQ(driver.MenuItemText(dialog, ID_SPECIAL_GOTO_TRANSFER), "&Goto Transfer");
+    EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
+}
+
 TEST_F(MainDialogTest, SystemSoftwareOfAPanelStartsAtItsCommandFile)
 {
     WriteHandOff();

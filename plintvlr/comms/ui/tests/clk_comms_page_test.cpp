@@ -347,6 +347,21 @@ TEST_F(ClkCommsPageTest, EveryAddressFieldOfBothProtocolsHasItsRow)
     EXPECT_EQ(SystemRecord(104), HexVector("68 00 20 61 00 03 00 EB 01 09" + HexZeros(23) + " 07" + HexZeros(11)));
 }
 
+// A protocol of five address fields (68, "Extension text" last) shows all
+// its rows at once, with no scroll bar to reach the last one.
+TEST_F(ClkCommsPageTest, AnAddressOfFiveFieldsShowsEveryRowWithoutScrolling)
+{
+    Open(14, 68, 3, true);
+    RunClock([&](TFitPropSheet& sheet, ClkCommsPage& read, ClkCommsPage&) {
+        ChooseChannel(read, "A");
+        TrmtGrid& grid = *read.GetGrid();
+        EXPECT_GE(grid.GetPageRows(), 5);
+        EXPECT_EQ(grid.GetTopRow(), 0);
+        EXPECT_TRUE(grid.IsVScrollBarHidden() || !grid.NeedsVScrollBar());
+        driver.Click(sheet, IDCANCEL);
+    });
+}
+
 TEST_F(ClkCommsPageTest, HelpOpensTheClockTopic)
 {
     OpenTwoChannels();

@@ -523,6 +523,33 @@ TEST_F(PushDialogTest, AltAndATabsLetterTurnsToThatTab)
     driver.ProcessEvents();
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from a drop-down list, a tag
+// box and a field, as Ctrl+Page Down does, in the MDI client as anywhere.
+TEST_F(PushDialogTest, CtrlTabTurnsTheTabsFromAnyField)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    AddStyles();
+    ButtonElem& button = Place(0, 8);
+    editpushDlg& dialog = Edit(button);
+    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+    const struct {
+        int tab;
+        int id;
+    } fields[] = {{0, IDC_OP_LIST}, {0, IDC_OP_TAG}, {1, IDC_PUSH_OFF}, {1, IDC_PUSH_LAMP}};
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.id);
+        ClickTab(dialog, field.tab);
+        driver.Focus(dialog, field.id);
+        ASSERT_EQ(GetFocus(), Item(dialog, field.id));
+        driver.PressKey(VK_TAB, MK_CONTROL);
+        EXPECT_EQ(tabs.GetSel(), 1 - field.tab);
+        driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+        EXPECT_EQ(tabs.GetSel(), field.tab);
+    }
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+}
+
 TEST_F(PushDialogTest, TheTabOrderWalksTheStyleTabAndMnemonicsDoNotClash)
 {
     OpenTagCanvas(kTouchCellPanel);

@@ -538,6 +538,29 @@ TEST_F(TouchDialogTest, AltAndATabsLetterTurnsToThatTab)
     EXPECT_EQ(Stored(region), before) << "turning the tabs changed nothing";
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab turn the tabs from the operation list and
+// the tag box, in the MDI client as anywhere.
+TEST_F(TouchDialogTest, CtrlTabTurnsTheTabsFromAnyField)
+{
+    OpenTagCanvas(kColorPanel);
+    auto placed = std::make_unique<TouchElem>(TRect(2000, 2000, 2040, 2040));
+    TouchElem& region = *static_cast<TouchElem*>(Model().GetElements().Add(std::move(placed)));
+    TEditTouchDlg& dialog = Edit(region);
+    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_TOUCH_TABS));
+    for (int id : {IDC_OP_LIST, IDC_OP_TAG}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(tabs.GetSel(), 0);
+        driver.Focus(dialog, id);
+        driver.PressKey(VK_TAB, MK_CONTROL);
+        EXPECT_EQ(tabs.GetSel(), 1);
+        EXPECT_TRUE(Shown(dialog, IDC_TOUCH_WIDTH));
+        driver.PressKey(VK_TAB, MK_CONTROL | MK_SHIFT);
+        EXPECT_EQ(tabs.GetSel(), 0);
+    }
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+}
+
 TEST_F(TouchDialogTest, TheBorderWidthShowsLiveAndCancelPutsBackWidthAndOperation)
 {
     OpenTagCanvas(kColorPanel);

@@ -240,7 +240,8 @@ TEST_F(MacroKeypadTest, ThePcKeyboardTypesTheKeysTheKeypadShows)
     const PcKey keys[] = {
         {0, '0', '0', '0'},        {0, '7', '7', '7'},         {0, '9', '9', '9'},
         {0, '.', '.', -1},         {0, '-', '-', -1},          {0, 'a', -1, -1},
-        {VK_RETURN, 0, 0x0D, 0x0D}, {VK_DELETE, 0, 0x7F, 0x7F}, {VK_UP, 0, 168, 168},
+        {VK_RETURN, 0, 0x0D, 0x0D}, {VK_DELETE, 0, 0x7F, 0x7F}, {VK_BACK, 0, 0x7F, 0x7F},
+        {VK_UP, 0, 168, 168},
         {VK_DOWN, 0, 169, 169},    {VK_LEFT, 0, 172, 172},     {VK_RIGHT, 0, 173, 173},
         {VK_F1, 0, 0x80, -1},      {VK_F1 + 5, 0, 0x85, -1},   {VK_F1 + 6, 0, -1, -1},
     };

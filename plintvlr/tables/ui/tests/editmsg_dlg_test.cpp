@@ -1280,6 +1280,35 @@ TEST_F(MessageTableTest, AltAndALabelsLetterReachItsField)
 
 namespace {
 
+// A value or a text reached again with Tab or Shift+Tab shows selected, so
+// that what is typed replaces it; Alt+R removes the selected row.
+TEST_F(MessageTableTest, AFieldReachedWithTabIsSelectedAndAltRRemovesTheRow)
+{
+    StartWith({{"Word", kMsgTypeUnsignedWord, 0, {{10, "ten"}, {20, "twenty"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 0);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.PressKey(VK_TAB);                 // to the text "ten"
+    driver.TypeKeys("Mixing");
+    driver.PressKey(VK_TAB, MK_SHIFT);       // back to the value 10
+    driver.TypeKeys("5");
+    driver.PressKey(VK_TAB);                 // the text again
+    EXPECT_EQ(Rows(e).GetTextEdit()->GetWindowText(), "Mixing");
+    driver.TypeKeys("Blend");
+    driver.PressKey(VK_TAB);                 // the next row's value, 20
+    driver.TypeKeys("99");
+    driver.Focus(e, IDC_MSG_NAME);
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5", "99"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"Blend", "twenty"}));
+
+    EXPECT_EQ(e.GetDlgItemText(IDC_MSG_REMOVE), "&Remove");
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+    driver.PressKey('R', MK_ALT);
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"twenty"}));
+    EXPECT_EQ(driver.ControlMnemonicClashes(e), std::vector<std::string>{});
+}
+
 // Tab passes through the texts of rows without changing them: each keeps its
 // text number and its colour flag, and saving stores the table as it was.
 TEST_F(MessageTableTest, TabThroughTextsKeepsTheirFlags)

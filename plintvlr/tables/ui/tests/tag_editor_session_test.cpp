@@ -485,3 +485,46 @@ TEST_F(TagEditorTest, ANumberCellClickedAndTypedIntoTakesTheTypedValue)
 }
 
 }  // namespace
+
+namespace {
+
+// At the keyboard alone, in an editor just opened: Tab from the channel
+// reaches the grid's first editable cell, shown and with the focus, so the
+// arrows and the typed value go where the engineer looks, and the row typed
+// into last does not decide where Tab comes in next time.
+TEST_F(TagEditorTest, TabFromTheChannelReachesTheGridsFirstCellAtTheKeyboardAlone)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("LEVEL");
+    driver.PressKey('C', MK_ALT);  // "&Channel"
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDC_TAG_CHANNEL);
+    driver.PressKey(VK_TAB);
+    TControl* area = Grid().FindRow(kAreaRow)->GetControl();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(GetFocus(), area->GetHandle()) << "the first editable cell has the focus";
+    EXPECT_TRUE(area->IsWindowVisible()) << "and is shown";
+    driver.PressKey(VK_DOWN);
+    driver.PressKey(VK_DOWN);
+    driver.TypeKeys("513");
+    TControl* decimal = Grid().FindRow(kDecimalRow)->GetControl();
+    EXPECT_EQ(GetFocus(), decimal->GetHandle());
+    EXPECT_EQ(decimal->GetWindowText(), "513");
+
+    // The grid left for the channel: Tab comes back to the first cell, not
+    // to the row typed into last.
+    driver.PressKey('C', MK_ALT);
+    ASSERT_EQ(GetDlgCtrlID(GetFocus()), IDC_TAG_CHANNEL);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), area->GetHandle());
+    EXPECT_EQ(decimal->GetWindowText(), "513");
+
+    // Escape in a cell is the cell's (the grid's rule); from the fields
+    // around the grid it closes the editor.
+    driver.PressKey('C', MK_ALT);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+}
+
+}  // namespace
