@@ -18,6 +18,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/record_journal.h"
+#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/v3_file.h"
 
 #include <array>
@@ -470,6 +471,7 @@ std::string adatabase::RecordNotChanged(int format, int table, int code, int err
 
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
 {
+    CountRefusedChange();
     if (putFailureListener_)
         putFailureListener_(cause, text);
     else
@@ -577,6 +579,7 @@ int adatabase::RefuseReadOnly(int format, bool deleting)
 
 void adatabase::TellDeleteFailed(const std::string& text)
 {
+    CountRefusedChange();
     if (putFailureListener_)
         putFailureListener_(text, text);
     else
