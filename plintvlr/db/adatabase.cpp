@@ -758,11 +758,16 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     if (!IsValidProjectName(name))
         return false;
     const std::string dbase = JoinPath(_QSglobals.GetProgramDirectory(), "DBASE");
-    if (!DirExists(dbase) && !MakeDir(dbase))
+    errno = 0;
+    if (!DirExists(dbase) && !MakeDir(dbase)) {
+        openProblem_ = FileErrorText(dbase, errno ? errno : EIO);
         return false;
+    }
     folder = ProjectFolderFor(name);
-    if (!DirExists(folder) && !MakeDir(folder))
+    if (!DirExists(folder) && !MakeDir(folder)) {
+        openProblem_ = FileErrorText(folder, errno ? errno : EIO);
         return false;
+    }
     folder = ResolveProgramPath(folder);
     return true;
 }
@@ -773,12 +778,16 @@ bool adatabase::CompleteTables(std::string_view name)
     return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
 }
 
-bool adatabase::CreateTableFiles(const std::string& folder)
+bool adatabase::CreateTableFiles(const std::string& folder, std::string* problem)
 {
     for (int table : kProjectTables) {
         const std::string path = JoinPath(folder, TableFileName(table));
-        if (!FileExists(path) && DfCreate(path) != DF_OK)
+        errno = 0;
+        if (!FileExists(path) && DfCreate(path) != DF_OK) {
+            if (problem)
+                *problem = FileErrorText(path, errno ? errno : EIO);
             return false;
+        }
     }
     return true;
 }
@@ -848,6 +857,7 @@ void adatabase::ReleaseLock()
 
 int adatabase::CreateProject(std::string_view name)
 {
+    openProblem_.clear();
     std::string folder;
     if (!PrepareFolder(name, folder))
         return 0;
@@ -866,13 +876,16 @@ int adatabase::CreateProject(std::string_view name)
     _QSglobals.SetProjectDirectory(folder);
     folder_ = folder;
     readOnly_ = false;
-    if (!CreateTableFiles(folder))
+    if (!CreateTableFiles(folder, &openProblem_))
         return fail();
     name_ = std::string(name.substr(0, 32));
     DfClose(handles_[kTableSystem]);
+    errno = 0;
     Hold(kTableSystem, DfOpen(TablePath(kTableSystem)));
-    if (handles_[kTableSystem] < 0)
+    if (handles_[kTableSystem] < 0) {
+        openProblem_ = FileErrorText(TablePath(kTableSystem), errno ? errno : EIO);
         return fail();
+    }
 
     auto missing = [&](std::uint16_t key) { return GetSystemRecordLength(key) == 0; };
     auto put = [&](std::uint16_t key, const std::vector<std::uint8_t>& record) {
@@ -1058,6 +1071,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
 
 int adatabase::OpenProject(std::string_view name)
 {
+    conversionDeclined_ = false;
     if (!OpenFiles(name))
         return 0;
     name_ = std::string(name.substr(0, 32));
@@ -1084,8 +1098,10 @@ int adatabase::OpenProject(std::string_view name)
         if (toType) {
             const std::string text = std::string(Str(kStrConvertDatabaseTo)) + Str(toText);
             if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+                conversionDeclined_ = true;
                 return 0;
+            }
             r[70] = static_cast<std::uint8_t>(toType);
             // A read-only project is converted for this session only.
             if (!readOnly_)
