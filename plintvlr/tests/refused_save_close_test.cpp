@@ -10,6 +10,7 @@
 #include "plintvlr/tests/page_session.h"
 #include "plintvlr/tests/project_editors.h"
 
+#include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/dataelements/meter_elem.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/db/adatabase.h"
@@ -156,6 +157,26 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
     }
     EXPECT_EQ(CaptionsFrom(told), std::vector<std::string>{});
 
+    // An editor dialog's close box alike (a read-only project refuses the
+    // comms block table too; the other state took only the pages' file).
+    std::size_t asked = told;
+    if (refusal == Refusal::ReadOnly) {
+        const EditorCase& blocks = kProjectEditors[2];
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), blocks.command));
+        driver.ProcessEvents();
+        TWindow* editor = Client().GetEditor(blocks.kind);
+        ASSERT_NE(editor, nullptr);
+        driver.Control(*editor, IDC_CB_POINTS)->SetWindowText("");
+        driver.Type(*editor, IDC_CB_POINTS, "12");
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        driver.AnswerMessageBox(IDYES);
+        CloseEditor(driver, Client(), blocks);
+        EXPECT_EQ(CaptionsFrom(told), (std::vector<std::string>{"Communications block has changed",
+                                                                "Could not Save Record", "Changes not saved"}));
+        asked = driver.MessageBoxes().size();
+    }
+
     // A change the project refuses to store: the save question, the refusal
     // saying why, then the way out.
     ASSERT_NO_FATAL_FAILURE(OpenPageEditor());
@@ -187,7 +208,7 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
         break;
     }
     driver.ProcessEvents();
-    EXPECT_EQ(CaptionsFrom(told),
+    EXPECT_EQ(CaptionsFrom(asked),
               (std::vector<std::string>{"Graphic page has changed", "Could not Save Record", "Changes not saved"}));
     EXPECT_EQ(driver.PendingAnswers(), 0);
     // Whatever is left open closes without a question, the program last.
@@ -196,7 +217,7 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
         driver.ProcessEvents();
     }
     EXPECT_FALSE(IsWindow(frame));
-    EXPECT_EQ(driver.MessageBoxes().size(), told + 3);
+    EXPECT_EQ(driver.MessageBoxes().size(), asked + 3);
     End();
     EXPECT_EQ(FolderBytes(Folder()), before);
 }
