@@ -231,6 +231,15 @@ bool TDialog::Create()
     }
     if (!PerformCreate())
         return false;
+    // A modal dialog is modal from its first show, also when its set-up shows
+    // it (placed where it was left): the modal loop then need not hide and
+    // show it again, a map that a window manager still taking the window
+    // down may lose, leaving the loop to hold the program behind a window
+    // nobody sees.
+    if (modal_) {
+        if (auto* dialog = qobject_cast<QDialog*>(GetWidget()))
+            dialog->setWindowModality(Qt::ApplicationModal);
+    }
     if (menu_) {
         menu_->SetOwner(GetHandle());
         DrawMenuBar();
@@ -330,17 +339,17 @@ int TDialog::Execute()
         TWindow::Destroy(IDCANCEL);
         return -1;
     }
-    dialog->setWindowModality(Qt::ApplicationModal);
-    // A dialog its set-up showed already (placed where it was last closed)
-    // would run without holding the windows behind it: the desktop makes a
-    // window modal only as it is shown.
-    if (dialog->isVisible())
-        dialog->hide();
     Attr.Style |= WS_VISIBLE;  // the modal loop shows it
     // Runs inside the modal loop, once the dialog shows.
-    QTimer::singleShot(0, dialog, [this, alive] {
+    QTimer::singleShot(0, dialog, [this, alive, dialog] {
         if (!*alive || !IsWindow() || ending_)
             return;
+        // Whatever its set-up did, the window the loop holds the program for
+        // is shown, in front of its owner, and active.
+        if (!dialog->isVisible())
+            dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
         FocusFirstControl();
         if (g_modalHook)
             g_modalHook(*this);

@@ -18,6 +18,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/record_journal.h"
+#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/v3_file.h"
 
 #include <array>
@@ -488,6 +489,7 @@ std::string adatabase::RecordNotChanged(const std::string& path, int code, int e
 
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
 {
+    CountRefusedChange();
     if (putFailureListener_)
         putFailureListener_(cause, text);
     else
@@ -646,6 +648,7 @@ int adatabase::RefuseReadOnly(int format, bool deleting)
 
 void adatabase::TellDeleteFailed(const std::string& text)
 {
+    CountRefusedChange();
     if (putFailureListener_)
         putFailureListener_(text, text);
     else
@@ -824,11 +827,16 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     if (!IsValidProjectName(name))
         return false;
     const std::string dbase = JoinPath(_QSglobals.GetProgramDirectory(), "DBASE");
-    if (!DirExists(dbase) && !MakeDir(dbase))
+    errno = 0;
+    if (!DirExists(dbase) && !MakeDir(dbase)) {
+        openProblem_ = FileErrorText(dbase, errno ? errno : EIO);
         return false;
+    }
     folder = ProjectFolderFor(name);
-    if (!DirExists(folder) && !MakeDir(folder))
+    if (!DirExists(folder) && !MakeDir(folder)) {
+        openProblem_ = FileErrorText(folder, errno ? errno : EIO);
         return false;
+    }
     folder = ResolveProgramPath(folder);
     return true;
 }
@@ -839,12 +847,16 @@ bool adatabase::CompleteTables(std::string_view name)
     return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
 }
 
-bool adatabase::CreateTableFiles(const std::string& folder)
+bool adatabase::CreateTableFiles(const std::string& folder, std::string* problem)
 {
     for (int table : kProjectTables) {
         const std::string path = JoinPath(folder, TableFileName(table));
-        if (!FileExists(path) && DfCreate(path) != DF_OK)
+        errno = 0;
+        if (!FileExists(path) && DfCreate(path) != DF_OK) {
+            if (problem)
+                *problem = FileErrorText(path, errno ? errno : EIO);
             return false;
+        }
     }
     return true;
 }
@@ -914,6 +926,7 @@ void adatabase::ReleaseLock()
 
 int adatabase::CreateProject(std::string_view name)
 {
+    openProblem_.clear();
     std::string folder;
     if (!PrepareFolder(name, folder))
         return 0;
@@ -932,13 +945,16 @@ int adatabase::CreateProject(std::string_view name)
     _QSglobals.SetProjectDirectory(folder);
     folder_ = folder;
     readOnly_ = false;
-    if (!CreateTableFiles(folder))
+    if (!CreateTableFiles(folder, &openProblem_))
         return fail();
     name_ = std::string(name.substr(0, 32));
     DfClose(handles_[kTableSystem]);
+    errno = 0;
     Hold(kTableSystem, DfOpen(TablePath(kTableSystem)));
-    if (handles_[kTableSystem] < 0)
+    if (handles_[kTableSystem] < 0) {
+        openProblem_ = FileErrorText(TablePath(kTableSystem), errno ? errno : EIO);
         return fail();
+    }
 
     auto missing = [&](std::uint16_t key) { return GetSystemRecordLength(key) == 0; };
     auto put = [&](std::uint16_t key, const std::vector<std::uint8_t>& record) {
@@ -1124,6 +1140,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
 
 int adatabase::OpenProject(std::string_view name)
 {
+    conversionDeclined_ = false;
     if (!OpenFiles(name))
         return 0;
     name_ = std::string(name.substr(0, 32));
@@ -1150,8 +1167,10 @@ int adatabase::OpenProject(std::string_view name)
         if (toType) {
             const std::string text = std::string(Str(kStrConvertDatabaseTo)) + Str(toText);
             if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+                conversionDeclined_ = true;
                 return 0;
+            }
             r[70] = static_cast<std::uint8_t>(toType);
             // A read-only project is converted for this session only.
             if (!readOnly_)

@@ -180,6 +180,9 @@ public:
     void BumpVersion();
     bool IsOpen() const { return open_; }
     bool IsOld() const { return old_; }
+    // The last OpenProject ended because the engineer declined to convert
+    // the project to a newer model: it was left as it is.
+    bool WasConversionDeclined() const { return conversionDeclined_; }
     bool IsModified() const override { return modified_; }
     void SetModified(bool modified) override { modified_ = modified; }
     // A project whose folder or table files cannot be written opens
@@ -216,8 +219,8 @@ public:
     void SetPutFailureListener(PutFailureListener listener) override { putFailureListener_ = std::move(listener); }
     void TellJournalNotWritten(const std::string& path, int error) override;
 
-    // Why the last OpenFiles failed, when no message said it already; empty
-    // otherwise.
+    // Why the last OpenFiles or Create failed, as the system words it, when
+    // no message said it already; empty otherwise.
     const std::string& GetOpenProblem() const { return openProblem_; }
     int CopyFilesTo(adatabase& other);
     int SaveProjectInfo();
@@ -270,7 +273,8 @@ private:
     std::int32_t CountedSize(int table, std::uint32_t length) const;
     bool PrepareFolder(std::string_view name, std::string& folder);
     // Creates the table files the folder lacks; false at the first that fails.
-    static bool CreateTableFiles(const std::string& folder);
+    // `problem` (when given) says why one could not be made.
+    static bool CreateTableFiles(const std::string& folder, std::string* problem = nullptr);
     // Closes the table files without saving anything.
     void CloseHandles();
     // Decides whether the folder's tables can be written; false, with the
@@ -293,6 +297,7 @@ private:
     int protocol_ = 0;
     bool open_ = false;
     bool old_ = false;
+    bool conversionDeclined_ = false;
     OwnedPart pageSummary_;
     std::array<std::int32_t, 16> totals_{};
     bool modified_ = false;

@@ -1,5 +1,9 @@
 #include "plintvlr/shell/mdi_hosts.h"
 
+#include "plintvlr/base/app.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/refused_changes.h"
+#include "plintvlr/shell/editor_bases_string_ids.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/mdi_client.h"
@@ -8,6 +12,7 @@
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -19,6 +24,14 @@ constexpr std::size_t kMaxCaption = 259;
 constexpr UINT kSizeItemPosition = 2;
 
 }  // namespace
+
+bool CloseWithoutSavingAgreed(HWND window)
+{
+    const std::string caption = ::GetWindowText(window);
+    char text[512];
+    std::snprintf(text, sizeof text, Str(kStrCloseUnsaved), caption.c_str());
+    return TApp::MessageBox(nullptr, window, text, Str(kStrCloseUnsavedCaption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
 // ------------------------------------------------------------ TNoSizingMDIChild
 
@@ -42,6 +55,18 @@ TNoSizingMDIChild::TNoSizingMDIChild(TMDIClient& parent, TWindow* hosted, TResId
 }
 
 TNoSizingMDIChild::~TNoSizingMDIChild() = default;
+
+bool TNoSizingMDIChild::CanClose()
+{
+    const std::uint32_t refusals = RefusedChangeCount();
+    if (MayClose())
+        return true;
+    // The engineer's Cancel keeps the window; a refused save is asked about.
+    if (RefusedChangeCount() == refusals || !CloseWithoutSavingAgreed(GetHandle()))
+        return false;
+    DropUnsavedChanges();
+    return true;
+}
 
 LRESULT TNoSizingMDIChild::EvNCHitTest(WPARAM, LPARAM)
 {
@@ -90,9 +115,18 @@ void TInnerMDIChild::CleanupWindow()
 void TInnerMDIChild::EvSysCommand(UINT command, const TPoint&)
 {
     // The editor decides whether it may close: its WM_CLOSE is its Cancel.
+    // One that stays because the project refused its save goes when the
+    // engineer agrees to close it without the changes.
     if (command == SC_CLOSE) {
-        if (hosted_ && hosted_->IsWindow())
-            hosted_->SendMessage(WM_CLOSE);
+        if (!hosted_ || !hosted_->IsWindow())
+            return;
+        const HWND hosted = hosted_->GetHandle();
+        const std::uint32_t refusals = RefusedChangeCount();
+        hosted_->SendMessage(WM_CLOSE);
+        if (::IsWindow(hosted) && RefusedChangeCount() != refusals && CloseWithoutSavingAgreed(GetHandle())) {
+            if (TWindow* editor = GetWindowPtr(hosted))
+                editor->Destroy(IDCANCEL);
+        }
         return;
     }
     DefaultProcessing();

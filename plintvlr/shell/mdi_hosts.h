@@ -18,10 +18,24 @@ public:
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
 
+    // Closes when the editor agrees (MayClose). When it would not because the
+    // project refused to store its changes (it said why), the engineer is
+    // asked whether to close without them, and can: a project that cannot
+    // be written holds no window, no project and not the program open.
+    bool CanClose() final;
+
 protected:
+    virtual bool MayClose() { return TMDIChild::CanClose(); }
+    // The engineer closes without the changes the project refused.
+    virtual void DropUnsavedChanges() {}
+
     LRESULT EvNCHitTest(WPARAM wParam, LPARAM lParam);
     void EvInitMenu(WPARAM menu, LPARAM);
 };
+
+// After a close that a refusal of the project stopped: asks whether to close
+// `window` (named by its caption) without its changes; true on Yes.
+bool CloseWithoutSavingAgreed(HWND window);
 
 // The host of one editor dialog or sheet; its caption is the editor's own.
 class TInnerMDIChild : public TNoSizingMDIChild {

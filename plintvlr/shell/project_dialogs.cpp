@@ -151,6 +151,13 @@ bool StampProjectName(adatabase& db, const std::string& name, int panelType = 0)
     return db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
 }
 
+// "Could not create new database", with the system's reason when it gave one.
+std::string CouldNotCreate(const adatabase& db)
+{
+    const std::string& problem = db.GetOpenProblem();
+    return std::string(Str(kStrCouldNotCreate)) + (problem.empty() ? "" : "\n" + problem);
+}
+
 // Save As copies what is stored: changes an editor holds are saved first
 // when the engineer says so. False when the engineer cancels, or a save was
 // refused (its editor said why).
@@ -376,11 +383,15 @@ void PVdbselectDlg::CmOpen()
     }
     TWaitCursor wait;
     std::string problem;
-    if (!OpenInPlaceOfCurrent(name, &problem)) {
+    bool declined = false;
+    if (!OpenInPlaceOfCurrent(name, &problem, &declined)) {
         // The project that was open is back; the engineer is told why the
-        // chosen one is not.
-        Tell(*this, Format(kStrCouldNotOpen, name) + (problem.empty() ? "" : "\n" + problem), kStrApplicationMessage,
-             MB_ICONEXCLAMATION);
+        // chosen one is not: a conversion refused is no fault.
+        if (declined)
+            Tell(*this, Format(kStrLeftUnconverted, name), kStrApplicationMessage, MB_ICONINFORMATION);
+        else
+            Tell(*this, Format(kStrCouldNotOpen, name) + (problem.empty() ? "" : "\n" + problem),
+                 kStrApplicationMessage, MB_ICONEXCLAMATION);
     }
     AfterProjectOpened(TStartupFlagRule::SetWhenMissing);
     CloseWindow(IDOK);
@@ -418,6 +429,11 @@ void TNewDBaseDlg::SetupWindow()
     CenterOverClient(*this);
 }
 
+TWindow* TNewDBaseDlg::FirstFocus()
+{
+    return name_;
+}
+
 void TNewDBaseDlg::CmOk()
 {
     if (SizeWarningBroughtForward())
@@ -443,7 +459,7 @@ void TNewDBaseDlg::CmOk()
     if (db.Create(name) != 1) {
         // The project that was open is closed: the frame says none is.
         ShowNoProjectOpen();
-        Tell(*this, Str(kStrCouldNotCreate), kStrDatabaseProblem, MB_ICONEXCLAMATION);
+        Tell(*this, CouldNotCreate(db), kStrDatabaseProblem, MB_ICONEXCLAMATION);
         return;
     }
     TWaitCursor wait;
@@ -495,6 +511,11 @@ void SaveAsDlg::SetupWindow()
     CenterOverClient(*this);
 }
 
+TWindow* SaveAsDlg::FirstFocus()
+{
+    return name_;
+}
+
 void SaveAsDlg::CmOk()
 {
     const std::string name = ProjectNameOf(name_->GetText());
@@ -519,7 +540,7 @@ void SaveAsDlg::CmOk()
         adatabase copy;
         copy.SetPanelType(panelType);
         if (copy.Create(name) != 1) {
-            Tell(*this, Str(kStrCouldNotCreate), kStrDatabaseProblem, MB_ICONEXCLAMATION);
+            Tell(*this, CouldNotCreate(copy), kStrDatabaseProblem, MB_ICONEXCLAMATION);
             return;
         }
         TWaitCursor wait;
@@ -606,7 +627,7 @@ void extractdbDlg::CmOk()
         if (made.Create(name) != 1) {
             if (!destinationExisted)
                 RemoveDirTree(destination);
-            Tell(*this, Str(kStrCouldNotCreate), kStrDatabaseProblem, MB_ICONEXCLAMATION);
+            Tell(*this, CouldNotCreate(made), kStrDatabaseProblem, MB_ICONEXCLAMATION);
             return;
         }
     } else if (Tell(*this, Str(kStrAskOverwrite), kStrApplicationMessage, MB_YESNO | MB_ICONQUESTION) != IDYES) {

@@ -79,6 +79,8 @@ protected:
     void SetupWindow() override;
     void CmOk() override;
     void CmCancel() override;
+    // The name field: typing starts the name, never moves the model.
+    TWindow* FirstFocus() override;
 
 private:
     void CmHelp();
@@ -97,6 +99,8 @@ public:
 protected:
     void SetupWindow() override;
     void CmOk() override;
+    // The name field, as in New Project.
+    TWindow* FirstFocus() override;
 
 private:
     void CmHelp();

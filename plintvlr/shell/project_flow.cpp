@@ -26,7 +26,7 @@ bool SizeWarningBroughtForward()
     return true;
 }
 
-bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem)
+bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem, bool* declined)
 {
     const std::string remembered = _QSglobals.GetDatabase().GetName();
     _QSglobals.GetDatabase().Close();
@@ -34,6 +34,8 @@ bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem)
     bool opened = opening.OpenProject(name) == 1;
     if (problem)
         *problem = opened ? std::string() : opening.GetOpenProblem();
+    if (declined)
+        *declined = !opened && opening.WasConversionDeclined();
     if (!opened && !remembered.empty())
         _QSglobals.NewDatabase().OpenProject(remembered);
     adatabase& db = _QSglobals.GetDatabase();

@@ -24,8 +24,9 @@ bool SizeWarningBroughtForward();
 // object; when that fails, the project that was open is opened again. True
 // when `name` is open afterwards. The project folder follows the open project.
 // `problem`, when given, receives why the open failed where no message said
-// it already (empty otherwise).
-bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem = nullptr);
+// it already (empty otherwise); `declined`, whether it failed because the
+// engineer would not have the project converted.
+bool OpenInPlaceOfCurrent(const std::string& name, std::string* problem = nullptr, bool* declined = nullptr);
 
 // What the sequence after an opening does with the start-up flag (record 108).
 enum class TStartupFlagRule {

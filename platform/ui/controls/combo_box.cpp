@@ -10,6 +10,9 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -18,6 +21,28 @@ namespace {
 class ComboWidget : public QComboBox {
 public:
     using QComboBox::QComboBox;
+
+protected:
+    // A drop-down list with the keyboard focus shows it with a dotted
+    // rectangle round its choice, as desktop lists do: the style alone
+    // leaves a focused list looking like any other, so typing there (which
+    // moves the choice) comes unseen.
+    void paintEvent(QPaintEvent* event) override
+    {
+        QComboBox::paintEvent(event);
+        if (!hasFocus() || isEditable())
+            return;
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::ButtonText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(field.adjusted(0, 1, -1, -2));
+    }
+
+public:
 
     void showPopup() override
     {

@@ -780,6 +780,11 @@ void TTestDriver::OnModal(TWindow& modal)
     auto* box = dynamic_cast<TMessageBox*>(&modal);
     if (!dialog)
         return;
+    // Every modal window is shown, and the modal window in front, as its
+    // loop runs: a loop held for a window nobody sees blocks the program.
+    if (QWidget* widget = modal.GetWidget(); !widget->isVisible() || QApplication::activeModalWidget() != widget)
+        ADD_FAILURE() << "modal window \"" << modal.GetCaption() << "\" runs its loop "
+                      << (widget->isVisible() ? "behind another window" : "unseen");
     Activate(modal);
     const HWND handle = modal.GetHandle();
     if (box)

@@ -7,6 +7,8 @@
 #include "platform/ui/window_api.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,23 @@ TEST_F(ComboBoxTest, EditFieldKeepsItsTextWhileItemsComeAndGo)
     c.GetEditSel(start, end);
     EXPECT_EQ(start, 1);
     EXPECT_EQ(end, 3);
+}
+
+// A drop-down list shows when it has the keyboard focus: its face differs
+// from the same list's without it, and is the same again once the focus left.
+TEST_F(ComboBoxTest, ADropDownListShowsTheFocus)
+{
+    TComboBox& c = *host->list;
+    c.AddString("Quellstor SWA Q");
+    c.SetSelIndex(0);
+    driver.Focus(*host, 202);
+    const QImage without = c.GetWidget()->grab().toImage();
+    driver.Focus(*host, 200);
+    ASSERT_TRUE(c.GetWidget()->hasFocus());
+    const QImage with = c.GetWidget()->grab().toImage();
+    EXPECT_NE(with, without);
+    driver.Focus(*host, 202);
+    EXPECT_EQ(c.GetWidget()->grab().toImage(), without);
 }
 
 TEST_F(ComboBoxTest, ShowListDropsAndClosesTheList)

@@ -770,6 +770,8 @@ public:
     }
     bool fixedWhenShown = false;
     bool shown = false;
+    bool modalWhenShown = false;
+    int hides = 0;
     int widthBefore = 0;
 
 protected:
@@ -791,7 +793,10 @@ private:
                 auto* widget = static_cast<QWidget*>(object);
                 dialog.shown = true;
                 dialog.fixedWhenShown = widget->minimumSize() == widget->maximumSize();
+                dialog.modalWhenShown = widget->isModal();
             }
+            if (event->type() == QEvent::Hide)
+                ++dialog.hides;
             return false;
         }
         TShownInSetupDlg& dialog;
@@ -810,6 +815,32 @@ TEST(ModalDialogTest, ADialogShownDuringItsSetUpIsOfFixedSizeWhenItShows)
     EXPECT_EQ(widget->minimumSize(), widget->maximumSize());
     EXPECT_EQ(widget->width(), dialog.widthBefore + 40);
     dialog.Destroy(IDCANCEL);
+}
+
+// Run modally, a dialog that places (and so shows) itself during its set-up
+// is modal from that first show and is never hidden before its loop runs:
+// a hide and a show in one breath is a map a window manager may lose, and
+// the loop would hold the program for a window nobody sees. When the loop
+// runs, the dialog is shown and the modal window in front.
+TEST(ModalDialogTest, AModalDialogShownDuringItsSetUpStaysShownIntoItsLoop)
+{
+    TTestDriver driver;
+    TShownInSetupDlg dialog;
+    int hidesBeforeLoop = -1;
+    bool visible = false;
+    bool inFront = false;
+    driver.OnNextDialog([&](TDialog& d) {
+        hidesBeforeLoop = dialog.hides;
+        visible = d.GetWidget()->isVisible();
+        inFront = QApplication::activeModalWidget() == d.GetWidget();
+        driver.Click(d, IDOK);
+    });
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    EXPECT_TRUE(dialog.shown);
+    EXPECT_TRUE(dialog.modalWhenShown);
+    EXPECT_EQ(hidesBeforeLoop, 0);
+    EXPECT_TRUE(visible);
+    EXPECT_TRUE(inFront);
 }
 
 // A validator refusing at close: OK keeps the dialog open and says why.

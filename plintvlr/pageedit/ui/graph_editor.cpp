@@ -179,6 +179,10 @@ void TGraphEditor::SetupWindow()
     // A damaged first page is shown as itself, so that saving never lands
     // on another page's number.
     page_ = loaded ? loaded : unreadable_ ? first : 1;
+    // What the load put right by itself, or a page not stored yet, is no
+    // change of the engineer's, as when any other page is opened.
+    stored_ = IsStoredPage(page_) || unreadable_;
+    Model().SetModified(false);
     _QSglobals.SetCurrentPage(page_);
     indicator_->SetPage(page_);
     ReloadFunctionKeys();
@@ -252,27 +256,25 @@ bool TGraphEditor::SavePage()
 
 bool TGraphEditor::AskSave()
 {
-    bool asked = false;
-    if (Model().IsModified() || !stored_) {
-        const int answer = Ask(GetHandle(), kStrDoYouWantToSave, kStrGraphicPageChanged, MB_YESNOCANCEL | MB_ICONQUESTION);
-        if (answer == IDCANCEL)
-            return false;
-        if (answer == IDNO) {
-            // The database keeps what it has.
-            Model().SetModified(false);
-            stored_ = true;
-            return true;
-        }
-        asked = true;
-    } else if (unreadable_) {
-        // Nothing was changed on a page that could not be read: its stored
-        // record stays as it is.
+    // Only what the engineer changed is asked about and saved. A page left as
+    // it was shown (a click that only selected, a sheet cancelled, a new page
+    // left empty, a damaged page looked at) writes nothing: its record keeps
+    // its bytes and its elements their order, also where nothing could be
+    // written at all.
+    if (!Model().IsModified())
+        return true;
+    const int answer = Ask(GetHandle(), kStrDoYouWantToSave, kStrGraphicPageChanged, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO) {
+        // The database keeps what it has.
+        Model().SetModified(false);
+        stored_ = true;
         return true;
     }
     if (!SavePage())
         return false;
-    if (asked)
-        TellBrowser(page_, kPageOpenedOrSaved);
+    TellBrowser(page_, kPageOpenedOrSaved);
     Model().SetModified(false);
     return true;
 }
@@ -350,12 +352,18 @@ void TGraphEditor::GoToPage(int n)
         TellBrowser(page_, kPageShown);
 }
 
-bool TGraphEditor::CanClose()
+bool TGraphEditor::MayClose()
 {
     if (!AskSave())
         return false;
     CloseBrowser();
     return true;
+}
+
+void TGraphEditor::DropUnsavedChanges()
+{
+    Model().SetModified(false);
+    CloseBrowser();
 }
 
 void TGraphEditor::CmNewPage()

@@ -47,7 +47,8 @@ public:
     bool AskSave() override;
     // The page browser's choice: page n after asking about the one shown.
     void GoToPage(int n) override;
-    bool CanClose() override;
+    bool MayClose() override;
+    void DropUnsavedChanges() override;
     // Stores the page shown; false when it was refused (too large, or a
     // damaged stored record the engineer would not replace).
     bool SavePage();

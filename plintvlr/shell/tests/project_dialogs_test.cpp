@@ -15,11 +15,15 @@
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/window_api.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -567,7 +571,11 @@ TEST_F(ProjectDialogsTest, AFailedNewProjectLeavesNoProjectOnTheScreen)
     driver.AnswerMessageBox(IDOK);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWPROJECT));
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_EQ(driver.MessageBoxes()[0].text, "Could not create new database");
+    // The system's reason, as every failed write says it.
+    const std::string& text = driver.MessageBoxes()[0].text;
+    EXPECT_EQ(text.rfind("Could not create new database\n", 0), 0u) << text;
+    EXPECT_NE(text.find("NEW4: "), std::string::npos) << text;
+    EXPECT_NE(text.find(std::strerror(::geteuid() == 0 ? EPERM : EACCES)), std::string::npos) << text;
     EXPECT_EQ(shown, (std::vector<std::string>{"Plintorvaler 5.20", "", "", ""}));
     EXPECT_FALSE(Db().IsOpen());
 }
@@ -670,6 +678,61 @@ TEST_F(ProjectDialogsTest, SaveAsAsksAboutChangesAnEditorHolds)
         }
     }
     EXPECT_EQ(Db().GetName(), "LINE1");
+}
+
+// New Project and Save As open with the focus in the name field: what the
+// engineer types first is the name, and the model list keeps its choice.
+TEST_F(ProjectDialogsTest, NewProjectAndSaveAsTakeTheNameFirst)
+{
+    StartOn("KA1", 16);
+    struct Case {
+        UINT command;
+        const char* model;
+    };
+    for (const Case& c : {Case{CM_NEWPROJECT, "Quellstor SWA Q"}, Case{CM_SAVEPROJECTAS, "Quellstor KA"}}) {
+        SCOPED_TRACE(c.model);
+        bool nameFocused = false;
+        std::string name;
+        std::string model;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            nameFocused = GetFocus() == driver.Control(dialog, IDC_PROJECT_NAME)->GetHandle();
+            driver.TypeKeys("QA");
+            name = Text(dialog, IDC_PROJECT_NAME);
+            auto* list = dynamic_cast<TComboBox*>(dialog.ChildWithId(IDC_PROJECT_LIST));
+            model = list ? list->GetString(list->GetSelIndex()) : "";
+            driver.Click(dialog, IDCANCEL);
+        });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        EXPECT_TRUE(nameFocused);
+        EXPECT_EQ(name, "QA");
+        EXPECT_EQ(model, c.model);
+    }
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// No to the conversion a project of an older model is offered leaves that
+// project as it is, and says so as what it is: no failure.
+TEST_F(ProjectDialogsTest, NoToTheConversionLeavesTheProjectAsItIsAndSaysSo)
+{
+    StartOn("LINE1", 14);
+    MakeProject("OLDGRAPH", 2);
+    const auto before = FolderBytes(Dbase() + "/OLDGRAPH");
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "OLDGRAPH");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    driver.AnswerMessageBox(IDNO);
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("Do you want to convert this database to ", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "Project OLDGRAPH was left as it is, unconverted.");
+    EXPECT_EQ(boxes[1].caption, "Application Message");
+    EXPECT_EQ(boxes[1].flags, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(FolderBytes(Dbase() + "/OLDGRAPH"), before);
+    EXPECT_EQ(Db().GetName(), "LINE1");
+    EXPECT_TRUE(Db().IsOpen());
 }
 
 // The preview of a project of the previous file generation shows the model

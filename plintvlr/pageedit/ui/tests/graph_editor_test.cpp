@@ -304,6 +304,33 @@ TEST_F(PageSessionTest, AClickLeavesNothingForCtrlSToStore)
     EXPECT_NE(Stored(2), stored);
 }
 
+// Closing asks only about what the engineer changed: a click that only
+// selected (raising the element, which the stored order does not follow) and
+// a new page left empty are no change, and nothing is written.
+TEST_F(PageSessionTest, AClickOrAnEmptyNewPageClosesWithoutAQuestionAndWritesNothing)
+{
+    const std::string stored = TextThenRectangle("00 64 27", {"00 14 1D", "00 14 31", "00 3C 31", "00 3C 1D", "00 14 1D"});
+    MakeProject(9, {{2, stored.substr(6, stored.size() - 9)}});
+    Start();
+    ASSERT_EQ(Editor().GetCurrentPage(), 2);
+    driver.MouseMove(Canvas(), At(105, 15));
+    driver.ClickAt(Canvas(), At(105, 15));  // the text, under the rectangle in the drawing order
+    ASSERT_EQ(Model().SelectionCount(), 1);
+    ASSERT_TRUE(driver.ChooseSystemMenuItem(Editor(), SC_CLOSE));
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Stored(2), stored);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    ASSERT_EQ(Editor().GetCurrentPage(), 3);
+    ASSERT_TRUE(driver.ChooseSystemMenuItem(Editor(), SC_CLOSE));
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Stored(3), "(none)");
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+}
+
 TEST_F(PageSessionTest, TheBitmapNamesWrittenBySavingAPageAreTheOnesClosingWrites)
 {
     MakeProject(14, {{2, ""}});
@@ -564,13 +591,31 @@ TEST_F(GraphEditorTest, PreviousAndNextNeedASecondPage)
     Start();
     EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_NEXTRECORD) & MF_GRAYED, MF_GRAYED);
     EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
-    // A new page counts as a second one: Previous goes back to page 4 after asking.
+    // A new page counts as a second one: Previous goes back to page 4, and
+    // the new page, left empty, is no change to ask about or to store.
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
     EXPECT_EQ(Editor().GetCurrentPage(), 5);
-    driver.AnswerMessageBox(IDNO);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
     EXPECT_EQ(Editor().GetCurrentPage(), 4);
-    EXPECT_EQ(Stored(5), "(none)") << "No keeps the new page out of the database";
+    EXPECT_EQ(Stored(5), "(none)");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// A new project's first page is no change of the engineer's: closing the
+// editor or leaving the page asks nothing and stores nothing.
+TEST_F(GraphEditorTest, ANewProjectsFirstPageIsNoChange)
+{
+    MakeProject(9, {});
+    Start();
+    ASSERT_EQ(Editor().GetCurrentPage(), 1);
+    EXPECT_FALSE(Editor().IsPageStored());
+    EXPECT_FALSE(Editor().IsModified());
+    EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_SAVERECORD) & MF_GRAYED, MF_GRAYED);
+    ASSERT_TRUE(driver.ChooseSystemMenuItem(Editor(), SC_CLOSE));
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    EXPECT_EQ(Stored(1), "(none)");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 TEST_F(GraphEditorTest, NewRecordTakesTheFirstFreePageAfterThisOneThenFromTheStart)

@@ -1,0 +1,231 @@
+// A project that refuses every write in the started program (its folder made
+// read-only, or its page table's file removed while it is open): a click, a
+// double-click and a cancelled sheet leave nothing to save in any editor,
+// and a change whose save is refused as something closes (the editor's close
+// box, Close Project, Open Project, Exit, the main window's close box) is
+// asked about once more: the engineer closes without it, the program ends,
+// and not one byte of the project's folder has changed.
+
+#include "plintvlr/registrations.h"
+#include "plintvlr/tests/page_session.h"
+#include "plintvlr/tests/project_editors.h"
+
+#include "plintvlr/comms/ui/comms_block_dlg.h"
+#include "plintvlr/dataelements/meter_elem.h"
+#include "plintvlr/dataelements/ui/meter_dlg.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/tests/read_only_folder.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/shell/graph_tool_bar.h"
+#include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/shell/zk_harbor.h"
+#include "platform/ui/gadget.h"
+#include "platform/ui/window_api.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+enum class Refusal { ReadOnly, TableRemoved };
+enum class ClosePath { EditorCloseBox, CloseProject, OpenProject, Exit, FrameCloseBox };
+
+class RefusedSaveCloseTest : public PageSession, public ::testing::WithParamInterface<std::tuple<Refusal, ClosePath>> {
+protected:
+    void SetUp() override
+    {
+        PageSession::SetUp();
+        // A previous test's frame ended the application's loop on its way
+        // out; until a loop runs again every modal loop would end at once.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    std::string Folder() const { return program_ + "/DBASE/TRAPS"; }
+
+    void PlaceMeter(TPoint from, TPoint to)
+    {
+        TGraphToolBar& bar = Frame().GetHarbor()->GetGraphBar();
+        TGadget* button = bar.GadgetWithId(static_cast<int>(CM_ADDMETER));
+        ASSERT_NE(button, nullptr);
+        const TRect& bounds = button->GetBounds();
+        driver.Idle(Frame());
+        driver.ClickAt(bar, {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2});
+        driver.Drag(Canvas(), from, to);
+        ASSERT_NE(OpenHosted<EditMeterDlg>(), nullptr);
+        driver.PressKey(VK_RETURN);
+        ASSERT_EQ(OpenHosted<EditMeterDlg>(), nullptr);
+    }
+
+    // `readOnly`: the project says once that it cannot be written.
+    void OpenProjectAgain(bool readOnly)
+    {
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "TRAPS");
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        if (readOnly)
+            driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        driver.ProcessEvents();
+        ASSERT_TRUE(_QSglobals.GetDatabase().IsOpen());
+    }
+
+    void OpenPageEditor()
+    {
+        if (!Client().GetEditor(TEditorKind::GraphicPages)) {
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+        }
+        driver.ProcessEvents();
+        ASSERT_NE(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+    }
+
+    // The lower meter alone lies under this point; the upper one covers the
+    // rest of it.
+    TPoint LowerMeter() { return At(30, 10); }
+
+    std::vector<std::string> CaptionsFrom(std::size_t first) const
+    {
+        std::vector<std::string> captions;
+        for (std::size_t i = first; i < driver.MessageBoxes().size(); ++i)
+            captions.push_back(driver.MessageBoxes()[i].caption);
+        return captions;
+    }
+};
+
+TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
+{
+    const auto [refusal, closePath] = GetParam();
+    MakeProject("TRAPS", [] {});
+    RegisterProgram();
+    Start();
+    // Two meters, the second over the first, stored; the project closed and
+    // opened through the menus until nothing of the session is left to
+    // store (the first opening there sets the start-up flag).
+    ASSERT_NO_FATAL_FAILURE(PlaceMeter(At(20, 4), At(120, 100)));
+    ASSERT_NO_FATAL_FAILURE(PlaceMeter(At(60, 40), At(160, 130)));
+    driver.PressKey('S', MK_CONTROL);
+    ASSERT_FALSE(Model().IsModified());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+    ASSERT_NO_FATAL_FAILURE(OpenProjectAgain(false));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+
+    std::optional<TReadOnlyFolder> readOnly;
+    if (refusal == Refusal::ReadOnly) {
+        readOnly.emplace(Folder());
+        if (!readOnly->Made())
+            GTEST_SKIP() << "this file system keeps no immutable flag";
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenProjectAgain(refusal == Refusal::ReadOnly));
+    ASSERT_FALSE(_QSglobals.GetDatabase().IsModified());
+    if (refusal == Refusal::TableRemoved) {
+        ASSERT_TRUE(std::filesystem::remove(Folder() + "/" + TableFileName(4)));
+    }
+    const auto before = FolderBytes(Folder());
+    const std::size_t told = driver.MessageBoxes().size();
+
+    // A click raises the lower meter, a double-click opens its dialog and
+    // Cancel ends it: nothing to save, nothing asked.
+    ASSERT_NO_FATAL_FAILURE(OpenPageEditor());
+    driver.ClickAt(Canvas(), LowerMeter());
+    driver.DoubleClickAt(Canvas(), LowerMeter());
+    EditMeterDlg* sheet = OpenHosted<EditMeterDlg>();
+    ASSERT_NE(sheet, nullptr);
+    driver.Click(*sheet, IDCANCEL);
+    EXPECT_EQ(OpenHosted<EditMeterDlg>(), nullptr);
+    EXPECT_FALSE(Editor().IsModified());
+    CloseEditor(driver, Client(), kProjectEditors[0]);
+    // Every other editor alike.
+    for (const EditorCase& e : kTableEditors) {
+        SCOPED_TRACE(e.name);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), e.command));
+        driver.ProcessEvents();
+        TWindow* editor = Client().GetEditor(e.kind);
+        ASSERT_NE(editor, nullptr);
+        const TPoint middle(editor->GetClientRect().Width() / 2, editor->GetClientRect().Height() / 2);
+        driver.ClickAt(*editor, middle);
+        driver.DoubleClickAt(*editor, middle);
+        driver.ProcessEvents();
+        if (Client().GetEditor(e.kind))
+            CloseEditor(driver, Client(), e);
+    }
+    EXPECT_EQ(CaptionsFrom(told), std::vector<std::string>{});
+
+    // An editor dialog's close box alike (a read-only project refuses the
+    // comms block table too; the other state took only the pages' file).
+    std::size_t asked = told;
+    if (refusal == Refusal::ReadOnly) {
+        const EditorCase& blocks = kProjectEditors[2];
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), blocks.command));
+        driver.ProcessEvents();
+        TWindow* editor = Client().GetEditor(blocks.kind);
+        ASSERT_NE(editor, nullptr);
+        driver.Control(*editor, IDC_CB_POINTS)->SetWindowText("");
+        driver.Type(*editor, IDC_CB_POINTS, "12");
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        driver.AnswerMessageBox(IDYES);
+        CloseEditor(driver, Client(), blocks);
+        EXPECT_EQ(CaptionsFrom(told), (std::vector<std::string>{"Communications block has changed",
+                                                                "Could not Save Record", "Changes not saved"}));
+        asked = driver.MessageBoxes().size();
+    }
+
+    // A change the project refuses to store: the save question, the refusal
+    // saying why, then the way out.
+    ASSERT_NO_FATAL_FAILURE(OpenPageEditor());
+    driver.ClickAt(Canvas(), LowerMeter());
+    driver.PressKey(VK_RIGHT);
+    ASSERT_TRUE(Editor().IsModified());
+    driver.AnswerMessageBox(IDYES);
+    driver.AnswerMessageBox(IDOK);
+    driver.AnswerMessageBox(IDYES);
+    const HWND frame = Frame().GetHandle();
+    switch (closePath) {
+    case ClosePath::EditorCloseBox:
+        CloseEditor(driver, Client(), kProjectEditors[0]);
+        break;
+    case ClosePath::CloseProject:
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+        EXPECT_FALSE(_QSglobals.GetDatabase().IsOpen());
+        break;
+    case ClosePath::OpenProject:
+        driver.OnNextDialog([&](TDialog& dialog) { driver.Click(dialog, IDCANCEL); });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+        break;
+    case ClosePath::Exit:
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EXIT));
+        break;
+    case ClosePath::FrameCloseBox:
+        driver.CloseBox(Frame());
+        break;
+    }
+    driver.ProcessEvents();
+    EXPECT_EQ(CaptionsFrom(asked),
+              (std::vector<std::string>{"Graphic page has changed", "Could not Save Record", "Changes not saved"}));
+    EXPECT_EQ(driver.PendingAnswers(), 0);
+    // Whatever is left open closes without a question, the program last.
+    if (IsWindow(frame)) {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EXIT));
+        driver.ProcessEvents();
+    }
+    EXPECT_FALSE(IsWindow(frame));
+    EXPECT_EQ(driver.MessageBoxes().size(), asked + 3);
+    End();
+    EXPECT_EQ(FolderBytes(Folder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, RefusedSaveCloseTest,
+    ::testing::Combine(::testing::Values(Refusal::ReadOnly, Refusal::TableRemoved),
+                       ::testing::Values(ClosePath::EditorCloseBox, ClosePath::CloseProject, ClosePath::OpenProject,
+                                         ClosePath::Exit, ClosePath::FrameCloseBox)));
+
+}  // namespace
