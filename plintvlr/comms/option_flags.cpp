@@ -1,9 +1,15 @@
 #include "plintvlr/comms/option_flags.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/base/string_table.h"
+#include "plintvlr/comms/comms_string_ids.h"
+#include "plintvlr/comms/fkey_tags.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 
+#include <cstdio>
 #include <cstring>
 
 void InitOptionFlagsRecord(OptionFlagsRecord& record)
@@ -50,4 +56,16 @@ void RegisterCommsCoreServices()
         InitOptionFlagsRecord(record);
         WriteOptionFlagsRecord(record);
     };
+    SetUseCollector("function-key LED tags", [](const UseSink& sink) {
+        FKeyTagsRecord record;
+        InitFKeyTagsRecord(record);
+        if (!_QSglobals.GetDatabase().IsOpen() || ReadFKeyTagsRecord(record) != 0)
+            return;
+        for (int key = 1; key <= kFKeyTagCount; ++key) {
+            char where[64];
+            std::snprintf(where, sizeof where, FindStringText(kStrUseFKeyLedTag), key);
+            NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); },
+                             GetFKeyTag(record, key));
+        }
+    });
 }

@@ -164,6 +164,12 @@ std::uint16_t EFKeyElem::GetTag() const
     return GetOperationTag();
 }
 
+void EFKeyElem::NoteUses(const UseNote& note) const
+{
+    SizeRect::NoteUses(note);
+    NoteOperationUses(note);
+}
+
 void EFKeyElem::SetTag(std::uint16_t tag)
 {
     SetOperationTag(tag);

@@ -36,6 +36,8 @@ public:
     void Edit(TWindow* parent) override;
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetTag() const override;
+    // Its own tags and those its operation names.
+    void NoteUses(const UseNote& note) const override;
     void SetTag(std::uint16_t tag) override;
     void SetRecipeInUse(bool inUse) override;
     void CountRecipeUse(TIdCounter& counter) const override;

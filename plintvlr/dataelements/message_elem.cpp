@@ -240,6 +240,13 @@ std::uint16_t MessageElem::GetTag() const
     return static_cast<std::uint16_t>(tag_ | (analog_ ? 0 : kDigitalTag));
 }
 
+void MessageElem::NoteUses(const UseNote& note) const
+{
+    SizeRect::NoteUses(note);
+    if (table_ > 0)
+        note(UseKind::MessageTable, static_cast<std::uint32_t>(table_));
+}
+
 std::string MessageElem::GetTypeName() const
 {
     return "obj_msg";

@@ -71,6 +71,8 @@ public:
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::unique_ptr<SizeRect> Duplicate() const override;
     std::uint16_t GetTag() const override;
+    // Its tag and its message table.
+    void NoteUses(const UseNote& note) const override;
     std::string GetTypeName() const override;
     bool SetFont(int fontNumber) override;
     bool HasDynamics() const override;

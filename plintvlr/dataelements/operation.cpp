@@ -105,6 +105,11 @@ std::uint16_t TOperation::GetOperationTag() const
     return IsRecipe() ? 0 : GetKeyOperation().GetPointWord();
 }
 
+void TOperation::NoteOperationUses(const UseNote& note) const
+{
+    NoteTagReference(note, IsRecipe() ? recipeOp_.GetCompletionTag() : GetOperationTag());
+}
+
 void TOperation::SetOperationTag(std::uint16_t tag)
 {
     if (IsRecipe())

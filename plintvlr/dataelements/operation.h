@@ -8,6 +8,7 @@
 // tell them apart by the second byte (38, 39 or 40: a recipe operation).
 
 #include "plintvlr/dataelements/key_operation.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/elements/record_reader.h"
 #include "plintvlr/elements/record_writer.h"
 #include "plintvlr/tables/recipe_op.h"
@@ -60,6 +61,9 @@ public:
     // The point word of the key operation; 0 for a recipe operation and for
     // operations without a point.
     std::uint16_t GetOperationTag() const;
+    // The tags the operation names: the key operation's point, or the
+    // recipe operation's completion tag.
+    void NoteOperationUses(const UseNote& note) const;
     // For an operation with a point: the number from the low 14 bits, the
     // kind analog or digital by the top bits (others keep the kind).
     void SetOperationTag(std::uint16_t tag);

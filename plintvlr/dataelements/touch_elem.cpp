@@ -303,6 +303,12 @@ std::uint16_t TouchElem::GetTag() const
     return GetOperationTag();
 }
 
+void TouchElem::NoteUses(const UseNote& note) const
+{
+    SizeRect::NoteUses(note);
+    NoteOperationUses(note);
+}
+
 void TouchElem::SetTag(std::uint16_t tag)
 {
     SetOperationTag(tag);

@@ -39,6 +39,8 @@ public:
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;
     std::uint16_t GetTag() const override;
+    // Its own tags and those its operation names.
+    void NoteUses(const UseNote& note) const override;
     void SetTag(std::uint16_t tag) override;
     std::string GetTypeName() const override;
     void SetRecipeInUse(bool inUse) override;

@@ -554,6 +554,13 @@ bool TTrendRecord::HasPenField(int field) const
     }
 }
 
+void TTrendRecord::NoteUses(const UseNote& note) const
+{
+    SizeRect::NoteUses(note);
+    for (const TTrendAttr& pen : pens_)
+        NoteTagReference(note, pen.tag);
+}
+
 std::uint32_t TTrendRecord::GetEditTag() const
 {
     return pens_.empty() ? 0 : pens_.front().tag;

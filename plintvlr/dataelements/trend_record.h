@@ -136,6 +136,8 @@ public:
     std::string GetTypeName() const override;
     std::uint32_t GetEditTag() const override;
     void SetEditTag(std::uint32_t tag) override;
+    // Every pen's tag.
+    void NoteUses(const UseNote& note) const override;
 
     // --- The dialog's operations ---
     bool AddPen(TTrendAttr pen);

@@ -335,6 +335,17 @@ std::string adatabase::TablePath(int table) const
     return JoinPath(folder_, TableFileName(table));
 }
 
+int adatabase::LiveHandle(int table)
+{
+    if (IsValidTable(table) && lost_[table] && handles_[table] < 0) {
+        Hold(table, DfOpen(TablePath(table)));
+        if (handles_[table] < 0)
+            Hold(table, DfOpenReadOnly(TablePath(table)));
+        lost_[table] = handles_[table] < 0;
+    }
+    return HandleOf(table);
+}
+
 bool adatabase::Reopen(int table)
 {
     // The new handle is had before the old one goes, so that a table whose
@@ -390,6 +401,7 @@ void adatabase::TellRefusal(const Refusal& refusal, int table, bool deleting)
         Hold(table, DfOpen(TablePath(table)));
         if (handles_[table] < 0)
             Hold(table, DfOpenReadOnly(TablePath(table)));
+        lost_[table] = handles_[table] < 0;
     }
     const int format = deleting ? (refusal.gone ? kStrRecordNotDeletedFileGone : kStrRecordNotDeletedUnopened)
                                 : (refusal.gone ? kStrRecordNotSavedFileGone : kStrRecordNotSavedUnopened);
@@ -408,6 +420,7 @@ std::int32_t adatabase::CountedSize(int table, std::uint32_t length) const
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
 {
+    LiveHandle(table);
     if (const Refusal refusal = ChangeRefusal(table); !refusal.reason.empty()) {
         TellRefusal(refusal, table, false);
         return DF_WRITE_ERROR;
@@ -454,6 +467,7 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         const int error = errno;
         DfClose(handles_[table]);
         Hold(table, DfOpenReadOnly(TablePath(table)));
+        lost_[table] = handles_[table] < 0;
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
         TellPutFailed(std::strerror(error), text);
@@ -506,7 +520,7 @@ void adatabase::TellJournalNotWritten(const std::string& path, int error)
 
 int adatabase::GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length)
 {
-    int handle = HandleOf(table);
+    int handle = LiveHandle(table);
     if (handle < 0)
         return DF_READ_ERROR;
     return DfReadRecord(handle, key, buffer, length);
@@ -515,7 +529,7 @@ int adatabase::GetRecord(int table, std::uint32_t key, void* buffer, std::uint16
 int adatabase::NextRecord(int table, bool first, void* buffer, std::uint16_t& length, std::uint32_t& key,
                           std::uint32_t& position)
 {
-    int handle = HandleOf(table);
+    int handle = LiveHandle(table);
     if (handle < 0)
         return DF_READ_ERROR;
     if (!first && position == 0)
@@ -535,6 +549,7 @@ int adatabase::NextRecord(int table, bool first, void* buffer, std::uint16_t& le
 
 int adatabase::DeleteRecord(int table, std::uint32_t key)
 {
+    LiveHandle(table);
     if (const Refusal refusal = ChangeRefusal(table); !refusal.reason.empty()) {
         TellRefusal(refusal, table, true);
         return DF_READ_ERROR;
@@ -659,7 +674,7 @@ std::uint16_t adatabase::GetMessageLength(std::uint32_t key)
 {
     std::uint32_t position = 0;
     std::uint16_t length = 0;
-    int handle = HandleOf(kTableMessages);
+    int handle = LiveHandle(kTableMessages);
     if (handle < 0 || DfRecordInfo(handle, key, position, length) != DF_OK)
         return 0;
     return length;
@@ -674,7 +689,7 @@ std::uint16_t adatabase::GetSystemRecordLength(std::uint32_t key)
 
 int adatabase::GetSystemRecordInfo(std::uint32_t key, std::uint32_t& position, std::uint16_t& length)
 {
-    int handle = HandleOf(kTableSystem);
+    int handle = LiveHandle(kTableSystem);
     if (handle < 0)
         return DF_READ_ERROR;
     return DfRecordInfo(handle, key, position, length);
@@ -1285,6 +1300,7 @@ void adatabase::CloseHandles()
         handle = -1;
     }
     identities_.fill({});
+    lost_.fill(false);
 }
 
 void adatabase::Close()

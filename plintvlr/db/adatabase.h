@@ -193,6 +193,10 @@ public:
     const std::string& GetReadOnlyReason() const { return readOnlyReason_; }
     // The folder of this project, empty until it was created or opened.
     const std::string& GetProjectFolder() const override { return folder_; }
+    // Why the table cannot take a change now, as the system words it (its
+    // file not opened with the project, removed or replaced since); empty
+    // when it can.
+    std::string TableProblem(int table) const { return ChangeRefusal(table).reason; }
     std::string TablePath(int table) const override;
     // The bytes counted for a table (0-15).
     std::int32_t GetTableTotal(int table) const;
@@ -238,6 +242,8 @@ public:
 
 private:
     int HandleOf(int table) const;
+    // The table's handle; a lost table whose file is back is opened first.
+    int LiveHandle(int table);
     // Closes and opens the table file again: false, with the handle -1,
     // when it cannot be opened.
     bool Reopen(int table);
@@ -309,6 +315,9 @@ private:
     std::array<FileIdentity, 16> identities_{};
     // Damaged tables, kept as they are: nothing is written to them.
     std::array<bool, 16> kept_{};
+    // Tables whose file went from under the open project and could not be
+    // opened again: opened as soon as the folder holds the file once more.
+    std::array<bool, 16> lost_{};
     std::string folder_;
     std::string openProblem_;
     bool readOnly_ = false;

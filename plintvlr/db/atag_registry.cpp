@@ -22,6 +22,7 @@ constexpr std::size_t kAddressLengthOffset = 18;
 Atag_registry::Atag_registry(std::uint32_t capacity)
     : tagregistry(capacity), allocations_(capacity), wordMap_(capacity, kWordFree)
 {
+    KeepReferencedIds(UseKind::AnalogTag);
 }
 
 bool Atag_registry::Add(std::string_view name, std::uint32_t& id)

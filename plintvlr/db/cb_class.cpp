@@ -1,5 +1,6 @@
 #include "plintvlr/db/cb_class.h"
 
+#include "plintvlr/db/project_uses.h"
 #include "platform/base/little_endian.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/db_string_ids.h"
@@ -7,6 +8,7 @@
 #include "plintvlr/db/plc_address.h"
 
 #include <algorithm>
+#include <set>
 #include <cstring>
 
 namespace {
@@ -256,4 +258,13 @@ CbList& GetCbList()
 {
     static CbList list;
     return list;
+}
+
+int CbList::NextFreeNumber() const
+{
+    const std::set<std::uint32_t> referenced = ReferencedNumbers(UseKind::CommsBlock);
+    int number = 1;
+    while (Contains(static_cast<std::uint16_t>(number)) || referenced.contains(static_cast<std::uint32_t>(number)))
+        ++number;
+    return number;
 }

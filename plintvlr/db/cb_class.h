@@ -143,6 +143,10 @@ public:
 
     // Takes the first block with the number out of the list; false when none.
     bool Detach(std::uint16_t number);
+    // The lowest number from 1 that no block holds and that nothing in the
+    // project still refers to (a page's embedded comms blocks): a new block
+    // under a deleted block's number would take over its references.
+    int NextFreeNumber() const;
     // Stores the block's record, then copies it over the list's block of its
     // number in place (an editor may hold that one) or adds a copy; the record
     // code. A block that is not stored leaves the list as it was.

@@ -10,7 +10,7 @@
 class Dtag_registry : public tagregistry {
 public:
     // The capacity is the panel's digital tag limit.
-    explicit Dtag_registry(std::uint32_t capacity) : tagregistry(capacity) {}
+    explicit Dtag_registry(std::uint32_t capacity) : tagregistry(capacity) { KeepReferencedIds(UseKind::DigitalTag); }
 
     bool Add(std::string_view name, std::uint32_t& id) override;
     std::uint32_t Remove(std::string_view name, int flag) override;

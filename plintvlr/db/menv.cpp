@@ -528,7 +528,7 @@ bool menv::WriteToFile(int handle) const
 
 bool menv::Delete()
 {
-    return OpenProject().DeleteMessage(static_cast<std::uint32_t>(number_)) == DF_OK;
+    return IsDeleteDone(OpenProject().DeleteMessage(static_cast<std::uint32_t>(number_)));
 }
 
 void menv::Rename(std::string_view name)

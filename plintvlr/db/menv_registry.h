@@ -15,7 +15,10 @@ class Menv_registry : public tagregistry {
 public:
     static constexpr std::uint32_t kCapacity = 1500;
 
-    explicit Menv_registry(std::uint32_t capacity = kCapacity) : tagregistry(capacity) {}
+    explicit Menv_registry(std::uint32_t capacity = kCapacity) : tagregistry(capacity)
+    {
+        KeepReferencedIds(UseKind::MessageTable);
+    }
 
     // A new empty message table, and one for table `number`.
     std::unique_ptr<browseable> CreateItem() override;

@@ -63,6 +63,7 @@ void tagregistry::Free(std::uint32_t id)
         }
     }
     --count_;
+    referenced_.reset();
     totalNameLength_ -= static_cast<std::uint32_t>(names_[id]->size()) + 1;
     names_[id].reset();
     if (id != 0 && id < lowestMaybeFree_)
@@ -171,11 +172,14 @@ std::uint32_t tagregistry::GetTotalNameLength() const
 std::int32_t tagregistry::FirstFreeId() const
 {
     // The ids passed here hold names, so the next search starts behind them.
-    for (; lowestMaybeFree_ < names_.size(); ++lowestMaybeFree_) {
-        if (!names_[lowestMaybeFree_])
-            return static_cast<std::int32_t>(lowestMaybeFree_);
-    }
-    return lowestMaybeFree_ < capacity_ ? static_cast<std::int32_t>(lowestMaybeFree_) : -1;
+    while (lowestMaybeFree_ < names_.size() && names_[lowestMaybeFree_])
+        ++lowestMaybeFree_;
+    if (keptKind_ && !referenced_)
+        referenced_ = ReferencedNumbers(*keptKind_);
+    std::uint32_t id = lowestMaybeFree_;
+    while (id < capacity_ && ((id < names_.size() && names_[id]) || (referenced_ && referenced_->contains(id))))
+        ++id;
+    return id < capacity_ ? static_cast<std::int32_t>(id) : -1;
 }
 
 std::uint32_t tagregistry::GetNameLength(std::uint32_t id) const
@@ -229,6 +233,7 @@ void tagregistry::Clear()
     totalNameLength_ = 0;
     lowestMaybeFree_ = 1;
     iterationPosition_ = 0;
+    referenced_.reset();
 }
 
 void tagregistry::AddListener(RegistryListener* listener)

@@ -6,11 +6,13 @@
 
 #include "platform/base/win_types.h"
 #include "plintvlr/db/browseable.h"
+#include "plintvlr/db/project_uses.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,7 +84,8 @@ public:
     std::uint32_t Capacity() const { return capacity_; }
     // The sum of length + 1 over all names.
     std::uint32_t GetTotalNameLength() const;
-    // The lowest free id from 1; -1 when full.
+    // The lowest free id from 1 that nothing in the project refers to (see
+    // KeepReferencedIds); -1 when there is none. Add gives out this id.
     std::int32_t FirstFreeId() const;
     // 0 for a free id or one outside 1 to capacity - 1.
     std::uint32_t GetNameLength(std::uint32_t id) const;
@@ -107,6 +110,10 @@ public:
     void NotifyListeners(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+    // The ids are numbers that the project's pages, groups and records refer
+    // to by `kind`: a free id something still refers to is not given out,
+    // or the next new name would inherit the references of a deleted one.
+    void KeepReferencedIds(UseKind kind) { keptKind_ = kind; }
     const std::string* NameAt(std::uint32_t id) const;
     // Every id from this one to the capacity is free.
     std::uint32_t IdEnd() const { return static_cast<std::uint32_t>(names_.size()); }
@@ -136,6 +143,10 @@ private:
     int iterationKind_ = 1;
     std::int32_t iterationPosition_ = 0;
     std::vector<RegistryListener*> listeners_;
+    std::optional<UseKind> keptKind_;
+    // The referred-to ids, asked for when an id is first given out and
+    // again after a name was freed: collecting them reads every page.
+    mutable std::optional<std::set<std::uint32_t>> referenced_;
 };
 
 // Walks a table and hands each readable record to `take` with its key;

@@ -9,12 +9,14 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/bitmap_string_ids.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 
 namespace {
@@ -188,10 +190,18 @@ const TDib* TQSBitmaps::GetDib(int slot) const
 
 int TQSBitmaps::FindFreeSlot() const
 {
+    const std::set<std::uint32_t> referenced = ReferencedNumbers(UseKind::Bitmap);
     for (int slot = 0; slot < kSlotCount; ++slot)
-        if (!HasBitmap(slot))
+        if (IsReusable(slot, referenced))
             return slot;
     return -1;
+}
+
+bool TQSBitmaps::IsReusable(int slot, const std::set<std::uint32_t>& referenced) const
+{
+    // Elements of a removed bitmap keep its number and show no picture; a
+    // new bitmap in its slot would appear in them.
+    return !HasBitmap(slot) && !referenced.contains(static_cast<std::uint32_t>(slot + 1));
 }
 
 int TQSBitmaps::SetSlot(int slot, const TDib& dib, std::string_view name)
@@ -418,6 +428,7 @@ bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
     if (!s)
         return false;
     bool placed = true;
+    std::optional<std::set<std::uint32_t>> referenced;
     for (int state = 0; state < kStyleStates; ++state) {
         const TDib* dib = s->GetDib(state);
         if (!dib)
@@ -427,8 +438,10 @@ bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
             if (const TDib* own = GetDib(i); own && s->IsSameDib(state, *own))
                 slot = i;
         if (slot < 0) {
+            if (!referenced)
+                referenced = ReferencedNumbers(UseKind::Bitmap);
             for (int i = kSlotCount - 1; i >= 0 && slot < 0; --i)
-                if (!HasBitmap(i))
+                if (IsReusable(i, *referenced))
                     slot = i;
             if (slot < 0) {
                 // A full library cannot take the picture; handing out some

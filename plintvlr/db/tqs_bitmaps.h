@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -50,7 +51,8 @@ public:
     std::string GetName(int slot) const;
     bool HasBitmap(int slot) const;
     const TDib* GetDib(int slot) const;
-    // The first empty slot, -1 when all hold a bitmap.
+    // The first empty slot whose number no element still holds, -1 when
+    // there is none.
     int FindFreeSlot() const;
     // Store a copy in an empty slot: 1, or 2 when the slot is outside 0-299
     // or holds a bitmap already.
@@ -106,6 +108,7 @@ private:
     // import does. `shortName` is the file name the picture came from.
     ImportResult Import(const TDib& dib, std::string_view shortName, int slot, int& outSlot, bool allowDuplicate);
     int FindSameBitmap(const TDib& dib) const;
+    bool IsReusable(int slot, const std::set<std::uint32_t>& referenced) const;
     int FindFreeStyle() const;
     static bool IsSlot(int slot) { return slot >= 0 && slot < kSlotCount; }
 

@@ -805,6 +805,17 @@ bool BitmapElem::UsesBitmap(int number) const
     return false;
 }
 
+void BitmapElem::NoteUses(const UseNote& note) const
+{
+    // A static picture keeps the tag of an earlier mode but reads none.
+    if (mode_ != kStatic)
+        NoteTagReference(note, tag_);
+    NoteAttributeUses(note);
+    for (std::uint16_t* used : const_cast<BitmapElem*>(this)->BitmapNumbers())
+        if (*used != 0)
+            note(UseKind::Bitmap, *used);
+}
+
 void BitmapElem::CopyBitmapsTo(BitmapPaster& paster) const
 {
     for (std::uint16_t* number : const_cast<BitmapElem*>(this)->BitmapNumbers())

@@ -113,6 +113,7 @@ public:
     // Copy and paste of elements with their pictures, between projects too.
     void CopyBitmapsTo(BitmapPaster& paster) const;
     bool UsesBitmap(int number) const override;
+    void NoteUses(const UseNote& note) const override;
     void PasteBitmapsFrom(const BitmapPaster& paster);
 
     // The unscaled picture of the shown bitmap in page units.

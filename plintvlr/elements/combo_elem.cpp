@@ -453,6 +453,17 @@ void ComboElem::CountRecipeUse(TIdCounter& counter) const
         member->CountRecipeUse(counter);
 }
 
+void ComboElem::NoteUses(const UseNote& note) const
+{
+    for (const auto& member : members_)
+        member->NoteUses(note);
+}
+
+bool ComboElem::UsesBitmap(int number) const
+{
+    return std::any_of(members_.begin(), members_.end(), [&](const auto& m) { return m->UsesBitmap(number); });
+}
+
 namespace {
 
 void VisitDeep(const SizeRectArray& elements, const std::function<void(SizeRect&, int)>& visit, int depth)

@@ -55,6 +55,9 @@ public:
     void StartAnimation() override;
     void SetRecipeInUse(bool inUse) override;
     void CountRecipeUse(TIdCounter& counter) const override;
+    // What the members refer to and show.
+    void NoteUses(const UseNote& note) const override;
+    bool UsesBitmap(int number) const override;
 
     // The overlap rules of touch regions: only direct members count.
     void ExpandInto(SizeRectArray& target) const;

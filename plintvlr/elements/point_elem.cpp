@@ -383,6 +383,15 @@ std::uint16_t PointElem::GetTag() const
     return parts.type == "PV" || parts.type == "ST" ? GetTagId() : 0;
 }
 
+void PointElem::NoteUses(const UseNote& note) const
+{
+    SizeRect::NoteUses(note);
+    const TagRefParts parts = TagRefParts::Parse(tagRef_);
+    // Form B names a direct PLC bit of an older project, no tag.
+    if (parts.kind == 'A' || parts.kind == 'D')
+        NoteTagReference(note, GetTagId());
+}
+
 void PointElem::SetTag(std::uint16_t tag)
 {
     TagRefParts parts = TagRefParts::Parse(tagRef_);

@@ -62,6 +62,8 @@ public:
     static constexpr const char* kSheetKind = "tag display";
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     std::uint16_t GetTag() const override;
+    // The tag whatever value of it the element shows (a limit, a unit).
+    void NoteUses(const UseNote& note) const override;
     void SetTag(std::uint16_t tag) override;
     std::string GetTypeName() const override;
     bool SetFont(int fontNumber) override;

@@ -555,6 +555,25 @@ void SizeRect::SetEditTag(std::uint32_t tag)
     SetTag(static_cast<std::uint16_t>(tag));
 }
 
+void SizeRect::NoteUses(const UseNote& note) const
+{
+    NoteTagReference(note, GetTag());
+    NoteAttributeUses(note);
+}
+
+void SizeRect::NoteAttributeUses(const UseNote& note) const
+{
+    // Colour by tag is stored on colour panels, show and hide on the others.
+    const std::uint16_t colorOrShowHide = IsColorPanel() ? GetColorTag() : GetShowHideTag();
+    for (const std::uint16_t tag : {colorOrShowHide, GetExtraTag(), position_.GetFirstTag(), position_.GetSecondTag(),
+                                    rotation_.GetFirstTag(), fill_.GetTag()})
+        NoteTagReference(note, tag);
+    std::uint16_t blink = 0;
+    int dataType = 0;
+    blink_.GetTag(blink, dataType);
+    NoteTagReference(note, blink);
+}
+
 // --- Free functions ---------------------------------------------------------
 
 bool PackDynamics(const SizeRect& element, RecordWriter& out, std::uint8_t& flags)

@@ -12,6 +12,7 @@
 // editing operations also take -1 for a move by a mouse drag and -2 for a
 // move made by the program.
 
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/elements/color_point.h"
 #include "plintvlr/elements/dyn_attributes.h"
 #include "plintvlr/elements/packed_point.h"
@@ -137,6 +138,12 @@ public:
     static int GetHandleSize();
     TRect GetRepaintRect() const;
     void DrawSelected(TDC& dc);
+    // What NoteUses notes besides GetTag: the colour or show and hide tag,
+    // the extra tag and the dynamic attributes' tags.
+    void NoteAttributeUses(const UseNote& note) const;
+    // Everything the element refers to by number: its tags (those of its
+    // dynamic attributes too), bitmaps and message tables.
+    virtual void NoteUses(const UseNote& note) const;
     // Whether the element shows bitmap `number` (library slot + 1).
     virtual bool UsesBitmap(int number) const
     {

@@ -3,10 +3,13 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/tag_registry.h"
+#include "plintvlr/tables/recipe_string_ids.h"
 #include "platform/base/little_endian.h"
 
 #include <algorithm>
+#include <cstdio>
 
 TRecipeGroup::TRecipeGroup(std::uint16_t number, const std::uint8_t* record, std::size_t length) : number_(number)
 {
@@ -181,4 +184,20 @@ TRecipeArray* GetProjectRecipeList()
 void SetProjectRecipeList(TRecipeArray* recipes)
 {
     g_projectRecipes = recipes;
+}
+
+void RegisterRecipeUseCollector()
+{
+    SetUseCollector("recipe groups", [](const UseSink& sink) {
+        const TRecipeArray* recipes = GetProjectRecipeList();
+        if (!recipes)
+            return;
+        for (const TRecipeGroup& group : recipes->Groups()) {
+            char where[96];
+            std::snprintf(where, sizeof where, FindStringText(kStrUseRecipeGroup),
+                          static_cast<unsigned>(group.GetNumber()), group.GetName().c_str());
+            for (const std::uint16_t tag : group.GetTags())
+                NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); }, tag);
+        }
+    });
 }

@@ -95,3 +95,7 @@ void ReloadRecipeGroups(TRecipeArray& recipes, adatabase& db);
 // their own), null otherwise. Not owned.
 TRecipeArray* GetProjectRecipeList();
 void SetProjectRecipeList(TRecipeArray* recipes);
+
+// Makes the tags of the program's recipe groups known to the project's use
+// collectors (plintvlr/db/project_uses.h).
+void RegisterRecipeUseCollector();

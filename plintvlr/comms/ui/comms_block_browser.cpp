@@ -363,11 +363,8 @@ void cblockDlg::CmEditPaste()
     }
     int n = GetSelectedNumber();
     if (n == 0) {
-        for (int number = 1; number < Limit() && n == 0; ++number) {
-            if (!Blocks().Contains(static_cast<std::uint16_t>(number)))
-                n = number;
-        }
-        if (n == 0)
+        n = Blocks().NextFreeNumber();
+        if (n >= Limit())
             return;
     }
     if (Blocks().Contains(static_cast<std::uint16_t>(n))) {

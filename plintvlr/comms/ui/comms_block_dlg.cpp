@@ -592,13 +592,7 @@ void TCommsBlockDlg::CmNewRecord()
     // The shown block's edits are not dropped unasked.
     if (!SaveIfChanged())
         return;
-    int number = 1;
-    for (const cbClass& block : Blocks()) {
-        if (block.GetNumber() == number)
-            ++number;
-        else if (block.GetNumber() > number)
-            break;
-    }
+    const int number = Blocks().NextFreeNumber();
     if (!Blocks().IsEmpty() && number > PanelLimit()) {
         TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbInvalidNumber), Str(kStrApplicationMessage),
                          MB_OK | MB_ICONEXCLAMATION);

@@ -1,12 +1,16 @@
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/project_uses.h"
 
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -514,3 +518,75 @@ TEST(TagRegistry, AWalkThatCannotGetPastABadRecordEnds)
 }
 
 }  // namespace
+
+// A number that pages or groups still refer to is not given to the next new
+// name, or that name would take over the references of the deleted one; the
+// numbers nothing refers to are given out lowest first as before. Each kind
+// of registry asks only about its own kind.
+TEST(TagRegistry, ANumberStillReferredToIsPassedOver)
+{
+    struct Case {
+        const char* name;
+        std::unique_ptr<tagregistry> registry;
+        UseKind kind;
+    };
+    Case cases[] = {
+        {"analog", std::make_unique<Atag_registry>(10), UseKind::AnalogTag},
+        {"digital", std::make_unique<Dtag_registry>(10), UseKind::DigitalTag},
+        {"message tables", std::make_unique<Menv_registry>(10), UseKind::MessageTable},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Numbers 2 and 5 are referred to as this kind, 3 as another kind.
+        SetUseCollector("test", [&](const UseSink& sink) {
+            sink(c.kind, 2, "Page 1: Tag Display");
+            sink(c.kind, 5, "Overview group 1");
+            sink(c.kind == UseKind::Bitmap ? UseKind::AnalogTag : UseKind::Bitmap, 3, "Page 2: Bitmap");
+        });
+        tagregistry& names = *c.registry;
+        std::uint32_t id = 0;
+        ASSERT_TRUE(names.SetNameAt("ONE", 1));
+        ASSERT_TRUE(names.SetNameAt("TWO", 2));
+        ASSERT_EQ(names.Remove("TWO", 0), 2u);
+        EXPECT_EQ(names.FirstFreeId(), 3);
+        ASSERT_TRUE(names.Add("NEW_PRESSURE", id));
+        EXPECT_EQ(id, 3u);
+        ASSERT_TRUE(names.Add("NEXT", id));
+        EXPECT_EQ(id, 4u);
+        ASSERT_TRUE(names.Add("AFTER", id));
+        EXPECT_EQ(id, 6u) << "5 is referred to although it never had a name";
+        // Free numbers left only where references are: the registry is full.
+        for (const char* name : {"N7", "N8", "N9"})
+            ASSERT_TRUE(names.Add(name, id));
+        EXPECT_EQ(names.FirstFreeId(), -1);
+        EXPECT_FALSE(names.Add("MORE", id));
+        EXPECT_EQ(id, 0u);
+        // Once nothing refers to them any more (asked again after a name is
+        // freed), the numbers are given out again.
+        SetUseCollector("test", {});
+        ASSERT_EQ(names.Remove("N9", 0), 9u);
+        EXPECT_EQ(names.FirstFreeId(), 2);
+    }
+    SetUseCollector("test", {});
+}
+
+TEST(ProjectUses, FindUsesListsEachPlaceOnceAndTagReferencesAreDecoded)
+{
+    SetUseCollector("test", [](const UseSink& sink) {
+        for (const std::uint16_t reference : {std::uint16_t{7}, std::uint16_t{0x8007}, std::uint16_t{0x4007},
+                                              std::uint16_t{0}})
+            NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, "Page 1: Meter"); },
+                             reference);
+        sink(UseKind::AnalogTag, 7, "Page 1: Meter");
+        sink(UseKind::AnalogTag, 7, "Recipe group 1 \"Mix\"");
+    });
+    EXPECT_EQ(FindUses(UseKind::AnalogTag, 7), (std::vector<std::string>{"Page 1: Meter", "Recipe group 1 \"Mix\""}));
+    EXPECT_EQ(FindUses(UseKind::DigitalTag, 7), std::vector<std::string>{"Page 1: Meter"});
+    EXPECT_EQ(ReferencedNumbers(UseKind::AnalogTag), std::set<std::uint32_t>{7});
+    EXPECT_TRUE(FindUses(UseKind::AnalogTag, 8).empty());
+    const std::vector<std::string> many(15, "Page 9: Text");
+    const std::string text = UseListText(many, 12);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
+    EXPECT_NE(text.find("    and 3 more\n"), std::string::npos) << text;
+    SetUseCollector("test", {});
+}

@@ -10,6 +10,7 @@
 #include "plintvlr/elements/ui/font_dialog.h"
 #include "plintvlr/elements/ui/pt_pickup_dlg.h"
 #include "plintvlr/pageedit/bitmap_use_finder.h"
+#include "plintvlr/pageedit/page_uses.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
@@ -784,6 +785,7 @@ void RegisterPageEditor()
     RegisterElementClipboard();
     RegisterPageBrowserCommands();
     RegisterBitmapUseFinder();
+    RegisterPageUseCollector();
     RegisterEditorFactory(TEditorKind::GraphicPages, [](TMDIClientWin& client, const TEditorRequest&) {
         auto* editor = new TGraphEditor(client, Str(kStrGraphicPageEditor), new DrawWindow);
         if (!editor->Create()) {

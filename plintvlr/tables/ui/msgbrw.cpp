@@ -3,6 +3,8 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/text_pool.h"
 #include "plintvlr/shell/error_call.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -17,6 +19,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
+
+#include <cstdio>
 
 void RegisterMessageTableBrowserTemplate()
 {
@@ -168,8 +172,14 @@ void msgbrw::CmEditCut()
     pile pool(kTextPoolCapacity);
     pool.Load();
     menv table(&pool, static_cast<std::int32_t>(number));
-    if (!table.Read(static_cast<std::int32_t>(number)))
+    if (!table.Read(static_cast<std::int32_t>(number))) {
+        // Cut deletes only what it copied: nothing is, and the engineer is told why.
+        const std::string reason = _QSglobals.GetDatabase().TableProblem(kTableMessages);
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrMsgNotCutUnreadable), name.c_str(), reason.c_str());
+        GetErrorHolder().MessageBox(GetHandle(), text, Str(kStrMsgBrowserCaption), MB_OK | MB_ICONEXCLAMATION);
         return;
+    }
     // Deleted only once the clipboard holds it, so a failed copy loses nothing.
     if (!table.CopyBlock())
         return;

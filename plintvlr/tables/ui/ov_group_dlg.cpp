@@ -228,40 +228,55 @@ bool TOVGroupDlg::ShowGroup(const ovClass* group)
         ShowNewGroup();
         return true;
     }
-    if (modified_) {
-        const int answer = TApp::MessageBox(nullptr, GetHandle(), Str(kStrOvDoYouWantToSave),
-                                            Str(kStrOvGroupChanged), MB_YESNOCANCEL | MB_ICONQUESTION);
-        // A group that could not be stored stays, as with Cancel.
-        if (answer == IDCANCEL || (answer == IDYES && !SaveGroup())) {
-            TellBrowser(GetShownNumber(), false);
-            return false;
-        }
+    if (!SettleEdits())
+        return false;
+    Display(*group);
+    return true;
+}
+
+bool TOVGroupDlg::SettleEdits()
+{
+    if (!modified_)
+        return true;
+    const int answer = TApp::MessageBox(nullptr, GetHandle(), Str(kStrOvDoYouWantToSave), Str(kStrOvGroupChanged),
+                                        MB_YESNOCANCEL | MB_ICONQUESTION);
+    // A group that could not be stored stays, as with Cancel.
+    if (answer == IDCANCEL || (answer == IDYES && !SaveGroup())) {
+        TellBrowser(GetShownNumber(), false);
+        return false;
     }
-    number_->SetValue(group->GetNumber());
-    name_->SetText(group->GetName().c_str());
+    return true;
+}
+
+void TOVGroupDlg::Display(const ovClass& group)
+{
+    number_->SetValue(group.GetNumber());
+    name_->SetText(group.GetName().c_str());
     for (int slot = 0; slot < slotCount_; ++slot) {
         const auto i = static_cast<std::size_t>(slot);
-        members_[i] = group->GetMember(slot);
+        members_[i] = group.GetMember(slot);
         // A member that names no tag shows an empty slot.
         SelectBoundTag(*combos_[i]);
         EnableClear(slot);
     }
-    _QSglobals.SetCurrentOverviewGroup(group->GetNumber());
-    TellBrowser(group->GetNumber(), false);
+    _QSglobals.SetCurrentOverviewGroup(group.GetNumber());
+    TellBrowser(group.GetNumber(), false);
     modified_ = false;
-    return true;
 }
 
 void TOVGroupDlg::ShowNewGroup()
 {
+    // The number is taken once the shown group's edits are settled: saving
+    // them may take the lowest free number itself.
+    if (!SettleEdits())
+        return;
     const int number = GetOvList().NextFreeNumber(Database());
     if (number == 0)
         return;
-    const ovClass group(static_cast<std::uint16_t>(number));
     // A new group is named first: what is typed next is its name, not a
     // tag picked in the slot that had the focus.
-    if (ShowGroup(&group))
-        FocusControl(name_);
+    Display(ovClass(static_cast<std::uint16_t>(number)));
+    FocusControl(name_);
 }
 
 bool TOVGroupDlg::SaveGroup()

@@ -89,6 +89,11 @@ private:
     // A new empty group under the lowest free number, unless the panel's
     // limit is reached.
     void ShowNewGroup();
+    // Asks to save the shown group's unsaved edits; false when the
+    // engineer stays with them (Cancel, or a save that failed).
+    bool SettleEdits();
+    // Shows the group, its edits none.
+    void Display(const ovClass& group);
     // Stores the shown group; false when it was not stored. A group the
     // engineer edited that cannot be stored is explained in a message.
     bool SaveGroup();

@@ -112,6 +112,7 @@ void RegisterPicture(const char* file, TResId id, bool icon)
 
 void RegisterRecipeGroupEditor()
 {
+    RegisterRecipeUseCollector();
     RegisterPicture("recipe.xpm", TResId(kRecipeGroupIcon), true);
     RegisterPicture("smnext.xpm", TResId("SMNEXT"), false);
     RegisterPicture("smnextd.xpm", TResId("SMNEXTD"), false);

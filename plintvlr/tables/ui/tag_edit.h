@@ -84,6 +84,9 @@ private:
     void CmNew();
     void CmSave();
     void CmDelete();
+    // The delete question; a tag that pages, groups or records use is
+    // named with where it is used. True for Yes.
+    bool AskDelete();
     void CmPrevious();
     void CmNext();
     void CeSave(TCommandEnabler& enabler);

@@ -20,11 +20,14 @@
 #include "plintvlr/tables/ui/dualwin.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/base/clipboard.h"
+#include "platform/base/files.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/scroll_bar.h"
 #include "platform/ui/window_api.h"
+
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -557,6 +560,78 @@ TEST_F(MessageTableTest, CutWithoutATextPoolKeepsTheTable)
     driver.PressKey('X', MK_CONTROL);
     EXPECT_EQ(StoredTable(1), before);
     EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"NoTexts"}));
+}
+
+// The browser's Cut while the message table file is removed from the open
+// project: every Cut says why it deletes nothing and leaves the table
+// listed; the editor opened again lists no table; once the file is back,
+// Cut cuts again. A file put in its place (a copy restored from a backup) is
+// said once, and is the project's table from then on.
+class MessageTableFileGone : public MessageTableTest {
+protected:
+    void SetUp() override
+    {
+        MessageTableTest::SetUp();
+        StartWith({{"T1", kMsgTypeUnsignedWord, 0, {{1, "Low"}}}, {"T2", kMsgTypeUnsignedWord, 0, {{2, "High"}}}});
+        file_ = Db().GetProjectFolder() + "/" + TableFileName(kTableMessages);
+        ASSERT_TRUE(ReadWholeFile(file_, own_));
+        ASSERT_EQ(::unlink(file_.c_str()), 0);
+    }
+    // Ctrl+X on T2 in the browser; whether a message said why, naming the file.
+    void Cut(const std::vector<std::string>& listedAfter, bool said)
+    {
+        editmsg_Dlg& e = Open();
+        msgbrw& browser = Browser(e);
+        driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, browser.GetList()->FindExactString("T2", -1));
+        driver.ProcessEvents();
+        const std::size_t boxes = driver.MessageBoxes().size();
+        if (said)
+            driver.AnswerMessageBox(IDOK);
+        driver.Focus(browser, IDC_MSG_BROWSER_LIST);
+        driver.PressKey('X', MK_CONTROL);
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + (said ? 1 : 0));
+        if (said) {
+            EXPECT_NE(driver.MessageBoxes().back().text.find(file_), std::string::npos)
+                << driver.MessageBoxes().back().text;
+        }
+        EXPECT_EQ(Strings(*browser.GetList()), listedAfter);
+    }
+    void PutBack()
+    {
+        ASSERT_TRUE(WriteWholeFile(file_ + ".back", own_));
+        ASSERT_EQ(::rename((file_ + ".back").c_str(), file_.c_str()), 0);
+    }
+
+    std::string file_;
+    std::string own_;
+};
+
+TEST_F(MessageTableFileGone, CutSaysWhyEveryTimeUntilTheFileIsBack)
+{
+    const std::vector<std::string> both{"T1", "T2"};
+    ASSERT_NO_FATAL_FAILURE(Cut(both, true));
+    ASSERT_NO_FATAL_FAILURE(Cut(both, true));
+    // Opened again, the editor lists what the folder holds: no table.
+    auto close = [&] {
+        driver.Click(*Client().GetEditor(TEditorKind::MessageTables), IDCANCEL);
+        driver.ProcessEvents();
+    };
+    close();
+    EXPECT_TRUE(Strings(*Browser(Open()).GetList()).empty());
+    EXPECT_FALSE(MenuEnabled(CM_CUT));
+    close();
+    PutBack();
+    ASSERT_NO_FATAL_FAILURE(Cut({"T1"}, false));
+    EXPECT_TRUE(StoredTable(2).empty());
+    EXPECT_FALSE(StoredTable(1).empty());
+}
+
+TEST_F(MessageTableFileGone, AFilePutInItsPlaceIsSaidOnceAndThenCutFrom)
+{
+    PutBack();
+    ASSERT_NO_FATAL_FAILURE(Cut({"T1", "T2"}, true));
+    ASSERT_NO_FATAL_FAILURE(Cut({"T1"}, false));
+    EXPECT_TRUE(StoredTable(2).empty());
 }
 
 TEST_F(MessageTableTest, CancelLeavesTheProjectAsItWas)

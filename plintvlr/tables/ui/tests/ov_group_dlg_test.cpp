@@ -9,6 +9,7 @@
 #include "platform/ui/controls/edit.h"
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -250,6 +251,33 @@ TEST_F(OvGroupTest, TheSaveQuestionAnsweredCancelNoAndYes)
     EXPECT_NE(Stored(2), two);
     EXPECT_EQ(Lines()[1], "2             Second");
     EXPECT_EQ(Texts().size(), 3u);
+}
+
+// New asked while a new group has unsaved edits: Yes stores it, and the
+// group shown next takes the number after it, so that typing it and OK
+// store a second group beside the first instead of over it.
+TEST_F(OvGroupTest, NewAfterSavingANewGroupTakesTheNumberAfterIt)
+{
+    MakeProject(14);
+    StartWithEditor();
+    TOVGroupDlg& editor = OpenEditor();
+    ASSERT_EQ(Shown(IDC_OVGROUP_NUMBER), "1");
+    driver.Type(editor, IDC_OVGROUP_NAME, "Pumpen");
+    PickTag(0, "PUMP");
+    for (const auto& [name, number] : {std::pair{"Tanks", "2"}, std::pair{"Valves", "3"}}) {
+        driver.AnswerMessageBox(IDYES);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        EXPECT_EQ(Texts().back(), "Do you want to save?");
+        EXPECT_EQ(Shown(IDC_OVGROUP_NUMBER), number);
+        EXPECT_EQ(Shown(IDC_OVGROUP_NAME), "");
+        driver.TypeKeys(name);
+        PickTag(0, "LEVEL");
+    }
+    driver.Click(editor, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Stored(1), RecordOf(Group(1, "Pumpen", {kPump})));
+    EXPECT_EQ(Stored(2), RecordOf(Group(2, "Tanks", {kLevel})));
+    EXPECT_EQ(Stored(3), RecordOf(Group(3, "Valves", {kLevel})));
 }
 
 TEST_F(OvGroupTest, ATagAddedElsewhereAppearsInEverySlotAtOnce)

@@ -1,0 +1,103 @@
+#include "plintvlr/pageedit/page_uses.h"
+
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/elements/size_rect_array.h"
+#include "plintvlr/pageedit/page_record.h"
+#include "plintvlr/pageedit/pageedit_string_ids.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kKeySize = 2;
+// The system key sets: records 111 to 114 of table 8.
+constexpr int kKeySets = 4;
+
+void ReadPage(const std::uint8_t* data, std::size_t length, SizeRectArray& elements, ECBElem& blocks)
+{
+    if (length > kKeySize)
+        PageRecord::ReadElements(elements, &blocks, nullptr, nullptr, nullptr, data + kKeySize, length - kKeySize, 0,
+                                 false, false);
+}
+
+void NoteElements(const SizeRectArray& elements, const UseSink& sink, int id, int format)
+{
+    for (const auto& element : elements) {
+        const std::string where = FormatText(Str(format), id, element->GetTypeName().c_str());
+        element->NoteUses([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); });
+    }
+}
+
+}  // namespace
+
+void ForEachPage(const std::function<void(int page, const SizeRectArray& elements, const ECBElem& blocks)>& visit)
+{
+    adatabase& db = _QSglobals.GetDatabase();
+    if (!db.IsOpen())
+        return;
+    const ActivePageEditor* editor = GetActivePageEditor();
+    const int edited = editor ? editor->GetEditedPage() : 0;
+    const SizeRectArray* editedElements = editor ? editor->GetEditedElements() : nullptr;
+
+    // Room for any record, so that no page is passed over as too long.
+    std::vector<std::uint8_t> record(0xFFFF);
+    std::uint32_t key = 0;
+    std::uint32_t position = 0;
+    bool editedSeen = false;
+    for (bool first = true;; first = false) {
+        std::uint16_t length = static_cast<std::uint16_t>(record.size());
+        const int code = db.NextPage(first, record.data(), length, key, position);
+        if (code != DF_OK && code != DF_BAD_CHECK)
+            break;
+        if (code == DF_OK) {
+            SizeRectArray elements;
+            ECBElem blocks;
+            ReadPage(record.data(), length, elements, blocks);
+            if (editedElements && static_cast<int>(key) == edited) {
+                editedSeen = true;
+                visit(edited, *editedElements, blocks);
+            } else {
+                visit(static_cast<int>(key), elements, blocks);
+            }
+        }
+        if (position == 0)
+            break;
+    }
+    // A new page not stored yet.
+    if (editedElements && edited > 0 && !editedSeen)
+        visit(edited, *editedElements, ECBElem());
+}
+
+void CollectPageUses(const UseSink& sink)
+{
+    if (!_QSglobals.GetDatabase().IsOpen())
+        return;
+    ForEachPage([&](int page, const SizeRectArray& elements, const ECBElem& blocks) {
+        NoteElements(elements, sink, page, kStrUsePageElement);
+        const std::string where = FormatText(Str(kStrUsePageBlocks), page);
+        for (int slot = 0; slot < ECBElem::kSlots; ++slot)
+            if (const std::uint16_t block = blocks.GetBlock(slot))
+                sink(UseKind::CommsBlock, block, where);
+    });
+    std::vector<std::uint8_t> record;
+    for (int set = 0; set < kKeySets; ++set) {
+        if (!PageRecord::ReadStored(PageRecord::kKeySetMode, SizeRectManager::kFirstKeySet + set, record))
+            continue;
+        SizeRectArray keys;
+        ECBElem blocks;
+        ReadPage(record.data(), record.size(), keys, blocks);
+        NoteElements(keys, sink, set + 1, kStrUseKeySet);
+    }
+}
+
+void RegisterPageUseCollector()
+{
+    SetUseCollector("graphic pages", &CollectPageUses);
+}

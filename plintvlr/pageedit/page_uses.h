@@ -1,0 +1,21 @@
+#pragma once
+// What the project's graphic pages and function-key sets refer to: every
+// stored page read element by element, with the page open in the editor
+// counted as it is now rather than as it was last saved.
+
+#include "plintvlr/db/project_uses.h"
+
+#include <functional>
+
+class ECBElem;
+class SizeRectArray;
+
+// Calls `visit` for every page: the edited one with its elements as they
+// are now, the others as stored (a damaged page cannot be read and is
+// passed over); `blocks` are the page's embedded comms blocks as stored.
+void ForEachPage(const std::function<void(int page, const SizeRectArray& elements, const ECBElem& blocks)>& visit);
+
+// Hands every reference of the pages and key sets to the sink.
+void CollectPageUses(const UseSink& sink);
+// Makes CollectPageUses one of the project's use collectors.
+void RegisterPageUseCollector();

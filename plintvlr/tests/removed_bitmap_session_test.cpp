@@ -1,0 +1,115 @@
+// A library bitmap that page elements show, removed in the bitmap picker
+// after its question: the elements show no picture, as the question said,
+// and go on showing none when the next picture is placed from a file and
+// after the project is opened again; the new picture takes another number.
+
+#include "plintvlr/registrations.h"
+#include "plintvlr/tests/page_session.h"
+
+#include "plintvlr/db/tqs_bitmaps.h"
+#include "plintvlr/elements/bitmap_elem.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
+#include "plintvlr/pageedit/page_record.h"
+#include "platform/base/files.h"
+#include "platform/ui/controls/list_box.h"
+
+#include <functional>
+#include <string>
+
+namespace {
+
+TDib Picture(int width, int height, int seed)
+{
+    TDib dib(width, height, 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            dib.SetPixelIndex(x, y, ((x + y + seed) % 3) == 0 ? 1 : 0);
+    return dib;
+}
+
+class RemovedBitmapSession : public PageSession {
+protected:
+    // Runs the picker on `slot` with the script; the slot it hands back.
+    int Pick(int slot, std::function<void(TDialog&)> script)
+    {
+        driver.OnNextDialog(std::move(script));
+        bmppickDlg picker(&Frame(), TResId(), GetBitmapLibrary(), true, 1, &slot);
+        EXPECT_EQ(picker.Execute(), IDCANCEL);
+        return slot;
+    }
+    void Choose(TDialog& d, const std::string& name)
+    {
+        auto* list = dynamic_cast<TListBox*>(d.ChildWithId(IDC_PICK_LIST));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetString(i) == name) {
+                driver.ClickListItem(d, IDC_PICK_LIST, i);
+                return;
+            }
+        FAIL() << name << " is not listed";
+    }
+    void AddPicture(std::uint16_t number, int left)
+    {
+        auto element = std::make_unique<BitmapElem>(TPoint{left, 400}, TPoint{left + 320, 560});
+        element->SetInitialBitmap(number);
+        ASSERT_TRUE(Model().AddElement(std::move(element)));
+    }
+};
+
+}  // namespace
+
+TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
+{
+    MakeProject("PICTURES", [] {});
+    RegisterProgram();
+    Start();
+    const std::string folder = program_ + "/pictures";
+    ASSERT_TRUE(MakeDir(folder));
+    for (const auto& [name, seed] : {std::pair{"pump", 1}, std::pair{"lamp", 2}, std::pair{"tank", 3}})
+        ASSERT_EQ(Picture(16, 8, seed).WriteFile(folder + "/" + name + ".bmp"), DibError::None);
+    BitmapPickerFolder() = folder + "\\";
+    TQSBitmaps& library = GetBitmapLibrary();
+    int pump = -1;
+    int lamp = -1;
+    ASSERT_TRUE(library.ImportFile(folder + "/pump.bmp", 0, pump, false));
+    ASSERT_TRUE(library.ImportFile(folder + "/lamp.bmp", 1, lamp, false));
+    // Page 1 shows both, as the page editor stores it.
+    AddPicture(static_cast<std::uint16_t>(pump + 1), 400);
+    AddPicture(static_cast<std::uint16_t>(lamp + 1), 1200);
+    ASSERT_TRUE(Model().SavePage(PageRecord::kPageMode, 1));
+    const std::string page = Stored(1);
+
+    // Remove "pump", Yes to the question; then "tank" placed from its file.
+    const int tank = Pick(lamp, [&](TDialog& d) {
+        Choose(d, "pump");
+        driver.AnswerMessageBox(IDYES);
+        driver.Click(d, IDC_PICK_REMOVE);
+        Choose(d, "tank");
+        driver.Click(d, IDC_PICK_OK);
+    });
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("pump"), std::string::npos) << driver.MessageBoxes()[0].text;
+    EXPECT_FALSE(library.HasBitmap(pump));
+    ASSERT_NE(tank, lamp);
+    EXPECT_NE(tank, pump) << "the pump elements would show the tank";
+    ASSERT_TRUE(library.HasBitmap(tank));
+    EXPECT_EQ(library.GetName(tank), "tank");
+    EXPECT_EQ(Stored(1), page);
+
+    // Opened again: the pump's number still shows nothing and is passed over.
+    End();
+    Start();
+    EXPECT_FALSE(GetBitmapLibrary().HasBitmap(pump));
+    EXPECT_TRUE(GetBitmapLibrary().HasBitmap(tank));
+    EXPECT_NE(GetBitmapLibrary().FindFreeSlot(), pump);
+    // The lamp's remove counts the one element that shows the lamp.
+    Pick(lamp, [&](TDialog& d) {
+        Choose(d, GetBitmapLibrary().GetName(lamp));
+        driver.AnswerMessageBox(IDNO);
+        driver.Click(d, IDC_PICK_REMOVE);
+        driver.Click(d, IDCANCEL);
+    });
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_NE(driver.MessageBoxes()[1].text.find("1 element on page 1"), std::string::npos) << driver.MessageBoxes()[1].text;
+    EXPECT_TRUE(GetBitmapLibrary().HasBitmap(lamp));
+}
