@@ -421,6 +421,11 @@ TEST_F(ReportReaderTest, SectionsAndLines)
          {"Importing analog tags ...", "Importing comms blocks ...", "Importing overview groups ..."}},
         {"a switched-off section shows only its skipped total", "\\Analog\r\n" + analog + "\r\n" + analog + "\r\n",
          kReportDigital, {"Importing analog tags ...", "2 analog tags skipped."}},
+        {"a switched-off message section counts its tables, not their rows",
+         "\\Message\r\nPumps\t0\tDigital\t00\toff\t4\t3\r\nPumps\t0\tDigital\t01\ton\t4\t2\r\n"
+         "PUMPS\t0\tDigital\t02\tfault\t4\t5\r\nPumps\t" + std::string(5000, 'x') + "\r\n"
+         "Valves\t0\tUnsigned Word\t1\tshut\t1\t4\r\n",
+         kReportAnalog, {"Importing message tables ...", "2 message tables skipped."}},
         {"a name alone has too few fields", "\\Digital\r\nLONELY\r\n", kImportAll,
          {"Importing digital tags ...", "Line 2: Digital tag LONELY skipped: too few fields.",
           "1 digital tag skipped."}},
