@@ -1,15 +1,21 @@
 #include "plintvlr/db/tag_reference.h"
 
 #include "platform/base/little_endian.h"
+#include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/plc_address.h"
+#include "plintvlr/db/plc_address_tables.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_project.h"
 #include "plintvlr/db/tag_registry.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -160,6 +166,20 @@ bool TagRefHasSecondInput(std::uint16_t reference)
     return tag.GetAddress(1, bytes, length) != kAddressNone;
 }
 
+bool TagRefHasOutput(std::uint16_t reference)
+{
+    int bit = 0;
+    SplitTagRefBit(reference, bit);
+    if (reference == 0)
+        return false;
+    if (reference & kTagRefDigital) {
+        dtag tag;
+        return tag.Read(reference & kTagRefNumberMask) && (tag.GetFlags() & kTagFlagOutput) != 0;
+    }
+    atag tag;
+    return tag.Read(reference & kTagRefNumberMask) && (tag.GetFlags() & kTagFlagOutput) != 0;
+}
+
 bool HasPortTable()
 {
     return OpenProjectHasSystemRecord(kChannelProtocolRecord);
@@ -227,22 +247,20 @@ bool ParseTagAddress(std::string_view text, std::span<std::uint8_t> bytes, int& 
     return ParseTagAddressFor(text, bytes, length, kind, format, protocol, Quellstor(OpenPanelType()).IsTextPanel());
 }
 
-std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, int protocol)
+std::string FormatTagAddressText(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol)
 {
-    TagAddressBuffer bytes{};
-    int length = 0;
-    const int kind = tag.GetAddress(i, bytes, length);
     // An address without bytes (a recipe tag's input) is no address: formatting
     // the protocol's layout over nothing would show a PLC address that is not there.
-    if (length <= 0)
+    if (address.empty())
         return {};
     // Register and block numbers are the first four bytes, whatever the length.
-    const long number = GetLeS32(bytes.data());
+    std::array<std::uint8_t, 4> head{};
+    std::copy_n(address.begin(), std::min(address.size(), head.size()), head.begin());
+    const long number = GetLeS32(head.data());
     char text[32];
     switch (kind) {
     case kAddressPlc:
-        return FormatPlcAddress(std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(length)),
-                                protocol);
+        return FormatPlcAddress(address, protocol);
     case kAddressRegister:
         std::snprintf(text, sizeof text, "%c%04ld", registerLetter, number);
         return text;
@@ -254,7 +272,66 @@ std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, 
     }
 }
 
+std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, int protocol)
+{
+    TagAddressBuffer bytes{};
+    int length = 0;
+    const int kind = tag.GetAddress(i, bytes, length);
+    if (length <= 0)
+        return {};
+    return FormatTagAddressText(kind, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(length)),
+                                registerLetter, protocol);
+}
+
+bool StoredTagAddressFor(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol,
+                         bool textPanel, std::vector<std::uint8_t>& stored)
+{
+    stored.clear();
+    const std::string text = FormatTagAddressText(kind, address, registerLetter, protocol);
+    std::array<std::uint8_t, kMaxPlcAddressBytes + 4> read{};
+    int length = 0;
+    int readKind = kAddressInvalid;
+    const std::string_view format = registerLetter == 'B' ? kDigitalRegisterFormat : kAnalogRegisterFormat;
+    if (!ParseTagAddressFor(text, read, length, readKind, format, protocol, textPanel) || readKind != kind ||
+        static_cast<std::size_t>(length) != address.size())
+        return false;
+    // The text reads back as the same address, its letters perhaps in upper
+    // case (a protocol that is not case-sensitive reads them so); anything
+    // else (a text cut short, a value the text shows otherwise) is another
+    // address.
+    const std::optional<PlcAddressFormat> plcFormat = GetPlcAddressFormat(protocol);
+    const bool foldsCase = kind == kAddressPlc && plcFormat && !plcFormat->caseSensitive;
+    for (std::size_t k = 0; k < address.size(); ++k) {
+        const bool same = read[k] == address[k] ||
+                          (foldsCase && std::toupper(static_cast<unsigned char>(address[k])) == read[k]);
+        if (!same)
+            return false;
+    }
+    stored.assign(read.begin(), read.begin() + length);
+    return true;
+}
+
+bool StoredTagAddress(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol,
+                      std::vector<std::uint8_t>& stored)
+{
+    return StoredTagAddressFor(kind, address, registerLetter, protocol, Quellstor(OpenPanelType()).IsTextPanel(),
+                               stored);
+}
+
 std::string FormatTagAddress(const tagbase& tag, int i, char registerLetter)
 {
-    return FormatTagAddressFor(tag, i, registerLetter, OpenPortProtocol(tag.GetAddressChannel(i)));
+    const int protocol = OpenPortProtocol(tag.GetAddressChannel(i));
+    TagAddressBuffer bytes{};
+    int length = 0;
+    const int kind = tag.GetAddress(i, bytes, length);
+    if (length <= 0)
+        return {};
+    const std::span<const std::uint8_t> address(bytes.data(), static_cast<std::size_t>(length));
+    // The text of the form the address is stored in, so that a report of a
+    // record stored otherwise (in lower case, by an earlier version) reads
+    // as the report of the record its import stores.
+    std::vector<std::uint8_t> stored;
+    if (StoredTagAddress(kind, address, registerLetter, protocol, stored))
+        return FormatTagAddressText(kind, stored, registerLetter, protocol);
+    return FormatTagAddressText(kind, address, registerLetter, protocol);
 }

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::uint16_t kTagRefDigital = 0x8000;
 inline constexpr std::uint16_t kTagRefBit = 0xC000;
@@ -51,6 +52,9 @@ void JoinTagRefBit(std::uint16_t& reference, int bit);
 // False for a digital reference whose tag has no second input (or does not
 // exist): the tag then has two states, not four.
 bool TagRefHasSecondInput(std::uint16_t reference);
+// False for a tag reference (plain or bit) whose tag has no output address,
+// or that names no tag of the open project: the panel cannot write to it.
+bool TagRefHasOutput(std::uint16_t reference);
 // True when the open project holds system record 122, the channel protocol
 // table: tags then carry a channel per address.
 bool HasPortTable();
@@ -72,10 +76,34 @@ bool ParseTagAddressFor(std::string_view text, std::span<std::uint8_t> bytes, in
 bool ParseTagAddress(std::string_view text, std::span<std::uint8_t> bytes, int& length, int& kind,
                      std::string_view format, int protocol);
 
+// The text of an address of that kind (kAddressPlc, kAddressRegister,
+// kAddressCommsBlock): a protocol address as the protocol's text, a register
+// as the letter and four digits ("R0012"), a communications block as
+// "CBLOCK0005"; empty for no bytes or any other kind.
+std::string FormatTagAddressText(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol);
+
+// The one rule every way in and out of a tag's address keeps: an address is
+// stored as its text (FormatTagAddressText) reads back through
+// ParseTagAddressFor, the reading of the report import. So the tag editor
+// stores, the report writes and the import takes the same addresses in the
+// same form, whichever way the engineer typed them. `stored` gets the bytes
+// the text reads back as: the same address, its letters in upper case where
+// the protocol is not case-sensitive. False, with nothing stored, when the
+// text does not read back as the same address (no bytes, a text the protocol
+// cannot read, a text cut short, another kind): an address the import
+// would refuse or change.
+bool StoredTagAddressFor(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol,
+                         bool textPanel, std::vector<std::uint8_t>& stored);
+// The same on the open project's panel model.
+bool StoredTagAddress(int kind, std::span<const std::uint8_t> address, char registerLetter, int protocol,
+                      std::vector<std::uint8_t>& stored);
+
 // The browser text of address i of a tag: a protocol address as the
 // protocol's text, a register as the letter and four digits ("R0012"), a
 // communications block as "CBLOCK0005"; empty when there is no address
 // or it has no bytes.
 std::string FormatTagAddressFor(const tagbase& tag, int i, char registerLetter, int protocol);
-// The same with the protocol of the address's channel in the open project.
+// The same with the protocol of the address's channel in the open project,
+// written in the form the address is stored in (StoredTagAddress) where its
+// text reads back, as the report writes it.
 std::string FormatTagAddress(const tagbase& tag, int i, char registerLetter);

@@ -71,6 +71,8 @@ void TMessageTable::BeginSection()
     TParser::BeginSection();
     gathering_ = false;
     rows_.clear();
+    offTable_ = false;
+    offName_.clear();
 }
 
 void TMessageTable::EndSection()
@@ -87,10 +89,19 @@ void TMessageTable::Abandon()
     ShowTotals();
 }
 
+void TMessageTable::SkipSwitchedOff(std::string_view name)
+{
+    if (offTable_ && EqualsIgnoringCase(name, offName_))
+        return;
+    offTable_ = true;
+    offName_ = std::string(name);
+    CountSkipped();
+}
+
 bool TMessageTable::ParseLine(std::string_view line, int lineNumber)
 {
     if (IsSwitchedOff()) {
-        CountSkipped();
+        SkipSwitchedOff(line.substr(0, line.find('\t')));
         return true;
     }
     Split(line);
@@ -117,7 +128,7 @@ bool TMessageTable::ParseLine(std::string_view line, int lineNumber)
 void TMessageTable::RefuseLine(std::string_view line, int lineNumber, int reasonId)
 {
     if (IsSwitchedOff()) {
-        CountSkipped();
+        SkipSwitchedOff(line.substr(0, line.find('\t')));
         return;
     }
     const std::string_view name = line.substr(0, line.find('\t'));

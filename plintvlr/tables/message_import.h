@@ -52,6 +52,9 @@ private:
     void Flush();
     bool StoreTable(std::string& reason);
     void DropTexts(const std::vector<std::string>& added);
+    // A line of a switched-off section: counted once for its table, the
+    // table's rows following each other under its name.
+    void SkipSwitchedOff(std::string_view name);
 
     std::unique_ptr<Menv_registry> ownRegistry_;
     Menv_registry* registry_;
@@ -68,4 +71,6 @@ private:
     std::vector<Row> rows_;
     int failLine_ = 0;
     std::string failure_;
+    bool offTable_ = false;      // a table of a switched-off section was counted
+    std::string offName_;        // and this is its name
 };

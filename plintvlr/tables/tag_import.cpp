@@ -12,6 +12,8 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -96,9 +98,16 @@ bool TTagParser::ReadAddress(tagbase& tag, int i, std::size_t field, int channel
     std::array<std::uint8_t, kMaxPlcAddressBytes + 4> bytes{};
     int length = 0;
     int kind = kAddressInvalid;
-    if (!ParseTagAddress(Unquoted(Field(field)), bytes, length, kind, format, project_.Protocol(channelIndex)))
+    const int protocol = project_.Protocol(channelIndex);
+    if (!ParseTagAddress(Unquoted(Field(field)), bytes, length, kind, format, protocol))
         return false;
-    tag.SetAddress(i, bytes.data(), static_cast<std::size_t>(length), kind);
+    // Taken only in the form the tag editor would store it, and only when
+    // that form reads back: an import stores nothing the editor would not.
+    std::vector<std::uint8_t> stored;
+    if (!StoredTagAddress(kind, std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(length)),
+                          format.front(), protocol, stored))
+        return false;
+    tag.SetAddress(i, stored.data(), stored.size(), kind);
     return true;
 }
 

@@ -30,15 +30,19 @@ inline constexpr int kTagDoor = 0x8001;
 inline constexpr int kTagValve = 0x8002;
 
 // Adds the four tags to the open project and stores their records, so that
-// the project reopens with them; false when one could not be added.
+// the project reopens with them; false when one could not be added. Each
+// reads register 12 and writes register 13, so that operations may write it.
 inline bool AddFixtureTags(adatabase& db)
 {
     const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+    const std::uint8_t register13[] = {0x0D, 0, 0, 0};
     for (const char* name : {"LEVEL", "TEMP"}) {
         std::uint32_t id = 0;
         atag tag;
         tag.SetName(name);
         tag.SetAddress(0, register12, 4, kAddressRegister);
+        tag.SetAddress(kOutputAddress, register13, 4, kAddressRegister);
+        tag.SetFlag(kTagFlagOutput);
         if (!db.GetAnalogRegistry()->Add(name, id) || !tag.Write(id))
             return false;
     }
@@ -47,6 +51,8 @@ inline bool AddFixtureTags(adatabase& db)
         dtag tag;
         tag.SetName(name);
         tag.SetAddress(0, register12, 4, kAddressRegister);
+        tag.SetAddress(kOutputAddress, register13, 4, kAddressRegister);
+        tag.SetFlag(kTagFlagOutput);
         if (std::string_view(name) == "VALVE") {
             tag.SetFlag(kDtagSecondInput);
             tag.SetAddress(1, register12, 4, kAddressRegister);

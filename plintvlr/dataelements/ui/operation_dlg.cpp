@@ -7,6 +7,8 @@
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_names.h"
+#include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/controls/value_edit.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 
 namespace {
@@ -470,6 +473,17 @@ bool TOperationDlg::StoreOperation()
         const bool listed = tagList_->GetSelIndex() >= 0;
         if (tag_ == 0 || !listed || !key.SetPointWord(static_cast<std::uint32_t>(tag_))) {
             AppMessageBox(GetHandle(), Str(kStrNoTagSelected), Str(kStrNoTagCaption), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        // Every kind with a tag writes to it: a tag without an output
+        // address would have the panel write nowhere.
+        const auto reference = static_cast<std::uint16_t>(tag_);
+        if (!TagRefHasOutput(reference)) {
+            std::string name;
+            GetTagName(reference, name);
+            char text[300];
+            std::snprintf(text, sizeof text, Str(kStrNoOutputAddress), name.c_str());
+            AppMessageBox(GetHandle(), text, Str(kStrNoOutputCaption), MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
     }

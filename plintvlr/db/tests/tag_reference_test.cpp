@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
+#include <vector>
 #include <string>
 
 namespace {
@@ -162,10 +164,21 @@ class TagAddressTest : public ::testing::Test {
 protected:
     // Protocol 150 reads "R" and four decimal digits into two bytes: the
     // same text as a register name.
-    void SetUp() override { StorePlcAddressFormat(kProtocol, std::string_view("\x42\x01R\x29", 4), 1); }
-    void TearDown() override { StorePlcAddressFormat(kProtocol, "", 0); }
+    // Protocol 151 reads a node of two digits, ":" and a name of up to 50
+    // characters ("01:PUMP"), letters in upper case.
+    void SetUp() override
+    {
+        StorePlcAddressFormat(kProtocol, std::string_view("\x42\x01R\x29", 4), 1);
+        StorePlcAddressFormat(kNamed, std::string_view("\x24\x42\x01:\x01\x32", 6), 2);
+    }
+    void TearDown() override
+    {
+        StorePlcAddressFormat(kProtocol, "", 0);
+        StorePlcAddressFormat(kNamed, "", 0);
+    }
 
     static constexpr int kProtocol = 150;
+    static constexpr int kNamed = 151;
     std::array<std::uint8_t, 40> bytes_{};
     int length_ = -1;
     int kind_ = -1;
@@ -211,6 +224,51 @@ TEST_F(TagAddressTest, AProtocolAddressTakesItsProtocolsLength)
     tag.SetAddress(0, bytes_.data(), 2, kAddressPlc);
     EXPECT_EQ(FormatTagAddressFor(tag, 0, 'R', kProtocol), "R0012");
     EXPECT_EQ(FormatTagAddressFor(tag, 0, 'R', -1), "");
+}
+
+// The one form every way in and out stores an address in: its text read
+// back as the import reads it, and nothing when it does not read back as
+// the same address.
+TEST_F(TagAddressTest, AnAddressIsStoredAsItsTextReadsBack)
+{
+    using B = std::vector<std::uint8_t>;
+    const B longName = [] {
+        B name = {1};
+        name.insert(name.end(), 45, 'n');
+        name.push_back(0);
+        return name;
+    }();
+    struct Case {
+        const char* what;
+        int kind;
+        B address;
+        char letter;
+        int protocol;
+        bool textPanel;
+        std::optional<B> stored;
+    };
+    const Case cases[] = {
+        {"a name in lower case", kAddressPlc, {1, 'M', 'i', 'x', 0}, 'R', kNamed, false, B{1, 'M', 'I', 'X', 0}},
+        {"a name left out", kAddressPlc, {1, 0}, 'R', kNamed, false, std::nullopt},
+        {"no bytes", kAddressPlc, {}, 'R', kNamed, false, std::nullopt},
+        {"a name longer than the text reads", kAddressPlc, longName, 'R', kNamed, false, std::nullopt},
+        {"a PLC address that reads as a register", kAddressPlc, {12, 0}, 'R', kProtocol, false, std::nullopt},
+        {"the same under the bit letter", kAddressPlc, {12, 0}, 'B', kProtocol, false, B{12, 0}},
+        {"the same on a text panel, which refuses register names", kAddressPlc, {12, 0}, 'R', kProtocol, true,
+         std::nullopt},
+        {"a register", kAddressRegister, {12, 0, 0, 0}, 'B', -1, false, B{12, 0, 0, 0}},
+        {"a register on a text panel", kAddressRegister, {12, 0, 0, 0}, 'R', -1, true, std::nullopt},
+        {"a register beyond four digits", kAddressRegister, {0x10, 0x27, 0, 0}, 'R', -1, false, std::nullopt},
+        {"a comms block", kAddressCommsBlock, {5, 0, 0, 0}, 'R', -1, false, B{5, 0, 0, 0}},
+        {"a protocol without a format", kAddressPlc, {1, 'A', 0}, 'R', 152, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        B stored = {0xAA};
+        const bool taken = StoredTagAddressFor(c.kind, c.address, c.letter, c.protocol, c.textPanel, stored);
+        EXPECT_EQ(taken, c.stored.has_value());
+        EXPECT_EQ(stored, c.stored.value_or(B{}));
+    }
 }
 
 TEST(AddressText, BrowserTextsOfAddresses)

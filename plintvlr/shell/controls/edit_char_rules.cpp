@@ -137,6 +137,23 @@ TEditCharResult TextModeChar(const TEditState& state, char c, const TValueEditSe
     return result;
 }
 
+// A value beyond the limits becomes the limit it passed, written with the places.
+void ClampToLimits(TEditCharResult& result, const TValueEditSettings& settings)
+{
+    TEditState& s = result.state;
+    const long double value = ValueEditTextValue(s.text);
+    long double bound = 0;
+    if (value > settings.maximum)
+        bound = settings.maximum;
+    else if (value < settings.minimum && (s.text.find('.') != std::string::npos || value < 0))
+        bound = settings.minimum;
+    else
+        return;
+    s.text = FormatValueEditText(bound, settings.decimals);
+    s.selStart = s.selEnd = static_cast<int>(s.text.size());
+    result.beep = true;
+}
+
 // Places after the last '.' beyond the decimals are cut from the end.
 void CutSurplusPlaces(TEditState& s, int decimals)
 {
@@ -203,5 +220,7 @@ TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditS
     s = EditTypeChar(s, c, settings.textLimit);
     if (accepted && (digit || c == '.'))
         CutSurplusPlaces(s, settings.decimals);
+    if (settings.clampWhileTyping && settings.limitsOn && (accepted || c == kBackspace))
+        ClampToLimits(result, settings);
     return result;
 }

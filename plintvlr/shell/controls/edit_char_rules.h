@@ -61,6 +61,12 @@ struct TValueEditSettings {
     char extraChar = 0;  // one more character numeric entry lets through; 0 none
     int mode = kNumericMode;
     int textLimit = 33;
+    // With limits on: a value typed above the maximum is replaced by it at
+    // once, with a beep; one below the minimum too, once it holds a point or
+    // is negative (a whole number on its way up is left alone). For a field
+    // whose value is taken without the range message, so that it shows what
+    // will be stored.
+    bool clampWhileTyping = false;
 };
 
 // The value of a decimal field's text: its first 32 characters converted as
@@ -73,6 +79,6 @@ std::string FormatValueEditText(long double value, int decimals);
 
 // A decimal field's character: in numeric entry the characters that fit the
 // number's form (sign first, digits, one point, the decimals), a 14th one
-// beeping; the limits are checked when the value is taken, not here. The
-// field's own keys are passed on to it.
+// beeping; the limits are checked when the value is taken, not here, unless
+// the field clamps while typing. The field's own keys are passed on to it.
 TEditCharResult ValueEditChar(const TEditState& state, char c, const TValueEditSettings& settings);

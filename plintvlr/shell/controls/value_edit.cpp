@@ -83,6 +83,7 @@ TValueEditSettings ValueEdit::Settings() const
     s.decimals = decimals_;
     s.extraChar = extraChar_;
     s.mode = mode;
+    s.clampWhileTyping = clampWhileTyping_;
     s.textLimit = static_cast<int>(GetLimitText());
     return s;
 }

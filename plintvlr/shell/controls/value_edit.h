@@ -55,6 +55,10 @@ public:
     // A required field refuses an empty text when its value is taken, with
     // the range message (or, without limits, the request for a value).
     void SetRequired(bool required) { required_ = required; }
+    // A field whose value is taken without the range message (an in-place
+    // edit committed as it loses the focus) keeps it within the limits while
+    // it is typed, so that it shows what will be stored.
+    void SetClampWhileTyping(bool clamp) { clampWhileTyping_ = clamp; }
     bool IsRequired() const { return required_; }
 
     // 6: free text up to the text limit (the owner sets the limit too);
@@ -75,4 +79,5 @@ private:
     int decimals_ = 0;
     char extraChar_ = 0;
     bool required_ = false;
+    bool clampWhileTyping_ = false;
 };

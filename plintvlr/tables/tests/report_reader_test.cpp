@@ -398,6 +398,39 @@ TEST_F(ReportRoundTripTest, AProjectComesBackThroughItsReport)
     }
 }
 
+// A tag an earlier version stored with its tag name as typed, in lower case,
+// on a protocol that reads letters in upper case: the report writes the one
+// form the address is stored in, so the import stores that form and its
+// report is the same again.
+TEST_F(ReportRoundTripTest, AnAddressStoredInLowerCaseIsReportedInItsStoredForm)
+{
+    CreateAndOpen("LOWER", 14);
+    PutPortProtocols({3});
+    Reopen();
+    atag speed;
+    speed.SetName("MIXSPD");
+    const std::vector<std::uint8_t> typed = {1, 'M', 'I', 'X', 'S', 'P', 'D', 'r', 0};
+    speed.SetAddress(0, typed.data(), typed.size(), kAddressPlc);
+    speed.SetAddressChannel(0, kChannelA);
+    speed.SetFlag(kTagFlagChannels);
+    PutAnalog(speed);
+    Reopen();
+    const std::string report = BuildDatabaseReport(kReportAnalog);
+    EXPECT_NE(report.find("\nMIXSPD\t01:MIXSPDR\tA\t"), std::string::npos) << report;
+
+    CreateAndOpen("UPPER", 14);
+    PutPortProtocols({3});
+    Reopen();
+    const std::vector<std::string> lines = Import(report, kReportAnalog);
+    EXPECT_TRUE(HasLine(lines, "1 analog tag imported.")) << Joined(lines);
+    atag imported;
+    ASSERT_TRUE(imported.Read(1));
+    const remote_address& input = imported.Address(0);
+    EXPECT_EQ(std::vector<std::uint8_t>(input.GetData(), input.GetData() + input.GetLength()),
+              (std::vector<std::uint8_t>{1, 'M', 'I', 'X', 'S', 'P', 'D', 'R', 0}));
+    EXPECT_EQ(BuildDatabaseReport(kReportAnalog), report);
+}
+
 // Lines, sections and what each section counts.
 TEST_F(ReportReaderTest, SectionsAndLines)
 {
@@ -421,6 +454,11 @@ TEST_F(ReportReaderTest, SectionsAndLines)
          {"Importing analog tags ...", "Importing comms blocks ...", "Importing overview groups ..."}},
         {"a switched-off section shows only its skipped total", "\\Analog\r\n" + analog + "\r\n" + analog + "\r\n",
          kReportDigital, {"Importing analog tags ...", "2 analog tags skipped."}},
+        {"a switched-off message section counts its tables, not their rows",
+         "\\Message\r\nPumps\t0\tDigital\t00\toff\t4\t3\r\nPumps\t0\tDigital\t01\ton\t4\t2\r\n"
+         "PUMPS\t0\tDigital\t02\tfault\t4\t5\r\nPumps\t" + std::string(5000, 'x') + "\r\n"
+         "Valves\t0\tUnsigned Word\t1\tshut\t1\t4\r\n",
+         kReportAnalog, {"Importing message tables ...", "2 message tables skipped."}},
         {"a name alone has too few fields", "\\Digital\r\nLONELY\r\n", kImportAll,
          {"Importing digital tags ...", "Line 2: Digital tag LONELY skipped: too few fields.",
           "1 digital tag skipped."}},

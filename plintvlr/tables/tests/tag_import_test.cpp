@@ -104,6 +104,51 @@ TEST_F(TagImportTest, RefusedTagLines)
     }
 }
 
+// An address is taken in the form the tag editor stores, and only when its
+// text reads back as the same address: a text of a protocol that is not
+// case-sensitive in upper case, and no PLC address that its report would
+// write as a register name.
+TEST_F(TagImportTest, AddressesAreTakenInTheFormTheEditorStores)
+{
+    // Channel A: protocol 150, "R" or "B" and a word ("R0012", the text of a
+    // register too); channel B: a node and a tag name ("01:PUMP").
+    StorePlcAddressFormat(150, std::string_view("\x02\x02RB\x29", 5), 1);
+    CreateAndOpen("FORMS", 14);
+    PutPortProtocols({150, 3});
+    Reopen();
+    const std::string report = Lines({
+        "\\Analog",
+        Analog({{0, "SPEED"}, {1, "01:mixSpdr"}, {2, "B"}}),
+        Analog({{0, "SHORT"}, {1, "R12"}, {2, "A"}}),
+        Analog({{0, "NONAME"}, {1, "01:"}, {2, "B"}}),
+        Analog({{0, "OUT"}, {3, "R12"}, {4, "A"}}),
+        "\\Digital",
+        Digital({{0, "BIT"}, {1, "R12"}, {2, "A"}, {5, "2:cmd"}, {6, "B"}}),
+    });
+    const std::vector<std::string> lines = Import(report);
+    EXPECT_TRUE(HasLine(lines, "Line 3: Analog tag SHORT skipped: Input \"R12\" is no address.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "Line 4: Analog tag NONAME skipped: Input \"01:\" is no address.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "Line 5: Analog tag OUT: Output \"R12\" is no address and is left out."))
+        << Joined(lines);
+    auto bytes = [](const tagbase& tag, int i) {
+        const remote_address& address = tag.Address(i);
+        return std::vector<std::uint8_t>(address.GetData(), address.GetData() + address.GetLength());
+    };
+    atag speed;
+    ASSERT_TRUE(speed.Read(static_cast<std::int32_t>(Db().GetAnalogRegistry()->Find("SPEED"))));
+    EXPECT_EQ(bytes(speed, 0), (std::vector<std::uint8_t>{1, 'M', 'I', 'X', 'S', 'P', 'D', 'R', 0}));
+    atag out;
+    ASSERT_TRUE(out.Read(static_cast<std::int32_t>(Db().GetAnalogRegistry()->Find("OUT"))));
+    EXPECT_EQ(out.GetFlags() & kTagFlagOutput, 0);
+    // A digital tag's registers are bits ("B0012"): R0012 is its PLC address.
+    dtag bit;
+    ASSERT_TRUE(bit.Read(static_cast<std::int32_t>(Db().GetDigitalRegistry()->Find("BIT") & kTagRefNumberMask)));
+    EXPECT_EQ(bit.Address(0).GetKind(), kAddressPlc);
+    EXPECT_EQ(bytes(bit, 0), (std::vector<std::uint8_t>{0, 12, 0}));
+    EXPECT_EQ(bytes(bit, kOutputAddress), (std::vector<std::uint8_t>{2, 'C', 'M', 'D', 0}));
+    StorePlcAddressFormat(150, "", 0);
+}
+
 // Fixed-point limits are read digit by digit, unsigned limits in full.
 TEST_F(TagImportTest, LimitsAreStoredExactly)
 {

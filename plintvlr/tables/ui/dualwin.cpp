@@ -191,6 +191,7 @@ void TDualwin::OpenValueEdit(int row)
         valueEdit_ = new ValueEdit(this, IDC_ROW_VALUE_EDIT, "", 0, 0, 10, 10, kValueEditLimit, true);
         valueEdit_->Attr.Style &= ~(WS_BORDER | WS_VSCROLL | WS_HSCROLL);
         valueEdit_->SetExtraChar('\t');
+        valueEdit_->SetClampWhileTyping(true);
         valueEdit_->Create();
         valueEdit_->LimitText(kValueEditLimit);
     }
@@ -280,6 +281,10 @@ void TDualwin::CommitValueEdit()
     if (!valueEdit_ || !valueEdit_->IsWindowVisible() || committing_)
         return;
     committing_ = true;
+    // A value put in past the typing (pasted) is brought within the type's
+    // range here, as typing would have, so the row shows what is stored.
+    if (!StripBlanks(Cut(valueEdit_->GetWindowText())).empty() && valueEdit_->Validate())
+        MessageBeep(MB_ICONEXCLAMATION);
     const std::string typed = StripBlanks(Cut(valueEdit_->GetWindowText()));
     const int s = values_->GetSelIndex();
     if (typed.empty()) {

@@ -7,6 +7,7 @@
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_reference.h"
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/grid_cells.h"
@@ -710,7 +711,13 @@ int tgintab::TextLength() const
 bool tgintab::BuildInput(int column, int channel, std::vector<std::uint8_t>& bytes) const
 {
     bytes.clear();
-    return (channel == 1 || channel == 2) && fields_->Build(column, channel - 1, bytes);
+    std::vector<std::uint8_t> entered;
+    if ((channel != 1 && channel != 2) || !fields_->Build(column, channel - 1, entered))
+        return false;
+    // Stored in the form the report import reads back, and only when it
+    // reads back: what the editor keeps, the report writes and the import takes.
+    const char registerLetter = GetDataType() >= kTypeSingleBit ? 'B' : 'R';
+    return StoredTagAddress(kAddressPlc, entered, registerLetter, fields_->Protocol(channel - 1), bytes);
 }
 
 bool tgintab::SaveCommon(tagbase& tag, bool digital)

@@ -5,6 +5,7 @@
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tag_reference.h"
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/shell/controls/grid_cells.h"
@@ -12,6 +13,7 @@
 #include "plintvlr/tables/ui/input_grid.h"
 #include "plintvlr/tables/ui/output_grid.h"
 #include "plintvlr/tables/ui/tag_edit.h"
+#include "plintvlr/tables/ui/tag_input_page.h"
 #include "plintvlr/tables/ui/tag_editor_string_ids.h"
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
@@ -285,8 +287,13 @@ bool tgouttb::SaveTag(tagbase& tag)
         tag.SetAddress(kOutputAddress, bytes, sizeof bytes, kAddressRegister);
         written = true;
     } else if (chosen_ == kChannelOnA || chosen_ == kChannelOnB) {
+        std::vector<std::uint8_t> entered;
         std::vector<std::uint8_t> bytes;
-        if (!fields_->Build(0, chosen_ - 1, bytes)) {
+        // Stored in the form the report import reads back, and only when it
+        // reads back, as the Input page stores the inputs.
+        const char registerLetter = sheet_->GetInputPage()->GetDataType() >= kTypeSingleBit ? 'B' : 'R';
+        if (!fields_->Build(0, chosen_ - 1, entered) ||
+            !StoredTagAddress(kAddressPlc, entered, registerLetter, fields_->Protocol(chosen_ - 1), bytes)) {
             Refuse(kStrOutputInvalid, kStrOptionalField, grid_);
             return false;
         }

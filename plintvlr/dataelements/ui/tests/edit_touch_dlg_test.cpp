@@ -8,6 +8,9 @@
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/db/atag.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/tables/recipe_groups.h"
 #include "platform/ui/controls/combo_box.h"
@@ -366,6 +369,64 @@ TEST_F(TouchDialogTest, TagKindsRefuseOkWithoutATagAndGotoAndMacroNeedNone)
     Ok(macro);
     EXPECT_EQ(Stored(region), kHead + "41 00");
     EXPECT_EQ(prompts_.Shown().size(), 1u);
+}
+
+// Every kind with a tag writes to it: a tag without an output address is
+// refused with a word, as a tag without a name is, and the region keeps its
+// operation.
+TEST_F(TouchDialogTest, TagKindsRefuseATagWithoutAnOutputAddress)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const std::uint8_t register20[] = {20, 0, 0, 0};
+    std::uint32_t id = 0;
+    atag level;
+    level.SetName("T1_LEVEL");
+    level.SetAddress(0, register20, 4, kAddressRegister);
+    ASSERT_TRUE(Db().GetAnalogRegistry()->Add("T1_LEVEL", id));
+    ASSERT_TRUE(level.Write(id));
+    dtag running;
+    running.SetName("T1_RUNNING");
+    running.SetAddress(0, register20, 4, kAddressRegister);
+    ASSERT_TRUE(Db().GetDigitalRegistry()->Add("T1_RUNNING", id));
+    ASSERT_TRUE(running.Write(id));
+
+    TouchElem& region = Region("1C 1E 41 30 30 30 31 00");
+    struct Case {
+        const char* kind;
+        const char* tag;
+    };
+    for (const Case& c : {Case{"Write", "T1_LEVEL"}, Case{"Write", "T1_RUNNING"}, Case{"Jog", "T1_RUNNING"},
+                          Case{"Toggle", "T1_RUNNING"}, Case{"Ramp", "T1_LEVEL"}}) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.tag);
+        TEditTouchDlg& dialog = Edit(region);
+        Choose(dialog, c.kind);
+        driver.SelectComboItem(dialog, IDC_OP_TAG, c.tag);
+        if (std::string(c.kind) == "Ramp") {
+            driver.Focus(dialog, IDC_OP_DELTA);
+            driver.TypeKeys("1");
+        }
+        const std::size_t shown = prompts_.Shown().size();
+        Ok(dialog);
+        ASSERT_EQ(prompts_.Shown().size(), shown + 1);
+        EXPECT_EQ(prompts_.Shown().back().text,
+                  "Operation was not completed. Tag \"" + std::string(c.tag) + "\" has no output address configured.");
+        EXPECT_EQ(prompts_.Shown().back().caption, "Error: no output address");
+        EXPECT_EQ(prompts_.Shown().back().Icon(), static_cast<UINT>(MB_ICONEXCLAMATION));
+        EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 1);
+        EXPECT_EQ(Stored(region), kHead + "1C 1E 41 30 30 30 31 00");
+        driver.Click(dialog, IDCANCEL);
+        driver.ProcessEvents();
+    }
+
+    // A tag with an output is taken.
+    TEditTouchDlg& dialog = Edit(region);
+    Choose(dialog, "Toggle");
+    driver.SelectComboItem(dialog, IDC_OP_TAG, "DOOR");
+    const std::size_t shown = prompts_.Shown().size();
+    Ok(dialog);
+    EXPECT_EQ(prompts_.Shown().size(), shown);
+    EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 0);
+    EXPECT_EQ(Stored(region), kHead + "1C 1D 44 30 30 30 31 00");
 }
 
 TEST_F(TouchDialogTest, MacrosAreEditedWithThePanelsKeys)

@@ -6,6 +6,7 @@
 #include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/dataelements/ui/edit_touch_dlg.h"
 #include "plintvlr/dataelements/ui/register_data_elements.h"
+#include "plintvlr/db/atag.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/elements/tests/element_test_util.h"
@@ -97,8 +98,18 @@ TEST_F(TouchRegionSession, ARegionIsDrawnOnWholeCellsConfiguredSavedAndComesBack
     Start();
     ASSERT_EQ(Editor().GetCurrentPage(), 2);
     std::uint32_t id = 0;
-    for (const char* name : {"LEVEL", "TEMP", "FLOW"})
+    // Tags that read and write a register: the region's operation writes one.
+    const std::uint8_t register12[] = {12, 0, 0, 0};
+    for (const char* name : {"LEVEL", "TEMP", "FLOW"}) {
         ASSERT_TRUE(_QSglobals.GetDatabase().GetAnalogRegistry()->Add(name, id));
+        atag tag;
+        tag.SetName(name);
+        tag.SetAddress(0, register12, 4, kAddressRegister);
+        tag.SetAddress(kOutputAddress, register12, 4, kAddressRegister);
+        tag.SetFlag(kTagFlagOutput);
+        tag.SetDecimals(1);
+        ASSERT_TRUE(tag.Write(id));
+    }
 
     // The tool is offered on a panel that touches in cells.
     EXPECT_EQ(driver.OpenMenuItem(Frame(), TouchElem::kTool) & MF_GRAYED, 0u);

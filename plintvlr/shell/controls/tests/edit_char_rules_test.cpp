@@ -142,6 +142,39 @@ TEST(EditCharRulesTest, DecimalFieldLimitsAreLeftToWhenTheValueIsTaken)
     EXPECT_TRUE(ValueEditChar({"12", 0, 2}, 0x16, tenths).passOn);
 }
 
+// A field that clamps while typing shows the bound a value passed, with a
+// beep: above the maximum at once, below the minimum once it holds a point
+// or is negative.
+TEST(EditCharRulesTest, DecimalFieldThatClampsWhileTypingShowsTheBound)
+{
+    TValueEditSettings tenths;
+    tenths.limitsOn = true;
+    tenths.clampWhileTyping = true;
+    tenths.decimals = 1;
+    tenths.minimum = 10;
+    tenths.maximum = 500;
+    Walk(tenths, {
+        {{"50", 2, 2}, '1', {"500.0", 5, 5}, true},
+        {{"50", 2, 2}, '0', {"500", 3, 3}, false},
+        {{"500.", 4, 4}, '1', {"500.0", 5, 5}, true},
+        {{"", 0, 0}, '5', {"5", 1, 1}, false},  // on its way up
+        {{"5", 1, 1}, '.', {"10.0", 4, 4}, true},
+        {{"-", 1, 1}, '5', {"10.0", 4, 4}, true},
+        {{"150", 3, 3}, kBack, {"15", 2, 2}, false},
+    });
+
+    TValueEditSettings word;
+    word.limitsOn = true;
+    word.clampWhileTyping = true;
+    word.minimum = 0;
+    word.maximum = 65535;
+    Walk(word, {
+        {{"9999", 4, 4}, '9', {"65535", 5, 5}, true},
+        {{"-", 1, 1}, '5', {"0", 1, 1}, true},
+        {{"6553", 4, 4}, '5', {"65535", 5, 5}, false},
+    });
+}
+
 TEST(EditCharRulesTest, TextEntryTakesAnyCharacterUpToItsLimit)
 {
     TValueEditSettings text;

@@ -1537,4 +1537,56 @@ TEST_F(MessageTableTest, APointTypedWithoutDecimalPlacesIsRefusedWithAWord)
     EXPECT_EQ(StoredRows(1), StoredAs({{1, "one"}, {1.5L, "one and a half"}, {5, "five"}}));
 }
 
+// A value typed beyond its type's range is brought to the bound it passed
+// as it is typed, with a beep, so the row shows what is stored; a pasted one
+// when the row takes it.
+TEST_F(MessageTableTest, AValueBeyondItsTypeShowsTheBoundBeforeItIsStored)
+{
+    StartWith({{"Speeds", kMsgTypeUnsignedWord, 0, {{5, "five"}}},
+               {"Offsets", kMsgTypeSignedWord, 2, {{0, "zero"}}}});
+    editmsg_Dlg& e = Open();
+    struct Case {
+        int table;
+        std::string typed;
+        std::string shown;
+        long double stored;
+    };
+    const Case cases[] = {
+        {1, "99999", "65535", 65535},
+        {1, "-5", "0", 0},
+        {2, "400", "327.67", 32767},
+        {2, "-400", "-327.68", -32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        e.SendMessage(kOpenMessageTableMessage, static_cast<WPARAM>(c.table), 0);
+        driver.ProcessEvents();
+        driver.Click(e, IDC_MSG_NEW_ENTRY);
+        const int beeps = driver.BeepCount();
+        driver.TypeKeys(c.typed);
+        EXPECT_EQ(Rows(e).GetValueEdit()->GetWindowText(), c.shown);
+        EXPECT_EQ(driver.BeepCount(), beeps + 1);
+        driver.PressKey(VK_TAB);
+        driver.TypeKeys("bound");
+        driver.Focus(e, IDC_MSG_NAME);
+        const std::vector<std::string> values = Values(e);
+        EXPECT_NE(std::find(values.begin(), values.end(), c.shown), values.end());
+        Save();
+        EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+        const auto rows = StoredRows(c.table);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), std::pair<long double, std::string>{c.stored, "bound"}),
+                  rows.end());
+    }
+
+    // Pasted: the value edit takes it as it is, the row within the range.
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ProcessEvents();
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    Rows(e).GetValueEdit()->SetWindowText("70000");
+    const int beeps = driver.BeepCount();
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(driver.BeepCount(), beeps + 1);
+    EXPECT_EQ(Values(e).back(), "65535");
+}
+
 }  // namespace

@@ -37,15 +37,18 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Protocols the tests add to the shipped protocol information file.
 // 30: a choice of width 3 ("D  " "M  " "TIM"), three digits in octal (one
-//     byte), decimal and hex (two bytes each), a text of 25.
+//     byte), decimal and hex (two bytes each), and an optional count of two
+//     digits (two bytes). No text: a new tag's address on it is whole.
 // 31: one decimal field of four digits (two bytes).
 // 32: twenty-five decimal fields of two digits; 33: a text of 60.
+// 34: "R" or "B" and four decimal digits (two bytes): texts that are also
+//     the names of registers ("R0012") and bits ("B0012").
 inline constexpr const char* kTestProtocols =
     "PCL ->30: Mixed<-\n"
-    "[LABELS]Area,Octal,Decimal,Hex,Name\n"
+    "[LABELS]Area,Octal,Decimal,Hex,Count\n"
     "[HIGHLIMITS]-,-,-,-,-,\n"
     "[DEFAULTS]2,7,100,-,-,\n"
-    "0x06,0x03,'D,' ,' ,'M,' ,' ,'T,'I,'M, 0x16, 0x27, 0x37, 0x01,0x19, 0\n"
+    "0x06,0x03,'D,' ,' ,'M,' ,' ,'T,'I,'M, 0x16, 0x27, 0x37, 0xA5, 0\n"
     "PCL ->31: Word<-\n"
     "[LABELS]Word\n"
     "[DEFAULTS]10,\n"
@@ -55,7 +58,10 @@ inline constexpr const char* kTestProtocols =
     "0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24,0x24, 0\n"
     "PCL ->33: Long text<-\n"
     "[LABELS]Name\n"
-    "0x01,0x3C, 0\n";
+    "0x01,0x3C, 0\n"
+    "PCL ->34: Registers<-\n"
+    "[LABELS]Area,Word\n"
+    "0x02,0x02,'R,'B, 0x29, 0\n";
 
 // Records a registry's notices.
 struct NoticeLog : RegistryListener {

@@ -69,7 +69,8 @@ TEST_F(TagEditorTest, RecipeTagsTextLengthsAndNames)
     EXPECT_EQ(recipe.Address(0).GetLength(), 0u);
     driver.Click(Input(), IDC_TAG_RECIPE);
     EXPECT_EQ(TypeEntries(Input()), full);
-    // That edit is dropped when New asks.
+    // That edit, with an input given, is dropped when New asks.
+    ChooseChannel("Internal");
     driver.AnswerMessageBox(IDNO);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Do you want to save?"}));
@@ -120,6 +121,103 @@ TEST_F(TagEditorTest, TheRecipeBoxKeepsTheChosenType)
         driver.Click(Input(), IDC_TAG_RECIPE);
         EXPECT_EQ(Input().GetDataType(), code);
     }
+}
+
+// The Input page stores an address only as the report import reads it back,
+// and in that one form: a text of a protocol that is not case-sensitive in
+// upper case, however it was typed. An address the import would refuse (a
+// tag name left out, none at all) or read as something else (a PLC address
+// spelled as a register name) is refused with the input message.
+TEST_F(TagEditorTest, InputsAreStoredAsTheImportReadsThemBack)
+{
+    // Channel A: protocol 34, "R" or "B" and a word ("R0012"); channel B:
+    // protocol 3, node and tag name ("01:PUMP").
+    const int areaRow = kFirstFieldRowId;
+    const int wordRow = kFirstFieldRowId + 1;
+    const int nodeRow = kFirstFieldRowId + 2;
+    const int nameRow = kFirstFieldRowId + 3;
+    MakeProject(14, 34, 3, true, [](adatabase& db) {
+        // A recipe tag: its input is an address of no bytes.
+        atag recipe;
+        recipe.SetName("RECIPE");
+        recipe.SetRecipeTag(true);
+        recipe.SetAddress(0, nullptr, 0, kAddressPlc);
+        const std::uint8_t register5[] = {5, 0, 0, 0};
+        recipe.SetAddress(kOutputAddress, register5, 4, kAddressRegister);
+        recipe.SetFlag(kTagFlagOutput);
+        recipe.SetInternalAddress(1, 1);
+        StoreTag(db, kTableAnalogTags, 1, recipe);
+    });
+    Open();
+    struct Case {
+        const char* what;
+        const char* type;
+        const char* channel;
+        std::vector<std::pair<int, std::string>> cells;  // row and text; a choice row's text is chosen
+        Bytes stored;                                      // empty: refused
+    };
+    const Case cases[] = {
+        {"a tag name left out", "Single Bit", "B", {{nodeRow, "1"}, {nameRow, ""}}, {}},
+        {"a tag name in lower case", "Unsigned Word", "B", {{nodeRow, "2"}, {nameRow, "MIXSPDr"}},
+         {2, 'M', 'I', 'X', 'S', 'P', 'D', 'R', 0}},
+        {"a digital tag's tag name", "Single Bit", "B", {{nodeRow, "31"}, {nameRow, "pump_cmd"}},
+         {31, 'P', 'U', 'M', 'P', '_', 'C', 'M', 'D', 0}},
+        {"an analog tag's PLC address that reads as a register", "Unsigned Word", "A",
+         {{areaRow, "R"}, {wordRow, "12"}}, {}},
+        {"the same for a digital tag, whose registers are bits", "Single Bit", "A", {{areaRow, "R"}, {wordRow, "12"}},
+         {0, 12, 0}},
+        {"a digital tag's PLC address that reads as a bit", "Single Bit", "A", {{areaRow, "B"}, {wordRow, "12"}}, {}},
+        {"the same for an analog tag", "Signed Word", "A", {{areaRow, "B"}, {wordRow, "12"}}, {1, 12, 0}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "IN" + std::to_string(++n);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        TypeName(name);
+        ChooseType(c.type);
+        ChooseChannel(c.channel);
+        // A new tag's tag name is empty: a cell left so is not typed into.
+        for (const auto& [row, text] : c.cells) {
+            if (row == areaRow)
+                ChooseCell(row, text.c_str());
+            else if (!text.empty())
+                TypeCell(row, text);
+        }
+        const std::size_t boxes = driver.MessageBoxes().size();
+        if (c.stored.empty())
+            driver.AnswerMessageBox(IDOK);
+        Save();
+        const bool digital = std::string(c.type) == "Single Bit";
+        const std::uint32_t number =
+            digital ? Db().GetDigitalRegistry()->Find(name) : Db().GetAnalogRegistry()->Find(name);
+        if (c.stored.empty()) {
+            ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+            EXPECT_EQ(driver.MessageBoxes().back().text, "Input Address missing or has Invalid Format");
+            EXPECT_EQ(driver.MessageBoxes().back().caption, "Mandatory Field Must Be Corrected");
+            EXPECT_EQ(number, 0u);
+            Editor().ClearModified();
+            continue;
+        }
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes) << driver.MessageBoxes().back().text;
+        ASSERT_NE(number, 0u);
+        std::unique_ptr<tagbase> tag = digital ? std::unique_ptr<tagbase>(new dtag) : std::unique_ptr<tagbase>(new atag);
+        ASSERT_TRUE(digital ? static_cast<dtag&>(*tag).Read(static_cast<std::int32_t>(number))
+                            : static_cast<atag&>(*tag).Read(static_cast<std::int32_t>(number)));
+        const remote_address& input = tag->Address(0);
+        EXPECT_EQ(input.GetKind(), kAddressPlc);
+        EXPECT_EQ(Bytes(input.GetData(), input.GetData() + input.GetLength()), c.stored);
+    }
+
+    // A recipe tag made an ordinary one keeps its input of no bytes on the
+    // page: no address, refused as one left out.
+    Editor().OpenTagByName("RECIPE");
+    driver.Click(Input(), IDC_TAG_RECIPE);
+    const Bytes before = Stored(kTableAnalogTags, 1);
+    driver.AnswerMessageBox(IDOK);
+    Save();
+    EXPECT_EQ(driver.MessageBoxes().back().text, "Input Address missing or has Invalid Format");
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), before);
 }
 
 TEST_F(TagEditorTest, InputsStoredForEachChannel)
@@ -238,7 +336,7 @@ TEST_F(TagEditorTest, ProtocolChangedUnderTheOpenEditor)
     EXPECT_EQ(Stored(kTableAnalogTags, 1), stored);
     // Rows for the new protocols, the stored tag shown, nothing modified.
     EXPECT_EQ(Input().GetChannelSetup().protocolB, 30);
-    EXPECT_EQ(Grid().FindRow(kFirstFieldRowId + 9)->GetTitle(), "Name");
+    EXPECT_EQ(Grid().FindRow(kFirstFieldRowId + 9)->GetTitle(), "Count");
     EXPECT_EQ(Caption(), "Tag: W");
     EXPECT_FALSE(Editor().AnyPageModified());
 
@@ -279,20 +377,21 @@ TEST_F(TagEditorTest, AnAddressTakenOffShowsBlankAndStaysSoUntilOneIsTyped)
     LeaveGrid();
     EXPECT_TRUE(Input().GetAddressFields().IsBlank(1, 0));
     EXPECT_STREQ(Grid().GetCellText(1, kFirstFieldRowId + 1).Text(), "");
+    // A tag without its input, which the import of its report would refuse,
+    // is not stored: the engineer is told.
+    driver.AnswerMessageBox(IDOK);
     Save();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Input Address missing or has Invalid Format"}));
     EXPECT_EQ(Stored(kTableAnalogTags, 1), stored);
 
-    // Another field changed: stored with it, the address still none.
+    // Nor with another field changed.
     ShowPage(Properties());
     TypeInto(Properties(), IDC_PROP_UNITS, "m");
+    driver.AnswerMessageBox(IDOK);
     Save();
-    atag edited;
-    ASSERT_TRUE(edited.Read(1));
-    EXPECT_EQ(edited.UnitsString(), "m");
-    EXPECT_EQ(edited.Address(0).GetLength(), 0u);
-    EXPECT_EQ(edited.GetAddressChannel(0), kChannelA);
-    EXPECT_TRUE(Texts().empty());
-    ShowPage(Input());
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), stored);
+    EXPECT_TRUE(Input().GetAddressFields().IsBlank(1, 0));
 
     // One cell typed: the others start at the protocol's defaults, and the address is stored.
     TypeCell(kFirstFieldRowId + 2, "300");
@@ -302,7 +401,7 @@ TEST_F(TagEditorTest, AnAddressTakenOffShowsBlankAndStaysSoUntilOneIsTyped)
     ASSERT_TRUE(saved.Read(1));
     EXPECT_EQ(saved.GetAddressChannel(0), kChannelA);
     EXPECT_EQ(Bytes(saved.Address(0).GetData(), saved.Address(0).GetData() + saved.Address(0).GetLength()),
-              (Bytes{0x02, 0x07, 0x2C, 0x01, 0x00, 0x00, 0x00}));
+              (Bytes{0x02, 0x07, 0x2C, 0x01, 0x00, 0x00, 0x00, 0x00}));
 }
 
 // A choice cell of an address stored as none opens with no choice made, not
@@ -341,7 +440,7 @@ TEST_F(TagEditorTest, AChoiceCellOfNoAddressOpensBlankAndItsFirstChoiceIsAnEntry
     ASSERT_TRUE(saved.Read(1));
     // "D" with the other fields at their defaults: octal 7, decimal 100.
     EXPECT_EQ(Bytes(saved.Address(0).GetData(), saved.Address(0).GetData() + saved.Address(0).GetLength()),
-              (Bytes{0x00, 0x07, 0x64, 0x00, 0x00, 0x00, 0x00}));
+              (Bytes{0x00, 0x07, 0x64, 0x00, 0x00, 0x00, 0x00, 0x00}));
 }
 
 TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
@@ -353,11 +452,14 @@ TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
     TypeName("MANY");
     ChooseChannel("A");
     TypeCell(kFirstFieldRowId + 24, "25");
+    EXPECT_EQ(Input().GetAddressFields().Value(1, 24), 25);
+    // Its text, 50 characters, is longer than an address text: the report
+    // could not give it back, and it is not stored.
+    driver.AnswerMessageBox(IDOK);
     Save();
-    atag many;
-    ASSERT_TRUE(many.Read(1));
-    ASSERT_EQ(many.Address(0).GetLength(), 25u);
-    EXPECT_EQ(many.Address(0).ByteAt(24), 25);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Input Address missing or has Invalid Format"}));
+    EXPECT_EQ(Db().GetAnalogRegistry()->Find("MANY"), 0u);
+    Editor().ClearModified();
 
     // The text's editor is ten average characters wide and takes all 60.
     auto* text = dynamic_cast<TGEdit*>(Grid().FindRow(kFirstFieldRowId + 25)->GetControl());
@@ -375,8 +477,8 @@ TEST_F(TagEditorTest, FormatsLargerThanUsualAreShownAndTyped)
     // Sixty characters and a NUL do not fit a stored address.
     driver.AnswerMessageBox(IDOK);
     Save();
-    ASSERT_EQ(Texts().size(), 1u);
-    EXPECT_EQ(Texts()[0], "Input Address missing or has Invalid Format");
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1], "Input Address missing or has Invalid Format");
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("LONG"), 0u);
 }
 

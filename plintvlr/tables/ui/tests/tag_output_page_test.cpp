@@ -257,12 +257,15 @@ TEST_F(TagEditorTest, InvalidOutputsAndLargeFormats)
     EXPECT_NE(OutGrid().FindRow(kFirstFieldRowId + 24), nullptr);
     EXPECT_FALSE(OutGrid().FindRow(kFirstFieldRowId + 24)->IsHidden());
     TypeOutCell(kFirstFieldRowId + 24, "42");
+    EXPECT_EQ(Output().GetAddressFields().Value(0, 24), 42);
+    // Its text, 50 characters, is longer than an address text: the report
+    // could not give it back, and it is not stored.
+    const Bytes before = Stored(kTableAnalogTags, 1);
+    driver.AnswerMessageBox(IDOK);
     Save();
-    ASSERT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
-    atag stored;
-    ASSERT_TRUE(stored.Read(1));
-    ASSERT_EQ(stored.Address(kOutputAddress).GetKind(), kAddressPlc);
-    EXPECT_EQ(stored.Address(kOutputAddress).ByteAt(24), 42);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Output Address has Invalid Format");
+    EXPECT_EQ(Stored(kTableAnalogTags, 1), before);
 }
 
 TEST_F(TagEditorTest, ProtocolChangeRebuildsTheOutputRows)
@@ -277,7 +280,7 @@ TEST_F(TagEditorTest, ProtocolChangeRebuildsTheOutputRows)
     PutChannels(Db(), 30, 30);
     const auto files = ProjectFiles();
     Editor().SendMessage(kChannelsChangedNotice);
-    EXPECT_EQ(OutGrid().FindRow(kFirstFieldRowId + 9)->GetTitle(), "Name");
+    EXPECT_EQ(OutGrid().FindRow(kFirstFieldRowId + 9)->GetTitle(), "Count");
     EXPECT_EQ(Output().GetAddressFields().FieldCount(), 10);
     EXPECT_EQ(Caption(), "Tag: OUT_B");
     EXPECT_FALSE(Editor().AnyPageModified());
