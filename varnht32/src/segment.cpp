@@ -170,7 +170,11 @@ bool Segment::OpenOnce(const std::string& name, bool* again) {
       return fail();
     }
   }
-  const bool set_up = alone || !same_layout;
+  // A segment of this layout left by programs that have ended keeps what
+  // they left for the next: the peers' numbering of this PC, which the next
+  // program goes on with, and the clients of a program that was killed,
+  // which it releases, closing their streams towards the nodes.
+  const bool set_up = !same_layout;
   if (set_up) {
     // Nothing that a running program shares is in it: it is made anew.
     if (ftruncate(fd, 0) != 0 || ftruncate(fd, static_cast<off_t>(size)) != 0) return fail();

@@ -2,11 +2,9 @@
 // The named POSIX shared-memory segment that holds the library's one state for
 // the machine's running programs: the module-level items, the block-start
 // bitmap and the static heap. Every process that maps it holds a shared lock
-// on it for as long as it does; the process that finds no holder sets it up
-// anew, so that nothing of programs that have ended (or were killed) lives on
-// in it. A segment of another layout (an earlier or later build) that nobody
-// holds is made anew too; one that a running program holds is refused, with
-// the programs to end named (OpenProblem).
+// on it for as long as it does. A segment of another layout (an earlier or
+// later build) that nobody holds is made anew; one that a running program
+// holds is refused, with the programs to end named (OpenProblem).
 
 #include <cstddef>
 #include <cstdint>

@@ -17,7 +17,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/base/files.h"
 #include "varnht32/include/varnht32.h"
 #include "varnht32/src/channels.h"
 #include "varnht32/src/client.h"
@@ -540,17 +539,6 @@ void LeaveForeignSegment(const std::string& name, std::uint32_t magic, std::size
   close(fd);
 }
 
-bool BooleanSetting(const char* name) {
-  VNHIdentifier id{};
-  id.length = static_cast<std::uint32_t>(std::strlen(name));
-  std::memcpy(id.text, name, id.length);
-  VNHValue value{};
-  value.type = VNH_VALUE_BOOLEAN;
-  std::int32_t status = 0;
-  VNHGetSystemVariable(&id, &value, &status);
-  return status == 1 && value.value.boolean != 0;
-}
-
 }  // namespace
 
 // A segment of another layout or size that no running program holds (left by
@@ -594,17 +582,4 @@ TEST_F(FrameTest, ASegmentOfAnotherBuildThatAProgramHoldsIsSaidNamingIt) {
   EXPECT_NE(problem.find("end it, then start this program again"), std::string::npos) << problem;
   old.Kill();
   EXPECT_EQ(InitVarnholtnet(), 1) << "once it has ended";
-}
-
-// The segment holds only what running programs share: a program killed
-// leaves no settings behind, and the next start reads the settings file.
-TEST_F(FrameTest, SettingsComeFromTheFileAtEveryStartNotFromAProgramThatEnded) {
-  ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnet1\nB true\n"));
-  Child first(With([](std::int32_t) { return BooleanSetting("EnableKelmnet1") ? 1 : 0; }));
-  ASSERT_EQ(first.Run(kInit), 1);
-  ASSERT_EQ(first.Run(kFirstTestCommand), 1);
-  first.Kill();
-  ASSERT_TRUE(FileDelete(settings_file()));
-  ASSERT_EQ(InitVarnholtnet(), 1);
-  EXPECT_FALSE(BooleanSetting("EnableKelmnet1"));
 }
