@@ -60,6 +60,29 @@ VNHValue Setting(const char* name)
     return value;
 }
 
+// The settings of the library's settings dialog as they stand, to tell
+// whether the dialog changed any.
+std::string DialogSettings()
+{
+    std::string text;
+    for (const char* name : {"EnableKelmnet1", "EnableKelmnet2", "EnableKelmnet3", "EnableKelmnet4",
+                             "EnableKelmnetTCPIP", "Kelmnet1NodeAddress", "Kelmnet2NodeAddress",
+                             "Kelmnet3NodeAddress", "Kelmnet4NodeAddress", "KelmnetTransTimeOut"}) {
+        const VNHValue v = Setting(name);
+        text += std::to_string(v.type) + ":" + std::to_string(v.value.integer) + ";";
+    }
+    VNHSettingText network{};
+    VNHValue value{};
+    value.type = VNH_VALUE_STRING;
+    value.value.string = &network;
+    const VNHIdentifier id = Counted("KelmnetTCPIPNetwork");
+    std::int32_t status = 0;
+    VNHGetSystemVariable(&id, &value, &status);
+    if (status == VNH_SUCCESS)
+        text.append(network.text, std::min<std::size_t>(network.length, sizeof network.text));
+    return text;
+}
+
 bool SettingOn(const char* name)
 {
     const VNHValue v = Setting(name);
@@ -648,8 +671,11 @@ void CKelmnetTransfer::ShowConfiguration()
         ShowError();
         return;
     }
+    const std::string before = DialogSettings();
     VNHShowCommInfoDialog(host_.GetTransferWindow());
-    Message(QsString(kStrRestartForChanges), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
+    // Cancel, or a value the dialog refused, changes nothing to restart for.
+    if (DialogSettings() != before)
+        Message(QsString(kStrRestartForChanges), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
 }
 
 void CKelmnetTransfer::Deadline(std::chrono::milliseconds bound)

@@ -287,6 +287,8 @@ void CQuellstorTransDlg::SelectFile(int item, int hardwareIndex)
     if (item == kItemDatabase)
         DeriveProtocolNames();
     ShowFileLocations();
+    if (item == kItemDatabase)
+        FollowDatabaseRoute();
 }
 
 void CQuellstorTransDlg::DeriveProtocolNames()
@@ -499,6 +501,7 @@ void CQuellstorTransDlg::TakeHandOff(bool keepResult)
     ShowFileLocations();
     for (const std::string& text : app_.RefusedValues())
         ShowMessageBox(GetHandle(), text.c_str(), QsString(kStrCaption), MB_OK | MB_ICONEXCLAMATION);
+    FollowDatabaseRoute();
 }
 
 void CQuellstorTransDlg::OnCancel()
@@ -634,32 +637,51 @@ void CQuellstorTransDlg::OnHelp()
     WinHelp(GetHandle(), file.c_str(), HELP_CONTEXT, kHelpContext);
 }
 
+bool CQuellstorTransDlg::FieldbusOffered() const
+{
+    // An upload over the fieldbus writes whatever the panel holds: the file
+    // it goes into (a new one, say) has no say in the route.
+    const bool uploading = IsFieldbusMode() && IsDlgButtonChecked(IDC_UPLOAD_DATABASE) == BST_CHECKED;
+    return FieldbusRoute() && (uploading || app_.protocolName1.rfind(kFieldbusProtocolPrefix, 0) == 0);
+}
+
+bool CQuellstorTransDlg::WithdrawFieldbus(TMenu& special)
+{
+    if (special.GetMenuState(ID_KELMNET_DATABASE_TRANSFER, MF_BYCOMMAND) == static_cast<UINT>(-1))
+        return false;
+    // The mode goes with its item, so the controls it held back come back.
+    const bool wasFieldbus = IsFieldbusMode();
+    if (wasFieldbus)
+        OnFieldbusMode();
+    for (unsigned id : kFieldbusItems)
+        special.DeleteMenu(id, MF_BYCOMMAND);
+    DrawMenuBar();
+    // The next transfer takes another road: the engineer hears of it now.
+    if (wasFieldbus)
+        ShowMessageBox(GetHandle(), QsFormat(kStrFieldbusModeOff, app_.databaseName.c_str()).c_str(),
+                       QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+void CQuellstorTransDlg::FollowDatabaseRoute()
+{
+    TMenu* menu = GetMenu();
+    TMenu* special = menu ? menu->GetSubMenu(kSpecialMenu) : nullptr;
+    if (special && !FieldbusOffered())
+        WithdrawFieldbus(*special);
+}
+
 void CQuellstorTransDlg::OnInitMenuPopup(WPARAM popup, LPARAM index)
 {
     if (LOWORD(static_cast<std::uintptr_t>(index)) != kSpecialMenu)
         return;
     auto* menu = reinterpret_cast<TMenu*>(popup);
-    // An upload over the fieldbus writes whatever the panel holds: the file
-    // it goes into (a new one, say) has no say in the route.
-    const bool uploading = IsFieldbusMode() && IsDlgButtonChecked(IDC_UPLOAD_DATABASE) == BST_CHECKED;
-    const bool offered =
-        FieldbusRoute() && (uploading || app_.protocolName1.rfind(kFieldbusProtocolPrefix, 0) == 0);
+    const bool offered = FieldbusOffered();
     const bool present = menu->GetMenuState(ID_KELMNET_DATABASE_TRANSFER, MF_BYCOMMAND) != static_cast<UINT>(-1);
     if (offered && !present) {
         for (std::size_t i = 0; i < std::size(kFieldbusItems); ++i)
             menu->AppendMenu(MF_STRING, kFieldbusItems[i], QsString(kFieldbusItemStrings[i]));
-    } else if (!offered && present) {
-        // The mode goes with its item, so the controls it held back come back.
-        const bool wasFieldbus = IsFieldbusMode();
-        if (wasFieldbus)
-            OnFieldbusMode();
-        for (unsigned id : kFieldbusItems)
-            menu->DeleteMenu(id, MF_BYCOMMAND);
-        DrawMenuBar();
-        // The next transfer takes another road: the engineer hears of it now.
-        if (wasFieldbus)
-            ShowMessageBox(GetHandle(), QsFormat(kStrFieldbusModeOff, app_.databaseName.c_str()).c_str(),
-                           QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
+    } else if (!offered && WithdrawFieldbus(*menu)) {
         return;
     }
     DrawMenuBar();

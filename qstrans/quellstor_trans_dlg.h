@@ -100,6 +100,14 @@ private:
     void OnWaitingHandOff(WPARAM, LPARAM);
     // Greys what no route can do (in the mode in use).
     void GreyWithoutRoute();
+    // Whether the Special menu offers the fieldbus for the database as it stands.
+    bool FieldbusOffered() const;
+    // Takes the fieldbus items (and the mode with them) out of the Special
+    // menu, and says so when the mode was on: the next transfer goes over
+    // the serial port. False when the items were not there.
+    bool WithdrawFieldbus(TMenu& special);
+    // A database that has just arrived decides the route at once.
+    void FollowDatabaseRoute();
     // True when every file the chosen transfer sends opens; else tells the
     // engineer plainly which is not there, before anything reaches a panel.
     bool FilesReady(int chosen);

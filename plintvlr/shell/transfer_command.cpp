@@ -102,8 +102,6 @@ void StartTransferProgram(MDIFrame& frame, const std::string& before, const THan
         // send the database it was started with.
         const bool taken = SendProgramMessage(ProgramInstanceName(Str(kStrTransferProgram)), Str(kStrHandOffNotice));
         const HWND running = FindWindow(nullptr, Str(kStrTransferWindow));
-        if (running)
-            SetFocus(running);
         if (!taken)
             Tell(frame, Str(kStrHandOffNotTaken), Str(kStrApplicationMessage), MB_ICONEXCLAMATION);
         else if (!running)
@@ -118,6 +116,10 @@ void StartTransferProgram(MDIFrame& frame, const std::string& before, const THan
                           project.c_str());
             Tell(frame, text, Str(kStrApplicationMessage), MB_ICONINFORMATION);
         }
+        // After any box above, which gave the focus back to this frame: the
+        // engineer goes on in the transfer program, not behind it.
+        if (running)
+            SetFocus(running);
     } else if (code < 32) {
         Tell(frame, Str(kStrCannotStartTransfer), Str(kStrTransferProgram), MB_OK);
     }

@@ -5,7 +5,9 @@
 // instance with a window captioned "Quellstor Transfer Utility", until it is
 // ended; each hand-off passed to it meanwhile ("HANDOFF") appends one more
 // line, read from the hand-off file as it is then, unless QSTRANS_STANDIN_DEAF
-// is set too (a transfer program that takes no hand-off while it runs).
+// is set too (a transfer program that takes no hand-off while it runs). Each
+// time another program brings its window to the front, it appends "front" to
+// the file named by QSTRANS_STANDIN_FRONT_LOG, when that is set.
 
 #include "platform/base/profile.h"
 #include "platform/ui/application.h"
@@ -62,6 +64,11 @@ int main(int argc, char** argv)
     window.Create();
     window.ShowWindow(SW_SHOW);
     instance.SetWindow(&window);
+    instance.OnActivated([] {
+        const char* front = std::getenv("QSTRANS_STANDIN_FRONT_LOG");
+        if (front && *front)
+            std::ofstream(front, std::ios::app) << "front\n";
+    });
     if (const char* deaf = std::getenv("QSTRANS_STANDIN_DEAF"); deaf && *deaf)
         return app.exec();
     instance.OnMessage([](const std::string& message) {

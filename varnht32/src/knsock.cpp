@@ -262,14 +262,29 @@ void ScheduleAck(UdpSession* s, std::uint32_t peer, std::int32_t delay_ms) {
   Schedule(s, i, due);
 }
 
+// A program polls the library only while it has work (the transfer program
+// while a transfer runs): time in which it did not poll sent nothing again,
+// so a datagram is given up only once it has also gone this often, and the
+// peer is reset no sooner than one interval after its last sending.
+constexpr std::uint8_t kSendingsBeforeGivingUp = 4;
+
+void GiveUp(UdpSession* s, int i, std::int32_t t) {
+  DatagramRecord& r = s->records[i];
+  r.given_up = 1;
+  ++s->counters.given_up;
+  TimeStamp reset = AddMilliSeconds(r.first_sent, 5 * t);
+  TimeStamp earliest = AddMilliSeconds(Now(), t - kResendEarlyMs);
+  Schedule(s, i, TotalMs(reset) >= TotalMs(earliest) ? reset : earliest);
+}
+
 void ScheduleRetransmission(UdpSession* s, int i) {
   DatagramRecord& r = s->records[i];
   std::int32_t t = RetransmitInterval(*Peer(r.peer));
   TimeStamp next = AddMilliSeconds(Now(), t - kResendEarlyMs);
-  if (TotalMs(next) - TotalMs(r.first_sent) >= static_cast<std::uint64_t>(4 * t)) {
-    r.given_up = 1;
-    ++s->counters.given_up;
-    next = AddMilliSeconds(r.first_sent, 5 * t);
+  if (TotalMs(next) - TotalMs(r.first_sent) >= static_cast<std::uint64_t>(4 * t) &&
+      r.tries >= kSendingsBeforeGivingUp) {
+    GiveUp(s, i, t);
+    return;
   }
   Schedule(s, i, next);
 }
@@ -539,10 +554,8 @@ void DataRecordDue(UdpSession* s, int i) {
     return;
   }
   std::int32_t t = RetransmitInterval(*p);
-  if (SinceMs(r.first_sent) >= 4 * t) {
-    r.given_up = 1;
-    ++s->counters.given_up;
-    Schedule(s, i, AddMilliSeconds(r.first_sent, 5 * t));
+  if (SinceMs(r.first_sent) >= 4 * t && r.tries >= kSendingsBeforeGivingUp) {
+    GiveUp(s, i, t);
     return;
   }
   if (r.sequence == p->oldest_unacked) {
@@ -726,19 +739,22 @@ bool TakeOverUdp(std::uint32_t channel) {
   if (g_port == nullptr) return false;
   // Datagrams still waiting for their acknowledgement were sent by a program
   // that has gone (ended, or killed midway); the acknowledgements went to its
-  // socket. While no program drove the channel nothing could be resent, so
-  // that time does not count against the peer: they go again now, each with
-  // its whole time to be acknowledged, instead of giving the peer up at once.
+  // socket.
+  // While no program drove the channel nothing could be resent and nothing
+  // the peers sent could be read: that time does not count against them.
+  // The datagrams go again as new ones, each with its whole time to be
+  // acknowledged, instead of giving the peer up at once.
   UdpSession* s = TheUdpSession();
   if (s != nullptr && s->channel == channel) {
     TimeStamp now = Now();
     for (int i = 0; i < kDatagramRecords; ++i) {
       DatagramRecord& r = s->records[i];
       if (r.kind != kRecordData || r.tries == 0) continue;
-      r.first_sent = now;
+      r.tries = 0;
       r.given_up = 0;
       Schedule(s, i, now);
     }
+    ForEachPeer(s, [&](std::uint32_t peer) { Peer(peer)->last_received = now; });
   }
   return true;
 }
@@ -921,6 +937,9 @@ void ActivatePeer(std::uint32_t element) {
   std::uint32_t peer = PeerFor(s, Node(element)->address);
   if (peer == 0) return;
   UdpPeer* p = Peer(peer);
+  // A peer's silence counts only while a connection uses it: the program may
+  // not have polled, and so not have heard the peer, since its last one.
+  if ((p->flags & kPeerActive) == 0) p->last_received = Now();
   p->flags |= kPeerActive;
   p->default_timeout = OwnTimeout(s);
   p->current_timeout = OwnTimeout(s);

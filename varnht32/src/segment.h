@@ -1,8 +1,10 @@
 #pragma once
 // The named POSIX shared-memory segment that holds the library's one state for
-// the whole machine: the module-level items, the block-start bitmap and the
-// static heap. The first process to map a new segment sets it up; the others
-// wait until it is ready.
+// the machine's running programs: the module-level items, the block-start
+// bitmap and the static heap. Every process that maps it holds a shared lock
+// on it for as long as it does. A segment of another layout (an earlier or
+// later build) that nobody holds is made anew; one that a running program
+// holds is refused, with the programs to end named (OpenProblem).
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,8 @@ class Segment {
 
   bool Open(const std::string& name);
   void Close();
+  // Why the last Open failed, in words for the engineer; "" when it did not.
+  const std::string& OpenProblem() const { return problem_; }
   bool is_open() const { return base_ != nullptr; }
 
   std::uint8_t* base() const { return base_; }
@@ -34,9 +38,12 @@ class Segment {
   Heap heap() const { return Heap(base_, &state().heap); }
 
  private:
-  bool SetUp();
+  bool OpenOnce(const std::string& name, bool* again);
+  void SetUp();
 
   std::uint8_t* base_ = nullptr;
+  int fd_ = -1;
+  std::string problem_;
 };
 
 }  // namespace vnh

@@ -30,14 +30,16 @@ struct Identity {
 };
 static_assert(sizeof(Identity) == 12);
 
-constexpr std::uint32_t kSegmentMagic = 0x3148'4E56;  // "VNH1"
+// "VNH2": a segment whose second word says its layout's version. A segment
+// of the first layout ("VNH1") said none.
+constexpr std::uint32_t kSegmentMagic = 0x3248'4E56;
+// Raised with every change of the layout of the shared state.
+constexpr std::uint32_t kSegmentLayout = 2;
 
 struct SharedState {
   std::uint32_t magic;
-  std::uint32_t segment_size;  // refuses a segment laid out by another build
-  // (phase << 32) | pid of the process that sets the segment up; phase 0 new,
-  // 1 being set up, 2 ready.
-  std::atomic<std::uint64_t> setup_word;
+  std::uint32_t layout;
+  std::uint32_t segment_size;
   pthread_mutex_t mutex;  // "Varnholtnet21DLLMutex"
   std::atomic<std::uint32_t> attach_count;
   std::atomic<std::uint64_t> tick_wraps;  // see SetWrapState

@@ -148,7 +148,9 @@ std::string_view SettingName(Setting s) { return DefinitionOf(s).name; }
 
 std::string SettingsFilePath() {
   const char* env = std::getenv(kSettingsDirectoryEnvironment);
-  std::string folder = (env != nullptr && *env != '\0') ? env : ModuleDirectory();
+  // Beside the configuration program's settings, where the engineer's
+  // settings live and an installed program may write: not beside the library.
+  std::string folder = (env != nullptr && *env != '\0') ? env : ProfileFolder();
   return JoinPath(folder, kSettingsFileName);
 }
 

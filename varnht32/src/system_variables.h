@@ -53,7 +53,7 @@ enum class Setting : std::uint8_t {
 constexpr std::size_t kSettingCount = static_cast<std::size_t>(Setting::kCount);
 
 // The settings file's folder: this variable when it is set (tests), else the
-// folder of the library's own file.
+// user's profile folder, which the configuration and transfer programs share.
 constexpr const char* kSettingsDirectoryEnvironment = "VARNHT32_SETTINGS_DIR";
 
 // Values of `SetRemoteTimeEnable`.

@@ -2,7 +2,9 @@
 // its recovery, the communication owner and its handover, trace output.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -524,3 +526,60 @@ TEST_F(FrameTest, ServerRoleFollowsTheFirstEligibleCommunicatingClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// A segment as a program of another build left it, or holds it: its name,
+// and a first word that is not this build's.
+void LeaveForeignSegment(const std::string& name, std::uint32_t magic, std::size_t size) {
+  int fd = shm_open(name.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+  ASSERT_EQ(pwrite(fd, &magic, sizeof magic, 0), static_cast<ssize_t>(sizeof magic));
+  close(fd);
+}
+
+}  // namespace
+
+// A segment of another layout or size that no running program holds (left by
+// an earlier build) is made anew, so an updated program starts at once.
+TEST_F(FrameTest, ASegmentOfAnotherBuildThatNobodyHoldsIsMadeAnew) {
+  const struct {
+    std::uint32_t magic;
+    std::size_t size;
+  } cases[] = {
+      {0x3148'4E56, vnh::Segment::TotalSize() - 4096},  // "VNH1", the first layout, smaller
+      {0x3148'4E56, vnh::Segment::TotalSize()},
+      {0x3248'4E56, 4096},                               // this magic, cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Restart();
+    LeaveForeignSegment(segment_name(), c.magic, c.size);
+    ASSERT_EQ(InitVarnholtnet(), 1);
+    std::int32_t status = 0;
+    VNHInitCommunication(&status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(Inspect().client_pids, std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())});
+  }
+}
+
+// One that a running program of another build holds is left to it, and the
+// program to end is named.
+TEST_F(FrameTest, ASegmentOfAnotherBuildThatAProgramHoldsIsSaidNamingIt) {
+  const std::string name = segment_name();
+  Child old([name](std::int32_t) {
+    int fd = shm_open(name.c_str(), O_RDWR, 0600);
+    void* p = fd >= 0 ? mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0) : MAP_FAILED;
+    return p != MAP_FAILED ? 1 : 0;
+  });
+  LeaveForeignSegment(name, 0x3148'4E56, 4096);
+  ASSERT_EQ(old.Run(kFirstTestCommand), 1);
+  EXPECT_EQ(InitVarnholtnet(), -2);
+  const std::string& problem = vnh::TheSegment().OpenProblem();
+  EXPECT_NE(problem.find("is of another version"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("(process " + std::to_string(old.pid()) + ")"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("end it, then start this program again"), std::string::npos) << problem;
+  old.Kill();
+  EXPECT_EQ(InitVarnholtnet(), 1) << "once it has ended";
+}

@@ -273,6 +273,34 @@ TEST_F(UdpSessionTest, ASilentPeerGoesDownAt30SecondsAndComesBackWithItsNextData
   EXPECT_EQ(vnh_test::NodeEvents().back(), "5 127.0.0.3 up");
 }
 
+// A transfer program polls only while a transfer runs. Its next transfer,
+// minutes later, neither resets the peer it did not listen to meanwhile nor
+// gives up at once the datagram it could not send again meanwhile.
+TEST_F(UdpSessionTest, TimeWithoutPollsIsNotHeldAgainstThePeer) {
+  std::uint32_t start = Now();
+  Activate(kPeer);
+  Arrive(kPeer, {'?', 15, 254, 255});
+  Poll();
+  Take();
+  Release(kPeer);
+  AdvanceTo(start + 60000);
+  Activate(kPeer);
+  Poll();
+  EXPECT_EQ(vnh_test::NodeEvents(), (std::vector<std::string>{"5 127.0.0.3 up"}));
+
+  // A datagram sent once, then no polls for longer than the give-up time:
+  // it goes again at the next poll, and the peer keeps its whole time.
+  start = Now();
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 7}));
+  PollAndTake();
+  AdvanceTo(start + 20000);
+  EXPECT_FALSE(PollAndTake().empty());
+  EXPECT_EQ(vnh_test::NodeEvents().back(), "5 127.0.0.3 up");
+  AdvanceTo(start + 20000 + 2548);
+  EXPECT_FALSE(PollAndTake().empty());
+  EXPECT_EQ(vnh_test::NodeEvents().back(), "5 127.0.0.3 up");
+}
+
 TEST_F(UdpSessionTest, ALateCopyOfTheResetControlDoesNotDeliverAnythingTwice) {
   const Bytes reset = {'!', 15, 255, 255, 15, 2, 0};
   Arrive(kPeer, reset);

@@ -15,6 +15,7 @@
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/single_instance.h"
 #include "platform/ui/window_api.h"
 
@@ -209,6 +210,15 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     MDIFrame& frame = StartOn("LINE1", 14);
     InstallStandIn();
     ::setenv("QSTRANS_STANDIN_STAY", "1", 1);
+    const std::string front = program_ + "/front.log";
+    ::setenv("QSTRANS_STANDIN_FRONT_LOG", front.c_str(), 1);
+    auto broughtForward = [&front] {
+        std::ifstream in(front);
+        std::size_t n = 0;
+        for (std::string line; std::getline(in, line);)
+            ++n;
+        return n;
+    };
     ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
     const std::vector<std::string> lines = LogLines(1);
     ASSERT_EQ(lines.size(), 1u);
@@ -222,8 +232,19 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     // held another project's database, so the engineer is told which one it
     // held and that it now holds this project's.
     WritePrivateProfileString("File Locations", "DatabaseName", "YESTERDAY.DTB", "qstrans.ini");
-    driver.AnswerMessageBox(IDOK);
+    // The box is this program's: the transfer window comes forward after it,
+    // where the engineer goes on, not before it and then behind this frame.
+    std::size_t forwardAtTheBox = 99;
+    driver.OnNextMessageBox([&](TMessageBox&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        forwardAtTheBox = broughtForward();
+        driver.PressKey(VK_RETURN);
+    });
     ASSERT_TRUE(driver.ChooseMenuItem(frame, CM_TRANSFER));
+    EXPECT_EQ(forwardAtTheBox, 0u);
+    for (int i = 0; i < 100 && broughtForward() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(broughtForward(), 1u);
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text,
               "Quellstor Transfer Utility was already running with YESTERDAY.DTB.\n\n"
@@ -238,6 +259,7 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     ::kill(standIn, SIGTERM);
     ::waitpid(standIn, nullptr, 0);
     ::unsetenv("QSTRANS_STANDIN_STAY");
+    ::unsetenv("QSTRANS_STANDIN_FRONT_LOG");
 }
 
 // A transfer program that runs but takes no hand-off would send the file

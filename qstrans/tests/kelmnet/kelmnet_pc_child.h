@@ -100,6 +100,84 @@ TEST(KelmnetPc, OneTransfer)
     host.transfer = nullptr;
 }
 
+// The next command on standard input ("" while none waits); a closed input reads "quit".
+std::string NextCommand(int waitMs)
+{
+    static std::string pending;
+    for (;;) {
+        const std::size_t end = pending.find('\n');
+        if (end != std::string::npos) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            return line;
+        }
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0)
+            return "";
+        char buffer[256];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
+            return "quit";
+        pending.append(buffer, static_cast<std::size_t>(n));
+        waitMs = 0;
+    }
+}
+
+// Runs when this program is started as a transfer program that stays open:
+// "session FILE" in KELMNET_PC_ROLE, then "download", "upload", "cancel" and
+// "quit" on standard input, one transfer after the other in one back-end, as
+// the engineer's transfer program makes them. Between transfers nothing
+// polls the library, as in the dialog, whose poll timer runs only while a
+// transfer does.
+TEST(KelmnetPc, Session)
+{
+    const char* role = std::getenv(kPcRole);
+    if (role == nullptr || std::string(role).rfind("session ", 0) != 0) {
+        GTEST_SKIP() << "the PC's part, run by the tests below";
+    }
+    const std::string text = role;
+    TTestDriver driver;
+    ReportingHost host;
+    ASSERT_TRUE(host.Create());
+    host.database = text.substr(text.find(' ') + 1);
+    host.node = kNodeHost;
+    CKelmnetTransfer transfer(host, 2);
+    host.transfer = &transfer;
+    ASSERT_EQ(transfer.GetOpenState(), CKelmnetTransfer::kReady);
+    ReportingHost::Report("ready");
+    for (;;) {
+        const std::string command = NextCommand(1000);
+        if (command == "quit")
+            break;
+        if (command != "download" && command != "upload")
+            continue;
+        const std::size_t boxesBefore = driver.MessageBoxes().size();
+        host.progress.clear();
+        host.progressFailed = false;
+        if (command == "upload")
+            transfer.UploadDatabase();
+        else
+            transfer.DownloadDatabase();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (transfer.IsTransferring() && std::chrono::steady_clock::now() < until) {
+            driver.AdvanceTime(CKelmnetTransfer::kPollMs);
+            driver.ProcessEvents();
+            if (NextCommand(0) == "cancel" && transfer.IsTransferring())
+                host.OnCancelTransfer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto& boxes = driver.MessageBoxes();
+        std::string end = std::string("end ") + (host.progressFailed || boxes.size() > boxesBefore ? "failed" : "done");
+        for (std::size_t b = boxesBefore; b < boxes.size(); ++b) {
+            std::string line = boxes[b].text;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            end += " | " + line;
+        }
+        ReportingHost::Report(end);
+    }
+    host.transfer = nullptr;
+}
+
 // Starts the PC for one transfer of `database`; the library's environment is
 // this process's.
 inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const std::string& database)
@@ -110,6 +188,17 @@ inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const s
     ScopedEnv role(kPcRole, ((upload ? "upload " : "download ") + database).c_str());
     return std::make_unique<sim_console::Program>(
         std::vector<std::string>{self, "--gtest_filter=KelmnetPc.OneTransfer"});
+}
+
+// Starts the PC as a transfer program that stays open (KelmnetPc.Session).
+inline std::unique_ptr<sim_console::Program> StartPcSession(const std::string& database)
+{
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
+    self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    ScopedEnv role(kPcRole, ("session " + database).c_str());
+    return std::make_unique<sim_console::Program>(
+        std::vector<std::string>{self, "--gtest_filter=KelmnetPc.Session"});
 }
 
 // ---- the tests that start the PC and the node as programs of their own ----

@@ -263,10 +263,10 @@ TEST_F(KelmnetRouteTest, TheFieldbusMenuItemsReachTheLibrary)
         settingsShown = d.GetWindowText() == "Kelmnet settings";
         driver.Click(d, IDCANCEL);
     });
-    driver.AnswerMessageBox(IDOK);
+    const std::size_t boxes = driver.MessageBoxes().size();
     EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_KELMNET_CONFIGURATION));
     EXPECT_TRUE(settingsShown) << "the library's settings dialog";
-    EXPECT_EQ(LastMessage(), "For changes to take effect this program must be re-started");
+    EXPECT_EQ(driver.MessageBoxes().size(), boxes) << "cancelled: nothing to restart for";
     EXPECT_EQ(driver.PendingAnswers(), 0);
 
     // With a serial route there, the mode holds back what only the serial

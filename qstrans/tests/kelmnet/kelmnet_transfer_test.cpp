@@ -356,9 +356,30 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     transfer_->ShowVersion();
     EXPECT_EQ(LastMessage(), "Varnholt Net 32-bit DLL Version: 2.10");
 
+    // Cancel, and a value the dialog refuses, change nothing: no restart is asked for.
+    const std::size_t boxes = driver_.MessageBoxes().size();
     driver_.OnNextDialog([&](TDialog& d) {
         EXPECT_EQ(d.GetWindowText(), "Kelmnet settings");
         driver_.Click(d, IDCANCEL);
+    });
+    transfer_->ShowConfiguration();
+    EXPECT_EQ(driver_.MessageBoxes().size(), boxes);
+    driver_.OnNextDialog([&](TDialog& d) {
+        driver_.Focus(d, 1014);
+        driver_.PressKey('A', MK_CONTROL);
+        driver_.TypeKeys("100");
+        driver_.Click(d, IDOK);
+    });
+    driver_.AnswerMessageBox(IDOK);
+    transfer_->ShowConfiguration();
+    ASSERT_EQ(driver_.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(LastMessage(), "KelmnetTransTimeOut: value out of range");
+    // A change that was taken takes effect at the next start: said so.
+    driver_.OnNextDialog([&](TDialog& d) {
+        driver_.Focus(d, 1014);
+        driver_.PressKey('A', MK_CONTROL);
+        driver_.TypeKeys("3500");
+        driver_.Click(d, IDOK);
     });
     driver_.AnswerMessageBox(IDOK);
     transfer_->ShowConfiguration();

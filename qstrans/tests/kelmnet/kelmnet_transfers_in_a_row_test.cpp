@@ -63,6 +63,13 @@ protected:
     }
 
     std::unique_ptr<Program> StartPc(bool upload) { return StartPcProcess(upload, pcDb_); }
+    // A transfer program that stays open for transfer after transfer.
+    std::unique_ptr<Program> StartPc()
+    {
+        auto pc = StartPcSession(pcDb_);
+        EXPECT_EQ(PcSays(*pc, "ready"), "ready") << pc->Errors();
+        return pc;
+    }
 
     // Waits for a report of the PC; "" when it ended first.
     static std::string PcSays(Program& pc, const std::string& prefix) { return pc.WaitFor(prefix, 40000); }
@@ -144,6 +151,118 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
         }
     }
     EXPECT_GE(transfers, 50);
+}
+
+// How many transfers the test of kept programs makes: KELMNET_TRANSFERS_IN_A_ROW,
+// else a number that keeps the whole run short.
+int TransfersInARow()
+{
+    const char* text = std::getenv("KELMNET_TRANSFERS_IN_A_ROW");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : 20;
+}
+
+enum class Between { Nothing, NodeRestarted, NodeKilled, PcRestarted, PcKilled };
+enum class During { Nothing, Cancel, NodeLost, PcKilled, PcKilledWhileNodeSlow };
+
+struct KeptCase {
+    bool upload;
+    Between before;
+    During during;
+    const char* name;
+};
+
+// The transfer program and the node stay open from one transfer to the next
+// as the engineer keeps them, and either is ended, killed or restarted
+// between two transfers or in the middle of one: the first transfer after
+// each new start goes through at once, with no wait for the other side to
+// find out.
+TEST_F(KelmnetTransfersInARowTest, AKeptProgramHearsTheOtherSideStartAnewAtOnce)
+{
+    const KeptCase round[] = {
+        {false, Between::Nothing, During::Nothing, "download"},
+        {true, Between::NodeRestarted, During::Nothing, "node restarted, upload"},
+        {false, Between::NodeKilled, During::Nothing, "node killed and started, download"},
+        {true, Between::Nothing, During::PcKilled, "upload, transfer program killed"},
+        {false, Between::Nothing, During::Nothing, "download after the kill"},
+        {true, Between::PcKilled, During::Nothing, "transfer program killed between, upload"},
+        {false, Between::Nothing, During::PcKilled, "download, transfer program killed"},
+        {true, Between::NodeRestarted, During::Nothing, "node restarted after the kill, upload"},
+        {false, Between::Nothing, During::NodeLost, "download, node lost"},
+        {true, Between::Nothing, During::Cancel, "upload cancelled"},
+        {false, Between::PcRestarted, During::Nothing, "transfer program restarted, download"},
+        {true, Between::Nothing, During::Nothing, "upload"},
+        {false, Between::Nothing, During::PcKilledWhileNodeSlow, "download to a slow node, transfer program killed"},
+        {true, Between::Nothing, During::Nothing, "upload after the kill"},
+    };
+    const int wanted = TransfersInARow();
+    const std::string image = Database(10000, 'a');
+    ASSERT_TRUE(WriteWholeFile(pcDb_, image));
+    std::unique_ptr<Program> pc = StartPc();
+    int transfers = 0;
+    for (int i = 0; transfers < wanted; ++i) {
+        const KeptCase& c = round[i % std::size(round)];
+        SCOPED_TRACE(std::to_string(transfers) + ": " + c.name);
+        switch (c.before) {
+        case Between::Nothing:
+            break;
+        case Between::NodeRestarted:
+            StopNode("quit");
+            StartNode();
+            break;
+        case Between::NodeKilled:
+            StopNode("exit");
+            StartNode();
+            break;
+        case Between::PcRestarted:
+            pc->Say("quit");
+            pc->Wait();
+            pc = StartPc();
+            break;
+        case Between::PcKilled:
+            pc->Signal(SIGKILL);
+            pc->Wait();
+            pc = StartPc();
+            break;
+        }
+        ASSERT_TRUE(WriteWholeFile(pcDb_, c.upload ? Database(2000, 'z') : image));
+        ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : Database(4000, 'p')));
+        const std::string& target = c.upload ? pcDb_ : panelDb_;
+        const std::string before = Contents(target);
+        ++transfers;
+        // The node's answers are late, so that the program dies while the node still sends.
+        if (c.during == During::PcKilledWhileNodeSlow)
+            node_->Say("fault delay 1500");
+        pc->Say(c.upload ? "upload" : "download");
+        std::string why;
+        ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+        switch (c.during) {
+        case During::Nothing:
+            EXPECT_EQ(PcSays(*pc, "end"), "end done");
+            EXPECT_NE(node_->WaitFor(c.upload ? "upload complete" : "download complete"), "");
+            EXPECT_TRUE(Contents(target) == image);
+            continue;
+        case During::Cancel:
+            pc->Say("cancel");
+            EXPECT_EQ(PcSays(*pc, "end"), "end failed");
+            break;
+        case During::NodeLost:
+            StopNode("exit");
+            EXPECT_NE(PcSays(*pc, "end failed | The transfer was broken off."), "");
+            StartNode();
+            break;
+        case During::PcKilled:
+        case During::PcKilledWhileNodeSlow:
+            pc->Signal(SIGKILL);
+            pc->Wait();
+            pc = StartPc();
+            node_->Say("fault none");
+            break;
+        }
+        EXPECT_TRUE(Contents(target) == before) << target;
+    }
+    pc->Say("quit");
+    EXPECT_EQ(pc->Wait(), 0);
 }
 
 }  // namespace

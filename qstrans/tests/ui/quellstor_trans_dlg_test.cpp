@@ -447,19 +447,41 @@ TEST_F(MainDialogTest, TheFieldbusRouteChangesOnlyWithAWord)
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(log.calls, std::vector<std::string>{"fieldbus upload"});
 
+    // The route is decided, and said, as the file arrives; Start follows it.
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
     WriteDatabase(9, 7, 255, "3.3.0", "OTHER.DTB");
     driver.Click(dialog, IDC_DOWNLOAD_DATABASE);
     driver.AnswerFileDialog("OTHER.DTB");
-    driver.Click(dialog, IDC_SELECT_DATABASE);
-    const std::size_t boxes = driver.MessageBoxes().size();
+    std::size_t boxes = driver.MessageBoxes().size();
     driver.AnswerMessageBox(IDOK);
-    EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
+    driver.Click(dialog, IDC_SELECT_DATABASE);
     EXPECT_FALSE(dialog.IsFieldbusMode());
     ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(driver.MessageBoxes().back().text,
               "The database OTHER.DTB is not for a panel on the fieldbus (its Comm 1 protocol is not 141), so "
               "Kelmnet Database Transfer is switched off: the next transfer goes over the serial port.");
     EXPECT_EQ(driver.MessageBoxes().back().caption, "Quellstor Transfer Utility");
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_EQ(log.calls.back(), "serial 2");
+    EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
+    EXPECT_EQ(driver.MessageBoxes().size(), boxes + 1) << "said once";
+
+    // So it is for a project handed over by the configuration program.
+    WriteDatabase(9, 141, 255, "3.3.0");
+    WriteHandOff();
+    dialog.OnHandOff();
+    driver.OpenMenuPopup(dialog, kSpecialMenu);
+    ASSERT_TRUE(driver.ChooseMenuItem(dialog, ID_KELMNET_DATABASE_TRANSFER));
+    WriteHandOff("OTHER.DTB");
+    boxes = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    dialog.OnHandOff();
+    EXPECT_FALSE(dialog.IsFieldbusMode());
+    ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+    EXPECT_NE(driver.MessageBoxes().back().text.find("OTHER.DTB is not for a panel on the fieldbus"),
+              std::string::npos);
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_EQ(log.calls.back(), "serial 2");
 }
 
 TEST_F(MainDialogTest, AltWithAMarkedLetterOpensItsMenuAndTheNextLetterChoosesTheItem)
