@@ -157,8 +157,14 @@ struct Active {
     std::uint32_t count = 0;
     std::uint64_t length = kHeadSize;
     std::vector<Covered> files;
+    int flushes = 0;
     int error = 0;
 };
+
+// A command that has synced its journal this often keeps from then on the
+// rest of each file it changes whole, so that one that writes many records
+// waits for the disk a few times, not once for each record.
+constexpr int kFlushesBeforeWholeFiles = 2;
 std::unique_ptr<Active> g_active;
 
 // Appends a file entry for the covered file.
@@ -274,6 +280,7 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count)
     }
     a.length += entries.size() - (made ? kHeadSize : 0);
     a.count += count;
+    ++a.flushes;
     return true;
 }
 
@@ -314,10 +321,17 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
     // once.
     std::map<std::uint64_t, std::uint64_t> wanted = f.saved;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
+    const bool whole = a.flushes >= kFlushesBeforeWholeFiles;
     for (const auto& [offset, count] : ranges) {
         if (offset >= size)
             continue;
         const std::uint64_t end = count > size - offset ? size : offset + count;
+        if (whole && !Gaps(wanted, offset, end).empty()) {
+            for (const auto& gap : Gaps(wanted, 0, size))
+                gaps.push_back(gap);
+            MarkSaved(wanted, 0, size);
+            break;
+        }
         for (const auto& gap : Gaps(wanted, offset, end)) {
             gaps.push_back(gap);
             MarkSaved(wanted, gap.first, gap.second);
