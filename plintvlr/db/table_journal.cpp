@@ -667,28 +667,6 @@ bool TableCommand::Finish()
     return false;
 }
 
-bool TableCommand::RollBack()
-{
-    if (!outermost_ || ended_ || !g_active)
-        return true;
-    ended_ = true;
-    DfSetWriteGuard({});
-    std::unique_ptr<Active> a = std::move(g_active);
-    if (a->handle < 0)
-        return true;
-    FileClose(a->handle);
-    a->handle = -1;
-    std::string contents;
-    bool readable = false;
-    TableJournalRecovery result;
-    const Parsed p = ReadJournal(a->folder, result, contents, readable);
-    bool foreign = false;
-    if (!readable || p.found != Parsed::Found::Applied || !PutBack(p, a->folder, result, foreign))
-        return false;
-    std::string reason;
-    return Invalidate(a->path, a->folder, reason) != TableJournalRecovery::Left::StillThere;
-}
-
 TableJournalRecovery LookAtTableJournal(const std::string& folder)
 {
     TableJournalRecovery result;

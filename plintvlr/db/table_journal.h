@@ -65,14 +65,9 @@ public:
     // them back anyway), the project turns read-only and the answer is
     // false; TellJournalNotEnded says why.
     bool Finish();
-    // The old bytes put back, the files cut back to their old sizes and
-    // synced, and the journal removed: the tables are as before the
-    // command. True when all of it was done; an inner scope does nothing.
-    bool RollBack();
     // The journal could not be written, so the change it was to cover was
     // refused: the error's code, else 0.
     int JournalError() const;
-    bool Outermost() const { return outermost_; }
 
 private:
     bool outermost_ = false;
