@@ -3,6 +3,7 @@
 // of writes must survive a power failure (a journal before the records it
 // covers). Kept apart from files.h, which nearly everything includes.
 
+#include <functional>
 #include <string_view>
 
 // Returns once what was written to the handle's file is on the disk, so that
@@ -14,4 +15,8 @@ namespace FileFaults {
 // (files.h) and not synced (FileSync) since: what a power failure now could
 // lose.
 bool Unsynced(std::string_view name);
+// Hears each sync before it is done (the handle) and each removal of a file
+// before it is done (the name), for a test that keeps what a power failure
+// could leave at each of them; Reset forgets them.
+void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void(std::string_view name)> beforeDelete);
 }  // namespace FileFaults

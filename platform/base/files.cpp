@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <set>
 #include <utility>
 #include <sys/stat.h>
@@ -33,6 +34,9 @@ struct FaultPlan {
     bool armed = false;
     // Files (device, inode) written since arming and not synced since.
     std::set<std::pair<dev_t, ino_t>> unsynced;
+    // A test's observers of syncs and removals (ObserveSyncs).
+    std::function<void(int)> beforeSync;
+    std::function<void(std::string_view)> beforeDelete;
 };
 FaultPlan g_faults;
 
@@ -394,6 +398,8 @@ bool FileSync(int handle)
         errno = EINTR;
         return false;
     }
+    if (g_faults.beforeSync)
+        g_faults.beforeSync(handle);
     if (::fsync(handle) != 0)
         return false;
     struct stat st;
@@ -495,6 +501,8 @@ std::int64_t FileSizeOf(std::string_view name)
 
 bool FileDelete(std::string_view name)
 {
+    if (g_faults.beforeDelete)
+        g_faults.beforeDelete(name);
     if (!ChangeAllowed())
         return false;
     const bool deleted = ::unlink(ResolvePath(name).c_str()) == 0;
@@ -710,6 +718,11 @@ bool Unsynced(std::string_view name)
 {
     struct stat st;
     return ::stat(ResolvePath(name).c_str(), &st) == 0 && g_faults.unsynced.count({st.st_dev, st.st_ino}) != 0;
+}
+void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void(std::string_view name)> beforeDelete)
+{
+    g_faults.beforeSync = std::move(beforeSync);
+    g_faults.beforeDelete = std::move(beforeDelete);
 }
 void Reset()
 {

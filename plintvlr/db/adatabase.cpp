@@ -17,8 +17,8 @@
 #include "plintvlr/db/protocol_info_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/db/record_journal.h"
 #include "plintvlr/db/refused_changes.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/v3_file.h"
 
 #include <array>
@@ -154,112 +154,87 @@ std::string Format(int id, const std::string& a, const std::string& b)
     return text.data();
 }
 
-// "dtb-01.db3: 1, 5; dtb-08.db3: 100", the first 20 records and how many more.
-std::string NameRecords(const std::set<JournalRollBack::Record>& records)
+std::string Format(int id, const std::string& a, const std::string& b, const std::string& c)
 {
-    constexpr std::size_t kNamed = 20;
-    std::string text;
-    std::size_t named = 0;
-    int table = -1;
-    for (const auto& [recordTable, key] : records) {
-        if (named == kNamed)
-            break;
-        if (recordTable != table) {
-            text += (text.empty() ? "" : "; ") + TableFileName(recordTable) + ": ";
-            table = recordTable;
-        } else {
-            text += ", ";
-        }
-        text += std::to_string(key);
-        ++named;
-    }
-    if (records.size() > named) {
-        char more[64];
-        std::snprintf(more, sizeof more, Str(kStrJournalMore), static_cast<int>(records.size() - named));
-        text += ", " + std::string(more);
-    }
-    return text;
+    std::vector<char> text(a.size() + b.size() + c.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str(), c.c_str());
+    return text.data();
 }
 
-// What the opening tells of a journal a stopped program left: what was put
-// back, what was not and why, and what became of the journal; empty when
-// there is nothing to tell.
-std::string RollBackText(const JournalRollBack& rollBack, const std::string& project)
+// What the opening tells of a journal a stopped command left: each file put
+// back and how, what was kept aside and where, and what became of the
+// journal; empty when there is nothing to tell.
+std::string RecoveryText(const TableJournalRecovery& recovery, const std::string& project)
 {
-    using Found = JournalRollBack::Found;
-    if (rollBack.found == Found::None || rollBack.found == Found::Done)
+    using Found = TableJournalRecovery::Found;
+    if (recovery.found == Found::None)
         return {};
     std::vector<std::string> lines;
-    switch (rollBack.found) {
-    case Found::Unreadable:
-        lines.push_back(Format(kStrJournalNotRead, rollBack.reason));
+    for (const TableJournalRecovery::File& f : recovery.files) {
+        const std::string bytes = std::to_string(f.bytes);
+        const std::string cut = std::to_string(f.cutTo);
+        if (f.ranges && f.cutTo >= 0)
+            lines.push_back(Format(kStrJournalFileBoth, f.name, bytes, cut));
+        else if (f.ranges)
+            lines.push_back(Format(kStrJournalFileBytes, f.name, bytes));
+        else
+            lines.push_back(Format(kStrJournalFileCut, f.name, cut));
+    }
+    const bool kept = !recovery.keptAs.empty();
+    switch (recovery.found) {
+    case Found::CutShort:
+        lines.push_back(Format(kStrJournalCutShort, std::to_string(recovery.damagedAt)));
         break;
-    case Found::Unknown:
-        lines.push_back(Format(kStrJournalUnknown, rollBack.path));
+    case Found::Unreadable:
+        lines.push_back(Format(kStrJournalNotRead, recovery.reason));
         break;
     case Found::Foreign:
-        lines.push_back(Format(kStrJournalForeign, rollBack.project));
+        if (kept)
+            lines.push_back(Format(kStrJournalForeign, recovery.path, recovery.keptAs));
         break;
-    case Found::Damaged:
-        lines.push_back(Format(kStrJournalDamaged, std::to_string(rollBack.damagedAt)));
+    case Found::Unknown:
+        if (kept)
+            lines.push_back(Format(kStrJournalUnknown, recovery.path, recovery.keptAs));
+        break;
+    case Found::DamagedHead:
+        if (kept)
+            lines.push_back(Format(kStrJournalDamagedHead, recovery.path, recovery.keptAs));
         break;
     default:
         break;
     }
-    const bool whole = rollBack.Whole();
-    if (!whole) {
-        if (!rollBack.putBack.empty())
-            lines.push_back(Format(kStrJournalPutBack, NameRecords(rollBack.putBack)));
-        if (!rollBack.changedSince.empty())
-            lines.push_back(Format(kStrJournalChangedSince, NameRecords(rollBack.changedSince)));
-        if (!rollBack.refused.empty())
-            lines.push_back(Format(kStrJournalRefused, NameRecords(rollBack.refused)));
-        // The failures grouped by their cause.
-        std::map<std::string, std::set<JournalRollBack::Record>> causes;
-        for (const auto& [record, failure] : rollBack.failed) {
-            const std::string cause = !failure.cause.empty()             ? failure.cause
-                                      : failure.code == DF_BAD_CHECK ? Str(kStrJournalBadCheck)
-                                                                     : Str(kStrDatabaseProblem);
-            causes[cause].insert(record);
-        }
-        for (const auto& [cause, records] : causes)
-            lines.push_back(Format(kStrJournalNotPutBack, NameRecords(records), cause));
-    }
-    // One that could not be read says so in its own line.
-    if (rollBack.found != Found::Unreadable && rollBack.left != JournalRollBack::Left::Removed)
-        lines.push_back(Format(rollBack.left == JournalRollBack::Left::MarkedDone ? kStrJournalMarkedDone
-                                                                                  : kStrJournalStillThere,
-                               rollBack.reason));
-
+    const bool aside = recovery.found == Found::Foreign || recovery.found == Found::Unknown ||
+                       recovery.found == Found::DamagedHead;
+    if (aside && !kept)
+        lines.push_back(Format(kStrJournalNotKeptAside, recovery.path, recovery.reason));
+    if (recovery.putBackFailed)
+        lines.push_back(Format(kStrJournalNotPutBack, recovery.reason));
+    else if (!aside && recovery.found != Found::Unreadable && recovery.left != TableJournalRecovery::Left::Removed)
+        lines.push_back(Format(recovery.left == TableJournalRecovery::Left::MarkedDone ? kStrJournalMarkedDone
+                                                                                      : kStrJournalStillThere,
+                               recovery.reason));
     std::string details;
     for (const std::string& line : lines)
         details += (details.empty() ? "" : "\n") + line;
-    std::vector<char> text(project.size() + details.size() + 512);
-    if (!whole) {
-        std::snprintf(text.data(), text.size(), Str(kStrJournalNotAllTakenBack), project.c_str(), details.c_str());
-        return text.data();
-    }
-    std::snprintf(text.data(), text.size(), Str(kStrJournalTakenBack), project.c_str(),
-                  static_cast<int>(rollBack.putBack.size()));
-    return details.empty() ? std::string(text.data()) : std::string(text.data()) + "\n" + details;
+    const bool putBack = !recovery.files.empty() && !recovery.putBackFailed;
+    return Format(putBack ? kStrJournalTakenBack : kStrJournalLeftBehind, project, details);
 }
 
 // What a read-only opening tells of a journal it leaves as it is; empty
 // when there is none or it is done.
-std::string LeftJournalText(const JournalRollBack& left)
+std::string LeftJournalText(const TableJournalRecovery& left)
 {
-    using Found = JournalRollBack::Found;
+    using Found = TableJournalRecovery::Found;
     switch (left.found) {
     case Found::None:
-    case Found::Done:
         return {};
     case Found::Unreadable:
         return Format(kStrJournalLeftUnread, left.reason);
-    case Found::Whole:
-    case Found::Damaged:
+    case Found::Applied:
+    case Found::CutShort:
         return Format(kStrJournalLeftHalfDone, left.path);
     default:
-        // Another project's journal, or no journal at all: an opening that
+        // Another kind of journal, or one of other files: an opening that
         // can write the project puts nothing of it back either.
         return Format(kStrJournalLeftForeign, left.path);
     }
@@ -441,12 +416,18 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     }
     // The keyed record file replaces the key's record itself, and leaves
     // the old one in place when the write fails; deleting it here first
-    // would lose it on a failed write. A put of nothing deletes.
+    // would lose it on a failed write. A put of nothing deletes. The put is
+    // a command of its own, or part of the one running.
+    TableCommand command(*this);
     errno = 0;
     DfWriteOutcome outcome;
     const int code = DfWriteRecord(handles_[table], key, data, length, outcome);
     if (code != DF_OK) {
         const int error = errno;
+        if (const int journal = command.JournalError()) {
+            TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), journal);
+            return code;
+        }
         TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
                       RecordNotChanged(kStrRecordNotWritten, table, code, error));
         return code;
@@ -473,6 +454,10 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         TellPutFailed(std::strerror(error), text);
         return DF_WRITE_ERROR;
     }
+    // Stored once it is on the disk: a command whose journal stays was
+    // taken back, and said.
+    if (!command.Finish())
+        return DF_WRITE_ERROR;
     modified_ = true;
     if (length == 0)
         totals_[table] -= CountedSize(table, outcome.oldLength);
@@ -516,6 +501,23 @@ void adatabase::TellJournalNotWritten(const std::string& path, int error)
     char text[1024];
     std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
     TellPutFailed(cause, text);
+}
+
+void adatabase::TellJournalNotEnded(const std::string& path, const std::string& reason)
+{
+    readOnly_ = true;
+    readOnlyReason_ = reason;
+    char text[2048];
+    std::snprintf(text, sizeof text, Str(kStrJournalNotEnded), path.c_str(), reason.c_str());
+    TellPutFailed(reason, text);
+}
+
+std::string adatabase::JournalledFileOf(int handle) const
+{
+    for (int table : kProjectTables)
+        if (handle >= 0 && handles_[table] == handle)
+            return TablePath(table);
+    return {};
 }
 
 int adatabase::GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length)
@@ -570,14 +572,24 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
         TellDeleteFailed(text);
         return DF_WRITE_ERROR;
     }
+    TableCommand command(*this);
     if (code == DF_OK) {
         errno = 0;
         code = DfDeleteRecord(handle, key);
     }
     if (code != DF_OK) {
+        if (const int journal = command.JournalError()) {
+            const std::string cause = FileErrorText(JoinPath(folder_, kTableJournalFile), journal);
+            char text[1024];
+            std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
+            TellDeleteFailed(text);
+            return code;
+        }
         TellDeleteFailed(RecordNotChanged(kStrRecordNotDeleted, table, code, errno));
         return code;
     }
+    if (!command.Finish())
+        return DF_WRITE_ERROR;
     modified_ = true;
     totals_[table] -= CountedSize(table, length);
     CheckSize();
@@ -1018,14 +1030,34 @@ bool adatabase::OpenFiles(std::string_view name)
     if (!TakeLock(folder))
         return false;
     CloseHandles();
+    const std::string project = folder.substr(folder.find_last_of('/') + 1);
+    // A command that a stopped program or system left half done is taken
+    // back before anything reads or mends a table: its journal puts the
+    // old bytes back. A journal that stays valid (it could not be read,
+    // applied or removed) keeps the project from being written, so that it
+    // never puts old bytes back over a later change.
+    std::string recovered;
+    if (!readOnly_) {
+        const TableJournalRecovery recovery = RecoverTableJournal(folder);
+        recovered = RecoveryText(recovery, project);
+        if (recovery.KeepsProjectReadOnly() || recovery.putBackFailed) {
+            readOnly_ = true;
+            readOnlyReason_ = recovery.reason;
+            toldReadOnly_ = folder;
+        }
+    }
     // One table that cannot be had does not cost the others: the project
     // opens with what can be read, and the engineer is told which table
     // was made new, left closed or found damaged.
     std::string madeNew;
     std::string problems;
-    for (int table : kProjectTables)
-        OpenTable(folder, table, madeNew, problems);
-    const std::string project = folder.substr(folder.find_last_of('/') + 1);
+    folder_ = folder;
+    {
+        // What the opening mends or compacts is one command.
+        TableCommand command(*this);
+        for (int table : kProjectTables)
+            OpenTable(folder, table, madeNew, problems);
+    }
     if (!madeNew.empty())
         Say(Format(kStrTablesMadeNew, project, madeNew), kStrDatabaseProblem);
     if (readOnly_ && toldReadOnly_ != folder) {
@@ -1033,20 +1065,14 @@ bool adatabase::OpenFiles(std::string_view name)
         // change a stopped program left half done; what cannot be read
         // follows it.
         std::string said = Format(kStrProjectReadOnly, project, readOnlyReason_);
-        if (const std::string journal = LeftJournalText(LookAtRecordJournal(folder)); !journal.empty())
+        if (const std::string journal = LeftJournalText(LookAtTableJournal(folder)); !journal.empty())
             said += "\n\n" + journal;
         Say(said, kStrDatabaseProblem);
         toldReadOnly_ = folder;
     }
     Say(problems, kStrDatabaseProblem);
-    folder_ = folder;
     _QSglobals.SetProjectDirectory(folder);
-    // A change of several records that a stopped program left half done is
-    // taken back before anything reads the tables. A project that cannot be
-    // written keeps its journal untouched for an opening that can take the
-    // change back; the read-only notice said so.
-    if (!readOnly_)
-        Say(RollBackText(RollBackRecordJournal(*this), project), kStrJournalCaption);
+    Say(recovered, kStrJournalCaption);
     modified_ = false;
     return true;
 }

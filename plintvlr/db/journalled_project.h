@@ -26,6 +26,14 @@ public:
     // no record of the change was written. Said as a failed put is.
     virtual void TellJournalNotWritten(const std::string& path, int error) = 0;
 
+    // The path of the project's table file that the handle holds, for the
+    // journal of a command that writes through it; empty for any other file.
+    virtual std::string JournalledFileOf(int handle) const = 0;
+    // A command's journal could be neither removed nor marked done (why):
+    // the command was taken back, and the project is not to be written
+    // again while it is open. Said as a failed put is.
+    virtual void TellJournalNotEnded(const std::string& path, const std::string& reason) = 0;
+
     // The project's folder, where the journal file lives, and the path of
     // a table's file in it.
     virtual const std::string& GetProjectFolder() const = 0;

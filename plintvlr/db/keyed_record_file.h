@@ -32,7 +32,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <utility>
 
 #include "plintvlr/db/keyed_record_file_kept_buffers.h"
 
@@ -179,6 +181,18 @@ struct DfTableState {
     }
 };
 DfTableState DfExamineLiveRecords(int handle);
+
+// A check run before every change of an existing file's bytes through this
+// layer (a write at an offset, or a cut): the handle and the ranges, each
+// an offset and a count, that will change (a cut: from its length to the
+// end). An operation names all the ranges it will change at once before
+// it writes, then each again as it writes it. Answering false stops the
+// change, which fails as a failed write does (errno says why). The
+// project database's journal keeps the old bytes this way before they are
+// overwritten. An empty guard lets every change through.
+using DfWriteGuard =
+    std::function<bool(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges)>;
+void DfSetWriteGuard(DfWriteGuard guard);
 
 // One-pass writing for a caller that has its records in ascending key order:
 // the records lie back to back after the header. DfCreateOpen gives the open

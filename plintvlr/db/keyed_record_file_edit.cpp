@@ -389,6 +389,17 @@ bool DfEdit::Planned(std::uint32_t offset, std::uint32_t& value) const
 
 int DfEdit::Commit()
 {
+    // The write guard hears of every range the plan changes before the
+    // first of them is written, so that a journal keeps their old bytes
+    // with one sync.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;
+    ranges.reserve(steps_.size() + 1);
+    for (const Step& step : steps_)
+        ranges.emplace_back(step.offset, step.now.size());
+    if (cutAt_ >= 0)
+        ranges.emplace_back(static_cast<std::uint64_t>(cutAt_), ~std::uint64_t{0} - static_cast<std::uint64_t>(cutAt_));
+    if (!PassesWriteGuard(handle_, ranges))
+        return DF_WRITE_ERROR;
     for (std::size_t i = 0; i < steps_.size(); ++i) {
         const Step& step = steps_[i];
         if (WriteAll(handle_, step.now.data(), step.now.size(), step.offset))
@@ -402,7 +413,7 @@ int DfEdit::Commit()
     // Only free space lies past the cut, out of every chain: a cut that
     // fails leaves it lost until the file is next compacted.
     if (cutAt_ >= 0)
-        FileTruncate(handle_, cutAt_);
+        CutAt(handle_, cutAt_);
     return DF_OK;
 }
 
@@ -415,7 +426,7 @@ std::size_t DfEdit::Undo(std::size_t failed)
     // of steps before the failed one still in effect.
     for (std::size_t j = failed + 1; j-- > 0;) {
         const Step& step = steps_[j];
-        bool ok = step.appended ? FileTruncate(handle_, size_)
+        bool ok = step.appended ? CutAt(handle_, size_)
                                 : WriteAll(handle_, step.before.data(), step.before.size(), step.offset);
         if (!ok)
             return j == failed ? j : j + 1;

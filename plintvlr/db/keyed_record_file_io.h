@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace df_detail {
@@ -23,9 +25,27 @@ constexpr std::uint32_t kHeadsAt = 2;
 // The length field of a record header.
 constexpr std::uint32_t kLengthAt = 12;
 
+// Every change of a file's bytes passes the write guard first (DfSetWriteGuard);
+// a guard that answers false stops the write, which then fails.
+bool PassesWriteGuard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges);
+inline bool PassesWriteGuard(int handle, std::uint64_t offset, std::uint64_t count)
+{
+    const std::pair<std::uint64_t, std::uint64_t> range{offset, count};
+    return PassesWriteGuard(handle, std::span(&range, 1));
+}
+
 inline bool WriteAll(int handle, const void* bytes, std::size_t count, std::uint64_t offset)
 {
-    return FileWriteAt(handle, bytes, count, static_cast<std::int64_t>(offset)) == static_cast<long>(count);
+    return PassesWriteGuard(handle, offset, count) &&
+           FileWriteAt(handle, bytes, count, static_cast<std::int64_t>(offset)) == static_cast<long>(count);
+}
+
+// Cuts the file at the length: the bytes past it are changed as a write
+// over them would change them.
+inline bool CutAt(int handle, std::int64_t length)
+{
+    return PassesWriteGuard(handle, static_cast<std::uint64_t>(length), ~std::uint64_t{0} - static_cast<std::uint64_t>(length)) &&
+           FileTruncate(handle, length);
 }
 
 inline bool ReadAll(int handle, void* bytes, std::size_t count, std::uint64_t offset)

@@ -7,6 +7,7 @@
 #include "platform/base/little_endian.h"
 
 #include <cerrno>
+#include <utility>
 
 using namespace df_detail;
 
@@ -66,6 +67,27 @@ int OpenChecked(std::string_view name, FileMode mode)
 }
 
 }  // namespace
+
+namespace {
+DfWriteGuard& WriteGuard()
+{
+    static DfWriteGuard guard;
+    return guard;
+}
+}  // namespace
+
+namespace df_detail {
+bool PassesWriteGuard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges)
+{
+    const DfWriteGuard& guard = WriteGuard();
+    return !guard || guard(handle, ranges);
+}
+}  // namespace df_detail
+
+void DfSetWriteGuard(DfWriteGuard guard)
+{
+    WriteGuard() = std::move(guard);
+}
 
 int DfCreate(std::string_view name)
 {

@@ -112,7 +112,7 @@ int Compact(int handle, DfFileWindow& file, std::vector<SurveyedBlock>& live, st
         }
         to = b.at + size;
     }
-    if (static_cast<std::int64_t>(to) < file.Size() && !FileTruncate(handle, static_cast<std::int64_t>(to)))
+    if (static_cast<std::int64_t>(to) < file.Size() && !CutAt(handle, static_cast<std::int64_t>(to)))
         return DF_WRITE_ERROR;
     return DF_OK;
 }
@@ -138,5 +138,9 @@ int DfShrink(int handle)
     // A damaged free chain is let go and built anew, whatever the bound.
     if (survey.freeSound && WithinBound(static_cast<std::uint64_t>(file.Size()), bytes, largest))
         return DF_OK;
+    // The compaction moves blocks all over the file: the write guard hears
+    // of the whole file at once, rather than of each move.
+    if (!PassesWriteGuard(handle, 0, static_cast<std::uint64_t>(file.Size())))
+        return DF_WRITE_ERROR;
     return Compact(handle, file, survey.live, file.FirstFree());
 }

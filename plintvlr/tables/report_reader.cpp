@@ -3,6 +3,7 @@
 #include "platform/base/files.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/tables/database_report.h"
 #include "plintvlr/tables/import_string_ids.h"
 
@@ -119,6 +120,9 @@ void TReportReader::Begin(std::string text, unsigned sections)
 
 TReportReader::TState TReportReader::Read(std::size_t lines)
 {
+    // What one slice stores is one command of the project: one journal
+    // covers its records, and they reach the disk together.
+    TableCommand command(_QSglobals.GetDatabase());
     for (; state_ == TState::Reading && lines > 0; --lines) {
         if (next_ >= lines_.size()) {
             EndSection();

@@ -181,10 +181,12 @@ TEST_F(AdatabaseTest, FailedWriteKeepsTheOldRecordAndTheTotals)
     EXPECT_TRUE(Read(db, 1, 10).empty());
     EXPECT_EQ(db.GetTableTotal(1), total);
     EXPECT_FALSE(db.IsModified());
-    // The message names the table file and the system's reason.
+    // The message names the file that could not be written, the journal
+    // the table's old bytes go into first, and the system's reason.
     ASSERT_EQ(prompts.Shown().size(), 2u);
-    EXPECT_EQ(prompts.Shown()[0].text, "The record was not saved: its table file could not be written.\n" +
-                                           ProjectPath("FAIL") + "/dtb-01.db3: No space left on device");
+    EXPECT_EQ(prompts.Shown()[0].text, "The change was not stored: its journal, which lets a change stopped half way "
+                                       "be taken back, could not be written.\n" +
+                                           ProjectPath("FAIL") + "/dtb-undo.jnl: No space left on device");
     EXPECT_EQ(prompts.Shown()[0].caption, "Could not Save Record");
     EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONEXCLAMATION);
 
@@ -895,7 +897,8 @@ TEST_F(AdatabaseTest, ATableWithADamagedFreeChainOpensWritable)
 }
 
 // A program killed at any point of a put leaves a project that opens with
-// no word and the record either stored or as before.
+// the record either stored or as before; a word only when the put's journal
+// was left, which takes the put back.
 TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
 {
     ScriptedPrompts prompts;
@@ -920,9 +923,13 @@ TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
         const std::size_t shown = prompts.Shown().size();
         adatabase& started = _QSglobals.NewDatabase();
         ASSERT_EQ(started.OpenProject("KILL"), 1);
-        EXPECT_EQ(prompts.Shown().size(), shown) << "kill at " << n;
         const Bytes now = Read(started, 1, 5);
         EXPECT_TRUE(now == first || now == second) << "kill at " << n;
+        EXPECT_LE(prompts.Shown().size(), shown + 1) << "kill at " << n;
+        if (prompts.Shown().size() > shown) {
+            EXPECT_EQ(prompts.Shown().back().caption, "Project not closed properly") << "kill at " << n;
+            EXPECT_EQ(now, first) << "kill at " << n;
+        }
         EXPECT_EQ(Read(started, 1, 9), first) << "kill at " << n;
         const int handle = DfOpenReadOnly(folder + "/dtb-01.db3");
         EXPECT_EQ(DfCheckChains(handle), DF_OK) << "kill at " << n;

@@ -654,7 +654,11 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
             {
                 ScriptedPrompts prompts;
                 restart();
-                ASSERT_TRUE(prompts.Shown().empty()) << where << ": " << prompts.Shown()[0].text;
+                // Only the journal of the slice the stop broke off speaks:
+                // it takes that slice back.
+                ASSERT_LE(prompts.Shown().size(), 1u) << where;
+                for (const PromptRequest& shown : prompts.Shown())
+                    ASSERT_EQ(shown.caption, "Project not closed properly") << where << ": " << shown.text;
             }
             for (int table : kProjectTables) {
                 const int handle = DfOpenReadOnly(folder + "/" + TableFileName(table));
