@@ -240,7 +240,8 @@ TEST_P(RefusedDeleteTest, LeavesTheRecordStoredShownAndListed)
 
     ASSERT_EQ(boxes.size(), static_cast<std::size_t>(c.questions + 1));
     EXPECT_EQ(boxes.back().caption, "Could not Delete Record");
-    EXPECT_EQ(boxes.back().text.rfind("The record was not deleted", 0), 0u) << boxes.back().text;
+    // On a full disk the journal, written before the table, is what fails.
+    EXPECT_EQ(boxes.back().text.rfind("The change was not stored", 0), 0u) << boxes.back().text;
     EXPECT_EQ(Stored(c.table, c.key), stored);
     ASSERT_NE(Editor(c.kind), nullptr);
     EXPECT_EQ(Shown(), shown);

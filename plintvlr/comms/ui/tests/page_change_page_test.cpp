@@ -133,10 +133,13 @@ TEST_F(PageChangePageTest, AFailedDeleteLeavesTheBlockListed)
     });
     EXPECT_EQ(Block(1), kReadBlock);
     EXPECT_EQ(ListedBlocks(), listed);
-    // One message, the database's, naming the table file and the reason.
+    // One message, the database's, naming the file that could not be
+    // written (on a full disk, the journal, which is written first) and the
+    // reason.
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].caption, "Could not Delete Record");
-    EXPECT_NE(driver.MessageBoxes()[0].text.find("dtb-03.db3"), std::string::npos) << driver.MessageBoxes()[0].text;
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("dtb-undo.jnl: No space left on device"), std::string::npos)
+        << driver.MessageBoxes()[0].text;
 }
 
 TEST_F(PageChangePageTest, StoredBlocksOfAnyLengthLoad)

@@ -611,7 +611,7 @@ TEST_F(PageBrowserTest, ACutTheProjectRefusesLeavesThePageListed)
     FileFaults::Reset();
     const Lines messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].rfind("Could not Delete Record: The record was not deleted", 0), 0u) << messages[1];
+    EXPECT_EQ(messages[1].rfind("Could not Delete Record: The change was not stored", 0), 0u) << messages[1];
     EXPECT_EQ(StoredPage(2), Hex(Parse(kPage2)));
     EXPECT_TRUE(Summary().IsStored(2));
     EXPECT_EQ(Rows(browser), rows);
