@@ -117,16 +117,20 @@ std::string ProgramsMapping(const std::string& name) {
 
 }  // namespace
 
+void Segment::SetProblem(const std::string& text) {
+  std::snprintf(problem_, sizeof problem_, "%s", text.c_str());
+}
+
 bool Segment::Open(const std::string& name) {
   Close();
-  problem_.clear();
+  problem_[0] = '\0';
   for (int attempt = 0; attempt < 5; ++attempt) {
     bool again = false;
     if (OpenOnce(name, &again)) return true;
     if (!again) break;
   }
-  if (problem_.empty()) problem_ = "the shared state " + name + " of the fieldbus library cannot be opened";
-  std::fprintf(stderr, "varnht32: %s\n", problem_.c_str());
+  if (problem_[0] == '\0') SetProblem("the shared state " + name + " of the fieldbus library cannot be opened");
+  std::fprintf(stderr, "varnht32: %s\n", problem_);
   return false;
 }
 
@@ -163,10 +167,9 @@ bool Segment::OpenOnce(const std::string& name, bool* again) {
     // A program of another build may still use it: it is left to that program.
     std::string holders = ProgramsMapping(name);
     if (!alone || !holders.empty()) {
-      problem_ = "the shared state " + name +
-                 " of the fieldbus library is of another version, and is held by " +
+      SetProblem("the shared state " + name + " of the fieldbus library is of another version, and is held by " +
                  (holders.empty() ? std::string("a running program") : holders) +
-                 ": end it, then start this program again";
+                 ": end it, then start this program again");
       return fail();
     }
   }

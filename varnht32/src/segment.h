@@ -30,7 +30,7 @@ class Segment {
   bool Open(const std::string& name);
   void Close();
   // Why the last Open failed, in words for the engineer; "" when it did not.
-  const std::string& OpenProblem() const { return problem_; }
+  std::string OpenProblem() const { return problem_; }
   bool is_open() const { return base_ != nullptr; }
 
   std::uint8_t* base() const { return base_; }
@@ -43,7 +43,10 @@ class Segment {
 
   std::uint8_t* base_ = nullptr;
   int fd_ = -1;
-  std::string problem_;
+  // A plain array, so that a Segment is constant-initialised: the library's
+  // own Segment lives in a constinit object read before dynamic initialisers.
+  char problem_[512] = {};
+  void SetProblem(const std::string& text);
 };
 
 }  // namespace vnh
