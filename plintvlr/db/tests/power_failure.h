@@ -110,10 +110,11 @@ public:
     // Makes the folder hold the state, each file under its own inode.
     void Rebuild(const State& state)
     {
-        for (const auto& [name, inode] : Listing()) {
+        for (const auto& entry : Listing()) {
+            const auto& name = entry.first;
             const auto it = std::find_if(state.files.begin(), state.files.end(),
                                          [&](const File& f) { return f.name == name; });
-            if (it == state.files.end() || it->inode != inode)
+            if (it == state.files.end() || it->inode != entry.second)
                 ::unlink((folder_ + "/" + name).c_str());
         }
         for (const File& f : state.files) {
