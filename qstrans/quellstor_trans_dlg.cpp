@@ -362,12 +362,13 @@ bool CQuellstorTransDlg::FilesReady(int chosen)
 bool CQuellstorTransDlg::UploadMayReplace()
 {
     // The database field holds the project's own compiled file unless the
-    // engineer chose another: an upload would write the panel's over it.
+    // engineer chose another: an upload would write the panel's over it, so
+    // Enter keeps the file.
     const std::string path = DatabaseFile();
     if (!FileExists(path))
         return true;
     return ShowMessageBox(GetHandle(), QsFormat(kStrUploadReplaces, path.c_str()).c_str(), QsString(kStrCaption),
-                          MB_YESNO | MB_ICONQUESTION) == IDYES;
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
 void CQuellstorTransDlg::AskPortFirst()

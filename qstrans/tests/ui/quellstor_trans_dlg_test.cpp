@@ -320,7 +320,7 @@ TEST_F(MainDialogTest, AnUploadAsksBeforeItReplacesAFileThatExists)
         const auto& asked = driver.MessageBoxes().back();
         EXPECT_NE(asked.text.find(path + " already exists."), std::string::npos) << asked.text;
         EXPECT_NE(asked.text.find("replace it?"), std::string::npos) << asked.text;
-        EXPECT_EQ(asked.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_EQ(asked.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         EXPECT_TRUE(log.calls.empty()) << "No sends nothing";
         std::string after;
         ASSERT_TRUE(ReadWholeFile(path, after));
