@@ -102,7 +102,7 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
     EXPECT_FALSE(GetBitmapLibrary().HasBitmap(pump));
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(tank));
     EXPECT_NE(GetBitmapLibrary().FindFreeSlot(), pump);
-    // The lamp's remove counts the one element that shows the lamp.
+    // The lamp's remove names the page that shows the lamp.
     Pick(lamp, [&](TDialog& d) {
         Choose(d, GetBitmapLibrary().GetName(lamp));
         driver.AnswerMessageBox(IDNO);
@@ -110,6 +110,7 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
         driver.Click(d, IDCANCEL);
     });
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
-    EXPECT_NE(driver.MessageBoxes()[1].text.find("1 element on page 1"), std::string::npos) << driver.MessageBoxes()[1].text;
+    EXPECT_NE(driver.MessageBoxes()[1].text.find("\n    Page 1: obj_bmp\n"), std::string::npos)
+        << driver.MessageBoxes()[1].text;
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(lamp));
 }
