@@ -154,9 +154,9 @@ const InUseCase kCases[] = {
      "Delete communications block", "Communications block 1 is used by:",
      {"Tag FLOW: address", "Page 3: embedded comms blocks"}},
     {"MessageTable", CM_MESSAGETABLES, kTableMessages, kUsedTable, ShowPumps, CM_DELETERECORD,
-     "Delete message table", "Message table Pumps is used by:", {"Page 3: obj_msg"}},
+     "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
     {"MessageTableCut", CM_MESSAGETABLES, kTableMessages, kUsedTable, SelectPumpsInBrowser, CM_CUT,
-     "Delete message table", "Message table Pumps is used by:", {"Page 3: obj_msg"}},
+     "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
 };
 
 TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)

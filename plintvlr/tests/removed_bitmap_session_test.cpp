@@ -122,7 +122,7 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
         driver.Click(d, IDCANCEL);
     });
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
-    EXPECT_NE(driver.MessageBoxes()[1].text.find("\n    Page 1: obj_bmp\n"), std::string::npos)
+    EXPECT_NE(driver.MessageBoxes()[1].text.find("\n    Page 1: bitmap\n"), std::string::npos)
         << driver.MessageBoxes()[1].text;
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(lamp));
 }

@@ -1020,8 +1020,8 @@ TEST_F(GraphEditorTest, RemovingABitmapThatPagesShowAsksFirstAndASaveThenNamesIt
     ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
     EXPECT_EQ(driver.MessageBoxes().back().text,
               "Bitmap PUMP is used by:\n"
-              "    Page 2: obj_bmp\n"
-              "    Page 5: obj_bmp\n"
+              "    Page 2: bitmap\n"
+              "    Page 5: bitmap\n"
               "\nAfter the delete these show no picture, and no new bitmap takes its number while they do.\n"
               "\nRemove it from the project?");
     EXPECT_TRUE(library.HasBitmap(3)) << "No keeps it";
