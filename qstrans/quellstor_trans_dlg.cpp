@@ -359,6 +359,18 @@ bool CQuellstorTransDlg::FilesReady(int chosen)
     return true;
 }
 
+bool CQuellstorTransDlg::UploadMayReplace()
+{
+    // The database field holds the project's own compiled file unless the
+    // engineer chose another: an upload would write the panel's over it, so
+    // Enter keeps the file.
+    const std::string path = DatabaseFile();
+    if (!FileExists(path))
+        return true;
+    return ShowMessageBox(GetHandle(), QsFormat(kStrUploadReplaces, path.c_str()).c_str(), QsString(kStrCaption),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
 void CQuellstorTransDlg::AskPortFirst()
 {
     if (ReadPortSetting() == kPortNeverChosen)
@@ -383,6 +395,8 @@ void CQuellstorTransDlg::OnStartTransfer()
         return;
     // A file that is not there is said plainly, before anything reaches a panel.
     if (!FilesReady(chosen))
+        return;
+    if (chosen == kUpload && !UploadMayReplace())
         return;
     if (!IsFieldbusMode()) {
         if (serialRoute_)

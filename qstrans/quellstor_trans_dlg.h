@@ -85,6 +85,9 @@ private:
     void OnCommEvent();
     // Runs the port dialog when no port was ever chosen.
     void AskPortFirst();
+    // Asks before an upload writes over a database file that exists; true
+    // to go on.
+    bool UploadMayReplace();
     void OnAbout();
     void OnHelp();
     void OnInitMenuPopup(WPARAM popup, LPARAM index);

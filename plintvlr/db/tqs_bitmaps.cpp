@@ -100,6 +100,15 @@ void TellNoRoom()
     Tell(kStrBitmapNoRoom, kStrBitmapCouldNotAdd, MB_ICONINFORMATION, nullptr);
 }
 
+// The names go to their file as soon as the project's library changes, as
+// closing the project writes them: a program that ends without closing the
+// project, or is killed, leaves a file that names what table 15 holds.
+void NamesChanged(TQSBitmaps& library)
+{
+    if (GetProjectHooks().bitmapLibrary == &library)
+        library.WriteNameFile();
+}
+
 }  // namespace
 
 TQSBitmaps::TQSBitmaps()
@@ -281,6 +290,7 @@ TQSBitmaps::ImportResult TQSBitmaps::Import(const TDib& dib, std::string_view sh
         return ImportResult::Refused;
     }
     outSlot = slot;
+    NamesChanged(*this);
     return ImportResult::Added;
 }
 
@@ -316,6 +326,7 @@ int TQSBitmaps::DeleteBitmap(int slot)
     if (IsSlot(slot) && !IsDeleteDone(_QSglobals.GetDatabase().DeleteBitmap(static_cast<std::uint32_t>(slot + 1))))
         return 0;
     ClearSlot(slot);
+    NamesChanged(*this);
     return 1;
 }
 

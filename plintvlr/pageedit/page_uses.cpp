@@ -5,6 +5,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
+#include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/elements/size_rect_array.h"
 #include "plintvlr/pageedit/page_record.h"
@@ -27,11 +28,24 @@ void ReadPage(const std::uint8_t* data, std::size_t length, SizeRectArray& eleme
                                  false, false);
 }
 
+// The element as the engineer knows it ("message display"), or the type
+// word of a kind that names none.
+std::string ElementName(const SizeRect& element)
+{
+    const ElementKind* kind = FindKindOf(element);
+    return kind && !kind->name.empty() ? kind->name : element.GetTypeName();
+}
+
 void NoteElements(const SizeRectArray& elements, const UseSink& sink, int id, int format)
 {
     for (const auto& element : elements) {
-        const std::string where = FormatText(Str(format), id, element->GetTypeName().c_str());
-        element->NoteUses([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); });
+        // Named only when it refers to something: most elements note nothing.
+        std::string where;
+        element->NoteUses([&](UseKind kind, std::uint32_t number) {
+            if (where.empty())
+                where = FormatText(Str(format), id, ElementName(*element).c_str());
+            sink(kind, number, where);
+        });
     }
 }
 

@@ -82,7 +82,7 @@ TEST_F(DeletedTagSession, TheQuestionSaysWhereTheTagIsUsedAndNoNewTagTakesItsNum
     EXPECT_EQ(asked.caption, "Delete analog Tag");
     EXPECT_EQ(asked.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(asked.text.rfind("Tag TEMP is used by:\n", 0), 0u) << asked.text;
-    EXPECT_NE(asked.text.find("    Page 1: analog\n"), std::string::npos) << asked.text;
+    EXPECT_NE(asked.text.find("    Page 1: tag display\n"), std::string::npos) << asked.text;
     EXPECT_NE(asked.text.find("    Overview group 1 \"Tank 1\"\n"), std::string::npos) << asked.text;
     EXPECT_NE(asked.text.find("Are you sure you want to delete?"), std::string::npos) << asked.text;
     EXPECT_EQ(StoredTag(kTagTemp), "stored") << "No deletes nothing";

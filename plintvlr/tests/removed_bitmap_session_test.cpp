@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,18 +99,30 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
 
     // Opened again: the pump's number still shows nothing and is passed over.
     End();
+    // The names file says what the library held when the program ended,
+    // though the project was not closed.
+    std::string names;
+    ASSERT_TRUE(ReadWholeFile(program_ + "/DBASE/PICTURES/BITMAPS.NAM", names));
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(names.substr(at, end - at));
+    ASSERT_EQ(lines.size(), 300u);
+    EXPECT_EQ(lines[static_cast<std::size_t>(pump)], "Bitmap-1") << "removed";
+    EXPECT_EQ(lines[static_cast<std::size_t>(lamp)], "lamp");
+    EXPECT_EQ(lines[static_cast<std::size_t>(tank)], "tank");
     Start();
     EXPECT_FALSE(GetBitmapLibrary().HasBitmap(pump));
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(tank));
     EXPECT_NE(GetBitmapLibrary().FindFreeSlot(), pump);
-    // The lamp's remove counts the one element that shows the lamp.
+    // The lamp's remove names the page that shows the lamp.
     Pick(lamp, [&](TDialog& d) {
-        Choose(d, GetBitmapLibrary().GetName(lamp));
+        Choose(d, "lamp");
         driver.AnswerMessageBox(IDNO);
         driver.Click(d, IDC_PICK_REMOVE);
         driver.Click(d, IDCANCEL);
     });
     ASSERT_EQ(driver.MessageBoxes().size(), 2u);
-    EXPECT_NE(driver.MessageBoxes()[1].text.find("1 element on page 1"), std::string::npos) << driver.MessageBoxes()[1].text;
+    EXPECT_NE(driver.MessageBoxes()[1].text.find("\n    Page 1: bitmap\n"), std::string::npos)
+        << driver.MessageBoxes()[1].text;
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(lamp));
 }

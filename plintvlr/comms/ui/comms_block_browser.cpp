@@ -319,12 +319,11 @@ void cblockDlg::CmEditCut()
 
 void cblockDlg::CutWithoutEditor(int n)
 {
-    if (TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbSureDelete), Str(kStrCbDeleteBlock),
-                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskDeleteCommsBlock(GetHandle(), n))
         return;
     if (!CopyBlock(n))
         return;
-    if (Database().DeleteCommsBlock(static_cast<std::uint32_t>(n)) != DF_OK)
+    if (!IsDeleteDone(Database().DeleteCommsBlock(static_cast<std::uint32_t>(n))))
         return;
     Blocks().Detach(static_cast<std::uint16_t>(n));
     if (Blocks().IsEmpty()) {

@@ -11,6 +11,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/frequency_codes.h"
+#include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/shell/command_registry.h"
@@ -606,10 +607,10 @@ void TCommsBlockDlg::CmDeleteRecord()
     const int n = shown_;
     if (n < 1 || n > 0xFFFF || !Blocks().Contains(static_cast<std::uint16_t>(n)))
         return;
-    if (TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbSureDelete), Str(kStrCbDeleteBlock),
-                         MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (!AskDeleteCommsBlock(GetHandle(), n))
         return;
-    if (Database().DeleteCommsBlock(static_cast<std::uint32_t>(n)) != DF_OK)
+    // A block whose record is gone already only leaves the list.
+    if (!IsDeleteDone(Database().DeleteCommsBlock(static_cast<std::uint32_t>(n))))
         return;
     Blocks().Detach(static_cast<std::uint16_t>(n));
     // The deleted block's edits went with it.
@@ -631,6 +632,16 @@ void TCommsBlockDlg::CmDeleteRecord()
     }
     ShowBlock(next);
     TellBrowser(CM_REFILLBLOCKS, true);
+}
+
+bool AskDeleteCommsBlock(HWND owner, int number)
+{
+    // A block still referred to keeps its number from the next new block,
+    // so those references go on meaning no block.
+    const std::string used = InUseQuestion(Str(kStrCbInUse), std::to_string(number), UseKind::CommsBlock,
+                                           static_cast<std::uint32_t>(number));
+    return TApp::MessageBox(nullptr, owner, used.empty() ? Str(kStrCbSureDelete) : used.c_str(),
+                            Str(kStrCbDeleteBlock), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TCommsBlockDlg::ShowNeighbour(bool forward)

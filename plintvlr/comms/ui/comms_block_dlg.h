@@ -169,6 +169,10 @@ private:
     bool channelsChanged_ = false;
 };
 
+// The question before block `number` is deleted, by the editor or by the
+// browser's Cut: where the block is used, when anything uses it; true on Yes.
+bool AskDeleteCommsBlock(HWND owner, int number);
+
 // The editor's and the browser's dialog templates.
 void RegisterCommsBlockTemplates();
 

@@ -19,11 +19,11 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem_string_ids.h"
-#include "plintvlr/elements/bitmap_uses.h"
 #include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
@@ -38,19 +38,6 @@
 std::span<const EmbeddedFile> BitmapElementPictureFiles();
 
 namespace {
-
-// "2 elements on page 3, 1 element on page 7".
-std::string DescribeUses(const std::vector<BitmapUse>& uses)
-{
-    std::string text;
-    for (const BitmapUse& use : uses) {
-        if (!text.empty())
-            text += ", ";
-        text += use.elements == 1 ? FormatText(Str(kStrPickerUseOne), use.page)
-                                  : FormatText(Str(kStrPickerUseMany), use.elements, use.page);
-    }
-    return text;
-}
 
 // List entries are this many pixels apart across.
 constexpr int kColumnWidth = 62;
@@ -419,11 +406,11 @@ void bmppickDlg::CmRemove()
     const int slot = entry->GetBitmapIndex();
     if (slot < 0 || slot >= TQSBitmaps::kSlotCount)
         return;
-    // Pages that show the bitmap would lose their picture unseen: say which
-    // and let the engineer keep it.
-    if (const std::vector<BitmapUse> uses = FindBitmapUses(slot + 1); !uses.empty()) {
-        const std::string question = FormatText(Str(kStrPickerRemoveUsed), library_.GetName(slot).c_str(),
-                                                DescribeUses(uses).c_str());
+    // Elements that show the bitmap would lose their picture unseen: say
+    // where and let the engineer keep it. Elements store slot + 1.
+    if (const std::string question = InUseQuestion(Str(kStrPickerRemoveUsed), library_.GetName(slot), UseKind::Bitmap,
+                                                   static_cast<std::uint32_t>(slot + 1));
+        !question.empty()) {
         if (TApp::MessageBox(nullptr, GetHandle(), question.c_str(), Str(kStrApplicationMessage),
                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;

@@ -9,7 +9,6 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/ui/font_dialog.h"
 #include "plintvlr/elements/ui/pt_pickup_dlg.h"
-#include "plintvlr/pageedit/bitmap_use_finder.h"
 #include "plintvlr/pageedit/page_uses.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
@@ -784,7 +783,6 @@ void RegisterPageEditor()
     RegisterPageCanvasCommands();
     RegisterElementClipboard();
     RegisterPageBrowserCommands();
-    RegisterBitmapUseFinder();
     RegisterPageUseCollector();
     RegisterEditorFactory(TEditorKind::GraphicPages, [](TMDIClientWin& client, const TEditorRequest&) {
         auto* editor = new TGraphEditor(client, Str(kStrGraphicPageEditor), new DrawWindow);

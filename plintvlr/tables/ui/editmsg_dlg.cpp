@@ -4,6 +4,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/menv_registry.h"
+#include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
@@ -640,6 +641,8 @@ void editmsg_Dlg::CmDeleteRecord()
     const std::string name = stored.Read(number_) ? stored.GetName() : table_->GetName();
     if (registry.Find(name) == 0)
         return;
+    if (!AskDeleteMessageTable(GetHandle(), static_cast<std::uint32_t>(number_), name))
+        return;
     // A delete the project refuses (it has said why) leaves the table shown
     // and listed; a table whose record is gone already only loses its name.
     if (!IsDeleteDone(_QSglobals.GetDatabase().DeleteMessage(static_cast<std::uint32_t>(number_))))
@@ -651,6 +654,15 @@ void editmsg_Dlg::CmDeleteRecord()
     modified_ = false;
     StartNewTable();
     TellMessagePage();
+}
+
+bool AskDeleteMessageTable(HWND owner, std::uint32_t number, const std::string& name)
+{
+    // A table still referred to keeps its number from the next new table,
+    // so those displays go on showing no table rather than another one.
+    const std::string used = InUseQuestion(Str(kStrMsgTableInUse), name, UseKind::MessageTable, number);
+    return used.empty() || TApp::MessageBox(nullptr, owner, used.c_str(), Str(kStrMsgDeleteCaption),
+                                            MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void editmsg_Dlg::CmBrowser()

@@ -159,6 +159,11 @@ bool& MessageTableSaveSucceeded();
 // Makes the shared registry (capacity 1500, loaded) when there is none yet.
 Menv_registry& SharedMessageTableRegistry(Menv_registry*& registry);
 
+// The question before a table is deleted, by the editor's Delete Record or
+// the browser's Cut, when anything uses it; true on Yes or when nothing
+// uses it, which is deleted unasked.
+bool AskDeleteMessageTable(HWND owner, std::uint32_t number, const std::string& name);
+
 // The editor's and the browser's dialog templates.
 void RegisterMessageTableTemplates();
 

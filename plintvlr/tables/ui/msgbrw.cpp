@@ -180,6 +180,8 @@ void msgbrw::CmEditCut()
         GetErrorHolder().MessageBox(GetHandle(), text, Str(kStrMsgBrowserCaption), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (!AskDeleteMessageTable(GetHandle(), number, name))
+        return;
     // Deleted only once the clipboard holds it, so a failed copy loses nothing.
     if (!table.CopyBlock())
         return;

@@ -5,7 +5,7 @@
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
-#include "plintvlr/db/project_uses.h"
+#include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/base/app.h"
@@ -559,18 +559,15 @@ void TagEdit::CmDelete()
 bool TagEdit::AskDelete()
 {
     const tagbase& tag = analog_ ? static_cast<const tagbase&>(*analog_) : *digital_;
-    const std::vector<std::string> uses =
-        tag.GetNumber() == 0 ? std::vector<std::string>{}
-                             : FindUses(analog_ ? UseKind::AnalogTag : UseKind::DigitalTag, tag.GetNumber());
-    if (uses.empty())
-        return Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
     // The registry keeps the number of a tag something refers to from the
     // next new tag, so those references go on meaning no tag.
-    std::string text = Str(kStrTagInUse);
-    for (const std::string& value : {tag.GetName(), UseListText(uses)})
-        if (const std::size_t at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, value);
-    return TApp::MessageBox(TApp::Current(), GetHandle(), text.c_str(), Str(kStrTagDeleteCaption),
+    const std::string question =
+        tag.GetNumber() == 0 ? std::string()
+                             : InUseQuestion(Str(kStrTagInUse), tag.GetName(),
+                                             analog_ ? UseKind::AnalogTag : UseKind::DigitalTag, tag.GetNumber());
+    if (question.empty())
+        return Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return TApp::MessageBox(TApp::Current(), GetHandle(), question.c_str(), Str(kStrTagDeleteCaption),
                             MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

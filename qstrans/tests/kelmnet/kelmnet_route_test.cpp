@@ -167,10 +167,14 @@ TEST_F(KelmnetRouteTest, StartTransferInFieldbusModeMovesTheDatabaseDownAndBackU
     // Up again, over an engineer's file that differs: the file becomes the panel's database.
     ASSERT_TRUE(WriteWholeFile(file, FieldbusDatabase(2, 'z')));
     seen.clear();
+    driver.AnswerMessageBox(IDYES);
     Start(dialog, IDC_UPLOAD_DATABASE);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find(file + " already exists."), std::string::npos)
+        << "asked before the file is replaced: " << LastMessage();
     EXPECT_EQ(Field(IDC_STATUS), "Uploading Database ....");
     Run([&] { seen.insert(dialog.Progress().GetPos()); });
-    EXPECT_TRUE(driver.MessageBoxes().empty()) << LastMessage();
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "only the question: " << LastMessage();
     EXPECT_EQ(node_->WaitFor("upload complete"), "upload complete " + std::to_string(image.size()) + " bytes");
     EXPECT_TRUE(Contents(file) == image) << "the uploaded file is the panel's database, byte for byte";
     EXPECT_FALSE(FileExists(file + ".upload"));

@@ -146,6 +146,9 @@ TEST_F(SerialCommandsTest, CancelStopsEveryStepAtOnce)
         } else if (c.command == ID_SPECIAL_GOTO_TRANSFER) {
             ASSERT_TRUE(driver.ChooseMenuItem(dialog, ID_SPECIAL_GOTO_TRANSFER));
         } else {
+            // An upload asks first: the engineer's file exists.
+            if (c.command == IDC_UPLOAD_DATABASE)
+                driver.AnswerMessageBox(IDYES);
             Start({c.command});
         }
         ASSERT_TRUE(RunUntil([&] { return dialog.pending == c.step; }, 3000));
@@ -157,7 +160,8 @@ TEST_F(SerialCommandsTest, CancelStopsEveryStepAtOnce)
         const std::size_t sent = line_->sends.size();
         RunFor(6000);
         EXPECT_EQ(line_->sends.size(), sent) << "nothing is sent after Cancel";
-        EXPECT_EQ(driver.MessageBoxes().size(), boxes + (c.command == ID_SPECIAL_ERASE_FLASH ? 1 : 0));
+        const bool asks = c.command == ID_SPECIAL_ERASE_FLASH || c.command == IDC_UPLOAD_DATABASE;
+        EXPECT_EQ(driver.MessageBoxes().size(), boxes + (asks ? 1 : 0)) << "only the question it asked first";
         std::string file;
         ReadWholeFile(Db() + "LINE1.DTB", file);
         EXPECT_TRUE(SameBytes(file, old)) << "an upload cancelled leaves the file";

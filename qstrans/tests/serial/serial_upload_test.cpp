@@ -27,6 +27,19 @@ protected:
         ReadWholeFile(Db() + "LINE1.DTB", bytes);
         return bytes;
     }
+    // The engineer's file exists, so the upload asks before it replaces it;
+    // the answer is queued first, ahead of any box the upload shows later.
+    void StartUpload(int laterAnswer = 0)
+    {
+        const std::size_t boxes = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDYES);
+        if (laterAnswer)
+            driver.AnswerMessageBox(laterAnswer);
+        Start({IDC_UPLOAD_DATABASE});
+        ASSERT_GT(driver.MessageBoxes().size(), boxes);
+        EXPECT_NE(driver.MessageBoxes()[boxes].text.find("LINE1.DTB already exists."), std::string::npos)
+            << driver.MessageBoxes()[boxes].text;
+    }
     std::size_t Sent(const PanelBytes& bytes) const
     {
         return static_cast<std::size_t>(std::count(line_->sends.begin(), line_->sends.end(), bytes));
@@ -40,9 +53,9 @@ TEST_F(SerialUploadTest, ComesBackWholeThroughARefusedBlock)
     const std::string image = DatabaseImage(9, "5.2.0", 2000);
     // Out frames: the two replies, the size, then the blocks: 5 is the second block.
     Prepare(image, {"fault corrupt out 5 10"});
-    Start({IDC_UPLOAD_DATABASE});
+    StartUpload();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(driver.MessageBoxes().empty()) << LastMessage();
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "only the question: " << LastMessage();
     EXPECT_TRUE(SameBytes(Engineers(), image));
     EXPECT_EQ(Sent({0x03, 'A'}), 1u) << "the bad block was asked for again";
     EXPECT_TRUE(PanelSaid("block 2 again"));
@@ -57,9 +70,9 @@ TEST_F(SerialUploadTest, ALargePanelAnnouncesItsSizeInSixBytes)
     // Type 14 counts its size's third byte in 65535s; an image beyond 65,535 bytes needs it.
     const std::string image = DatabaseImage(14, "5.2.0", 70000);
     Prepare(image, {"set type 14"});
-    Start({IDC_UPLOAD_DATABASE});
+    StartUpload();
     ASSERT_TRUE(RunToEnd());
-    EXPECT_TRUE(driver.MessageBoxes().empty()) << LastMessage();
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "only the question: " << LastMessage();
     EXPECT_EQ(dialog_->fileLength, image.size());
     EXPECT_TRUE(SameBytes(Engineers(), image));
 }
@@ -71,14 +84,15 @@ TEST_F(SerialUploadTest, AWrongAnnouncedSizeMovesOnlyTheBar)
         SCOPED_TRACE(size);
         Prepare(image, {std::string("fault size ") + size});
         int lowest = 100, highest = 0;
-        Start({IDC_UPLOAD_DATABASE});
+        const std::size_t boxes = driver.MessageBoxes().size();
+        StartUpload();
         ASSERT_TRUE(RunUntil([this] { return dialog_->pending == 0; }, 30000, [&] {
             lowest = std::min(lowest, dialog_->Progress().GetPos());
             highest = std::max(highest, dialog_->Progress().GetPos());
         }));
         EXPECT_GE(lowest, 0);
         EXPECT_LE(highest, 100);
-        EXPECT_TRUE(driver.MessageBoxes().empty()) << LastMessage();
+        EXPECT_EQ(driver.MessageBoxes().size(), boxes + 1) << "only the question: " << LastMessage();
         EXPECT_TRUE(SameBytes(Engineers(), image));
         EXPECT_EQ(dialog_->Progress().GetPos(), 100);
         Close();
@@ -109,11 +123,9 @@ TEST_F(SerialUploadTest, AFailedUploadLeavesTheOldFile)
         SCOPED_TRACE(c.what);
         Prepare(c.panelImage, {c.fault}, /*pacing=*/c.cancel);
         const std::size_t boxes = driver.MessageBoxes().size();
-        if (!c.message.empty())
-            driver.AnswerMessageBox(IDOK);
         if (c.failWrite)
             FileFaults::FailWrite(c.failWrite);
-        Start({IDC_UPLOAD_DATABASE});
+        StartUpload(c.message.empty() ? 0 : IDOK);
         if (c.cancel) {
             ASSERT_TRUE(RunUntil([this] { return dialog_->Progress().GetPos() >= 20; }, 10000));
             driver.Click(*dialog_, IDC_CANCEL_TRANSFER);
@@ -121,7 +133,7 @@ TEST_F(SerialUploadTest, AFailedUploadLeavesTheOldFile)
         ASSERT_TRUE(RunToEnd());
         FileFaults::Reset();
         if (!c.message.empty()) {
-            ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+            ASSERT_EQ(driver.MessageBoxes().size(), boxes + 2) << "the question, then why";
             EXPECT_EQ(LastMessage().substr(0, c.message.size()), c.message);
             EXPECT_NE(LastMessage().find(kept), std::string::npos) << LastMessage();
         }
@@ -139,8 +151,7 @@ TEST_F(SerialUploadTest, BlocksRefusedAgainAndAgainEndTheUpload)
     // Every block from the second on comes corrupted.
     for (int frame = 5; frame < 12; ++frame)
         Command("fault corrupt out " + std::to_string(frame) + " 10");
-    driver.AnswerMessageBox(IDOK);
-    Start({IDC_UPLOAD_DATABASE});
+    StartUpload(IDOK);
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(LastMessage(), "The panel refused the same block 6 times running. The transfer was stopped.\n\n"
                              "The database file on this PC was not changed.");

@@ -270,6 +270,9 @@ TEST_F(MainDialogTest, StartHandsTheKindToTheRouteOrSaysThereIsNoDatabase)
                                                  {IDC_UPLOAD_DATABASE, "serial 3"}};
     for (const auto& [radio, call] : kinds) {
         driver.Click(dialog, radio);
+        // The upload asks before it replaces the database (its own test).
+        if (radio == IDC_UPLOAD_DATABASE)
+            driver.AnswerMessageBox(IDYES);
         driver.Click(dialog, IDC_START_TRANSFER);
         ASSERT_FALSE(log.calls.empty());
         EXPECT_EQ(log.calls.back(), call);
@@ -284,7 +287,61 @@ TEST_F(MainDialogTest, StartHandsTheKindToTheRouteOrSaysThereIsNoDatabase)
     EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_SPECIAL_ERASE_FLASH));
     EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_SPECIAL_GOTO_TRANSFER));
     EXPECT_EQ(log.calls.back(), "goto transfer");
-    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+// Upload writes the panel's database into the file the Database field
+// names, which is the project's own compiled file unless another was
+// chosen: a file that exists is named and replaced only after Yes, on
+// either route.
+TEST_F(MainDialogTest, AnUploadAsksBeforeItReplacesAFileThatExists)
+{
+    RouteLog log;
+    WriteDatabase(9, 141, 255, "3.3.0");
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    dialog.SetFieldbusRoute(std::make_unique<FakeFieldbusRoute>(log));
+    TransferSettings().WriteInt("", "Port", 1);
+    const std::string path = app_.databasePath + app_.databaseName;
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(path, before));
+
+    for (const bool fieldbus : {false, true}) {
+        if (fieldbus) {
+            driver.OpenMenuPopup(dialog, kSpecialMenu);
+            ASSERT_TRUE(driver.ChooseMenuItem(dialog, ID_KELMNET_DATABASE_TRANSFER));
+        }
+        driver.Click(dialog, IDC_UPLOAD_DATABASE);
+        const std::size_t boxes = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDNO);
+        driver.Click(dialog, IDC_START_TRANSFER);
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+        const auto& asked = driver.MessageBoxes().back();
+        EXPECT_NE(asked.text.find(path + " already exists."), std::string::npos) << asked.text;
+        EXPECT_NE(asked.text.find("replace it?"), std::string::npos) << asked.text;
+        EXPECT_EQ(asked.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_TRUE(log.calls.empty()) << "No sends nothing";
+        std::string after;
+        ASSERT_TRUE(ReadWholeFile(path, after));
+        EXPECT_EQ(after, before);
+
+        driver.AnswerMessageBox(IDYES);
+        driver.Click(dialog, IDC_START_TRANSFER);
+        ASSERT_EQ(log.calls.size(), 1u);
+        EXPECT_EQ(log.calls.back(), fieldbus ? "fieldbus upload" : "serial 3");
+        log.calls.clear();
+    }
+
+    // A file of its own that is not there yet: nothing to ask.
+    driver.AnswerFileDialog("FROMPANEL.DTB");
+    driver.AnswerMessageBox(IDYES);
+    driver.Click(dialog, IDC_SELECT_DATABASE);
+    ASSERT_EQ(Field(IDC_DATABASE_NAME), "FROMPANEL.DTB");
+    const std::size_t boxes = driver.MessageBoxes().size();
+    driver.Click(dialog, IDC_START_TRANSFER);
+    EXPECT_EQ(driver.MessageBoxes().size(), boxes);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"fieldbus upload"});
 }
 
 TEST_F(MainDialogTest, ARunningTransferGreysTheControlsAndCancelMarksItFailed)
@@ -342,6 +399,7 @@ TEST_F(MainDialogTest, FieldbusItemsFollowTheProtocolAndTheModeChangesWhatCanBeC
     TransferSettings().WriteInt("", "Port", 1);
     driver.Click(dialog, IDC_START_TRANSFER);
     driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.AnswerMessageBox(IDYES);
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_KELMNET_CONFIGURATION));
     EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_VARNHOLT_NET_VERSION));
@@ -360,7 +418,8 @@ TEST_F(MainDialogTest, FieldbusItemsFollowTheProtocolAndTheModeChangesWhatCanBeC
     driver.AnswerFileDialog("OTHER.DTB");
     driver.Click(dialog, IDC_SELECT_DATABASE);
     EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
-    EXPECT_TRUE(driver.MessageBoxes().empty()) << "the mode was off: nothing changes";
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "the mode was off: nothing changes";
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("already exists"), std::string::npos) << "the upload's question";
 }
 
 // In fieldbus mode, an upload into a file that does not exist yet stays on

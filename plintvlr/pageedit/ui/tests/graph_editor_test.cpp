@@ -1019,8 +1019,11 @@ TEST_F(GraphEditorTest, RemovingABitmapThatPagesShowAsksFirstAndASaveThenNamesIt
     removeInPicker(IDNO);
     ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
     EXPECT_EQ(driver.MessageBoxes().back().text,
-              "The bitmap PUMP is shown by 1 element on page 2, 2 elements on page 5.\n"
-              "Remove it from the project? Those elements will show no picture.");
+              "Bitmap PUMP is used by:\n"
+              "    Page 2: bitmap\n"
+              "    Page 5: bitmap\n"
+              "\nAfter the delete these show no picture, and no new bitmap takes its number while they do.\n"
+              "\nRemove it from the project?");
     EXPECT_TRUE(library.HasBitmap(3)) << "No keeps it";
     removeInPicker(IDYES);
     EXPECT_FALSE(library.HasBitmap(3));

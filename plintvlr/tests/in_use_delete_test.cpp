@@ -1,0 +1,201 @@
+// Deleting a comms block or a message table that something still uses, in
+// the started program, by the editor's Delete Record and by the browser's
+// Cut: the question names the thing and lists where it is used, No keeps the
+// record, Yes deletes it.
+
+#include "plintvlr/registrations.h"
+#include "plintvlr/tests/page_session.h"
+
+#include "plintvlr/comms/tests/channel_project.h"
+#include "plintvlr/comms/ui/comms_block_browser.h"
+#include "plintvlr/comms/ui/comms_block_dlg.h"
+#include "plintvlr/dataelements/ecb_elem.h"
+#include "plintvlr/dataelements/message_elem.h"
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/cb_class.h"
+#include "plintvlr/db/id_counter.h"
+#include "plintvlr/pageedit/page_record.h"
+#include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/tables/ui/editmsg_dlg.h"
+#include "plintvlr/tables/ui/msgbrw.h"
+#include "platform/ui/controls/list_box.h"
+#include "platform/ui/window_api.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class InUseDelete;
+
+struct InUseCase {
+    const char* name;
+    UINT open;  // the menu command that opens the editor
+    int table;
+    std::uint32_t key;
+    void (*show)(InUseDelete& test);  // brings the record up where the delete is chosen
+    UINT deleteCommand;
+    const char* caption;
+    const char* first;                // the question's first line
+    std::vector<const char*> places;  // as the question lists them
+};
+
+void PrintTo(const InUseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr std::int32_t kUsedTable = 2;
+constexpr std::int32_t kFreeTable = 3;
+
+class InUseDelete : public PageSession, public ::testing::WithParamInterface<InUseCase> {
+public:
+    using PageSession::driver;
+    using PageSession::Frame;
+
+    // Comms blocks 1 and 2 and message tables 2 "Pumps" and 3 "Valve";
+    // block 1 is read by tag FLOW and embedded in page 3, whose message
+    // display shows table 2.
+    void MakeProject()
+    {
+        PageSession::MakeProject("INUSE", [] {
+            adatabase& db = _QSglobals.GetDatabase();
+            for (std::uint16_t number : {1, 2}) {
+                cbClass block(number);
+                block.SetTypeByte(0x21);
+                block.SetFrequency(1);
+                block.SetPointCount(10);
+                block.SetPanelAddressWord(5);
+                block.SetProtocol(3);
+                const std::uint8_t address[] = {0x01, 0x64, 0x00};
+                block.SetRemoteAddress(address);
+                ASSERT_EQ(block.Write(db), 0);
+            }
+            std::uint32_t id = 0;
+            ASSERT_TRUE(db.GetAnalogRegistry()->Add("FLOW", id));
+            atag tag;
+            tag.SetName("FLOW");
+            const std::uint8_t throughBlock1[] = {1, 0, 0, 0};
+            tag.SetAddress(0, throughBlock1, 4, kAddressCommsBlock);
+            ASSERT_TRUE(tag.Write(id));
+            ASSERT_TRUE(StoreMessageTables({{kUsedTable, "Pumps", {{0, "Pump on", 5}}},
+                                            {kFreeTable, "Valve", {{0, "On", 5}}}}));
+
+            SizeRectArray elements;
+            auto message = std::make_unique<MessageElem>(TPoint{2400, 400}, TPoint{4000, 800});
+            message->LoadTable(kUsedTable);
+            elements.Add(std::move(message));
+            ECBElem blocks;
+            blocks.SetBlock(0, 1);
+            PageRecord::Contents contents;
+            contents.elements = &elements;
+            contents.blocks = &blocks;
+            std::vector<std::uint8_t> record;
+            TIdCounter usage;
+            ASSERT_TRUE(PageRecord::Build(3, contents, record, usage));
+            ASSERT_EQ(db.PutPage(3, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+        });
+    }
+    channel_project::Bytes Record(int table, std::uint32_t key)
+    {
+        return channel_project::Record(_QSglobals.GetDatabase(), table, key);
+    }
+    TWindow* Editor(TEditorKind kind) { return Client().GetEditor(kind); }
+};
+
+void ShowBlock1(InUseDelete& test)
+{
+    auto* editor = dynamic_cast<TCommsBlockDlg*>(test.Editor(TEditorKind::CommsBlocks));
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetShownNumber(), 1);
+}
+
+void SelectBlock1InBrowser(InUseDelete& test)
+{
+    ASSERT_NO_FATAL_FAILURE(ShowBlock1(test));
+    ASSERT_TRUE(test.driver.ChooseMenuItem(test.Frame(), CM_BROWSER));
+    test.driver.ProcessEvents();
+    TWindow* browser = GetWindowPtr(CommsBrowserHandle);
+    ASSERT_NE(browser, nullptr);
+    test.driver.ClickListItem(*browser, IDC_CBB_LIST, 0);
+    test.driver.ProcessEvents();
+}
+
+void SelectPumpsInBrowser(InUseDelete& test)
+{
+    ASSERT_TRUE(test.driver.ChooseMenuItem(test.Frame(), CM_BROWSER));
+    test.driver.ProcessEvents();
+    auto* browser = dynamic_cast<msgbrw*>(GetWindowPtr(MessageTableBrowserWindow()));
+    ASSERT_NE(browser, nullptr);
+    auto* list = dynamic_cast<TListBox*>(browser->ChildWithId(IDC_MSG_BROWSER_LIST));
+    ASSERT_NE(list, nullptr);
+    int index = -1;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetString(i) == "Pumps")
+            index = i;
+    ASSERT_GE(index, 0);
+    test.driver.ClickListItem(*browser, IDC_MSG_BROWSER_LIST, index);
+    test.driver.ProcessEvents();
+}
+
+void ShowPumps(InUseDelete& test)
+{
+    ASSERT_NO_FATAL_FAILURE(SelectPumpsInBrowser(test));
+    // Back in the editor: the browser has no record commands.
+    test.driver.Focus(*test.Editor(TEditorKind::MessageTables), IDC_MSG_NAME);
+    test.driver.ProcessEvents();
+}
+
+const InUseCase kCases[] = {
+    {"CommsBlock", CM_COMMSBLOCKS, kTableCommsBlocks, 1, ShowBlock1, CM_DELETERECORD, "Delete communications block",
+     "Communications block 1 is used by:", {"Tag FLOW: address", "Page 3: embedded comms blocks"}},
+    {"CommsBlockCut", CM_COMMSBLOCKS, kTableCommsBlocks, 1, SelectBlock1InBrowser, CM_CUT,
+     "Delete communications block", "Communications block 1 is used by:",
+     {"Tag FLOW: address", "Page 3: embedded comms blocks"}},
+    {"MessageTable", CM_MESSAGETABLES, kTableMessages, kUsedTable, ShowPumps, CM_DELETERECORD,
+     "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
+    {"MessageTableCut", CM_MESSAGETABLES, kTableMessages, kUsedTable, SelectPumpsInBrowser, CM_CUT,
+     "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
+};
+
+TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
+{
+    const InUseCase& c = GetParam();
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.open));
+    driver.ProcessEvents();
+    ASSERT_NO_FATAL_FAILURE(c.show(*this));
+    const auto stored = Record(c.table, c.key);
+    ASSERT_FALSE(stored.empty());
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text;
+
+    driver.AnswerMessageBox(IDNO);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.deleteCommand));
+    driver.ProcessEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, c.caption);
+    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(boxes[0].text.rfind(std::string(c.first) + "\n", 0), 0u) << boxes[0].text;
+    for (const char* place : c.places)
+        EXPECT_NE(boxes[0].text.find(std::string("\n    ") + place + "\n"), std::string::npos)
+            << place << " in " << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("no new"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Are you sure you want to delete?"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(Record(c.table, c.key), stored) << "No deletes nothing";
+
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.deleteCommand));
+    driver.ProcessEvents();
+    EXPECT_EQ(boxes.size(), 2u) << boxes.back().text;
+    EXPECT_TRUE(Record(c.table, c.key).empty()) << "Yes deletes it";
+    End();
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, InUseDelete, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<InUseCase>& info) { return info.param.name; });
+
+}  // namespace
