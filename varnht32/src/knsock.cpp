@@ -82,6 +82,24 @@ void ForEachPeer(UdpSession* s, Step step) {
   }
 }
 
+// A byte from 1 to 255 that two starts of the library hardly ever share.
+std::uint8_t StartMark(std::uint32_t own) {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
+                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  return static_cast<std::uint8_t>(x % 255 + 1);
+}
+
+// A mark from 1 to 255 that is not `old`.
+std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
+  std::uint8_t mark = StartMark(own);
+  return mark != old ? mark : static_cast<std::uint8_t>(old % 255 + 1);
+}
+
 // ---- records ----
 
 int NewRecord(UdpSession* s, DatagramRecordKind kind, std::uint32_t peer) {
@@ -451,6 +469,19 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   if (ack == kSequenceReset && PeerHasData(s, peer) &&
       SinceMs(p->reset_sent_ms) >= RetransmitInterval(*p)) {
     SoftRestart(s, peer);
+    return;
+  }
+  // Before this start has taken anything from the peer, an acknowledgement
+  // outside our numbering counts the numbering of an earlier start of ours
+  // at this address: the peer took our reset control for a late copy of that
+  // start's, whose mark ours happens to repeat, and drops what we number.
+  // Waiting for it to give us up would take 5T; we open again under another
+  // mark. Not within T of our reset control, so that an acknowledgement
+  // already under way when the peer took it is not counted as a refusal.
+  if (ack < kSequenceNone && p->next_expected == kSequenceReset && PeerHasData(s, peer) &&
+      SinceMs(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    s->mark = OtherStartMark(s->mark, s->own_address);
+    SoftRestart(s, peer);
   }
 }
 
@@ -496,6 +527,18 @@ bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
   if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
   std::int32_t t = RetransmitInterval(*p);
   return SinceMs(p->reset_taken_ms) < 4 * t || SinceDataTaken(p) < t;
+}
+
+// The control carries the mark of a start of the peer's library other than
+// the one whose controls came before it.
+bool IsAnotherStart(const UdpPeer* p, const DatagramView& v) {
+  return v.payload_length >= 3 && v.payload[2] != 0 && p->spare != 0 && v.payload[2] != p->spare;
+}
+
+void DropData(UdpSession* s, std::uint32_t peer) {
+  for (int i = 0; i < kDatagramRecords; ++i) {
+    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) FreeRecord(s, i);
+  }
 }
 
 void Deliver(std::uint32_t rx, std::uint32_t element, const DatagramView& v) {
@@ -618,18 +661,6 @@ std::uint32_t ClassMask(std::uint32_t network) {
   if (first < 128) return 0xFF000000u;
   if (first < 192) return 0xFFFF0000u;
   return 0xFFFFFF00u;
-}
-
-// A byte from 1 to 255 that two starts of the library hardly ever share.
-std::uint8_t StartMark(std::uint32_t own) {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
-                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  return static_cast<std::uint8_t>(x % 255 + 1);
 }
 
 std::uint32_t NewSession(std::uint32_t channel, std::uint32_t own, std::uint32_t broadcast,
@@ -896,11 +927,15 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
     SendAck(s, peer);
     // A peer that asks for our numbering anew has lost it (its library
     // started again): ours opens afresh now, not after it has refused what
-    // we send under the old one.
+    // we send under the old one. What still waits for it goes again, unless
+    // the mark says another start of its library took the place of the one
+    // it was sent to: answers to a program that is gone would reach the new
+    // one as its own.
     if (v.ack == kSequenceReset && p->next_send != kSequenceReset) {
-      if (PeerHasData(s, peer)) {
+      if (PeerHasData(s, peer) && !IsAnotherStart(p, v)) {
         SoftRestart(s, peer);
       } else {
+        DropData(s, peer);
         p->last_sent = p->oldest_unacked = p->next_send = kSequenceReset;
       }
     }
