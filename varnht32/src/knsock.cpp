@@ -59,14 +59,15 @@ std::int64_t SinceMs(std::uint32_t since_ms) {
   return static_cast<std::int64_t>(static_cast<std::uint32_t>(NowMs() - since_ms));
 }
 
-void StampDataTaken(UdpPeer* p) {
+// Stamps of the low 24 bits of the millisecond, good for spans of hours.
+void Stamp24(std::uint8_t (&stamp)[3]) {
   std::uint32_t now = NowMs();
-  for (int i = 0; i < 3; ++i) p->data_taken_ms[i] = static_cast<std::uint8_t>(now >> (8 * i));
+  for (int i = 0; i < 3; ++i) stamp[i] = static_cast<std::uint8_t>(now >> (8 * i));
 }
 
-std::int64_t SinceDataTaken(const UdpPeer* p) {
-  std::uint32_t stamp = p->data_taken_ms[0] | (p->data_taken_ms[1] << 8) | (p->data_taken_ms[2] << 16);
-  return (NowMs() - stamp) & 0xFFFFFFu;
+std::int64_t Since24(const std::uint8_t (&stamp)[3]) {
+  std::uint32_t at = stamp[0] | (stamp[1] << 8) | (stamp[2] << 16);
+  return (NowMs() - at) & 0xFFFFFFu;
 }
 
 template <class Step>
@@ -176,6 +177,7 @@ void InitPeer(UdpSession* s, std::uint32_t peer, std::uint32_t address) {
   p->default_timeout = OwnTimeout(s);
   p->flags = kPeerFirstContact;
   p->element = NodeElement(s->channel, address);
+  p->opening_unheard = 1;
 }
 
 // The idle peer that has been silent longest and may serve another address.
@@ -252,7 +254,7 @@ void SendResetControl(UdpSession* s, std::uint32_t peer) {
   UdpPeer* p = Peer(peer);
   p->next_send = 0;
   p->oldest_unacked = 0;
-  p->reset_sent_ms = NowMs();
+  Stamp24(p->reset_sent_ms);
 }
 
 void CancelScheduledAck(UdpSession* s, std::uint32_t peer) {
@@ -406,6 +408,7 @@ void ResetPeer(UdpSession* s, std::uint32_t peer) {
   p->next_send = kSequenceReset;
   p->flags &= static_cast<std::uint8_t>(~(kPeerAckScheduled | kPeerReportedUp | kPeerStatusAsked));
   p->flags |= kPeerResetNeeded;
+  p->opening_unheard = 0;
   ++s->counters.resets;
   SetNodeDown(p->element);
 }
@@ -425,6 +428,7 @@ void SoftRestart(UdpSession* s, std::uint32_t peer) {
            SequenceDistance(oldest, s->records[b].sequence);
   });
   ++s->counters.soft_restarts;
+  p->opening_unheard = 0;
   SendResetControl(s, peer);
   TimeStamp now = Now();
   for (int k = 0; k < n; ++k) {
@@ -460,6 +464,7 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
         }
       }
       p->oldest_unacked = ack;
+      p->opening_unheard = 0;
       return;
     }
   }
@@ -467,19 +472,19 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // seen our reset control yet, or this is a late copy of what it said
   // before: our datagrams go again on their own time, so nothing is lost.
   if (ack == kSequenceReset && PeerHasData(s, peer) &&
-      SinceMs(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
     SoftRestart(s, peer);
     return;
   }
-  // Before this start has taken anything from the peer, an acknowledgement
-  // outside our numbering counts the numbering of an earlier start of ours
-  // at this address: the peer took our reset control for a late copy of that
+  // While nothing of our first numbering towards the peer is acknowledged,
+  // an acknowledgement outside it counts the numbering of an earlier start
+  // of ours at this address: the peer took our reset control for a late copy of that
   // start's, whose mark ours happens to repeat, and drops what we number.
   // Waiting for it to give us up would take 5T; we open again under another
   // mark. Not within T of our reset control, so that an acknowledgement
   // already under way when the peer took it is not counted as a refusal.
-  if (ack < kSequenceNone && p->next_expected == kSequenceReset && PeerHasData(s, peer) &&
-      SinceMs(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+  if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
     s->mark = OtherStartMark(s->mark, s->own_address);
     SoftRestart(s, peer);
   }
@@ -526,7 +531,7 @@ bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
   if (p->next_expected == kSequenceReset || p->next_expected == 0) return false;
   if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
   std::int32_t t = RetransmitInterval(*p);
-  return SinceMs(p->reset_taken_ms) < 4 * t || SinceDataTaken(p) < t;
+  return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
 }
 
 // The control carries the mark of a start of the peer's library other than
@@ -912,7 +917,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       }
     }
     p->next_expected = NextSequence(p->next_expected);
-    if (is_data) StampDataTaken(p);
+    if (is_data) Stamp24(p->data_taken_ms);
     if (!is_data || (p->flags & kPeerFirstContact) == 0 || !AnnounceIdentity(s, peer)) {
       ScheduleAck(s, peer, kAckDelayMs);
     }

@@ -403,12 +403,18 @@ TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainU
   // At once it may be an acknowledgement sent before the peer took our reset control.
   Arrive(kPeer, refusal);
   EXPECT_TRUE(PollAndTake().empty());
+  // The peer opens its own numbering to us meanwhile, with a message left
+  // for our earlier start; taking it changes nothing of the above.
+  Arrive(kPeer, {'!', 15, 255, 40, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 40, 31, 0xEE});
+  PollAndTake();
+  PollAndTake();
   Advance(2548);
-  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 0 255 +2", "S 1 255 +2"}));
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 1 +0", "S 0 1 +2", "S 1 1 +2"}));
   Advance(10);
   Arrive(kPeer, refusal);
   sent = PollAndTake();
-  ASSERT_EQ(Describe(sent), (std::vector<std::string>{"! 255 255 +3", "S 0 255 +2", "S 1 255 +2"}));
+  ASSERT_EQ(Describe(sent), (std::vector<std::string>{"! 255 1 +3", "S 0 1 +2", "S 1 1 +2"}));
   EXPECT_NE(sent[0].bytes[6], first);
   EXPECT_EQ(sent[0].bytes[6], Mark());
   EXPECT_EQ(sent[2].bytes.back(), 1);
@@ -418,10 +424,8 @@ TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainU
   EXPECT_EQ(PeerOf(kPeer).oldest_unacked, 2);
   EXPECT_EQ(Counters().soft_restarts, 1u);
 
-  // After we took the peer's own numbering, an acknowledgement outside ours
+  // Once the peer acknowledged our numbering, an acknowledgement outside it
   // is no refusal: it opens nothing anew.
-  Arrive(kPeer, {'!', 15, 255, 255, 15, 2, 0x21});
-  PollAndTake();
   ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
   PollAndTake();
   Advance(2558);
