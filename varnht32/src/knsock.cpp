@@ -478,11 +478,12 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   }
   // While nothing of our first numbering towards the peer is acknowledged,
   // an acknowledgement outside it counts the numbering of an earlier start
-  // of ours at this address: the peer took our reset control for a late copy of that
-  // start's, whose mark ours happens to repeat, and drops what we number.
-  // Waiting for it to give us up would take 5T; we open again under another
-  // mark. Not within T of our reset control, so that an acknowledgement
-  // already under way when the peer took it is not counted as a refusal.
+  // of ours at this address: the peer took our reset control for a late
+  // copy of that start's, whose mark ours happens to repeat, and drops what
+  // we number. Waiting for it to give us up would take 5T; we open again
+  // under another mark. Not within T of our reset control, so that an
+  // acknowledgement already under way when the peer took it is not counted
+  // as a refusal.
   if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
       Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
     s->mark = OtherStartMark(s->mark, s->own_address);
