@@ -59,14 +59,15 @@ std::int64_t SinceMs(std::uint32_t since_ms) {
   return static_cast<std::int64_t>(static_cast<std::uint32_t>(NowMs() - since_ms));
 }
 
-void StampDataTaken(UdpPeer* p) {
+// Stamps of the low 24 bits of the millisecond, good for spans of hours.
+void Stamp24(std::uint8_t (&stamp)[3]) {
   std::uint32_t now = NowMs();
-  for (int i = 0; i < 3; ++i) p->data_taken_ms[i] = static_cast<std::uint8_t>(now >> (8 * i));
+  for (int i = 0; i < 3; ++i) stamp[i] = static_cast<std::uint8_t>(now >> (8 * i));
 }
 
-std::int64_t SinceDataTaken(const UdpPeer* p) {
-  std::uint32_t stamp = p->data_taken_ms[0] | (p->data_taken_ms[1] << 8) | (p->data_taken_ms[2] << 16);
-  return (NowMs() - stamp) & 0xFFFFFFu;
+std::int64_t Since24(const std::uint8_t (&stamp)[3]) {
+  std::uint32_t at = stamp[0] | (stamp[1] << 8) | (stamp[2] << 16);
+  return (NowMs() - at) & 0xFFFFFFu;
 }
 
 template <class Step>
@@ -80,6 +81,24 @@ void ForEachPeer(UdpSession* s, Step step) {
       p = next;
     }
   }
+}
+
+// A byte from 1 to 255 that two starts of the library hardly ever share.
+std::uint8_t StartMark(std::uint32_t own) {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
+                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  return static_cast<std::uint8_t>(x % 255 + 1);
+}
+
+// A mark from 1 to 255 that is not `old`.
+std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
+  std::uint8_t mark = StartMark(own);
+  return mark != old ? mark : static_cast<std::uint8_t>(old % 255 + 1);
 }
 
 // ---- records ----
@@ -158,6 +177,7 @@ void InitPeer(UdpSession* s, std::uint32_t peer, std::uint32_t address) {
   p->default_timeout = OwnTimeout(s);
   p->flags = kPeerFirstContact;
   p->element = NodeElement(s->channel, address);
+  p->opening_unheard = 1;
 }
 
 // The idle peer that has been silent longest and may serve another address.
@@ -234,7 +254,7 @@ void SendResetControl(UdpSession* s, std::uint32_t peer) {
   UdpPeer* p = Peer(peer);
   p->next_send = 0;
   p->oldest_unacked = 0;
-  p->reset_sent_ms = NowMs();
+  Stamp24(p->reset_sent_ms);
 }
 
 void CancelScheduledAck(UdpSession* s, std::uint32_t peer) {
@@ -388,6 +408,7 @@ void ResetPeer(UdpSession* s, std::uint32_t peer) {
   p->next_send = kSequenceReset;
   p->flags &= static_cast<std::uint8_t>(~(kPeerAckScheduled | kPeerReportedUp | kPeerStatusAsked));
   p->flags |= kPeerResetNeeded;
+  p->opening_unheard = 0;
   ++s->counters.resets;
   SetNodeDown(p->element);
 }
@@ -407,6 +428,7 @@ void SoftRestart(UdpSession* s, std::uint32_t peer) {
            SequenceDistance(oldest, s->records[b].sequence);
   });
   ++s->counters.soft_restarts;
+  p->opening_unheard = 0;
   SendResetControl(s, peer);
   TimeStamp now = Now();
   for (int k = 0; k < n; ++k) {
@@ -442,6 +464,7 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
         }
       }
       p->oldest_unacked = ack;
+      p->opening_unheard = 0;
       return;
     }
   }
@@ -449,7 +472,21 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // seen our reset control yet, or this is a late copy of what it said
   // before: our datagrams go again on their own time, so nothing is lost.
   if (ack == kSequenceReset && PeerHasData(s, peer) &&
-      SinceMs(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    SoftRestart(s, peer);
+    return;
+  }
+  // While nothing of our first numbering towards the peer is acknowledged,
+  // an acknowledgement outside it counts the numbering of an earlier start
+  // of ours at this address: the peer took our reset control for a late
+  // copy of that start's, whose mark ours happens to repeat, and drops what
+  // we number. Waiting for it to give us up would take 5T; we open again
+  // under another mark. Not within T of our reset control, so that an
+  // acknowledgement already under way when the peer took it is not counted
+  // as a refusal.
+  if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    s->mark = OtherStartMark(s->mark, s->own_address);
     SoftRestart(s, peer);
   }
 }
@@ -495,7 +532,19 @@ bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
   if (p->next_expected == kSequenceReset || p->next_expected == 0) return false;
   if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
   std::int32_t t = RetransmitInterval(*p);
-  return SinceMs(p->reset_taken_ms) < 4 * t || SinceDataTaken(p) < t;
+  return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
+}
+
+// The control carries the mark of a start of the peer's library other than
+// the one whose controls came before it.
+bool IsAnotherStart(const UdpPeer* p, const DatagramView& v) {
+  return v.payload_length >= 3 && v.payload[2] != 0 && p->spare != 0 && v.payload[2] != p->spare;
+}
+
+void DropData(UdpSession* s, std::uint32_t peer) {
+  for (int i = 0; i < kDatagramRecords; ++i) {
+    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) FreeRecord(s, i);
+  }
 }
 
 void Deliver(std::uint32_t rx, std::uint32_t element, const DatagramView& v) {
@@ -618,18 +667,6 @@ std::uint32_t ClassMask(std::uint32_t network) {
   if (first < 128) return 0xFF000000u;
   if (first < 192) return 0xFFFF0000u;
   return 0xFFFFFF00u;
-}
-
-// A byte from 1 to 255 that two starts of the library hardly ever share.
-std::uint8_t StartMark(std::uint32_t own) {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
-                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  return static_cast<std::uint8_t>(x % 255 + 1);
 }
 
 std::uint32_t NewSession(std::uint32_t channel, std::uint32_t own, std::uint32_t broadcast,
@@ -881,7 +918,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       }
     }
     p->next_expected = NextSequence(p->next_expected);
-    if (is_data) StampDataTaken(p);
+    if (is_data) Stamp24(p->data_taken_ms);
     if (!is_data || (p->flags & kPeerFirstContact) == 0 || !AnnounceIdentity(s, peer)) {
       ScheduleAck(s, peer, kAckDelayMs);
     }
@@ -896,11 +933,15 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
     SendAck(s, peer);
     // A peer that asks for our numbering anew has lost it (its library
     // started again): ours opens afresh now, not after it has refused what
-    // we send under the old one.
+    // we send under the old one. What still waits for it goes again, unless
+    // the mark says another start of its library took the place of the one
+    // it was sent to: answers to a program that is gone would reach the new
+    // one as its own.
     if (v.ack == kSequenceReset && p->next_send != kSequenceReset) {
-      if (PeerHasData(s, peer)) {
+      if (PeerHasData(s, peer) && !IsAnotherStart(p, v)) {
         SoftRestart(s, peer);
       } else {
+        DropData(s, peer);
         p->last_sent = p->oldest_unacked = p->next_send = kSequenceReset;
       }
     }

@@ -58,7 +58,10 @@ struct UdpPeer {
   // above they tell copies that the network delivers late, or behind the
   // datagrams they opened, from real new numberings.
   std::uint32_t reset_taken_ms;
-  std::uint32_t reset_sent_ms;
+  std::uint8_t reset_sent_ms[3];  // low 24 bits
+  // 1 while our first numbering towards the peer has had no acknowledgement:
+  // the peer may be holding it for a copy of an earlier start of ours.
+  std::uint8_t opening_unheard;
 };
 static_assert(sizeof(UdpPeer) == 36);
 

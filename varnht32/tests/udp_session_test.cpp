@@ -389,6 +389,85 @@ TEST_F(UdpSessionTest, APeerThatLostItsNumberingGetsTheWaitingDatagramsNumberedA
   EXPECT_EQ(Counters().soft_restarts, 1u);
 }
 
+// A new start of ours whose mark repeats the one the peer holds for this
+// address: the peer takes our reset control for a late copy and answers what
+// we number with the number it expects from our earlier start.
+TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainUnderAnotherMark) {
+  Activate(kPeer);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+  std::vector<SentDatagram> sent = PollAndTake();
+  ASSERT_FALSE(sent.empty());
+  ASSERT_EQ(Describe(sent[0]), "! 255 255 +3");
+  const std::uint8_t first = sent[0].bytes[6];
+  const Bytes refusal = {'!', 15, 254, 40};
+  // At once it may be an acknowledgement sent before the peer took our reset control.
+  Arrive(kPeer, refusal);
+  EXPECT_TRUE(PollAndTake().empty());
+  // The peer opens its own numbering to us meanwhile, with a message left
+  // for our earlier start; taking it changes nothing of the above.
+  Arrive(kPeer, {'!', 15, 255, 40, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 40, 31, 0xEE});
+  PollAndTake();
+  PollAndTake();
+  Advance(2548);
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 1 +0", "S 0 1 +2", "S 1 1 +2"}));
+  Advance(10);
+  Arrive(kPeer, refusal);
+  sent = PollAndTake();
+  ASSERT_EQ(Describe(sent), (std::vector<std::string>{"! 255 1 +3", "S 0 1 +2", "S 1 1 +2"}));
+  EXPECT_NE(sent[0].bytes[6], first);
+  EXPECT_EQ(sent[0].bytes[6], Mark());
+  EXPECT_EQ(sent[2].bytes.back(), 1);
+  // Once the peer took it, acknowledgements count our numbering again.
+  Arrive(kPeer, {'!', 15, 254, 2});
+  PollAndTake();
+  EXPECT_EQ(PeerOf(kPeer).oldest_unacked, 2);
+  EXPECT_EQ(Counters().soft_restarts, 1u);
+
+  // Once the peer acknowledged our numbering, an acknowledgement outside it
+  // is no refusal: it opens nothing anew.
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
+  PollAndTake();
+  Advance(2558);
+  PollAndTake();
+  Arrive(kPeer, refusal);
+  EXPECT_TRUE(PollAndTake().empty());
+  EXPECT_EQ(Counters().soft_restarts, 1u);
+}
+
+// The peer's library started anew while a datagram of ours still waited for
+// its acknowledgement: it was meant for the program that is gone and does not
+// reach the new one. A reset control under the same mark still gets it again.
+TEST_F(UdpSessionTest, APeerStartedAnewGetsNothingThatWaitedForItsEarlierStart) {
+  struct Case {
+    const char* what;
+    std::uint8_t mark;
+    std::vector<std::string> at_reset;
+    std::vector<std::string> next;
+  } cases[] = {
+      {"another start", 0x5A, {"! 254 0 +0"}, {"! 255 0 +3", "S 0 0 +2"}},
+      {"the same start", 0x21, {"! 254 0 +0", "! 255 0 +3", "S 0 0 +2", "S 1 0 +2"}, {"S 2 0 +2"}},
+  };
+  std::uint32_t host = 20;
+  for (const Case& c : cases) {
+    const std::uint32_t peer = Loopback(host++);
+    Arrive(peer, {'!', 15, 255, 255, 15, 2, 0x21});
+    PollAndTake();
+    Activate(peer);
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 0x0D}));
+    PollAndTake();
+    Advance(3 * 2550);
+    PollAndTake();
+    Arrive(peer, {'!', 15, 255, 255, 15, 2, c.mark});
+    EXPECT_EQ(Describe(PollAndTake()), c.at_reset) << c.what;
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 0x0E}));
+    std::vector<SentDatagram> sent = PollAndTake();
+    EXPECT_EQ(Describe(sent), c.next) << c.what;
+    ASSERT_FALSE(sent.empty()) << c.what;
+    EXPECT_EQ(sent.back().bytes.back(), 0x0E) << c.what;
+  }
+}
+
 TEST_F(UdpSessionTest, QueriesAreAnsweredAndABroadcastQueryAfterTheHostsOwnPause) {
   Arrive(kPeer, {'?', 15, 254, 7});
   EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 255 +0"}));

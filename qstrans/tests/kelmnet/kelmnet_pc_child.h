@@ -49,57 +49,6 @@ public:
     }
 };
 
-bool CancelAsked()
-{
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0)
-        return false;
-    char line[64] = {};
-    const ssize_t n = read(STDIN_FILENO, line, sizeof line - 1);
-    return n > 0 && std::string(line, static_cast<std::size_t>(n)).find("cancel") != std::string::npos;
-}
-
-// Runs when this program is started as the PC: "download FILE" or
-// "upload FILE" in KELMNET_PC_ROLE.
-TEST(KelmnetPc, OneTransfer)
-{
-    const char* role = std::getenv(kPcRole);
-    if (role == nullptr) {
-        GTEST_SKIP() << "the PC's part, run by the test below";
-    }
-    const std::string text = role;
-    const bool upload = text.rfind("upload ", 0) == 0;
-    TTestDriver driver;
-    ReportingHost host;
-    ASSERT_TRUE(host.Create());
-    host.database = text.substr(text.find(' ') + 1);
-    host.node = kNodeHost;
-    CKelmnetTransfer transfer(host, 2);
-    host.transfer = &transfer;
-    ASSERT_EQ(transfer.GetOpenState(), CKelmnetTransfer::kReady);
-    ReportingHost::Report("ready");
-    if (upload)
-        transfer.UploadDatabase();
-    else
-        transfer.DownloadDatabase();
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (transfer.IsTransferring() && std::chrono::steady_clock::now() < until) {
-        driver.AdvanceTime(CKelmnetTransfer::kPollMs);
-        driver.ProcessEvents();
-        if (CancelAsked() && transfer.IsTransferring())
-            host.OnCancelTransfer();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    std::string end = std::string("end ") + (host.progressFailed || !driver.MessageBoxes().empty() ? "failed" : "done");
-    for (const auto& box : driver.MessageBoxes()) {
-        std::string text = box.text;
-        std::replace(text.begin(), text.end(), '\n', ' ');
-        end += " | " + text;
-    }
-    ReportingHost::Report(end);
-    host.transfer = nullptr;
-}
-
 // The next command on standard input ("" while none waits); a closed input reads "quit".
 std::string NextCommand(int waitMs)
 {
@@ -123,6 +72,81 @@ std::string NextCommand(int waitMs)
     }
 }
 
+// The transfer program of a PC's role: its window, which reports, and its
+// fieldbus back-end, on the database that the role names after its verb.
+class PcRole {
+public:
+    explicit PcRole(const std::string& role)
+    {
+        created_ = host.Create();
+        host.database = role.substr(role.find(' ') + 1);
+        host.node = kNodeHost;
+        transfer = std::make_unique<CKelmnetTransfer>(host, 2);
+        host.transfer = transfer.get();
+    }
+    ~PcRole() { host.transfer = nullptr; }
+
+    // Says "ready" once the back-end has opened.
+    bool Ready() const
+    {
+        if (!created_ || transfer->GetOpenState() != CKelmnetTransfer::kReady)
+            return false;
+        ReportingHost::Report("ready");
+        return true;
+    }
+
+    // One transfer to its end, a "cancel" on standard input as the dialog's
+    // Cancel Transfer; reports and returns "end done" or "end failed", with
+    // each message box it showed after " | ".
+    std::string Transfer(bool upload)
+    {
+        const std::size_t boxesBefore = driver.MessageBoxes().size();
+        host.progress.clear();
+        host.progressFailed = false;
+        if (upload)
+            transfer->UploadDatabase();
+        else
+            transfer->DownloadDatabase();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (transfer->IsTransferring() && std::chrono::steady_clock::now() < until) {
+            driver.AdvanceTime(CKelmnetTransfer::kPollMs);
+            driver.ProcessEvents();
+            if (NextCommand(0) == "cancel" && transfer->IsTransferring())
+                host.OnCancelTransfer();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto& boxes = driver.MessageBoxes();
+        std::string end = std::string("end ") + (host.progressFailed || boxes.size() > boxesBefore ? "failed" : "done");
+        for (std::size_t b = boxesBefore; b < boxes.size(); ++b) {
+            std::string line = boxes[b].text;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            end += " | " + line;
+        }
+        ReportingHost::Report(end);
+        return end;
+    }
+
+    TTestDriver driver;
+    ReportingHost host;
+    std::unique_ptr<CKelmnetTransfer> transfer;
+
+private:
+    bool created_ = false;
+};
+
+// Runs when this program is started as the PC: "download FILE" or
+// "upload FILE" in KELMNET_PC_ROLE.
+TEST(KelmnetPc, OneTransfer)
+{
+    const char* role = std::getenv(kPcRole);
+    if (role == nullptr) {
+        GTEST_SKIP() << "the PC's part, run by the test below";
+    }
+    PcRole pc(role);
+    ASSERT_TRUE(pc.Ready());
+    pc.Transfer(std::string(role).rfind("upload ", 0) == 0);
+}
+
 // Runs when this program is started as a transfer program that stays open:
 // "session FILE" in KELMNET_PC_ROLE, then "download", "upload", "cancel" and
 // "quit" on standard input, one transfer after the other in one back-end, as
@@ -135,70 +159,38 @@ TEST(KelmnetPc, Session)
     if (role == nullptr || std::string(role).rfind("session ", 0) != 0) {
         GTEST_SKIP() << "the PC's part, run by the tests below";
     }
-    const std::string text = role;
-    TTestDriver driver;
-    ReportingHost host;
-    ASSERT_TRUE(host.Create());
-    host.database = text.substr(text.find(' ') + 1);
-    host.node = kNodeHost;
-    CKelmnetTransfer transfer(host, 2);
-    host.transfer = &transfer;
-    ASSERT_EQ(transfer.GetOpenState(), CKelmnetTransfer::kReady);
-    ReportingHost::Report("ready");
+    PcRole pc(role);
+    ASSERT_TRUE(pc.Ready());
     for (;;) {
         const std::string command = NextCommand(1000);
         if (command == "quit")
             break;
-        if (command != "download" && command != "upload")
-            continue;
-        const std::size_t boxesBefore = driver.MessageBoxes().size();
-        host.progress.clear();
-        host.progressFailed = false;
-        if (command == "upload")
-            transfer.UploadDatabase();
-        else
-            transfer.DownloadDatabase();
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (transfer.IsTransferring() && std::chrono::steady_clock::now() < until) {
-            driver.AdvanceTime(CKelmnetTransfer::kPollMs);
-            driver.ProcessEvents();
-            if (NextCommand(0) == "cancel" && transfer.IsTransferring())
-                host.OnCancelTransfer();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        const auto& boxes = driver.MessageBoxes();
-        std::string end = std::string("end ") + (host.progressFailed || boxes.size() > boxesBefore ? "failed" : "done");
-        for (std::size_t b = boxesBefore; b < boxes.size(); ++b) {
-            std::string line = boxes[b].text;
-            std::replace(line.begin(), line.end(), '\n', ' ');
-            end += " | " + line;
-        }
-        ReportingHost::Report(end);
+        if (command == "download" || command == "upload")
+            pc.Transfer(command == "upload");
     }
-    host.transfer = nullptr;
 }
 
-// Starts the PC for one transfer of `database`; the library's environment is
-// this process's.
-inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const std::string& database)
+// Starts this test program again in a PC's role, running the test `filter`;
+// the library's environment is this process's.
+inline std::unique_ptr<sim_console::Program> StartPcRole(const std::string& role, const char* filter)
 {
     std::string self(4096, '\0');
     const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
     self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    ScopedEnv role(kPcRole, ((upload ? "upload " : "download ") + database).c_str());
-    return std::make_unique<sim_console::Program>(
-        std::vector<std::string>{self, "--gtest_filter=KelmnetPc.OneTransfer"});
+    ScopedEnv env(kPcRole, role.c_str());
+    return std::make_unique<sim_console::Program>(std::vector<std::string>{self, std::string("--gtest_filter=") + filter});
+}
+
+// Starts the PC for one transfer of `database`.
+inline std::unique_ptr<sim_console::Program> StartPcProcess(bool upload, const std::string& database)
+{
+    return StartPcRole((upload ? "upload " : "download ") + database, "KelmnetPc.OneTransfer");
 }
 
 // Starts the PC as a transfer program that stays open (KelmnetPc.Session).
 inline std::unique_ptr<sim_console::Program> StartPcSession(const std::string& database)
 {
-    std::string self(4096, '\0');
-    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    ScopedEnv role(kPcRole, ("session " + database).c_str());
-    return std::make_unique<sim_console::Program>(
-        std::vector<std::string>{self, "--gtest_filter=KelmnetPc.Session"});
+    return StartPcRole("session " + database, "KelmnetPc.Session");
 }
 
 // ---- the tests that start the PC and the node as programs of their own ----

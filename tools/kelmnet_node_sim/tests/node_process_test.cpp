@@ -278,7 +278,8 @@ TEST_F(NodeProcessTest, AReaderInAnotherProcessGetsTheNodesVariables) {
     EXPECT_EQ(o.out, c.shown);
   }
   node_->Say("set TEMP1 -5");
-  EXPECT_EQ(Read(node_address_, "TEMP1").out, "TEMP1 = -5");
+  Outcome by_address = Read(node_address_, "TEMP1");
+  EXPECT_EQ(by_address.out, "TEMP1 = -5") << by_address.errors;
 
   Outcome unknown = Read(Node(), "NOPE1");
   EXPECT_EQ(unknown.status, 1);
