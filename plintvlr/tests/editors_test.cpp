@@ -325,6 +325,19 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     TWindow* focus = GetWindowPtr(GetFocus());
     EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is in the editor chosen";
     EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
+    // The View menu opened with its letter, as the engineer at the keyboard
+    // opens it: the menu bar takes Qt's focus while the menu is open, and
+    // the items stay as the editor offers them.
+    driver.PressKey('V', MK_ALT);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+V opened the View menu";
+    for (UINT id : {CM_PREVIOUSRECORD, CM_NEXTRECORD})
+        EXPECT_EQ(TTestDriver::MenuOf(Frame())->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << id;
+    // Escape closes the menu, a second leaves the menu bar, a third the editor.
+    driver.PressKey(VK_ESCAPE);
+    driver.PressKey(VK_ESCAPE);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    focus = GetWindowPtr(GetFocus());
+    EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is back in the editor";
     driver.PressKey(VK_ESCAPE);
     driver.ProcessEvents();
     EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Escape closed the editor chosen";
