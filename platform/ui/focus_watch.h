@@ -13,7 +13,8 @@ class QObject;
 class TFocusWatch {
 public:
     // `handler` runs after the focus moved, with the window that got it
-    // (null when it went to no window of the program).
+    // (null when it went to no window of the program). The menu bar holding
+    // Qt's focus while a menu opened by its letter is open is no move.
     explicit TFocusWatch(std::function<void(HWND gaining)> handler);
     ~TFocusWatch();
     TFocusWatch(const TFocusWatch&) = delete;

@@ -173,6 +173,16 @@ void TMenu::Sync(Item& item)
             QAction* action = menu_->addAction(QString());
             item.action = action;
             QObject::connect(action, &QAction::triggered, [this, action] {
+                // Qt turns a checkable item's check over as it is chosen. The
+                // mark shows the item's state, which its owner alone changes
+                // (CheckMenuItem); a command that leaves it, or refuses to
+                // act, leaves the mark as it was.
+                for (const Item& item : items_) {
+                    if (item.action == action) {
+                        action->setChecked(item.flags & MF_CHECKED);
+                        break;
+                    }
+                }
                 if (IsWindow(owner_))
                     SendMessage(owner_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(action->data().toUInt()), 0), 0);
             });

@@ -360,7 +360,7 @@ void TPropertySheet::SetupWindow()
         CreateButton(IDOK, "OK", true)->Create();
         CreateButton(IDCANCEL, "Cancel", false)->Create();
         if (!(flags_ & PSH_NOAPPLYNOW)) {
-            apply_ = CreateButton(IDC_PROPSHEET_APPLYNOW, "&Apply", false);
+            apply_ = CreateButton(IDC_PROPSHEET_APPLYNOW, kSheetApplyText, false);
             apply_->Create();
         }
         if (flags_ & PSH_HASHELP)

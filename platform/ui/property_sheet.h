@@ -39,6 +39,9 @@ constexpr DWORD PSH_HASHELP = 0x0200;
 
 constexpr int IDC_PROPSHEET_TABCONTROL = 12320;
 constexpr int IDC_PROPSHEET_APPLYNOW = 12321;
+// The Apply button's text. It shares the window with every page's controls,
+// so its letter is one that no page of the programs marks.
+inline constexpr const char* kSheetApplyText = "Appl&y";
 
 constexpr UINT PSM_SETCURSEL = WM_USER + 101;  // wParam: page index (lParam: or the page's window)
 constexpr UINT PSM_REMOVEPAGE = WM_USER + 102; // wParam: page index (lParam: or the page's window)

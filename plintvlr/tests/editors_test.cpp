@@ -325,10 +325,84 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     TWindow* focus = GetWindowPtr(GetFocus());
     EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is in the editor chosen";
     EXPECT_EQ(driver.OpenMenuItem(Frame(), CM_PREVIOUSRECORD) & MF_GRAYED, MF_GRAYED);
+    // The View menu opened with its letter, as the engineer at the keyboard
+    // opens it: the menu bar takes Qt's focus while the menu is open, and
+    // the items stay as the editor offers them.
+    driver.PressKey('V', MK_ALT);
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+V opened the View menu";
+    for (UINT id : {CM_PREVIOUSRECORD, CM_NEXTRECORD})
+        EXPECT_EQ(TTestDriver::MenuOf(Frame())->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << id;
+    // Escape closes the menu, a second leaves the menu bar, a third the editor.
+    driver.PressKey(VK_ESCAPE);
+    driver.PressKey(VK_ESCAPE);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    focus = GetWindowPtr(GetFocus());
+    EXPECT_TRUE(focus && focus->IsChildOf(Client().GetEditorHost(tables.kind))) << "the focus is back in the editor";
     driver.PressKey(VK_ESCAPE);
     driver.ProcessEvents();
     EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Escape closed the editor chosen";
     EXPECT_NE(Client().GetEditor(TEditorKind::CommsBlocks), nullptr);
+}
+
+// The letters every dialog template of the program marks, held against each
+// other: Alt and a letter reach one control of a window, whether the control
+// is greyed now or not (Apply is greyed until something changes). A page of
+// a property sheet shares its window with the sheet's Apply button, so a
+// page's letters are held against it too.
+// The editors are opened first, so that the templates they register when
+// they first open are among them.
+TEST_F(EditorListsTest, NoTwoControlsOfAnyDialogTemplateMarkOneLetter)
+{
+    StartProgram();
+    for (const EditorCase& e : kTableEditors) {
+        ASSERT_NE(Open(e), nullptr) << e.name;
+        CloseEditor(driver, Client(), e);
+    }
+    for (void (*registration)() :
+         {RegisterProjectDialogTemplates, RegisterAboutBoxTemplate, RegisterDanglingTemplate,
+          RegisterPreferencesTemplate, RegisterElementPageTemplates, RegisterTextPageTemplates,
+          RegisterBitmapSheetTemplates, RegisterBitmapPickerResources, RegisterFontDialogTemplate,
+          RegisterGridDialogTemplate, RegisterBrowserTemplate, RegisterZOrderResources, RegisterConvertTagsTemplate,
+          RegisterProtocolSheetTemplates, RegisterMessageTableTemplates, RegisterCommsBlockTemplates,
+          RegisterMessageSheetTemplates, RegisterFunctionKeyDialog, RegisterSystemKeysDialog, RegisterMacroKeypads,
+          RegisterPushButtonDialog, RegisterDataElementDialogs, RegisterClockCommsTemplate,
+          RegisterStatusLedTemplates, RegisterPasswordsTemplate, RegisterDorvAdvancedTemplate,
+          RegisterSystemSettingsTemplates, RegisterPageChangeTemplate, RegisterSettingsPageTemplate,
+          RegisterPortPageTemplates, RegisterP68AdvancedTemplate, RegisterHostCommsAdvancedTemplate,
+          RegisterCommsBlockBrowserTemplate, RegisterMessageTableBrowserTemplate})
+        registration();
+    const std::vector<TResId> templates = RegisteredDialogTemplates();
+    EXPECT_GE(templates.size(), 50u) << "the program's templates were registered";
+    std::vector<std::string> clashes;
+    for (const TResId& id : templates) {
+        const TDialogTemplate* dialog = FindDialogTemplate(id);
+        ASSERT_NE(dialog, nullptr);
+        // A window of tabs shows one tab's controls at a time: its own tests
+        // hold each tab's letters as shown.
+        const bool tabbed = std::any_of(dialog->items.begin(), dialog->items.end(), [](const TDialogItem& item) {
+            return ::strcasecmp(item.className.c_str(), "SysTabControl32") == 0;
+        });
+        if (tabbed)
+            continue;
+        std::map<char, std::vector<std::string>> marks;
+        if ((dialog->style & WS_CHILD) && !(dialog->style & WS_CAPTION))
+            marks[Mnemonic(kSheetApplyText)].push_back(kSheetApplyText);
+        for (const TDialogItem& item : dialog->items) {
+            const bool label = ::strcasecmp(item.className.c_str(), "STATIC") == 0 && !(item.style & SS_NOPREFIX);
+            const bool button = ::strcasecmp(item.className.c_str(), "BUTTON") == 0;
+            if (const char m = Mnemonic(item.text); m && (label || button))
+                marks[m].push_back(item.text);
+        }
+        for (const auto& [letter, texts] : marks) {
+            if (texts.size() < 2)
+                continue;
+            std::string line = id.ToString() + " \"" + dialog->caption + "\" " + letter + ":";
+            for (const std::string& text : texts)
+                line += " " + text;
+            clashes.push_back(line);
+        }
+    }
+    EXPECT_EQ(clashes, std::vector<std::string>{});
 }
 
 }  // namespace

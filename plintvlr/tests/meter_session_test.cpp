@@ -96,3 +96,43 @@ TEST_F(MeterSession, PlaceTitleScaleAlarmLimitSaveAndComeBack)
     EXPECT_TRUE(meter->IsAlarmBarShown());
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
+
+// A meter copied and pasted is the meter it was: its dialog shows the same
+// character sizes for its labels as the one it was copied from.
+TEST_F(MeterSession, APastedMeterShowsTheSizesOfTheOneCopied)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDMETER));
+    driver.Drag(Canvas(), At(20, 4), At(120, 100));
+    EditMeterDlg* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto sizes = [&](EditMeterDlg& d) {
+        return d.GetDlgItemText(IDC_METER_SIZE_WIDTH) + "x" + d.GetDlgItemText(IDC_METER_SIZE_HEIGHT);
+    };
+    const std::string placed = sizes(*dialog);
+    driver.PressKey(VK_RETURN);
+    ASSERT_EQ(OpenDialog(), nullptr);
+    MeterElem* original = Meter();
+    ASSERT_NE(original, nullptr);
+    Model().DeselectAll();
+    original->Select(true);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_COPY));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PASTE));
+    ASSERT_EQ(Model().GetElements().Count(), 2);
+    auto* pasted = dynamic_cast<MeterElem*>(Model().GetElements()[1]);
+    ASSERT_NE(pasted, nullptr);
+    for (int label = 0; label < MeterElem::kLabelCount; ++label) {
+        EXPECT_EQ(pasted->GetLabelSize(label).cx, original->GetLabelSize(label).cx) << label;
+        EXPECT_EQ(pasted->GetLabelSize(label).cy, original->GetLabelSize(label).cy) << label;
+    }
+    Model().DeselectAll();
+    pasted->Select(true);
+    Canvas().SetFocus();
+    driver.PressKey(VK_RETURN);
+    dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr) << "Enter opened the pasted meter";
+    EXPECT_EQ(sizes(*dialog), placed);
+    driver.PressKey(VK_ESCAPE);
+}

@@ -10,6 +10,7 @@
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/window_api.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -233,6 +234,28 @@ TEST(MenuEditTest, ItemsChangeByCommandOrPosition)
     EXPECT_TRUE(popup->SetMenuDefaultItem(0, true));
     EXPECT_TRUE(popup->GetMenuState(0, MF_BYPOSITION) & MF_DEFAULT);
     EXPECT_FALSE(menu.DeleteMenu(5, MF_BYPOSITION));
+}
+
+// The check an item shows is its state, which only CheckMenuItem changes:
+// choosing a checked item whose command leaves it checked (or refuses to
+// act) keeps the mark, and an unchecked one stays without.
+TEST(MenuEditTest, ChoosingAnItemLeavesItsCheckToItsOwner)
+{
+    TMenu menu;
+    menu.AppendMenu(MF_STRING | MF_CHECKED, 32775, "Kelmnet &Database Transfer");
+    menu.AppendMenu(MF_STRING, 32776, "Kelmnet &Configuration...");
+    QAction* checked = menu.GetAction(0);
+    QAction* plain = menu.GetAction(1);
+    for (int round = 0; round < 2; ++round) {
+        checked->trigger();
+        plain->trigger();
+        EXPECT_TRUE(checked->isChecked()) << round;
+        EXPECT_EQ(menu.GetMenuState(32775, MF_BYCOMMAND), MF_CHECKED);
+        EXPECT_FALSE(plain->isChecked()) << round;
+    }
+    menu.CheckMenuItem(32775, MF_UNCHECKED);
+    checked->trigger();
+    EXPECT_FALSE(checked->isChecked());
 }
 
 }  // namespace

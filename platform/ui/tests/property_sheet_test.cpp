@@ -307,7 +307,7 @@ TEST_F(PropertySheetTest, AfterApplyTheFocusStaysWhereItWas)
     driver.OnNextDialog([&](TDialog& d) {
         const std::function<void()> ways[] = {
             [&] { driver.Click(d, IDC_PROPSHEET_APPLYNOW); },
-            [&] { driver.PressKey('A', MK_ALT); },
+            [&] { driver.PressKey('Y', MK_ALT); },  // "Appl&y"
         };
         for (const auto& apply : ways) {
             driver.Type(*general, IDC_VALUE, "9");

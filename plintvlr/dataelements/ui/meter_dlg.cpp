@@ -192,6 +192,11 @@ void EditMeterDlg::SetupWindow()
     sizeHeight_->SetRange(kMaxLabelSize, kMinLabelSize);
     sizeWidthUpDown_->SetRange(kMinLabelSize, kMaxLabelSize);
     sizeHeightUpDown_->SetRange(kMinLabelSize, kMaxLabelSize);
+    // Until a label is listed none is current, and the edits would show what
+    // their arrows were left at (0 on a meter pasted or read back), outside
+    // their range: they show the smallest size, as on a meter just placed.
+    sizeWidth_->SetValue(kMinLabelSize);
+    sizeHeight_->SetValue(kMinLabelSize);
 
     title_->SetWindowText(meter.GetTitle().c_str());
     for (int id : kPartIds) {

@@ -26,6 +26,7 @@ using namespace channel_project;
 
 constexpr const char* kLinearLink = "09: Ostmark LinearLink";
 constexpr const char* kLinearLinkPlus = "141: Ostmark LinearLink Plus";
+constexpr int kEvents = 702;
 constexpr int kCommsErrors = 704;
 
 TEST_F(ProtocolSheetTest, TwoChannelsOfANewProjectAreStoredAsLaidOut)
@@ -573,14 +574,18 @@ TEST_F(ProtocolSheetTest, TheKeyboardChoosesAndClosesTheSheet)
         // Alt with a label's letter reaches the list after it.
         driver.PressKey('B', MK_ALT);
         EXPECT_EQ(GetFocus(), page.GetDlgItem(IDC_PROTOCOL_B));
-        // Alt+E reaches the first of the two "E" options.
+        // Each print option has a letter of its own, so Alt and the letter
+        // checks it: "&Events" and "Comms E&rrors".
         driver.PressKey('E', MK_ALT);
+        EXPECT_EQ(GetFocus(), page.GetDlgItem(kEvents));
+        driver.PressKey('R', MK_ALT);
+        EXPECT_EQ(GetFocus(), page.GetDlgItem(kCommsErrors));
         driver.AnswerMessageBox(IDNO);  // protocol 0's settings for COM1
         driver.PressKey(VK_RETURN);
         EXPECT_FALSE(sheet.IsExecuting());
     });
     EXPECT_EQ(Record(db, 8, 100), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | 00 00"));
-    EXPECT_EQ(Record(db, 8, 126)[2] & 0x10, 0) << "Alt+E cleared Events";
+    EXPECT_EQ(Record(db, 8, 126)[2] & (0x10 | 0x40), 0x10 | 0x40) << "Alt+E checked Events, Alt+R Comms Errors";
 }
 
 TEST_F(ProtocolSheetTest, Screenshots)
