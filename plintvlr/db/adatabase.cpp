@@ -1016,6 +1016,9 @@ int adatabase::CreateProject(std::string_view name)
         return fail();
     }
 
+    // The defaults are one command: one journal and one wait for the disk
+    // for all of them, and a power failure leaves all or none.
+    TableCommand command(*this);
     auto missing = [&](std::uint16_t key) { return GetSystemRecordLength(key) == 0; };
     auto put = [&](std::uint16_t key, const std::vector<std::uint8_t>& record) {
         return PutSystemRecord(key, record.data(), static_cast<std::uint16_t>(record.size())) == DF_OK;
@@ -1036,6 +1039,8 @@ int adatabase::CreateProject(std::string_view name)
         hooks.writeDefaultOptionFlags();
     }
     if (missing(kRecPasswords) && !put(kRecPasswords, PasswordsDefaults()))
+        return fail();
+    if (!command.Finish())
         return fail();
 
     DfClose(handles_[kTableSystem]);

@@ -319,6 +319,41 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
     }
 }
 
+// New Project writes its default records as one command: a power failure
+// at any of its syncs leaves the new project's settings table with all of
+// them or none, and once Create has answered, with all of them.
+TEST_F(TableJournalTest, ANewProjectHoldsAllItsDefaultsOrNoneAfterAPowerFailure)
+{
+    const std::string folder = ProjectPath("FRESH");
+    std::filesystem::create_directories(folder);
+    PowerFailureModel model(folder, program_ + "/kept", 3);
+    model.Start();
+    {
+        adatabase& db = _QSglobals.NewDatabase();
+        db.SetPanelType(9);
+        ASSERT_EQ(db.Create("FRESH"), 1);
+    }
+    model.Note("the command's return");
+    model.Stop();
+    _QSglobals.NewDatabase();
+    const std::string settings = folder + "/" + TableFileName(kTableSystem);
+    const auto defaults = FileRecords(settings);
+    ASSERT_GE(defaults.size(), 5u);
+
+    ASSERT_GT(model.States().size(), 8u);
+    for (const PowerFailureModel::State& state : model.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        model.Rebuild(state);
+        // What an opening does first.
+        RecoverTableJournal(folder);
+        const auto records = FileRecords(settings);
+        EXPECT_TRUE(records.empty() || records == defaults) << records.size() << " of " << defaults.size();
+        if (state.where == "the command's return") {
+            EXPECT_EQ(records, defaults);
+        }
+    }
+}
+
 // A journal cut short, at an entry's end or within its head, or with an
 // entry damaged, is said to be so: what it held before that point is put
 // back, and nothing says the change was whole.
