@@ -187,6 +187,7 @@ HeldRecords HoldRecords(int panelType)
 void StoreRecords(HeldRecords& held)
 {
     adatabase& db = _QSglobals.GetDatabase();
+    BenchCommand command(db);
     std::uint32_t id = 0;
     Atag_registry& analog = *db.GetAnalogRegistry();
     for (atag& tag : held.analog) {
