@@ -21,6 +21,19 @@
 #include <string>
 #include <vector>
 
+// Records stored by the set-up are one command, as an import stores them:
+// one journal and one wait for the disk, not one for each record. A build
+// without commands (the base the figures are compared with) stores them
+// one by one, as it always did.
+#if __has_include("plintvlr/db/table_journal.h")
+#include "plintvlr/db/table_journal.h"
+using BenchCommand = TableCommand;
+#else
+struct BenchCommand {
+    explicit BenchCommand(adatabase&) {}
+};
+#endif
+
 // The panel type whose limits the largest project fills.
 constexpr int kLargestPanelType = 13;
 
@@ -67,6 +80,7 @@ private:
 
 inline int Fill(adatabase& db)
 {
+    BenchCommand command(db);
     int records = 0;
     std::vector<std::uint8_t> data(2000);
     for (const TableFill& fill : LargestModelFill()) {
@@ -127,6 +141,7 @@ inline dtag BenchDigitalTag(int n)
 // The number of records written.
 inline int FillWithRecords(adatabase& db)
 {
+    BenchCommand command(db);
     int records = 0;
     std::uint32_t id = 0;
     for (int n = 1; db.GetAnalogRegistry()->Add("ANALOG_" + std::to_string(n), id); ++n)

@@ -6,7 +6,8 @@
 // parsing only (lines split, fields converted, records built, nothing
 // stored), (b) storing the same records straight through the record classes
 // and registries (what the database costs), (c) the whole import into an
-// empty project of the same type. Goals: (c) at most 1.3 x (a + b), and the
+// empty project of the same type, read as the import dialog reads it, 250
+// lines at a time between repaints. Goals: (c) at most 1.3 x (a + b), and the
 // import's own work, (c) - (b), at most 3 x (a). The same again into a
 // project whose system table an earlier write order grew to several MB
 // (old copies of the message text pool), as engineers' projects are.
@@ -187,6 +188,7 @@ HeldRecords HoldRecords(int panelType)
 void StoreRecords(HeldRecords& held)
 {
     adatabase& db = _QSglobals.GetDatabase();
+    BenchCommand command(db);
     std::uint32_t id = 0;
     Atag_registry& analog = *db.GetAnalogRegistry();
     for (atag& tag : held.analog) {
@@ -301,6 +303,9 @@ void OpenEmptyProjectWithLargeSystemTable()
     GetOvList().Load(grown);
 }
 
+// The lines the import dialog reads between two repaints.
+constexpr std::size_t kSliceLines = 250;
+
 double ImportSeconds(const std::string& report, bool storing)
 {
     QuietOwner owner;
@@ -308,8 +313,13 @@ double ImportSeconds(const std::string& report, bool storing)
     reader.SetStoring(storing);
     return SecondsOf([&] {
         reader.Begin(report, kAllSections);
-        while (reader.Read() == TReportReader::TState::Question)
-            reader.Answer(kAnswerYes);
+        for (;;) {
+            const TReportReader::TState state = reader.Read(kSliceLines);
+            if (state == TReportReader::TState::Idle)
+                break;
+            if (state == TReportReader::TState::Question)
+                reader.Answer(kAnswerYes);
+        }
     });
 }
 

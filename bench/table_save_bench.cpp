@@ -7,11 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#if __has_include("plintvlr/db/table_journal.h")
-#include "plintvlr/db/table_journal.h"
-#define PLV_FILL_AS_ONE_COMMAND 1
-#endif
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,13 +21,7 @@ void SaveAgainAndAgain(benchmark::State& state, int table, std::uint32_t key, st
     db.SetPanelType(14);
     db.Create(name);
     db.OpenProject(name);
-    {
-#ifdef PLV_FILL_AS_ONE_COMMAND
-        // The set-up's puts as one command, as an import stores them.
-        TableCommand fill(db);
-#endif
-        Fill(db);
-    }
+    Fill(db);
     std::vector<std::uint8_t> bytes(length);
     std::uint8_t round = 0;
     for (auto _ : state) {

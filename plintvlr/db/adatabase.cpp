@@ -512,11 +512,24 @@ void adatabase::TellJournalNotEnded(const std::string& path, const std::string& 
     TellPutFailed(reason, text);
 }
 
+namespace {
+
+// The recipe counter file's handle while a write of it is under way, so
+// that the running command's journal covers it as it covers the tables.
+// The program writes on one thread, one file at a time.
+int g_counterWritten = -1;
+
+}  // namespace
+
 std::string adatabase::JournalledFileOf(int handle) const
 {
+    if (handle < 0)
+        return {};
     for (int table : kProjectTables)
-        if (handle >= 0 && handles_[table] == handle)
+        if (handles_[table] == handle)
             return TablePath(table);
+    if (handle == g_counterWritten)
+        return CounterPath();
     return {};
 }
 
@@ -645,6 +658,9 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
             TellPutFailed(reason, text);
         return code;
     };
+    // The file is written as a table is: a command of its own with its
+    // journal, or part of the one running (a page saved with its counts).
+    TableCommand command(*this);
     errno = 0;
     if (!exists && DfCreate(path) != DF_OK)
         return refuse(DF_NOT_CREATED, FileErrorText(path, errno ? errno : EIO));
@@ -654,11 +670,28 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
         return refuse(DF_WRITE_ERROR, errno ? FileErrorText(path, errno) : path + ": " + Str(kStrNotATableFile));
     errno = 0;
     DfWriteOutcome outcome;
+    g_counterWritten = handle;
     const int code = DfWriteRecord(handle, key, data, length, outcome);
     const int error = errno;
+    g_counterWritten = -1;
     DfClose(handle);
-    if (code != DF_OK)
+    if (code != DF_OK) {
+        // Said as a refused put or delete of a table is.
+        if (const int journal = command.JournalError()) {
+            const std::string journalPath = JoinPath(folder_, kTableJournalFile);
+            if (!deleting) {
+                TellJournalNotWritten(journalPath, journal);
+                return code;
+            }
+            char text[1024];
+            std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), FileErrorText(journalPath, journal).c_str());
+            TellDeleteFailed(text);
+            return code;
+        }
         return refuse(code, RecordNotChanged(path, code, error));
+    }
+    if (!command.Finish())
+        return DF_WRITE_ERROR;
     return deleting && !outcome.existed ? DF_NOT_FOUND : DF_OK;
 }
 
@@ -983,6 +1016,9 @@ int adatabase::CreateProject(std::string_view name)
         return fail();
     }
 
+    // The defaults are one command: one journal and one wait for the disk
+    // for all of them, and a power failure leaves all or none.
+    TableCommand command(*this);
     auto missing = [&](std::uint16_t key) { return GetSystemRecordLength(key) == 0; };
     auto put = [&](std::uint16_t key, const std::vector<std::uint8_t>& record) {
         return PutSystemRecord(key, record.data(), static_cast<std::uint16_t>(record.size())) == DF_OK;
@@ -1003,6 +1039,8 @@ int adatabase::CreateProject(std::string_view name)
         hooks.writeDefaultOptionFlags();
     }
     if (missing(kRecPasswords) && !put(kRecPasswords, PasswordsDefaults()))
+        return fail();
+    if (!command.Finish())
         return fail();
 
     DfClose(handles_[kTableSystem]);

@@ -238,9 +238,10 @@ void MarkSaved(std::map<std::uint64_t, std::uint64_t>& saved, std::uint64_t from
 }
 
 // Writes the entries after the journal's last, with its head, and puts them
-// onto the disk (with the journal's name, when it is new). False, with the
-// command's error set, when they could not be had.
-bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count)
+// onto the disk (with the journal's name, when it is new, and the names of
+// the folder when `names` is set). False, with the command's error set,
+// when they could not be had.
+bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, bool names = false)
 {
     bool made = false;
     if (a.handle < 0) {
@@ -268,7 +269,7 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count)
                    static_cast<long>(entries.size()) &&
                FileWriteAt(a.handle, head.data(), head.size(), 0) == static_cast<long>(head.size());
     }
-    kept = kept && FileSync(a.handle) && (!made || SyncFolder(a.folder));
+    kept = kept && FileSync(a.handle) && (!(made || names) || SyncFolder(a.folder));
     if (!kept) {
         a.error = errno ? errno : EIO;
         if (made) {
@@ -287,12 +288,15 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count)
 bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges)
 {
     Active& a = *g_active;
-    const FileIdentity id = FileIdentityOf(handle);
-    auto found = std::find_if(a.files.begin(), a.files.end(), [&](const Covered& f) { return f.id == id; });
+    // A file the command covers already is known by its path, which the
+    // project names without looking at a file: at every write of a command
+    // nothing is asked of the file system here.
+    const std::string path = a.db->JournalledFileOf(handle);
+    if (path.empty())
+        return true;  // not a file of the project
+    auto found = std::find_if(a.files.begin(), a.files.end(), [&](const Covered& f) { return f.path == path; });
     if (found == a.files.end()) {
-        const std::string path = a.db->JournalledFileOf(handle);
-        if (path.empty())
-            return true;  // not a table of the project
+        const FileIdentity id = FileIdentityOf(handle);
         if (a.files.size() >= kMostFiles) {
             errno = EMFILE;
             return false;
@@ -311,9 +315,17 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
     const std::size_t index = static_cast<std::size_t>(found - a.files.begin());
     std::vector<std::uint8_t> entries;
     std::uint32_t n = 0;
+    bool names = false;
     if (!f.inJournal) {
         EncodeFileEntry(entries, a.salt, index, f);
         ++n;
+        // The folder was synced when the journal was made, with the name of
+        // every file there then. A file made since (the recipe counter file
+        // of a page's first counts) could lose its name to a power failure
+        // while the journal names it, and a journal naming a file that is
+        // not there is taken for another's and never put back.
+        JournalId born;
+        names = a.handle >= 0 && (!IdOf(handle, born) || born.birth == 0 || born.birth >= a.self.birth);
     }
     const std::uint64_t size = static_cast<std::uint64_t>(f.startSize);
     // The old bytes of what lay within the file when the command began;
@@ -346,7 +358,7 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         }
         ++n;
     }
-    if (!Flush(a, entries, n))
+    if (!Flush(a, entries, n, names))
         return false;
     f.inJournal = true;
     f.saved = std::move(wanted);

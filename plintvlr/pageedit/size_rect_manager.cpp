@@ -6,6 +6,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/element_kind.h"
@@ -660,17 +661,25 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
         return false;
     adatabase& db = _QSglobals.GetDatabase();
     const auto size = static_cast<std::uint16_t>(record.size());
+    // The record and its recipe counts are one command: a power failure
+    // leaves both or neither.
+    TableCommand command(db);
+    // The database reports its own failures; the page then stays modified.
     if (mode == kPageMode) {
-        // The database reports its own failures; the page then stays modified.
         if (db.PutPage(key, record.data(), size) != 0)
             return false;
         usage.Save(key);
-        if (tpsummary* summary = db.GetPageSummary())
-            summary->SetSize(static_cast<int>(key), size);
     } else {
         if (db.PutSystemRecord(key, record.data(), size) != 0)
             return false;
         usage.Save(key + kKeySetUsageOffset);
+    }
+    // A command whose journal could not be ended was taken back, and said.
+    if (!command.Finish())
+        return false;
+    if (mode == kPageMode) {
+        if (tpsummary* summary = db.GetPageSummary())
+            summary->SetSize(static_cast<int>(key), size);
     }
     modified_ = false;
     return true;

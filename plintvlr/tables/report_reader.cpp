@@ -30,7 +30,23 @@ TReportReader::TReportReader(TImportOwner& owner, Menv_registry* registry)
 
 TReportReader::~TReportReader()
 {
+    EndCommand();
     Listen(false);
+}
+
+void TReportReader::BeginCommand()
+{
+    if (!command_)
+        command_ = std::make_unique<TableCommand>(_QSglobals.GetDatabase());
+}
+
+void TReportReader::EndCommand()
+{
+    // A command whose journal could not be ended says so itself, through
+    // the listener while the import listens.
+    if (command_)
+        command_->Finish();
+    command_.reset();
 }
 
 void TReportReader::Listen(bool on)
@@ -120,9 +136,8 @@ void TReportReader::Begin(std::string text, unsigned sections)
 
 TReportReader::TState TReportReader::Read(std::size_t lines)
 {
-    // What one slice stores is one command of the project: one journal
-    // covers its records, and they reach the disk together.
-    TableCommand command(_QSglobals.GetDatabase());
+    if (state_ == TState::Reading)
+        BeginCommand();
     for (; state_ == TState::Reading && lines > 0; --lines) {
         if (next_ >= lines_.size()) {
             EndSection();
@@ -158,6 +173,8 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
         EndSection();
         state_ = TState::Idle;
     }
+    if (state_ != TState::Reading)
+        EndCommand();
     if (state_ == TState::Idle)
         Listen(false);
     return state_;
@@ -174,6 +191,8 @@ void TReportReader::Answer(int button)
     if (state_ != TState::Question)
         return;
     state_ = TState::Reading;
+    // The record asked about is stored with the lines read after it.
+    BeginCommand();
     current_->Answer(button);
     if (stopAsked_)
         Stop();
@@ -189,6 +208,7 @@ void TReportReader::Stop()
     current_->Abandon();
     if (current_ == &analog_ || current_ == &digital_)
         owner_.TagSectionEnded();
+    EndCommand();
     owner_.ShowProgress(FormatText(kStrImportStopped, static_cast<int>(next_), LineCount()));
     Listen(false);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 class Menv_registry;
+class TableCommand;
 class adatabase;
 
 // A larger file is no report of any panel.
@@ -85,6 +86,12 @@ private:
     void CheckSection(std::string_view line);
     void EndSection();
     void StartSection(TParser& parser);
+    // What the import stores while it reads on without a pause is one
+    // command of the project: one journal covers its records, and they
+    // reach the disk together when it stops, ends or asks. A question
+    // never waits with records not on the disk.
+    void BeginCommand();
+    void EndCommand();
     std::string_view Line(std::size_t i) const
     {
         return std::string_view(text_).substr(lines_[i].first, lines_[i].second);
@@ -109,4 +116,5 @@ private:
     std::set<std::string> causesMet_;
     bool stopAsked_ = false;
     adatabase* listened_ = nullptr;
+    std::unique_ptr<TableCommand> command_;
 };

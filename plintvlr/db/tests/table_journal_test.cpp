@@ -52,6 +52,56 @@ Bytes Filled(std::size_t n, std::uint8_t seed)
     return bytes;
 }
 
+// The records of a keyed record file, read past the project; none when it
+// is missing or holds no header.
+std::map<std::uint32_t, Bytes> FileRecords(const std::string& path)
+{
+    std::map<std::uint32_t, Bytes> records;
+    const int handle = DfOpenReadOnly(path);
+    if (handle < 0)
+        return records;
+    Bytes buffer(65535);
+    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
+    std::uint32_t key = 0;
+    std::uint32_t position = 0;
+    for (int code = DfFirstRecord(handle, buffer.data(), length, key, position); code == DF_OK;) {
+        records[key].assign(buffer.begin(), buffer.begin() + length);
+        if (position == 0)
+            break;
+        length = static_cast<std::uint16_t>(buffer.size());
+        code = DfNextRecord(handle, buffer.data(), length, key, position);
+    }
+    DfClose(handle);
+    return records;
+}
+
+// The recipe counter file's records stand beside the tables' under this
+// table number.
+constexpr int kCounterFile = -1;
+
+// What the project stores: its tables' records and its counter file's.
+Tables Stored(adatabase& db)
+{
+    Tables records = AllRecords(db);
+    for (auto& [key, bytes] : FileRecords(db.CounterPath()))
+        records[{kCounterFile, key}] = std::move(bytes);
+    return records;
+}
+
+// A counter record of n pairs for the key.
+Bytes Counts(std::uint32_t key, std::uint16_t n)
+{
+    Bytes record(4 + 4 * std::size_t{n});
+    record[0] = static_cast<std::uint8_t>(key);
+    record[1] = static_cast<std::uint8_t>(key >> 8);
+    record[2] = static_cast<std::uint8_t>(n);
+    for (std::uint16_t i = 0; i < n; ++i) {
+        record[4 + 4 * i] = static_cast<std::uint8_t>(i + 1);
+        record[6 + 4 * i] = static_cast<std::uint8_t>(key + i);
+    }
+    return record;
+}
+
 class TableJournalTest : public ProjectFixture {
 protected:
     std::string JournalOf(const std::string& name) { return ProjectPath(name) + "/" + kTableJournalFile; }
@@ -70,6 +120,11 @@ protected:
             const Bytes page = Filled(2500, static_cast<std::uint8_t>(key));
             EXPECT_EQ(db.PutPage(key, page.data(), static_cast<std::uint16_t>(page.size())), 0);
         }
+        // A counter file of several pages of the disk.
+        for (std::uint32_t key = 1; key <= 150; ++key) {
+            const Bytes counts = Counts(key, 10);
+            EXPECT_EQ(db.PutCounterRecord(key, counts.data(), static_cast<std::uint16_t>(counts.size())), 0);
+        }
         EXPECT_TRUE(setUp.Finish());
         db.SetModified(false);
         return db;
@@ -83,7 +138,7 @@ protected:
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject(name), 1);
         if (records)
-            *records = AllRecords(db);
+            *records = Stored(db);
         if (readOnly)
             *readOnly = db.IsReadOnly();
         db.SetModified(false);
@@ -117,7 +172,7 @@ protected:
         const auto files = TableFiles(name);
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject(name), 1);
-        const Tables before = AllRecords(db);
+        const Tables before = Stored(db);
         FileFaults::CountChanges();
         command(db);
         const int changes = FileFaults::ChangesCounted();
@@ -171,6 +226,12 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
              const Bytes page = Filled(3100, 0x42);
              ASSERT_EQ(db.PutPage(2, page.data(), static_cast<std::uint16_t>(page.size())), 0);
          }},
+        {"a counter save", [](adatabase& db) {
+             // Longer: the record moves to the file's end, and its
+             // neighbours' links and the file's head change in place.
+             const Bytes counts = Counts(75, 40);
+             ASSERT_EQ(db.PutCounterRecord(75, counts.data(), static_cast<std::uint16_t>(counts.size())), 0);
+         }},
         {"an import", [](adatabase& db) {
              TableCommand import(db);
              for (std::uint32_t key = 1; key <= 120; key += 4) {
@@ -210,11 +271,11 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
         SCOPED_TRACE(c.what);
         const std::string name = "POWER" + std::to_string(++project);
         adatabase& db = Project(name);
-        const Tables before = AllRecords(db);
+        const Tables before = Stored(db);
         PowerFailureModel model(ProjectPath(name), program_ + "/kept" + std::to_string(project), 3);
         model.Start();
         c.command(db);
-        const Tables after = AllRecords(db);
+        const Tables after = Stored(db);
         model.Note("the command's return");
         model.Stop();
         FileFaults::Reset();
@@ -255,6 +316,41 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
             }
         }
         EXPECT_GT(takenBack, 0) << "some power failure left the command half done";
+    }
+}
+
+// New Project writes its default records as one command: a power failure
+// at any of its syncs leaves the new project's settings table with all of
+// them or none, and once Create has answered, with all of them.
+TEST_F(TableJournalTest, ANewProjectHoldsAllItsDefaultsOrNoneAfterAPowerFailure)
+{
+    const std::string folder = ProjectPath("FRESH");
+    std::filesystem::create_directories(folder);
+    PowerFailureModel model(folder, program_ + "/kept", 3);
+    model.Start();
+    {
+        adatabase& db = _QSglobals.NewDatabase();
+        db.SetPanelType(9);
+        ASSERT_EQ(db.Create("FRESH"), 1);
+    }
+    model.Note("the command's return");
+    model.Stop();
+    _QSglobals.NewDatabase();
+    const std::string settings = folder + "/" + TableFileName(kTableSystem);
+    const auto defaults = FileRecords(settings);
+    ASSERT_GE(defaults.size(), 5u);
+
+    ASSERT_GT(model.States().size(), 8u);
+    for (const PowerFailureModel::State& state : model.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        model.Rebuild(state);
+        // What an opening does first.
+        RecoverTableJournal(folder);
+        const auto records = FileRecords(settings);
+        EXPECT_TRUE(records.empty() || records == defaults) << records.size() << " of " << defaults.size();
+        if (state.where == "the command's return") {
+            EXPECT_EQ(records, defaults);
+        }
     }
 }
 

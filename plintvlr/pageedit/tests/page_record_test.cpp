@@ -13,6 +13,7 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/panel_screen.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/combo_elem.h"
@@ -528,6 +529,64 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
     usage.LoadAll();
     EXPECT_EQ(usage.Pairs().size(), 1u);
     EXPECT_EQ(usage.Pairs()[0].id, 4);
+    SetProjectRecipeList(nullptr);
+}
+
+// A page and its recipe counts are saved as one command: a power failure at
+// any sync of the save leaves the page as it was with the counts as they
+// were, or both as saved, also when the save makes the counter file.
+TEST_F(PageRecordTest, APowerFailureLeavesThePageAndItsCountsBothSavedOrNeither)
+{
+    Open(9);
+    TRecipeArray recipes;
+    for (int i = 1; i <= 4; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
+    SetProjectRecipeList(&recipes);
+    StorePage(1, Join({"01 00", kLine, "00"}));
+    ASSERT_FALSE(FileExists(Db().CounterPath()));
+    SizeRectManager model(nullptr, true);
+    model.LoadPage(kPage, 1);
+    // A touch region loading recipe group 4.
+    model.GetElements().Add(
+        ReadElement(std::make_unique<TouchElem>(), "09 00 00 01 01 00 00 0A 22 00 31 13 1C 26 04 00 00 00"));
+    model.SetModified();
+    const auto saved = [&] {
+        TIdCounter usage;
+        usage.LoadAll();
+        std::string counts;
+        for (const TIdCount& pair : usage.Pairs())
+            counts += " " + std::to_string(pair.id) + "x" + std::to_string(pair.count);
+        return StoredPage(1) + " |" + counts;
+    };
+    const std::string before = saved();
+
+    PowerFailureModel power(ProjectPath("PAGES"), program_ + "/kept", 4);
+    power.Start();
+    ASSERT_TRUE(model.SavePage(kPage, 1));
+    power.Note("the save's return");
+    power.Stop();
+    const std::string after = saved();
+    ASSERT_NE(after, before);
+    ASSERT_NE(after.find("| 4x1"), std::string::npos) << after;
+    Db().SetModified(false);
+    _QSglobals.NewDatabase();
+
+    ASSERT_GT(power.States().size(), 8u);
+    for (const PowerFailureModel::State& state : power.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        power.Rebuild(state);
+        ScriptedPrompts shown;
+        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
+        const std::string found = saved();
+        EXPECT_TRUE(found == before || found == after) << found;
+        if (state.where == "the save's return") {
+            EXPECT_EQ(found, after);
+        }
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+    }
     SetProjectRecipeList(nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "import_fixture.h"
 #include "platform/base/files.h"
 #include "platform/base/prompt.h"
+#include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/tables/import_string_ids.h"
 
 #include <gtest/gtest.h>
@@ -682,6 +683,59 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
                     ASSERT_EQ(records.count(key), 1u) << where << ", table " << table << " key " << key;
             }
         }
+    }
+}
+
+// An import read a slice at a time, as the dialog reads it between
+// repaints, is one command while it reads on: a power failure at any of its
+// syncs leaves the project as it was before the import or with all of it,
+// never with the slices read so far.
+TEST_F(ReportReaderTest, APowerFailureLeavesAnImportReadInSlicesWholeOrNotThere)
+{
+    MakeEditorProject("SOURCE");
+    const std::string report = BuildDatabaseReport(kImportAll);
+    MakeTarget("TARGET");
+    const std::string folder = Db().GetProjectFolder();
+    const auto stored = [&] {
+        std::map<int, TableRecords> records;
+        for (int table : kTables)
+            records[table] = Records(table);
+        return records;
+    };
+    const auto before = stored();
+
+    PowerFailureModel power(folder, program_ + "/kept", 3);
+    power.Start();
+    {
+        RecordingOwner owner;
+        TReportReader reader(owner, nullptr);
+        reader.Begin(report, kImportAll);
+        int slices = 1;
+        while (reader.Read(10) == TReportReader::TState::Reading)
+            ++slices;
+        ASSERT_EQ(reader.State(), TReportReader::TState::Idle) << "nothing to ask in an empty project";
+        ASSERT_GT(slices, 4);
+    }
+    power.Note("the import's end");
+    power.Stop();
+    const auto after = stored();
+    ASSERT_NE(after, before);
+    Db().SetModified(false);
+    _QSglobals.NewDatabase();
+
+    ASSERT_GT(power.States().size(), 8u);
+    for (const PowerFailureModel::State& state : power.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        power.Rebuild(state);
+        ScriptedPrompts shown;
+        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("TARGET"), 1);
+        const auto found = stored();
+        EXPECT_TRUE(found == before || found == after);
+        if (state.where == "the import's end") {
+            EXPECT_EQ(found, after);
+        }
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
     }
 }
 
