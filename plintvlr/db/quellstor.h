@@ -119,6 +119,27 @@ public:
     bool HasPageTools() const;
     int GetProtocolFamilyBit() const;
     bool IsNotLNPModel() const;
+    // Whether the panel prints: the keypad offers its print keys and the
+    // protocol page its print options.
+    bool HasPrinter() const;
+    // Whether the protocol and port settings have a page for the second port.
+    bool HasSecondPortPage() const;
+    // Whether shapes may be filled and frames recessed.
+    bool HasFilledShapes() const;
+    // Whether a new project's option flags have the panel ignore its
+    // function keys.
+    bool IgnoresFunctionKeysByDefault() const;
+    // How many tags an overview group shows.
+    int GetOverviewGroupMembers() const;
+    // Whether a project stored as this type opens as it is; else it is
+    // converted to GetConversionType(), when that is not 0, or not opened.
+    bool OpensAsStored() const;
+    int GetConversionType() const;
+    // The string-table id of the end of the question that asks whether to
+    // convert a project to this type; 0 when none is converted to it.
+    int GetConversionQuestionId() const;
+    // Whether a project of this type may be saved as one of `otherType`.
+    bool CanBeSavedAs(int otherType) const;
 };
 
 // The model of a panel type, made once per type and never changed: screen and

@@ -84,7 +84,7 @@ protected:
 private:
     ChannelChooser& Chooser(int channel) { return channel == 1 ? *chooserA_ : *chooserB_; }
     PendingAdvancedRecord& Pending(int channel) { return channel == 1 ? pendingA_ : pendingB_; }
-    bool HasPrintOptions() const { return panel_.type == 9 || panel_.type == 14; }
+    bool HasPrintOptions() const { return panel_.HasPrinter(); }
     bool HasAdvancedDialog(int protocol) const;
 
     void ProtocolASelected();
