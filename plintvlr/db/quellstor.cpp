@@ -57,6 +57,17 @@ enum Trait : std::uint32_t {
     kIgnoreFunctionKeys = 1u << 14,
     // A project of this type opens as it is stored, without conversion.
     kOpensAsStored = 1u << 15,
+    // A page without a template page may also take the template's room.
+    kTemplateRoom = 1u << 16,
+    // The backlight is always on, with a timeout of 0 or 60.
+    kFixedBacklight = 1u << 17,
+    // The function keys stand in two bars.
+    kTwoKeyRows = 1u << 18,
+    // The status LEDs' four function keys are F5 to F8 (stored as F1 to F4).
+    kLedKeysFromF5 = 1u << 19,
+    kNoStatusLeds = 1u << 20,
+    // The status LEDs have eight function keys, not four.
+    kEightStatusLedKeys = 1u << 21,
 };
 
 constexpr std::uint32_t TypeSet(std::initializer_list<int> types)
@@ -115,6 +126,10 @@ struct TypeAnswers {
     int overviewGroupMembers = 5;
     int globalDataAddress = 0;
     int protocolFamilyBit = 0;
+    // Most characters a text element holds (-1: as many as fit), and the
+    // length its sheet's edit takes (0: no limit).
+    int textElementLimit = -1;
+    int textEditLimit = 0;
     // The type a project stored as this type is converted to when it opens,
     // and, on that type, the end of the question that asks.
     int convertsTo = 0;
@@ -129,7 +144,8 @@ struct TypeRow {
 };
 
 // The text panels answer alike but for these.
-constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint32_t saveAs, std::uint32_t traits)
+constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint32_t saveAs, std::uint32_t traits,
+                                int textElementLimit, int textEditLimit)
 {
     return {.font = &kFont6x9,
             .zoom = 3.0f,
@@ -142,11 +158,15 @@ constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint
             .maxTags = 100,
             .maxOverviewGroups = 0,
             .protocolFamilyBit = protocolFamilyBit,
+            .textElementLimit = textElementLimit,
+            .textEditLimit = textEditLimit,
             .saveAs = saveAs,
             .traits = kTextPanel | kNoMeters | kOpensAsStored | traits};
 }
 
-// One row per panel type; index 0 and 12 are no panel type.
+// One row per panel type; index 0 and 12 are no panel type. A row holds the
+// stored fields in the record's order, then the answers in which the type
+// differs from no panel type.
 constexpr int kTypeCount = 25;
 const TypeRow* RowOf(int type)
 {
@@ -169,10 +189,10 @@ const TypeRow* RowOf(int type)
           .maxCommsBlocks = 999, .maxPages = 200, .maxTags = 1000,
           .globalDataAddress = 0xD000, .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
         {{kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
-         {.font = &kFont8x12, .traits = kLargeDisplay | kLongKeyLabels}},
+         {.font = &kFont8x12, .traits = kLargeDisplay | kLongKeyLabels | kTemplateRoom}},
         {{kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
          {.font = &kFont8x12, .handleSize = 6, .contrastLevels = 16, .maxCommsBlocks = 250, .convertsTo = 14,
-          .traits = kLargeDisplay | kLongKeyLabels | kRecipes}},
+          .traits = kLargeDisplay | kLongKeyLabels | kRecipes | kTemplateRoom}},
         {{kStrModelUXYAB, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
          {.font = &kFont8x14, .zoom = 0.75f, .largeZoom = 1.0f, .handleSize = 6, .defaultTouch = {64, 32},
           .bitmapHeightCut = 4, .contrastLevels = 32, .printScale = 835, .maxCommsBlocks = 999, .maxPages = 200,
@@ -202,27 +222,27 @@ const TypeRow* RowOf(int type)
           .backlightTimeout = 60, .overviewGroupMembers = 10, .globalDataAddress = 0x4000, .protocolFamilyBit = 8,
           .conversionQuestionId = kStrConvertToSWAQ,
           .traits = kPageTools | kPrinter | kSecondPortPage | kFilledShapes | kStyleBitmaps | kRecipes |
-                    kIgnoreFunctionKeys | kOpensAsStored}},
+                    kIgnoreFunctionKeys | kFixedBacklight | kOpensAsStored}},
         {{kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-         TextPanel(319, 32, kSaveAsMA, kRecipes)},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
         {{kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-         TextPanel(319, 32, kSaveAsKA, 0)},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
         {{kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-         TextPanel(319, 32, kSaveAsMA, kRecipes)},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
         {{kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-         TextPanel(319, 32, kSaveAsKA, 0)},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
         {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-         TextPanel(255, 64, kSaveAsLA, kLNP)},
+         TextPanel(255, 64, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
         {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(255, 64, kSaveAsNA, kLNP)},
+         TextPanel(255, 64, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
         {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(319, 64, kSaveAsPA, kLNP)},
+         TextPanel(319, 64, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
         {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-         TextPanel(255, 128, kSaveAsLA, kLNP)},
+         TextPanel(255, 128, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
         {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(255, 128, kSaveAsNA, kLNP)},
+         TextPanel(255, 128, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
         {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(319, 128, kSaveAsPA, kLNP)},
+         TextPanel(319, 128, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
     };
     if (type < 1 || type >= kTypeCount || rows[type].stored.modelNameId == 0)
         return nullptr;
@@ -560,4 +580,44 @@ int Quellstor::GetConversionQuestionId() const
 bool Quellstor::CanBeSavedAs(int otherType) const
 {
     return otherType >= 0 && otherType < kTypeCount && (AnswersOf(type).saveAs & (1u << otherType)) != 0;
+}
+
+bool Quellstor::PageTakesTemplateRoom() const
+{
+    return Has(type, kTemplateRoom);
+}
+
+bool Quellstor::HasFixedBacklight() const
+{
+    return Has(type, kFixedBacklight);
+}
+
+bool Quellstor::HasTwoKeyRows() const
+{
+    return Has(type, kTwoKeyRows);
+}
+
+bool Quellstor::HasLedKeysFromF5() const
+{
+    return Has(type, kLedKeysFromF5);
+}
+
+bool Quellstor::HasStatusLedPage() const
+{
+    return !Has(type, kNoStatusLeds);
+}
+
+bool Quellstor::HasEightStatusLedKeys() const
+{
+    return Has(type, kEightStatusLedKeys);
+}
+
+int Quellstor::GetTextElementLimit() const
+{
+    return AnswersOf(type).textElementLimit;
+}
+
+int Quellstor::GetTextEditLimit() const
+{
+    return AnswersOf(type).textEditLimit;
 }

@@ -140,6 +140,23 @@ public:
     int GetConversionQuestionId() const;
     // Whether a project of this type may be saved as one of `otherType`.
     bool CanBeSavedAs(int otherType) const;
+    // Whether a page without a template page may also take the template's
+    // room.
+    bool PageTakesTemplateRoom() const;
+    // Whether the backlight is always on, with a timeout of 0 or 60.
+    bool HasFixedBacklight() const;
+    // Whether the function keys stand in two bars.
+    bool HasTwoKeyRows() const;
+    // Whether the status LEDs' four function keys are F5 to F8 (stored as F1
+    // to F4).
+    bool HasLedKeysFromF5() const;
+    bool HasStatusLedPage() const;
+    // Whether the status LEDs have eight function keys rather than four.
+    bool HasEightStatusLedKeys() const;
+    // Most characters a text element holds; -1: as many as fit.
+    int GetTextElementLimit() const;
+    // The length the text element sheet's edit takes; 0: no limit.
+    int GetTextEditLimit() const;
 };
 
 // The model of a panel type, made once per type and never changed: screen and

@@ -305,6 +305,15 @@ TEST(QuellstorTest, WhatEachTypeOffersTheEditorsAndTheOpening)
             EXPECT_STREQ(Str(qs.GetConversionQuestionId()), question);
         else
             EXPECT_EQ(qs.GetConversionQuestionId(), 0);
+        EXPECT_EQ(qs.PageTakesTemplateRoom(), In(type, {6, 7}));
+        EXPECT_EQ(qs.HasFixedBacklight(), type == 14);
+        EXPECT_EQ(qs.HasTwoKeyRows(), In(type, {20, 23}));
+        EXPECT_EQ(qs.HasLedKeysFromF5(), In(type, {20, 23}));
+        EXPECT_EQ(qs.HasStatusLedPage(), !In(type, {16, 18, 19, 22}));
+        EXPECT_EQ(qs.HasEightStatusLedKeys(), In(type, {21, 24}));
+        const bool narrow = In(type, {19, 20, 22, 23});
+        EXPECT_EQ(qs.GetTextElementLimit(), type >= 15 && type <= 18 ? 20 : narrow ? 16 : -1);
+        EXPECT_EQ(qs.GetTextEditLimit(), type >= 15 && type <= 24 ? (narrow ? 17 : 21) : 0);
         // Every project may become a Quellstor SWA Q; nothing becomes what is
         // no panel type.
         EXPECT_TRUE(qs.CanBeSavedAs(14));
