@@ -34,7 +34,7 @@ void SetOptionFlagDefaults(OptionFlagsRecord& record)
     const Quellstor panel(_QSglobals.GetDatabase().GetPanelType());
     if (panel.HasPageTools())
         record[2] = 0xFC;
-    if (panel.type == 14)
+    if (panel.IgnoresFunctionKeysByDefault())
         record[2] |= kOptionIgnoreFunctionKeys;
 }
 

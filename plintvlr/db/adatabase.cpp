@@ -1229,22 +1229,16 @@ int adatabase::OpenProject(std::string_view name)
     if (auto info = ReadRecordPadded(HandleOf(kTableSystem), kRecProjectInfo, kProjectInfoLength)) {
         std::vector<std::uint8_t>& r = *info;
         old_ = std::atof(GetField(&r[28], 10).c_str()) < 5.0;
-        int toType = 0;
-        int toText = 0;
-        switch (r[70]) {
-        case 1: toType = 11; toText = kStrConvertToRTA; break;
-        case 2: toType = 9; toText = kStrConvertToRTB; break;
-        case 4: case 7: toType = 14; toText = kStrConvertToSWAQ; break;
-        case 9: case 11: case 14: case 15: case 16: case 17: case 18: case 19: case 20: case 21: case 22:
-        case 23: case 24:
-            break;
-        default:
+        const Quellstor& stored = PanelModelOf(r[70]);
+        const int toType = stored.GetConversionType();
+        if (!stored.OpensAsStored() && !toType) {
             AppMessageBox(GetMainWindowHandle(), Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported),
                           MB_ICONEXCLAMATION);
             return 0;
         }
         if (toType) {
-            const std::string text = std::string(Str(kStrConvertDatabaseTo)) + Str(toText);
+            const std::string text =
+                std::string(Str(kStrConvertDatabaseTo)) + Str(PanelModelOf(toType).GetConversionQuestionId());
             if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
                               MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
                 conversionDeclined_ = true;

@@ -5,6 +5,7 @@
 #include "platform/base/paths.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/quellstor.h"
 
 #include <cstring>
 #include <string>
@@ -284,7 +285,7 @@ int ExtractTable(int table, const std::string& path, int panelType, std::vector<
 
 bool KeepsWholeCommsBlocks(int panelType)
 {
-    return panelType == 5 || panelType == 8 || panelType == 10 || panelType == 13;
+    return PanelModelOf(panelType).IsLargeMemoryModel();
 }
 
 std::size_t PackCommsBlock(std::span<const std::uint8_t> record, PackedCommsBlockBytes& out)

@@ -4,6 +4,7 @@
 #include "plintvlr/db/project_string_ids.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,81 @@ const int kSpecialKeys1[kSpecialKeyCount] = {160, 161, 162, 164, 165, 166, 167, 
 const int kSpecialKeys2[kSpecialKeyCount] = {160, 161, 168, 164, 166, 162, 169, 163, 175, 172, 173};
 const int kSpecialKeys3[kSpecialKeyCount] = {160, 161, 162, 163, 170, 164, 165, 168, 169, 172, 173};
 
-struct TypeRow {
+// The panel font the editors draw with, and its character cell.
+struct PanelFont {
+    const char* name;
+    int cellWidth, cellHeight;
+};
+constexpr PanelFont kFont5x8{"ANSI Zobrel 5x8", 6, 8};
+constexpr PanelFont kFont8x12{"ANSI Zobrel 8x12", 8, 12};
+constexpr PanelFont kFont8x14{"ANSI Zobrel 8x14", 8, 14};
+constexpr PanelFont kFont6x9{"QS VZKA/MA 6x9", 6, 9};
+
+// What a panel type has or does, one bit each. A bit names the exception,
+// so that what is no panel type has none of them.
+enum Trait : std::uint32_t {
+    // The page editor's drawing tools, the motion pages and the graphic
+    // settings (system keys, passwords, comms blocks, message tables,
+    // overview groups) are offered.
+    kPageTools = 1u << 0,
+    // The large graphic models: the large memory model, with its panel bit
+    // and register ranges.
+    kLargeGraphic = 1u << 1,
+    kLargeDisplay = 1u << 2,
+    kTextPanel = 1u << 3,
+    kRTCV = 1u << 4,
+    kLNP = 1u << 5,
+    // Function-key labels of nine characters instead of five.
+    kLongKeyLabels = 1u << 6,
+    // The panel prints: the keypad offers its print keys and the protocol
+    // page its print options.
+    kPrinter = 1u << 7,
+    // The protocol and port settings have a page for the second port.
+    kSecondPortPage = 1u << 8,
+    // Shapes may be filled and frames recessed.
+    kFilledShapes = 1u << 9,
+    kStyleBitmaps = 1u << 10,
+    kNoMeters = 1u << 11,
+    kNoAdvancedProtocols = 1u << 12,
+    kRecipes = 1u << 13,
+    // A new project's option flags have the panel ignore its function keys.
+    kIgnoreFunctionKeys = 1u << 14,
+    // A project of this type opens as it is stored, without conversion.
+    kOpensAsStored = 1u << 15,
+    // A page without a template page may also take the template's room.
+    kTemplateRoom = 1u << 16,
+    // The backlight is always on, with a timeout of 0 or 60.
+    kFixedBacklight = 1u << 17,
+    // The function keys stand in two bars.
+    kTwoKeyRows = 1u << 18,
+    // The status LEDs' four function keys are F5 to F8 (stored as F1 to F4).
+    kLedKeysFromF5 = 1u << 19,
+    kNoStatusLeds = 1u << 20,
+    // The status LEDs have eight function keys, not four.
+    kEightStatusLedKeys = 1u << 21,
+};
+
+constexpr std::uint32_t TypeSet(std::initializer_list<int> types)
+{
+    std::uint32_t set = 0;
+    for (int type : types)
+        set |= 1u << type;
+    return set;
+}
+
+// The types a project can be saved as (the text panels among themselves by
+// their size, every project as a Quellstor SWA Q).
+constexpr std::uint32_t kSaveAsGraphic = TypeSet({14});
+constexpr std::uint32_t kSaveAsRTB = TypeSet({14, 9});
+constexpr std::uint32_t kSaveAsRTA = TypeSet({14, 9, 11});
+constexpr std::uint32_t kSaveAsPA = kSaveAsRTA | TypeSet({21, 24});
+constexpr std::uint32_t kSaveAsNA = kSaveAsPA | TypeSet({20, 23});
+constexpr std::uint32_t kSaveAsMA = kSaveAsNA | TypeSet({15, 17});
+constexpr std::uint32_t kSaveAsLA = kSaveAsMA | TypeSet({19, 22});
+constexpr std::uint32_t kSaveAsKA = kSaveAsLA | TypeSet({16, 18});
+
+// The fields a record of the type stores, in the record's order.
+struct StoredFields {
     int modelNameId;
     int transferCodeId;
     int displayWidth, displayHeight;
@@ -28,52 +103,165 @@ struct TypeRow {
     BYTE advancedProtocol, portPageFlag, defaultContrast;
     const int* specialKeys;
     int lastSKeyCode, maxKeyString;
-    // The page editor's drawing tools, the motion pages and the graphic
-    // settings (system keys, passwords, comms blocks, message tables,
-    // overview groups) are offered.
-    BYTE pageTools;
 };
 
-// One row per panel type; index 0 and 12 are no panel type.
+// What the type answers besides its stored fields. The defaults are the
+// answers of what is no panel type.
+struct TypeAnswers {
+    const PanelFont* font = &kFont5x8;
+    float zoom = 1.0f;
+    float largeZoom = 1.2f;
+    int handleSize = 4;
+    PanelSize defaultTouch{};
+    // Rows of the display a bitmap may not take.
+    int bitmapHeightCut = 0;
+    int contrastLevels = 8;
+    int printScale = 831;
+    int backlightTimeout = 10;
+    int maxCommsBlocks = 100;
+    int maxPages = 100;
+    int maxTags = 500;
+    int maxOverviewGroups = 100;
+    // Members an overview group shows.
+    int overviewGroupMembers = 5;
+    int globalDataAddress = 0;
+    int protocolFamilyBit = 0;
+    // Most characters a text element holds (-1: as many as fit), and the
+    // length its sheet's edit takes (0: no limit).
+    int textElementLimit = -1;
+    int textEditLimit = 0;
+    // The type a project stored as this type is converted to when it opens,
+    // and, on that type, the end of the question that asks.
+    int convertsTo = 0;
+    int conversionQuestionId = 0;
+    std::uint32_t saveAs = kSaveAsGraphic;
+    std::uint32_t traits = 0;
+};
+
+struct TypeRow {
+    StoredFields stored;
+    TypeAnswers answers;
+};
+
+// The text panels answer alike but for these.
+constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint32_t saveAs, std::uint32_t traits,
+                                int textElementLimit, int textEditLimit)
+{
+    return {.font = &kFont6x9,
+            .zoom = 3.0f,
+            .largeZoom = 5.0f,
+            .handleSize = 2,
+            .contrastLevels = 64,
+            .printScale = printScale,
+            .maxCommsBlocks = 0,
+            .maxPages = 200,
+            .maxTags = 100,
+            .maxOverviewGroups = 0,
+            .protocolFamilyBit = protocolFamilyBit,
+            .textElementLimit = textElementLimit,
+            .textEditLimit = textEditLimit,
+            .saveAs = saveAs,
+            .traits = kTextPanel | kNoMeters | kOpensAsStored | traits};
+}
+
+// One row per panel type; index 0 and 12 are no panel type. A row holds the
+// stored fields in the record's order, then the answers in which the type
+// differs from no panel type.
 constexpr int kTypeCount = 25;
 const TypeRow* RowOf(int type)
 {
     static const TypeRow rows[kTypeCount] = {
         {},
-        {kStrModelE, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25, 0},
-        {kStrModelDPlus, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25, 0},
-        {kStrModelRTCV, kStrCodeQSC, 192, 48, 67, 20, 16, 16, 6, 65535, 0, 1, 1, 7, 0, 0, 5, kSpecialKeys3, 133, 25, 0},
-        {kStrModelSWAV, kStrCodeQSK, 240, 112, 34, 11, 40, 16, 6, 65535, 0, 1, 0, 3, 0, 0, 5, kSpecialKeys3, 133, 25, 0},
-        {kStrModelSWBV, kStrCodeQSW, 320, 224, 45, 20, 1, 1, 6, 107000, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 133, 65, 0},
-        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25, 0},
-        {kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25, 0},
-        {kStrModelUXYAB, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65, 0},
-        {kStrModelRTB, kStrCodeQSE, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 1, 7, 1, 0, 5, kSpecialKeys3, 133, 25, 1},
-        {kStrModelUXYC, kStrCodeQSW, 640, 464, 52, 21, 1, 1, 24, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 151, 65, 0},
-        {kStrModelRTA, kStrCodeQSD, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 1, 31, kSpecialKeys3, 133, 25, 1},
+        {{kStrModelE, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .printScale = 488, .convertsTo = 11,
+          .traits = kNoMeters | kNoAdvancedProtocols}},
+        {{kStrModelDPlus, kStrCodeQSK, 256, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 0, 3, 0, 0, 6, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .printScale = 488, .convertsTo = 9,
+          .traits = kNoMeters | kNoAdvancedProtocols}},
+        {{kStrModelRTCV, kStrCodeQSC, 192, 48, 67, 20, 16, 16, 6, 65535, 0, 1, 1, 7, 0, 0, 5, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .defaultTouch = {16, 16}, .printScale = 388,
+          .traits = kRTCV | kNoMeters}},
+        {{kStrModelSWAV, kStrCodeQSK, 240, 112, 34, 11, 40, 16, 6, 65535, 0, 1, 0, 3, 0, 0, 5, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .defaultTouch = {40, 16}, .printScale = 470,
+          .backlightTimeout = 0, .convertsTo = 14, .traits = kStyleBitmaps | kNoAdvancedProtocols}},
+        {{kStrModelSWBV, kStrCodeQSW, 320, 224, 45, 20, 1, 1, 6, 107000, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 133, 65},
+         {.font = &kFont8x14, .largeZoom = 2.0f, .defaultTouch = {32, 16}, .contrastLevels = 32, .printScale = 460,
+          .maxCommsBlocks = 999, .maxPages = 200, .maxTags = 1000,
+          .globalDataAddress = 0xD000, .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
+        {{kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
+         {.font = &kFont8x12, .traits = kLargeDisplay | kLongKeyLabels | kTemplateRoom}},
+        {{kStrModelFMark2, kStrCodeQSH, 640, 168, 73, 20, 0, 0, 8, 65535, 0, 1, 1, 3, 0, 0, 7, kSpecialKeys1, 135, 25},
+         {.font = &kFont8x12, .handleSize = 6, .contrastLevels = 16, .maxCommsBlocks = 250, .convertsTo = 14,
+          .traits = kLargeDisplay | kLongKeyLabels | kRecipes | kTemplateRoom}},
+        {{kStrModelUXYAB, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
+         {.font = &kFont8x14, .zoom = 0.75f, .largeZoom = 1.0f, .handleSize = 6, .defaultTouch = {64, 32},
+          .bitmapHeightCut = 4, .contrastLevels = 32, .printScale = 835, .maxCommsBlocks = 999, .maxPages = 200,
+          .maxTags = 1000, .maxOverviewGroups = 120, .globalDataAddress = 0xD000,
+          .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
+        {{kStrModelRTB, kStrCodeQSE, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 1, 7, 1, 0, 5, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .printScale = 470, .globalDataAddress = 0x4000,
+          .protocolFamilyBit = 8, .conversionQuestionId = kStrConvertToRTB, .saveAs = kSaveAsRTB,
+          .traits = kPageTools | kPrinter | kSecondPortPage | kFilledShapes | kRecipes | kOpensAsStored}},
+        {{kStrModelUXYC, kStrCodeQSW, 640, 464, 52, 21, 1, 1, 24, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 151, 65},
+         {.font = &kFont8x14, .zoom = 0.75f, .largeZoom = 1.0f, .handleSize = 6, .defaultTouch = {64, 32},
+          .bitmapHeightCut = 4, .contrastLevels = 32, .printScale = 835, .maxCommsBlocks = 999, .maxPages = 200,
+          .maxTags = 1000, .maxOverviewGroups = 120, .globalDataAddress = 0xD000,
+          .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
+        {{kStrModelRTA, kStrCodeQSD, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 1, 31, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .contrastLevels = 64, .printScale = 470,
+          .protocolFamilyBit = 16, .conversionQuestionId = kStrConvertToRTA, .saveAs = kSaveAsRTA,
+          .traits = kPageTools | kNoMeters | kRecipes | kOpensAsStored}},
         {},
-        {kStrModelUXYExp, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 204800, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65, 0},
-        {kStrModelSWAQ, kStrCodeQSE, 240, 112, 34, 11, 40, 16, 6, 131072, 0, 1, 1, 7, 1, 0, 6, kSpecialKeys3, 133, 25, 1},
-        {kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25, 0},
-        {kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25, 0},
-        {kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25, 0},
-        {kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25, 0},
-        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25, 0},
-        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
-        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
-        {kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25, 0},
-        {kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
-        {kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25, 0},
+        {{kStrModelUXYExp, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 204800, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
+         {.font = &kFont8x14, .zoom = 0.75f, .largeZoom = 1.0f, .handleSize = 6, .defaultTouch = {64, 32},
+          .bitmapHeightCut = 4, .contrastLevels = 32, .printScale = 835, .maxCommsBlocks = 999, .maxPages = 1000,
+          .maxTags = 1000, .maxOverviewGroups = 120, .globalDataAddress = 0xD000,
+          .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
+        {{kStrModelSWAQ, kStrCodeQSE, 240, 112, 34, 11, 40, 16, 6, 131072, 0, 1, 1, 7, 1, 0, 6, kSpecialKeys3, 133, 25},
+         {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .defaultTouch = {40, 16}, .printScale = 470,
+          .backlightTimeout = 60, .overviewGroupMembers = 10, .globalDataAddress = 0x4000, .protocolFamilyBit = 8,
+          .conversionQuestionId = kStrConvertToSWAQ,
+          .traits = kPageTools | kPrinter | kSecondPortPage | kFilledShapes | kStyleBitmaps | kRecipes |
+                    kIgnoreFunctionKeys | kFixedBacklight | kOpensAsStored}},
+        {{kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
+        {{kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
+        {{kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
+        {{kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
+        {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
+         TextPanel(255, 64, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
+        {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
+         TextPanel(255, 64, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
+        {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
+         TextPanel(319, 64, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
+        {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
+         TextPanel(255, 128, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
+        {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
+         TextPanel(255, 128, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
+        {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
+         TextPanel(319, 128, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
     };
-    if (type < 1 || type >= kTypeCount || rows[type].modelNameId == 0)
+    if (type < 1 || type >= kTypeCount || rows[type].stored.modelNameId == 0)
         return nullptr;
     return &rows[type];
 }
 
-bool IsLargeGraphic(int t) { return t == 5 || t == 8 || t == 10 || t == 13; }
-bool IsText(int t) { return t >= 15 && t <= 24; }
-bool IsSmallGraphic(int t) { return (t >= 1 && t <= 4) || t == 9 || t == 11 || t == 14; }
-bool IsWideScreen(int t) { return t == 8 || t == 10 || t == 13; }
+// The answers of a type, those of no panel type for a number the table does
+// not know.
+const TypeAnswers& AnswersOf(int type)
+{
+    static const TypeAnswers none;
+    const TypeRow* row = RowOf(type);
+    return row ? row->answers : none;
+}
+
+bool Has(int type, Trait trait)
+{
+    return (AnswersOf(type).traits & trait) != 0;
+}
 
 // A view: the font names are literals, and need no string made for them.
 void CopyText(std::string_view text, char* buffer, std::size_t size)
@@ -126,44 +314,32 @@ Quellstor::Quellstor(int panelType)
     portPageFlag = 0;
     type = panelType;
     if (const TypeRow* row = RowOf(panelType)) {
-        modelNameId = row->modelNameId;
-        transferCodeId = row->transferCodeId;
-        displayWidth = row->displayWidth;
-        displayHeight = row->displayHeight;
-        displayOriginX = row->originX;
-        displayOriginY = row->originY;
-        touchCellWidth = row->touchWidth;
-        touchCellHeight = row->touchHeight;
-        functionKeyCount = row->functionKeys;
-        databaseSize = row->databaseSize;
-        largeMemory = row->largeMemory;
-        bitmapSupport = row->bitmapSupport;
-        secondPort = row->secondPort;
-        portMask = row->portMask;
-        advancedProtocol = row->advancedProtocol;
-        portPageFlag = row->portPageFlag;
-        defaultContrast = row->defaultContrast;
-        specialKeys = row->specialKeys;
-        lastSKeyCode = row->lastSKeyCode;
-        maxKeyStringLength = row->maxKeyString;
+        const StoredFields& f = row->stored;
+        modelNameId = f.modelNameId;
+        transferCodeId = f.transferCodeId;
+        displayWidth = f.displayWidth;
+        displayHeight = f.displayHeight;
+        displayOriginX = f.originX;
+        displayOriginY = f.originY;
+        touchCellWidth = f.touchWidth;
+        touchCellHeight = f.touchHeight;
+        functionKeyCount = f.functionKeys;
+        databaseSize = f.databaseSize;
+        largeMemory = f.largeMemory;
+        bitmapSupport = f.bitmapSupport;
+        secondPort = f.secondPort;
+        portMask = f.portMask;
+        advancedProtocol = f.advancedProtocol;
+        portPageFlag = f.portPageFlag;
+        defaultContrast = f.defaultContrast;
+        specialKeys = f.specialKeys;
+        lastSKeyCode = f.lastSKeyCode;
+        maxKeyStringLength = f.maxKeyString;
     }
-    const char* font = "ANSI Zobrel 5x8";
-    charCellWidth = 6;
-    charCellHeight = 8;
-    if (type == 6 || type == 7) {
-        font = "ANSI Zobrel 8x12";
-        charCellWidth = 8;
-        charCellHeight = 12;
-    } else if (IsLargeGraphic(type)) {
-        font = "ANSI Zobrel 8x14";
-        charCellWidth = 8;
-        charCellHeight = 14;
-    } else if (IsText(type)) {
-        font = "QS VZKA/MA 6x9";
-        charCellWidth = 6;
-        charCellHeight = 9;
-    }
-    CopyText(font, fontName, sizeof fontName);
+    const PanelFont& font = *AnswersOf(type).font;
+    charCellWidth = font.cellWidth;
+    charCellHeight = font.cellHeight;
+    CopyText(font.name, fontName, sizeof fontName);
     SetZoom(false);
 }
 
@@ -179,31 +355,22 @@ int Quellstor::GetTouchKind() const
 void Quellstor::SetZoom(bool flag)
 {
     zoomFlag = flag;
-    if (IsSmallGraphic(type))
-        zoomFactor = flag ? 3.0f : 2.0f;
-    else if (IsWideScreen(type))
-        zoomFactor = flag ? 1.0f : 0.75f;
-    else if (IsText(type))
-        zoomFactor = flag ? 5.0f : 3.0f;
-    else if (type == 5)
-        zoomFactor = flag ? 2.0f : 1.0f;
-    else
-        zoomFactor = flag ? 1.2f : 1.0f;
+    zoomFactor = flag ? AnswersOf(type).largeZoom : AnswersOf(type).zoom;
 }
 
 bool Quellstor::IsLargeDisplay() const
 {
-    return type == 5 || type == 6 || type == 7 || IsWideScreen(type);
+    return Has(type, kLargeDisplay);
 }
 
 bool Quellstor::IsRTCV() const
 {
-    return type == 3;
+    return Has(type, kRTCV);
 }
 
 int Quellstor::GetKeyLabelLength() const
 {
-    return type == 6 || type == 7 ? 9 : 5;
+    return Has(type, kLongKeyLabels) ? 9 : 5;
 }
 
 void Quellstor::ShowKeypadDialog(HWND parent, bool flag) const
@@ -212,63 +379,37 @@ void Quellstor::ShowKeypadDialog(HWND parent, bool flag) const
         return;
     const int sKeys = lastSKeyCode - 131;
     const std::string caption = GetModelName();
-    if (IsText(type))
+    if (IsTextPanel())
         g_keypads->RunTextPanelKeypad(parent, caption, specialKeys, sKeys);
     else
-        g_keypads->RunPanelKeypad(parent, caption, GetTouchKind() != 0,
-                                  (type == 9 || type == 14) && !flag, specialKeys, sKeys);
+        g_keypads->RunPanelKeypad(parent, caption, GetTouchKind() != 0, HasPrinter() && !flag, specialKeys, sKeys);
 }
 
 int Quellstor::GetHandleSize() const
 {
-    if (IsSmallGraphic(type) || IsText(type))
-        return 2;
-    if (type == 7 || IsWideScreen(type))
-        return 6;
-    return 4;
+    return AnswersOf(type).handleSize;
 }
 
 PanelSize Quellstor::GetDefaultTouchSize() const
 {
-    if (type == 3 || type == 4 || type == 14)
-        return {touchCellWidth, touchCellHeight};
-    if (type == 5)
-        return {32, 16};
-    if (IsWideScreen(type))
-        return {64, 32};
-    return {};
+    return AnswersOf(type).defaultTouch;
 }
 
 PanelSize Quellstor::GetMaxBitmapSize() const
 {
     if (!bitmapSupport)
         return {};
-    return {displayWidth, IsWideScreen(type) ? displayHeight - 4 : displayHeight};
+    return {displayWidth, displayHeight - AnswersOf(type).bitmapHeightCut};
 }
 
 int Quellstor::GetContrastLevels() const
 {
-    if (IsLargeGraphic(type))
-        return 32;
-    if (type == 7)
-        return 16;
-    if (type == 11 || IsText(type))
-        return 64;
-    return 8;
+    return AnswersOf(type).contrastLevels;
 }
 
 int Quellstor::GetPrintScale() const
 {
-    switch (type) {
-    case 1: case 2: return 488;
-    case 3: return 388;
-    case 4: case 9: case 11: case 14: return 470;
-    case 5: return 460;
-    case 8: case 10: case 13: return 835;
-    case 15: case 16: case 17: case 18: case 21: case 24: return 319;
-    case 19: case 20: case 22: case 23: return 255;
-    default: return 831;
-    }
+    return AnswersOf(type).printScale;
 }
 
 std::string Quellstor::GetTypeCode() const
@@ -293,36 +434,22 @@ void Quellstor::GetModelName(char* buffer, std::size_t size) const
 
 int Quellstor::GetDefaultBacklightTimeout() const
 {
-    if (type == 4)
-        return 0;
-    if (type == 14)
-        return 60;
-    return 10;
+    return AnswersOf(type).backlightTimeout;
 }
 
 int Quellstor::GetMaxCommsBlocks() const
 {
-    if (IsText(type))
-        return 0;
-    if (IsLargeGraphic(type))
-        return 999;
-    return type == 7 ? 250 : 100;
+    return AnswersOf(type).maxCommsBlocks;
 }
 
 int Quellstor::GetMaxPages() const
 {
-    if (type == 13)
-        return 1000;
-    if (type == 5 || type == 8 || type == 10 || IsText(type))
-        return 200;
-    return 100;
+    return AnswersOf(type).maxPages;
 }
 
 int Quellstor::GetMaxAnalogTags() const
 {
-    if (IsText(type))
-        return 100;
-    return IsLargeGraphic(type) ? 1000 : 500;
+    return AnswersOf(type).maxTags;
 }
 
 int Quellstor::GetMaxDigitalTags() const
@@ -332,39 +459,37 @@ int Quellstor::GetMaxDigitalTags() const
 
 int Quellstor::GetMaxOverviewGroups() const
 {
-    if (IsWideScreen(type))
-        return 120;
-    return IsText(type) ? 0 : 100;
+    return AnswersOf(type).maxOverviewGroups;
 }
 
 int Quellstor::GetMaxPanelBit() const
 {
-    return IsLargeGraphic(type) ? 10200 : 5000;
+    return IsLargeMemoryModel() ? 10200 : 5000;
 }
 
 int Quellstor::GetMaxPanelRegister() const
 {
-    return IsLargeGraphic(type) ? 1050 : 550;
+    return IsLargeMemoryModel() ? 1050 : 550;
 }
 
 int Quellstor::GetInternalRegisterCount() const
 {
-    return IsLargeGraphic(type) ? 2200 : 1000;
+    return IsLargeMemoryModel() ? 2200 : 1000;
 }
 
 bool Quellstor::UsesStyleBitmaps() const
 {
-    return type == 4 || type == 14 || IsLargeGraphic(type);
+    return Has(type, kStyleBitmaps);
 }
 
 bool Quellstor::IsLargeMemoryModel() const
 {
-    return IsLargeGraphic(type);
+    return Has(type, kLargeGraphic);
 }
 
 bool Quellstor::SupportsMeters() const
 {
-    return !(type == 1 || type == 2 || type == 3 || type == 11 || IsText(type));
+    return !Has(type, kNoMeters);
 }
 
 int Quellstor::GetMaxPageSize() const
@@ -379,53 +504,120 @@ int Quellstor::GetMaxTemplateSize() const
 
 int Quellstor::GetDefaultGlobalDataAddress() const
 {
-    if (IsLargeGraphic(type))
-        return 0xD000;
-    return type == 9 || type == 14 ? 0x4000 : 0;
+    return AnswersOf(type).globalDataAddress;
 }
 
 bool Quellstor::SupportsAdvancedProtocol() const
 {
-    return !(type == 1 || type == 2 || type == 4);
+    return !Has(type, kNoAdvancedProtocols);
 }
 
 bool Quellstor::HasRecipes() const
 {
-    switch (type) {
-    case 5: case 7: case 8: case 9: case 10: case 11: case 13: case 14: case 15: case 17:
-        return true;
-    default:
-        return false;
-    }
+    return Has(type, kRecipes);
 }
 
 bool Quellstor::HasPageTools() const
 {
-    const TypeRow* row = RowOf(type);
-    return row && row->pageTools != 0;
+    return Has(type, kPageTools);
 }
 
 bool Quellstor::IsTextPanel() const
 {
-    return IsText(type);
+    return Has(type, kTextPanel);
 }
 
 int Quellstor::GetProtocolFamilyBit() const
 {
-    if (type == 9 || type == 14)
-        return 8;
-    if (type == 11)
-        return 16;
-    if (type >= 15 && type <= 18)
-        return 32;
-    if (type >= 19 && type <= 21)
-        return 64;
-    if (type >= 22 && type <= 24)
-        return 128;
-    return 0;
+    return AnswersOf(type).protocolFamilyBit;
 }
 
 bool Quellstor::IsNotLNPModel() const
 {
-    return !(type >= 19 && type <= 24);
+    return !Has(type, kLNP);
+}
+
+bool Quellstor::HasPrinter() const
+{
+    return Has(type, kPrinter);
+}
+
+bool Quellstor::HasSecondPortPage() const
+{
+    return Has(type, kSecondPortPage);
+}
+
+bool Quellstor::HasFilledShapes() const
+{
+    return Has(type, kFilledShapes);
+}
+
+bool Quellstor::IgnoresFunctionKeysByDefault() const
+{
+    return Has(type, kIgnoreFunctionKeys);
+}
+
+int Quellstor::GetOverviewGroupMembers() const
+{
+    return AnswersOf(type).overviewGroupMembers;
+}
+
+bool Quellstor::OpensAsStored() const
+{
+    return Has(type, kOpensAsStored);
+}
+
+int Quellstor::GetConversionType() const
+{
+    return AnswersOf(type).convertsTo;
+}
+
+int Quellstor::GetConversionQuestionId() const
+{
+    return AnswersOf(type).conversionQuestionId;
+}
+
+bool Quellstor::CanBeSavedAs(int otherType) const
+{
+    return otherType >= 0 && otherType < kTypeCount && (AnswersOf(type).saveAs & (1u << otherType)) != 0;
+}
+
+bool Quellstor::PageTakesTemplateRoom() const
+{
+    return Has(type, kTemplateRoom);
+}
+
+bool Quellstor::HasFixedBacklight() const
+{
+    return Has(type, kFixedBacklight);
+}
+
+bool Quellstor::HasTwoKeyRows() const
+{
+    return Has(type, kTwoKeyRows);
+}
+
+bool Quellstor::HasLedKeysFromF5() const
+{
+    return Has(type, kLedKeysFromF5);
+}
+
+bool Quellstor::HasStatusLedPage() const
+{
+    return !Has(type, kNoStatusLeds);
+}
+
+bool Quellstor::HasEightStatusLedKeys() const
+{
+    return Has(type, kEightStatusLedKeys);
+}
+
+int Quellstor::GetTextElementLimit() const
+{
+    return AnswersOf(type).textElementLimit;
+}
+
+int Quellstor::GetTextEditLimit() const
+{
+    return AnswersOf(type).textEditLimit;
 }

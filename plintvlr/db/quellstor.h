@@ -119,6 +119,44 @@ public:
     bool HasPageTools() const;
     int GetProtocolFamilyBit() const;
     bool IsNotLNPModel() const;
+    // Whether the panel prints: the keypad offers its print keys and the
+    // protocol page its print options.
+    bool HasPrinter() const;
+    // Whether the protocol and port settings have a page for the second port.
+    bool HasSecondPortPage() const;
+    // Whether shapes may be filled and frames recessed.
+    bool HasFilledShapes() const;
+    // Whether a new project's option flags have the panel ignore its
+    // function keys.
+    bool IgnoresFunctionKeysByDefault() const;
+    // How many tags an overview group shows.
+    int GetOverviewGroupMembers() const;
+    // Whether a project stored as this type opens as it is; else it is
+    // converted to GetConversionType(), when that is not 0, or not opened.
+    bool OpensAsStored() const;
+    int GetConversionType() const;
+    // The string-table id of the end of the question that asks whether to
+    // convert a project to this type; 0 when none is converted to it.
+    int GetConversionQuestionId() const;
+    // Whether a project of this type may be saved as one of `otherType`.
+    bool CanBeSavedAs(int otherType) const;
+    // Whether a page without a template page may also take the template's
+    // room.
+    bool PageTakesTemplateRoom() const;
+    // Whether the backlight is always on, with a timeout of 0 or 60.
+    bool HasFixedBacklight() const;
+    // Whether the function keys stand in two bars.
+    bool HasTwoKeyRows() const;
+    // Whether the status LEDs' four function keys are F5 to F8 (stored as F1
+    // to F4).
+    bool HasLedKeysFromF5() const;
+    bool HasStatusLedPage() const;
+    // Whether the status LEDs have eight function keys rather than four.
+    bool HasEightStatusLedKeys() const;
+    // Most characters a text element holds; -1: as many as fit.
+    int GetTextElementLimit() const;
+    // The length the text element sheet's edit takes; 0: no limit.
+    int GetTextEditLimit() const;
 };
 
 // The model of a panel type, made once per type and never changed: screen and

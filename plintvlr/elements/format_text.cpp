@@ -35,15 +35,6 @@ constexpr int kFontField = 1;
 constexpr int kExtentField = 2;
 constexpr int kExtraField = 3;
 
-int TextLimitOf(int panelType)
-{
-    if (panelType >= 15 && panelType <= 18)
-        return 20;
-    if (panelType == 19 || panelType == 20 || panelType == 22 || panelType == 23)
-        return 16;
-    return -1;
-}
-
 // Products of cells, multipliers and page units, held within the int range.
 int Units(long long cells, long long cell, long long size)
 {
@@ -245,7 +236,7 @@ bool TFormatText::SetFont(int fontNumber)
 
 TRect TFormatText::SetText(const std::string& text)
 {
-    const int limit = TextLimitOf(GetOpenPanelType());
+    const int limit = PanelModelOf(GetOpenPanelType()).GetTextElementLimit();
     if ((limit >= 0 && static_cast<int>(text.size()) > limit) || text == text_)
         return {};
     const TRect before = GetRepaintRect();

@@ -63,8 +63,8 @@ public:
     TRect SetJustify(int justify) override;
 
     const std::string& GetText() const { return text_; }
-    // Refused (empty rectangle) beyond 20 characters on panel types 15-18 and
-    // 16 on 19, 20, 22, 23, and when unchanged.
+    // Refused (empty rectangle) beyond the characters the panel's text
+    // elements hold, and when unchanged.
     TRect SetText(const std::string& text);
     int GetColumns() const { return columns_; }
     int GetRows() const { return rows_; }

@@ -166,7 +166,7 @@ bool PageRecord::ReadStored(int mode, std::uint32_t key, std::vector<std::uint8_
 {
     const Quellstor panel = OpenPanel();
     std::size_t size = static_cast<std::size_t>(panel.GetMaxPageSize()) + 501;
-    if (panel.type == 6 || panel.type == 7)
+    if (panel.PageTakesTemplateRoom())
         size = std::max(size, static_cast<std::size_t>(panel.GetMaxPageSize() + panel.GetMaxTemplateSize()));
     record.assign(size, 0);
     std::uint16_t length = static_cast<std::uint16_t>(size);
@@ -271,7 +271,7 @@ int PageRecord::SizeLimit(int templatePage)
     const Quellstor panel = OpenPanel();
     const int largest = panel.GetMaxPageSize();
     const int withTemplate = panel.GetMaxTemplateSize();
-    if ((panel.type == 6 || panel.type == 7) && templatePage == 0)
+    if (panel.PageTakesTemplateRoom() && templatePage == 0)
         return largest + withTemplate;
     return largest;
 }

@@ -27,8 +27,7 @@ std::optional<int> PanelTypeOf(const std::optional<ClipboardData>& panelBlock)
 
 int LargestPageRecord(const Quellstor& panel)
 {
-    // These panels give a page without a template the template's room too.
-    if (panel.type == 6 || panel.type == 7)
+    if (panel.PageTakesTemplateRoom())
         return panel.GetMaxPageSize() + panel.GetMaxTemplateSize();
     return panel.GetMaxPageSize();
 }

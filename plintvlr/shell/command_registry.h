@@ -53,7 +53,7 @@ enum class TEditorKind {
 inline constexpr int kEditorKindCount = 7;
 
 // What the client hands a factory: the dialog resource (overview groups:
-// 11814 for panel type 14, else 11813), the page to open (system settings:
+// 11814 for a panel whose groups show ten tags, else 11813), the page to open (system settings:
 // 0 settings, 2 passwords), and for the message table editor the shared
 // message-table registry and the shared message holder, by reference.
 struct TEditorRequest {

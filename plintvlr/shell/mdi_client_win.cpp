@@ -2,6 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_string_ids.h"
 #include "plintvlr/shell/main_frame.h"
@@ -169,7 +170,7 @@ void TMDIClientWin::CmPasswords()
 void TMDIClientWin::CmOverviewGroups()
 {
     TEditorRequest request;
-    request.resourceId = Database().GetPanelType() == 14 ? 11814 : 11813;
+    request.resourceId = PanelModelOf(Database().GetPanelType()).GetOverviewGroupMembers() == 10 ? 11814 : 11813;
     OpenEditor(TEditorKind::OverviewGroups, request);
 }
 

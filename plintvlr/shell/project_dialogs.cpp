@@ -226,38 +226,11 @@ std::vector<TModelChoice> NewProjectModels()
 
 std::vector<TModelChoice> SaveAsModels(int t)
 {
-    const bool text = t >= 15 && t <= 24;
-    const auto is = [t](std::initializer_list<int> types) {
-        for (int type : types)
-            if (type == t)
-                return true;
-        return false;
-    };
-    const std::vector<TModelChoice> all = NewProjectModels();
-    std::vector<TModelChoice> models{all[0]};
-    if (is({9, 11}) || text)
-        models.push_back(all[1]);
-    if (t == 11 || text)
-        models.push_back(all[2]);
-    if (text) {
-        models.push_back(all[3]);
-        models.push_back(all[4]);
-    }
-    if (text && !is({24, 21})) {
-        models.push_back(all[5]);
-        models.push_back(all[6]);
-    }
-    if (text && !is({24, 21, 23, 20})) {
-        models.push_back(all[7]);
-        models.push_back(all[8]);
-    }
-    if (is({16, 18, 19, 22})) {
-        models.push_back(all[9]);
-        models.push_back(all[10]);
-    }
-    if (is({16, 18})) {
-        models.push_back(all[11]);
-        models.push_back(all[12]);
+    const Quellstor& from = PanelModelOf(t);
+    std::vector<TModelChoice> models;
+    for (TModelChoice& choice : NewProjectModels()) {
+        if (from.CanBeSavedAs(choice.panelType))
+            models.push_back(std::move(choice));
     }
     return models;
 }

@@ -3,6 +3,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/db_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/tables/import_string_ids.h"
 
@@ -14,9 +15,6 @@ constexpr std::size_t kCommsFields = 8;
 constexpr std::size_t kOverviewFields = 12;
 constexpr int kLimitCommsBlocks = 0;
 constexpr int kLimitOverviewGroups = 4;
-// Only this panel type shows ten members of a group; the others five.
-constexpr int kTenMemberPanel = 14;
-constexpr int kFewerMembers = 5;
 constexpr std::int64_t kMaxPanelAddress = 32767;  // bit 15 tells register from bit
 constexpr std::int64_t kMaxPoints = 65535;
 
@@ -155,7 +153,7 @@ bool TOverviewGroup::Build(int lineNumber, std::uint16_t number)
 {
     group_ = ovClass(number);
     group_.SetName(Field(1));
-    const int members = project_.panelType == kTenMemberPanel ? ovClass::kMemberCount : kFewerMembers;
+    const int members = PanelModelOf(project_.panelType).GetOverviewGroupMembers();
     for (int i = 0; i < members; ++i) {
         const std::size_t column = 2 + static_cast<std::size_t>(i);
         const std::string_view tag = Field(column);

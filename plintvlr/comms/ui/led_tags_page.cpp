@@ -5,6 +5,7 @@
 #include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/elements/ui/tag_combo_box.h"
 #include "platform/base/little_endian.h"
@@ -29,11 +30,6 @@ constexpr int kLabels[] = {190, 160, 161, 162, 210, 211, 212, 213};
 constexpr int kGraphicLabels[] = {190, 161, 210};
 // The words of record 101 that hold the graphic panels' LED tags.
 constexpr std::size_t kTagWords[] = {kSettingsSteadyTag, kSettingsSlowTag, kSettingsFastTag};
-// Panel types whose four function keys are F5 to F8 (stored as F1 to F4).
-bool KeysFromF5(int panelType)
-{
-    return panelType == 20 || panelType == 23;
-}
 
 int SlotCount(int dialogId)
 {
@@ -165,7 +161,7 @@ void TLEDTagsPage::SetupWindow()
     } else {
         userStatusRadio_->SetCheck(BST_CHECKED);
     }
-    if (KeysFromF5(_QSglobals.GetDatabase().GetPanelType())) {
+    if (PanelModelOf(_QSglobals.GetDatabase().GetPanelType()).HasLedKeysFromF5()) {
         for (int i = 0; i < 4; ++i) {
             if (TWindow* label = ChildWithId(kLabels[i]))
                 label->SetWindowText(Str(kStrLedF5Tag + i));

@@ -1,7 +1,7 @@
 #pragma once
 // PVpclDlg: the protocol page of the "Protocol and Port Settings" sheet. For
 // each of the two PLC channels the engineer chooses the protocol and the
-// panel port it runs through; panels that print (types 9 and 14) also get
+// panel port it runs through; panels that print also get
 // the printer port that is left and six print options; protocols with
 // settings of their own open their advanced dialog.
 //
@@ -84,7 +84,7 @@ protected:
 private:
     ChannelChooser& Chooser(int channel) { return channel == 1 ? *chooserA_ : *chooserB_; }
     PendingAdvancedRecord& Pending(int channel) { return channel == 1 ? pendingA_ : pendingB_; }
-    bool HasPrintOptions() const { return panel_.type == 9 || panel_.type == 14; }
+    bool HasPrintOptions() const { return panel_.HasPrinter(); }
     bool HasAdvancedDialog(int protocol) const;
 
     void ProtocolASelected();

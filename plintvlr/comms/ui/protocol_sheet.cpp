@@ -29,7 +29,7 @@ TProtocolSheet::TProtocolSheet(TWindow* parent, int startPage)
 {
     const Quellstor panel(_QSglobals.GetDatabase().GetPanelType());
     firstPort_ = new TPortPage(this, true, panel.portPageFlag != 0);
-    if (panel.type == 9 || panel.type == 14)
+    if (panel.HasSecondPortPage())
         secondPort_ = new TPortPage(this, false, false);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // TProtocolSheet: the "Protocol and Port Settings" sheet, run modally. Its
 // pages: the protocol page (PVpclDlg), the first port page and, on panels
-// with a second port (types 9 and 14), the second. It opens on page 0 (the
+// whose model has a page for the second port, the second. It opens on page 0 (the
 // protocol page), 1 or 2 (the port pages).
 
 #include "plintvlr/shell/fit_prop_sheet.h"

@@ -44,8 +44,6 @@ constexpr DWORD kSpin = UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_ALIGNRIGHT;
 constexpr DWORD kCheck = WS_TABSTOP;
 constexpr int kMaxTimeout = 60;
 constexpr int kMaxNodeId = 255;
-// The panel type whose backlight is always on, with a timeout of 0 or 60.
-constexpr int kFixedBacklightPanel = 14;
 
 // What text panels do not offer.
 constexpr int kGraphicOnlyControls[] = {
@@ -212,7 +210,7 @@ void TSettingsPage::SetupWindow()
     ReadArrowKeys();
     if (IsTextPanel()) {
         ShowTextPanelForm();
-    } else if (panelType_ == kFixedBacklightPanel) {
+    } else if (PanelModelOf(panelType_).HasFixedBacklight()) {
         backlight_->SetCheck(BST_CHECKED);
         Hide(IDC_SET_BACKLIGHT);
         Hide(IDC_SET_TIMEOUT);
@@ -323,7 +321,7 @@ int TSettingsPage::Apply(TNotify& notify)
     }
 
     settings_[kSettingsContrast] = static_cast<std::uint8_t>(contrast_->GetValue() + 1);
-    if (panelType_ == kFixedBacklightPanel) {
+    if (PanelModelOf(panelType_).HasFixedBacklight()) {
         settings_[kSettingsBacklightTimeout] = timeoutList_->GetSelIndex() == 0 ? 0 : kMaxTimeout;
         settings_[kSettingsBacklight] = kSwitchOn;
     } else {

@@ -25,16 +25,11 @@ adatabase& Database()
     return _QSglobals.GetDatabase();
 }
 
-bool HasStatusLedPage(int panelType)
-{
-    return panelType != 16 && panelType != 18 && panelType != 19 && panelType != 22;
-}
-
 int StatusLedDialog(const Quellstor& panel)
 {
     if (!panel.IsTextPanel())
         return IDD_STATUS_LED_GRAPHIC;
-    return panel.type == 21 || panel.type == 24 ? IDD_STATUS_LED_EIGHT_KEYS : IDD_STATUS_LED_FOUR_KEYS;
+    return panel.HasEightStatusLedKeys() ? IDD_STATUS_LED_EIGHT_KEYS : IDD_STATUS_LED_FOUR_KEYS;
 }
 
 }  // namespace
@@ -57,7 +52,7 @@ TSysDataSheet::TSysDataSheet(TMDIClient* client, int startPage)
             std::memcpy(fkeyTags_, stored, sizeof stored);
     }
     settings_ = new TSettingsPage(this, settingsRecord_, settings2Record_, optionFlags_);
-    if (HasStatusLedPage(panel.type))
+    if (panel.HasStatusLedPage())
         ledTags_ = new TLEDTagsPage(this, StatusLedDialog(panel), settingsRecord_, fkeyTags_);
     OptionFlagsRecord stored;
     std::memcpy(stored, optionFlags_, sizeof stored);

@@ -1,5 +1,6 @@
 #include "plintvlr/db/quellstor.h"
 
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,49 @@ TEST(QuellstorTest, KeypadQueryChoosesTheDialogAndItsKeys)
     EXPECT_TRUE(keypads.calls[4].option);
     EXPECT_FALSE(keypads.calls[4].touch);
     EXPECT_EQ(keypads.calls[4].sKeys, 2);
+}
+
+// What the editors and the opening of a project ask of a type, written out
+// per type from the product sheets, so that no type gains or loses one.
+TEST(QuellstorTest, WhatEachTypeOffersTheEditorsAndTheOpening)
+{
+    for (int type = -1; type <= 26; ++type) {
+        SCOPED_TRACE("panel type " + std::to_string(type));
+        const Quellstor& qs = PanelModelOf(type);
+        const bool q = In(type, {9, 14});
+        EXPECT_EQ(qs.HasPrinter(), q);
+        EXPECT_EQ(qs.HasSecondPortPage(), q);
+        EXPECT_EQ(qs.HasFilledShapes(), q);
+        EXPECT_EQ(qs.IgnoresFunctionKeysByDefault(), type == 14);
+        EXPECT_EQ(qs.GetOverviewGroupMembers(), type == 14 ? 10 : 5);
+        EXPECT_EQ(qs.OpensAsStored(), In(type, {9, 11}) || (type >= 14 && type <= 24));
+        const int convertsTo = type == 1 ? 11 : type == 2 ? 9 : In(type, {4, 7}) ? 14 : 0;
+        EXPECT_EQ(qs.GetConversionType(), convertsTo);
+        const char* question = type == 9 ? "RTB?" : type == 11 ? "RTA?" : type == 14 ? "SWAQ?" : nullptr;
+        if (question)
+            EXPECT_STREQ(Str(qs.GetConversionQuestionId()), question);
+        else
+            EXPECT_EQ(qs.GetConversionQuestionId(), 0);
+        EXPECT_EQ(qs.PageTakesTemplateRoom(), In(type, {6, 7}));
+        EXPECT_EQ(qs.HasFixedBacklight(), type == 14);
+        EXPECT_EQ(qs.HasTwoKeyRows(), In(type, {20, 23}));
+        EXPECT_EQ(qs.HasLedKeysFromF5(), In(type, {20, 23}));
+        EXPECT_EQ(qs.HasStatusLedPage(), !In(type, {16, 18, 19, 22}));
+        EXPECT_EQ(qs.HasEightStatusLedKeys(), In(type, {21, 24}));
+        const bool narrow = In(type, {19, 20, 22, 23});
+        EXPECT_EQ(qs.GetTextElementLimit(), type >= 15 && type <= 18 ? 20 : narrow ? 16 : -1);
+        EXPECT_EQ(qs.GetTextEditLimit(), type >= 15 && type <= 24 ? (narrow ? 17 : 21) : 0);
+        // Every project may become a Quellstor SWA Q; nothing becomes what is
+        // no panel type.
+        EXPECT_TRUE(qs.CanBeSavedAs(14));
+        for (int other : {-1, 0, 12, 25, 40})
+            EXPECT_FALSE(qs.CanBeSavedAs(other));
+    }
+    EXPECT_TRUE(Quellstor(11).CanBeSavedAs(9));
+    EXPECT_FALSE(Quellstor(9).CanBeSavedAs(11));
+    EXPECT_TRUE(Quellstor(19).CanBeSavedAs(22));
+    EXPECT_FALSE(Quellstor(20).CanBeSavedAs(15));
+    EXPECT_FALSE(Quellstor(4).CanBeSavedAs(9));
 }
 
 TEST(QuellstorTest, PanelLimitsByKind)

@@ -26,8 +26,8 @@ public:
                   ActivePageEditor* canvas, TModule* module = nullptr, DWORD flags = PSH_HASHELP | PSH_NOAPPLYNOW);
     ~TDynFillSheet() override;
 
-    // Show/Hide and Blink, then on panel types 9, 11 and 14 Rotation (when
-    // asked) and Position. compactShowHide: the element keeps only states 0
+    // Show/Hide and Blink, then on panels with motion Rotation (when asked)
+    // and Position. compactShowHide: the element keeps only states 0
     // and 1 of an analog show/hide tag.
     void AddCommonPages(DynamicData& showHide, bool withRotation, bool compactShowHide = false);
     // Adds the Fill page (last) or takes it away.
@@ -67,5 +67,6 @@ TMDIClient* SheetClient(TWindow* parent, ActivePageEditor* editor);
 // Edit (element_sheets.h).
 void RegisterShapeSheets();
 
-// Whether the open project's panel moves and turns elements by tags (types 9, 11, 14).
+// Whether the open project's panel moves and turns elements by tags (the
+// panels with the page tools).
 bool PanelHasMotion();

@@ -2,6 +2,7 @@
 
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/line_style.h"
 #include "plintvlr/elements/lines_elem.h"
@@ -20,11 +21,9 @@
 
 namespace {
 
-// Filled shapes and recessed frames exist only on these panels.
 bool PanelFillsShapes()
 {
-    const int type = _QSglobals.GetDatabase().GetPanelType();
-    return type == 9 || type == 14;
+    return PanelModelOf(_QSglobals.GetDatabase().GetPanelType()).HasFilledShapes();
 }
 
 }  // namespace

@@ -43,17 +43,6 @@ constexpr int IDC_FIELD_LABEL = 102;
 constexpr int IDC_DISPLAY_WIDTH_LABEL = 144;
 constexpr int IDC_SIZE_BOX = 145;
 
-int TextLimitFor(int panelType)
-{
-    switch (panelType) {
-    case 19: case 20: case 22: case 23:
-        return 17;
-    case 15: case 16: case 17: case 18: case 21: case 24:
-        return 21;
-    default:
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -272,7 +261,7 @@ TFormatTextPage::TFormatTextPage(TDynFillSheet* sheet, TFormatText& element, Act
                                  TModule* module)
     : TTextStylePage(sheet, IDD_FORMAT_TEXT_PAGE, element, kFormatTextHelp, element, canvas, module),
       element_(element),
-      text_(new TEscapeEdit(this, IDC_TEXT, static_cast<UINT>(TextLimitFor(GetOpenPanelType())))),
+      text_(new TEscapeEdit(this, IDC_TEXT, static_cast<UINT>(PanelModelOf(GetOpenPanelType()).GetTextEditLimit()))),
       savedText_(element.GetText())
 {
     // Text panels show one line: the edit is made without its multi-line style.

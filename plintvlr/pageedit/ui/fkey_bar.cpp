@@ -1,5 +1,6 @@
 #include "plintvlr/pageedit/ui/fkey_bar.h"
 
+#include "plintvlr/db/quellstor.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/sys_colors.h"
 
@@ -126,6 +127,11 @@ void TTextButtonGadget::LButtonUp(UINT keys, const TPoint& point)
 const TResponseTable TFKeyBar::Responses{&TGadgetWindow::Responses, {
     OnMessage<&TFKeyBar::EvSize>(WM_SIZE),
 }};
+
+bool TFKeyBar::HasSecondRow(int panelType)
+{
+    return PanelModelOf(panelType).HasTwoKeyRows();
+}
 
 TFKeyBar::TFKeyBar(TWindow* parent, int panelType, TRow row, std::function<int()> currentKey)
     : TGadgetWindow(parent, Horizontal), panelType_(panelType), currentKey_(std::move(currentKey))

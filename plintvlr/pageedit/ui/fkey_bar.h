@@ -39,7 +39,7 @@ public:
 
     enum class TRow { Main, Second };
     // The main bar, or the second bar of the panels whose keys stand in two
-    // rows (types 20 and 23). `currentKey` answers the key being edited on
+    // rows. `currentKey` answers the key being edited on
     // the page (0: none); the bar frames that key's button.
     TFKeyBar(TWindow* parent, int panelType, TRow row, std::function<int()> currentKey = nullptr);
 
@@ -47,7 +47,7 @@ public:
     const TResponseTable& GetResponseTable() const override { return Responses; }
 
     // Whether panels of this type stand their keys in two bars.
-    static bool HasSecondRow(int panelType) { return panelType == 20 || panelType == 23; }
+    static bool HasSecondRow(int panelType);
 
     // The button of `key` takes the text, when the bar has one.
     void SetKeyText(int key, const char* text);

@@ -16,11 +16,6 @@ std::string PairText(const TPoint& point)
     return std::to_string(point.x) + ":" + std::to_string(point.y);
 }
 
-bool IsTextPanelType(int panelType)
-{
-    return panelType >= 15 && panelType <= 24;
-}
-
 // A field as wide as its count of average characters, and never narrower
 // than the widest text it is to show: labels are read whole, and a panel's
 // pixel counts may have more digits than the characters hold in the face
@@ -54,7 +49,7 @@ private:
 TIndicatorBar::TIndicatorBar(TWindow* parent, int panelType) : TGadgetWindow(parent, Horizontal)
 {
     // Text panels have small screens: their positions need a digit less.
-    const UINT positionWidth = IsTextPanelType(panelType) ? 3 : 4;
+    const UINT positionWidth = PanelModelOf(panelType).IsTextPanel() ? 3 : 4;
     const Quellstor panel(panelType);
     const std::string largestPage = std::to_string(panel.GetMaxPages());
     const std::string largestPoint = PairText({panel.displayWidth, panel.displayHeight});

@@ -22,7 +22,7 @@ class TNumEdit;
 class TTagComboBox;
 class ovClass;
 
-// The templates: ten tag slots for panel type 14, five for the others.
+// The templates: ten tag slots or five, as many as the panel's groups show.
 inline constexpr int IDD_OVGROUP_TEN_SLOTS = 11814;
 inline constexpr int IDD_OVGROUP_FIVE_SLOTS = 11813;
 inline constexpr int kOvGroupPositionId = 11814;
