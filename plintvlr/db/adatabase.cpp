@@ -163,9 +163,9 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         CheckSize();
         return DF_OK;
     }
-    if (kept_[table]) {
+    if (damagedChain_[table]) {
         char text[1024];
-        std::snprintf(text, sizeof text, Str(kStrTableKept), TablePath(table).c_str());
+        std::snprintf(text, sizeof text, Str(kStrDamagedChainNotSaved), TablePath(table).c_str());
         TellPutFailed(text, text);
         return DF_WRITE_ERROR;
     }
@@ -291,9 +291,9 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     if (code == DF_OK && readOnly_)
         return RefuseReadOnly(kStrReadOnlyNotDeleted, true);
     // A refused delete says which table and why, as a refused put does.
-    if (code == DF_OK && kept_[table]) {
+    if (code == DF_OK && damagedChain_[table]) {
         char text[1024];
-        std::snprintf(text, sizeof text, Str(kStrTableKeptNotDeleted), TablePath(table).c_str());
+        std::snprintf(text, sizeof text, Str(kStrDamagedChainNotDeleted), TablePath(table).c_str());
         TellDeleteFailed(text);
         return DF_WRITE_ERROR;
     }

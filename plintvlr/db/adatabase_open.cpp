@@ -324,7 +324,7 @@ bool adatabase::CheckAccess(const std::string& folder)
 
 void adatabase::OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems)
 {
-    kept_[table] = false;
+    damagedChain_[table] = false;
     const std::string path = JoinPath(folder, TableFileName(table));
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     auto tell = [&problems](const char* text) { problems += std::string(problems.empty() ? "" : "\n\n") + text; };
@@ -376,9 +376,9 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
         DfShrink(handles_[table]);
     if (linksSound && state.complete && unread == 0)
         return;
-    kept_[table] = !linksSound || !state.complete;
+    damagedChain_[table] = !linksSound || !state.complete;
     char ends[256] = "";
-    if (kept_[table])
+    if (damagedChain_[table])
         std::snprintf(ends, sizeof ends, Str(kStrTableEndsEarly), state.lastKey);
     char text[2048];
     std::snprintf(text, sizeof text, Str(kStrTableDamaged), project.c_str(), path.c_str(), state.records, unread,
