@@ -4,15 +4,15 @@
 
 std::uint16_t FieldRecordElem::GetRecordType() const
 {
-    if (!HasKeptRecord())
+    if (!HasCarriedRecord())
         return 0;
     FieldRecordCursor cursor;
-    const std::uint16_t type = FieldRecordBeginRead(cursor, GetKeptRecord().data(), GetKeptRecord().size(), 0);
+    const std::uint16_t type = FieldRecordBeginRead(cursor, GetCarriedRecord().data(), GetCarriedRecord().size(), 0);
     FieldRecordEnd(cursor);
     return type;
 }
 
 std::size_t FieldRecordElem::MeasureRecord(RecordReader in) const
 {
-    return kept_record::FieldRecordLength(in);
+    return carried_record::FieldRecordLength(in);
 }

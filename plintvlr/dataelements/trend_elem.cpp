@@ -3,7 +3,7 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
-#include "plintvlr/dataelements/kept_record_elem.h"
+#include "plintvlr/dataelements/carried_record_elem.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/element_sheets.h"
@@ -77,7 +77,7 @@ std::string TrendElem::GetTypeName() const
 
 bool TrendElem::IsAllowedOnPanel() const
 {
-    return kept_record::PanelShowsBitmaps();
+    return carried_record::PanelShowsBitmaps();
 }
 
 TSize TrendElem::GetMaxSize() const

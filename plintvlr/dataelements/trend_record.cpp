@@ -2,7 +2,7 @@
 
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
-#include "plintvlr/dataelements/kept_record_elem.h"
+#include "plintvlr/dataelements/carried_record_elem.h"
 #include "plintvlr/dataelements/trend_record_string_ids.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/field_record.h"
@@ -438,7 +438,7 @@ std::string TTrendRecord::GetTypeName() const
 
 bool TTrendRecord::IsAllowedOnPanel() const
 {
-    return kept_record::PanelShowsBitmaps();
+    return carried_record::PanelShowsBitmaps();
 }
 
 void TTrendRecord::Edit(TWindow* parent)

@@ -15,6 +15,6 @@ void RegisterUnknownFieldRecordKind()
     kind.readsOtherRecordTypes = true;
     kind.read = [](const ElementReadContext&) { return std::make_unique<UnknownFieldRecord>(); };
     kind.typeNames = {"square"};
-    kind.hasStoredPlace = kept_record::HasStoredPlace;
+    kind.hasStoredPlace = carried_record::HasStoredPlace;
     RegisterElementKind(std::move(kind));
 }

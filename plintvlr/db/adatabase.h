@@ -315,8 +315,9 @@ private:
     std::array<int, 16> handles_;
     // Which file each handle holds, taken when it was opened (see Hold).
     std::array<FileIdentity, 16> identities_{};
-    // Damaged tables, kept as they are: nothing is written to them.
-    std::array<bool, 16> kept_{};
+    // Tables whose record chain is damaged (its links unsound, or it ends
+    // before the file does): read as they are, nothing is written to them.
+    std::array<bool, 16> damagedChain_{};
     // Tables whose file went from under the open project and could not be
     // opened again: opened as soon as the folder holds the file once more.
     std::array<bool, 16> lost_{};

@@ -14,8 +14,8 @@
 // file window of an operation, look-ups and walks), keyed_record_file_edit
 // (the write order with its undo, and where blocks go), _chains.cpp (chain
 // checks and mending), _shrink.cpp (the bound and the compaction),
-// keyed_record_file_kept_buffers (buffers a thread keeps between operations),
-// keyed_record_file_index (the live chain's index kept for an open table).
+// keyed_record_file_spare_buffers (spare buffers a thread keeps between operations),
+// keyed_record_file_index (the live chain's index cached for an open table).
 //
 // Every write works straight on the file through the handle, reading the
 // file header and walking the chains afresh. Between calls only one thing is
@@ -36,7 +36,7 @@
 #include <string_view>
 #include <utility>
 
-#include "plintvlr/db/keyed_record_file_kept_buffers.h"
+#include "plintvlr/db/keyed_record_file_spare_buffers.h"
 
 // Result codes of the record operations.
 constexpr int DF_OK = 0;

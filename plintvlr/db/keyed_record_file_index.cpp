@@ -8,58 +8,58 @@ namespace df_detail {
 
 namespace {
 
-struct KeptIndexes {
+struct IndexCache {
     std::mutex mutex;
     std::unordered_map<int, std::shared_ptr<const LiveChainIndex>> byHandle;
 };
 
-KeptIndexes& Kept()
+IndexCache& TheIndexCache()
 {
     // Never destroyed: a table closed by a static destructor at the
     // program's end still finds it.
-    static auto* kept = new KeptIndexes;
-    return *kept;
+    static auto* cache = new IndexCache;
+    return *cache;
 }
 
 }  // namespace
 
-std::shared_ptr<const LiveChainIndex> KeptIndex(int handle)
+std::shared_ptr<const LiveChainIndex> CachedIndex(int handle)
 {
-    KeptIndexes& kept = Kept();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    const auto found = kept.byHandle.find(handle);
-    return found == kept.byHandle.end() ? nullptr : found->second;
+    IndexCache& cache = TheIndexCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.byHandle.find(handle);
+    return found == cache.byHandle.end() ? nullptr : found->second;
 }
 
 std::shared_ptr<const LiveChainIndex> CurrentIndex(int handle)
 {
-    std::shared_ptr<const LiveChainIndex> index = KeptIndex(handle);
+    std::shared_ptr<const LiveChainIndex> index = CachedIndex(handle);
     if (!index)
         return nullptr;
     const bool unchangedHere = FileChangeCount() == index->changes;
     FileState now;
     if (unchangedHere && FileStateOf(handle, now) && FileStateUnchanged(index->state, now))
         return index;
-    KeptIndexes& kept = Kept();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    const auto found = kept.byHandle.find(handle);
-    if (found != kept.byHandle.end() && found->second == index)
-        kept.byHandle.erase(found);
+    IndexCache& cache = TheIndexCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    const auto found = cache.byHandle.find(handle);
+    if (found != cache.byHandle.end() && found->second == index)
+        cache.byHandle.erase(found);
     return nullptr;
 }
 
-void KeepIndex(int handle, std::shared_ptr<const LiveChainIndex> index)
+void CacheIndex(int handle, std::shared_ptr<const LiveChainIndex> index)
 {
-    KeptIndexes& kept = Kept();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    kept.byHandle[handle] = std::move(index);
+    IndexCache& cache = TheIndexCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byHandle[handle] = std::move(index);
 }
 
 void ForgetIndex(int handle)
 {
-    KeptIndexes& kept = Kept();
-    std::lock_guard<std::mutex> lock(kept.mutex);
-    kept.byHandle.erase(handle);
+    IndexCache& cache = TheIndexCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byHandle.erase(handle);
 }
 
 const IndexedRecord* FindIndexed(const LiveChainIndex& index, std::uint32_t key)

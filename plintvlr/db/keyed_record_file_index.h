@@ -1,5 +1,5 @@
 #pragma once
-// The live chain's index, kept between operations for an open table: each
+// The live chain's index, cached between operations for an open table: each
 // record's key, block offset, data length and check, in chain order. A read
 // by key through it costs a look at the file's state and one read of the
 // record, however large the table, where a walk from the file header reads
@@ -41,9 +41,9 @@ struct LiveChainIndex {
 
 // The handle's index while it is current, else null (a stale one is let go).
 std::shared_ptr<const LiveChainIndex> CurrentIndex(int handle);
-// The handle's index as kept, current or not, without a look at the file.
-std::shared_ptr<const LiveChainIndex> KeptIndex(int handle);
-void KeepIndex(int handle, std::shared_ptr<const LiveChainIndex> index);
+// The handle's index as cached, current or not, without a look at the file.
+std::shared_ptr<const LiveChainIndex> CachedIndex(int handle);
+void CacheIndex(int handle, std::shared_ptr<const LiveChainIndex> index);
 void ForgetIndex(int handle);
 
 // The entry of the key, or null when the chain holds no record of it.

@@ -25,8 +25,8 @@ public:
     explicit IndexedLookUp(int handle) : index_(CurrentIndex(handle)) {}
 
     // Whether that walk may leave a new index: none of the file as it is
-    // now is kept (one kept as a chain to walk stays).
-    bool Offer() const { return !index_; }
+    // now is cached (one cached as a chain to walk stays).
+    bool MayCacheIndex() const { return !index_; }
     // Whether the index answers at all; `found` is then the key's entry or null.
     bool Answers(std::uint32_t key, const IndexedRecord*& found) const
     {
@@ -113,8 +113,8 @@ int DfReadRecord(int handle, std::uint32_t key, void* buffer, std::uint16_t& len
     DfFileWindow file(handle);
     DfFileWindow::Place place;
     const int found = file.FindRecord(key, place);
-    if (lookUp.Offer() && (found == DF_OK || found == DF_NOT_FOUND))
-        file.OfferIndex();
+    if (lookUp.MayCacheIndex() && (found == DF_OK || found == DF_NOT_FOUND))
+        file.CacheChainIndex();
     if (found != DF_OK)
         return found;
     const DfRecordHeader& h = place.header;
@@ -171,8 +171,8 @@ int FindPlace(int handle, std::uint32_t key, std::uint32_t& at, std::uint16_t& l
     DfFileWindow file(handle);
     DfFileWindow::Place place;
     const int rc = file.FindRecord(key, place);
-    if (lookUp.Offer() && (rc == DF_OK || rc == DF_NOT_FOUND))
-        file.OfferIndex();
+    if (lookUp.MayCacheIndex() && (rc == DF_OK || rc == DF_NOT_FOUND))
+        file.CacheChainIndex();
     if (rc == DF_OK) {
         at = place.at;
         length = place.header.length;
@@ -197,7 +197,7 @@ int DfWalkHeaders(int handle,
         return visit(h.key, at, h.length);
     });
     if (rc == DF_OK)
-        file.OfferIndex();
+        file.CacheChainIndex();
     return rc;
 }
 
@@ -266,6 +266,6 @@ DfTableState DfExamineLiveRecords(int handle)
     if (rc != DF_OK)
         state.complete = false;
     if (state.complete)
-        file.OfferIndex();
+        file.CacheChainIndex();
     return state;
 }

@@ -12,7 +12,7 @@
 
 #include "plintvlr/db/keyed_record_file_index.h"
 #include "plintvlr/db/keyed_record_file_io.h"
-#include "plintvlr/db/keyed_record_file_kept_buffers.h"
+#include "plintvlr/db/keyed_record_file_spare_buffers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -168,15 +168,15 @@ public:
 
     // After a read that walked the chain with the whole file in its window:
     // keeps the live chain's index for the reads that follow, when no index
-    // of the file's state as the operation began is kept already. A chain
-    // that does not end within the file, or whose keys do not rise, is kept
+    // of the file's state as the operation began is cached already. A chain
+    // that does not end within the file, or whose keys do not rise, is cached
     // as one to walk.
-    void OfferIndex()
+    void CacheChainIndex()
     {
         if (!ReadsWhole() || size_ < static_cast<std::int64_t>(kFileHeaderSize))
             return;
-        if (const auto kept = KeptIndex(handle_);
-            kept && kept->changes == changes_ && FileStateUnchanged(kept->state, state_))
+        if (const auto cached = CachedIndex(handle_);
+            cached && cached->changes == changes_ && FileStateUnchanged(cached->state, state_))
             return;
         auto index = std::make_shared<LiveChainIndex>();
         index->changes = changes_;
@@ -193,7 +193,7 @@ public:
             index->whole = false;
             index->records.clear();
         }
-        KeepIndex(handle_, std::move(index));
+        CacheIndex(handle_, std::move(index));
     }
 
 protected:

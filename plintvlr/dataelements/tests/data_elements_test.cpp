@@ -17,7 +17,7 @@
 
 namespace {
 
-using Make = std::function<std::unique_ptr<KeptRecordElem>()>;
+using Make = std::function<std::unique_ptr<CarriedRecordElem>()>;
 
 template <class T>
 Make Maker()
@@ -25,7 +25,7 @@ Make Maker()
     return [] { return std::make_unique<T>(); };
 }
 
-std::unique_ptr<KeptRecordElem> Read(const Make& make, const Bytes& bytes)
+std::unique_ptr<CarriedRecordElem> Read(const Make& make, const Bytes& bytes)
 {
     auto element = make();
     RecordReader in(bytes.data(), bytes.size());
@@ -49,7 +49,7 @@ TEST(KeptRecords, EachLayoutIsReadWholeWrittenBackAndFailsWhenCut)
         PanelScope panel(c.panel);
         const Bytes bytes = HexVector(c.hex);
         auto element = Read(c.make, bytes);
-        EXPECT_TRUE(element->HasKeptRecord()) << c.name;
+        EXPECT_TRUE(element->HasCarriedRecord()) << c.name;
         EXPECT_FALSE(element->IsSelectable()) << c.name;
         EXPECT_EQ(WrittenBy([&](RecordWriter& out) { element->WriteRecord(out); }), c.hex) << c.name;
         for (std::size_t n = 0; n < bytes.size(); ++n) {

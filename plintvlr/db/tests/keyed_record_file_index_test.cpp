@@ -245,7 +245,7 @@ TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFi
             FileClose(handle_);
         handle_ = DfOpen(other);
         ASSERT_EQ(handle_, first);
-        EXPECT_FALSE(df_detail::KeptIndex(handle_));
+        EXPECT_FALSE(df_detail::CachedIndex(handle_));
         EXPECT_EQ(ReadAnswer(handle_, 10), "0:" + image.substr(14 + 16, 30));
         EXPECT_EQ(InfoAnswer(handle_, 10), "0@14+30 found 14");
     }

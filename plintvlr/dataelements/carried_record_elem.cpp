@@ -1,4 +1,4 @@
-#include "plintvlr/dataelements/kept_record_elem.h"
+#include "plintvlr/dataelements/carried_record_elem.h"
 
 #include "plintvlr/db/field_record.h"
 #include "plintvlr/db/id_counter.h"
@@ -34,7 +34,7 @@ std::uint16_t WordAt(const std::uint8_t* at)
 
 }  // namespace
 
-namespace kept_record {
+namespace carried_record {
 
 bool SkipOperation(RecordReader& in)
 {
@@ -105,43 +105,43 @@ bool PanelShowsBitmaps()
 
 bool HasStoredPlace(const SizeRect& element)
 {
-    const auto* kept = dynamic_cast<const KeptRecordElem*>(&element);
-    return kept && kept->HasKeptRecord();
+    const auto* kept = dynamic_cast<const CarriedRecordElem*>(&element);
+    return kept && kept->HasCarriedRecord();
 }
 
-}  // namespace kept_record
+}  // namespace carried_record
 
-KeptRecordElem::KeptRecordElem()
+CarriedRecordElem::CarriedRecordElem()
 {
     PlaceOffPage();
 }
 
-TRect KeptRecordElem::SnapToGrid(int handle, const TSize& offset)
+TRect CarriedRecordElem::SnapToGrid(int handle, const TSize& offset)
 {
-    return HasKeptRecord() ? TRect() : SizeRect::SnapToGrid(handle, offset);
+    return HasCarriedRecord() ? TRect() : SizeRect::SnapToGrid(handle, offset);
 }
 
-bool KeptRecordElem::CanToggleOrientation() const
+bool CarriedRecordElem::CanToggleOrientation() const
 {
-    return !HasKeptRecord() && SizeRect::CanToggleOrientation();
+    return !HasCarriedRecord() && SizeRect::CanToggleOrientation();
 }
 
-TRect KeptRecordElem::ToggleOrientation()
+TRect CarriedRecordElem::ToggleOrientation()
 {
-    return HasKeptRecord() ? TRect() : SizeRect::ToggleOrientation();
+    return HasCarriedRecord() ? TRect() : SizeRect::ToggleOrientation();
 }
 
-TRect KeptRecordElem::KeepOnScreen()
+TRect CarriedRecordElem::KeepOnScreen()
 {
-    return HasKeptRecord() ? TRect() : SizeRect::KeepOnScreen();
+    return HasCarriedRecord() ? TRect() : SizeRect::KeepOnScreen();
 }
 
-TRect KeptRecordElem::MoveBy(const TSize& offset)
+TRect CarriedRecordElem::MoveBy(const TSize& offset)
 {
-    return HasKeptRecord() ? TRect() : SizeRect::MoveBy(offset);
+    return HasCarriedRecord() ? TRect() : SizeRect::MoveBy(offset);
 }
 
-void KeptRecordElem::Draw(TDC& dc)
+void CarriedRecordElem::Draw(TDC& dc)
 {
     dc.SaveDC();
     dc.SelectObject(TPen(TColor::Black, 0, PS_DOT));
@@ -151,7 +151,7 @@ void KeptRecordElem::Draw(TDC& dc)
     dc.RestoreDC();
 }
 
-bool KeptRecordElem::ReadRecord(RecordReader& in)
+bool CarriedRecordElem::ReadRecord(RecordReader& in)
 {
     if (in.Failed())
         return false;
@@ -167,17 +167,17 @@ bool KeptRecordElem::ReadRecord(RecordReader& in)
     return true;
 }
 
-bool KeptRecordElem::WriteRecord(RecordWriter& out) const
+bool CarriedRecordElem::WriteRecord(RecordWriter& out) const
 {
     return out.WriteBytes(record_.data(), record_.size());
 }
 
-std::unique_ptr<SizeRect> KeptRecordElem::Duplicate() const
+std::unique_ptr<SizeRect> CarriedRecordElem::Duplicate() const
 {
-    return HasKeptRecord() ? nullptr : SizeRect::Duplicate();
+    return HasCarriedRecord() ? nullptr : SizeRect::Duplicate();
 }
 
-void KeptRecordElem::CountRecipeUse(TIdCounter& counter) const
+void CarriedRecordElem::CountRecipeUse(TIdCounter& counter) const
 {
     if (recipeGroup_ != 0)
         counter.AddOne(recipeGroup_);

@@ -39,7 +39,7 @@ struct SpareForNextOperation {
     bool released;
 };
 
-// The thread's kept file window of the record operations.
+// The thread's spare file window of the record operations.
 SpareForNextOperation& SpareFileWindow();
 
 // The thread's spare, or nothing when another use holds it.

@@ -11,7 +11,7 @@ namespace {
 // A record room given back is lent again to the thread's next user (the
 // first one given back is kept); one lent while another is out is a buffer
 // of its own; each has room for the largest record and one byte more.
-TEST(KeyedRecordFileKeptBuffersTest, ARecordRoomIsLentAgainToTheThreadsNextUser)
+TEST(KeyedRecordFileSpareBuffersTest, ARecordRoomIsLentAgainToTheThreadsNextUser)
 {
     const std::uint8_t* givenBackFirst = nullptr;
     {
@@ -27,7 +27,7 @@ TEST(KeyedRecordFileKeptBuffersTest, ARecordRoomIsLentAgainToTheThreadsNextUser)
 }
 
 // Another thread keeps a room of its own.
-TEST(KeyedRecordFileKeptBuffersTest, EachThreadKeepsItsOwnRoom)
+TEST(KeyedRecordFileSpareBuffersTest, EachThreadKeepsItsOwnRoom)
 {
     const std::uint8_t* here = nullptr;
     {

@@ -13,13 +13,13 @@
 #include <cstdint>
 #include <vector>
 
-class KeptRecordElem : public SizeRect {
+class CarriedRecordElem : public SizeRect {
 public:
     // All four sides of an element whose record gives no place.
     static constexpr int kOffPage = -100;
 
-    bool HasKeptRecord() const { return !record_.empty(); }
-    const std::vector<std::uint8_t>& GetKeptRecord() const { return record_; }
+    bool HasCarriedRecord() const { return !record_.empty(); }
+    const std::vector<std::uint8_t>& GetCarriedRecord() const { return record_; }
 
     TRect SnapToGrid(int handle, const TSize& offset) override;
     bool CanToggleOrientation() const override;
@@ -33,14 +33,14 @@ public:
     void CountRecipeUse(TIdCounter& counter) const override;
 
 protected:
-    KeptRecordElem();
-    KeptRecordElem(const TPoint& a, const TPoint& b) : SizeRect(a, b) {}
-    KeptRecordElem(const KeptRecordElem& other) = default;
+    CarriedRecordElem();
+    CarriedRecordElem(const TPoint& a, const TPoint& b) : SizeRect(a, b) {}
+    CarriedRecordElem(const CarriedRecordElem& other) = default;
 
     // The length of the record at the reader's position (the reader is a
     // copy, free to move); 0 when the record is damaged or cut short.
     virtual std::size_t MeasureRecord(RecordReader in) const = 0;
-    // Takes the element's place and other fields from the kept record.
+    // Takes the element's place and other fields from the carried record.
     virtual void TakeFromRecord() {}
 
     // The recipe group that the record's stored operation names (0: none).
@@ -55,7 +55,7 @@ private:
 
 // Record measuring shared by the element classes. Each takes a reader at the
 // piece's first byte and steps over it; false when it is damaged or cut short.
-namespace kept_record {
+namespace carried_record {
 // A stored operation: a recipe operation (0x1C and '&', ''' or '(') by its
 // sub-code and byte count, else a function string up to its terminator.
 bool SkipOperation(RecordReader& in);
@@ -71,7 +71,7 @@ std::size_t FieldRecordLength(const RecordReader& in);
 std::size_t Consumed(const RecordReader& from, const RecordReader& to);
 // Whether the open project's panel shows bitmaps (trends need it).
 bool PanelShowsBitmaps();
-// Whether a kept-record element's place comes from its record: the rule
+// Whether a carried-record element's place comes from its record: the rule
 // every kind of this base gives the page editor.
 bool HasStoredPlace(const SizeRect& element);
-}  // namespace kept_record
+}  // namespace carried_record

@@ -1,4 +1,4 @@
-#include "plintvlr/db/keyed_record_file_kept_buffers.h"
+#include "plintvlr/db/keyed_record_file_spare_buffers.h"
 
 #include <utility>
 

@@ -1,0 +1,113 @@
+// The words the opening uses for a journal a stopped command left.
+#include "plintvlr/db/adatabase_parts.h"
+
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/journal_string_ids.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace adatabase_detail {
+
+std::string Format(int id, const std::string& a)
+{
+    std::vector<char> text(a.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str());
+    return text.data();
+}
+
+std::string Format(int id, const std::string& a, const std::string& b)
+{
+    std::vector<char> text(a.size() + b.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str());
+    return text.data();
+}
+
+std::string Format(int id, const std::string& a, const std::string& b, const std::string& c)
+{
+    std::vector<char> text(a.size() + b.size() + c.size() + 512);
+    std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str(), c.c_str());
+    return text.data();
+}
+
+// What the opening tells of a journal a stopped command left: each file put
+// back and how, what was kept aside and where, and what became of the
+// journal; empty when there is nothing to tell.
+std::string RecoveryText(const TableJournalRecovery& recovery, const std::string& project)
+{
+    using Found = TableJournalRecovery::Found;
+    if (recovery.found == Found::None)
+        return {};
+    std::vector<std::string> lines;
+    for (const TableJournalRecovery::File& f : recovery.files) {
+        const std::string bytes = std::to_string(f.bytes);
+        const std::string cut = std::to_string(f.cutTo);
+        if (f.ranges && f.cutTo >= 0)
+            lines.push_back(Format(kStrJournalFileBoth, f.name, bytes, cut));
+        else if (f.ranges)
+            lines.push_back(Format(kStrJournalFileBytes, f.name, bytes));
+        else
+            lines.push_back(Format(kStrJournalFileCut, f.name, cut));
+    }
+    const bool kept = !recovery.keptAs.empty();
+    switch (recovery.found) {
+    case Found::CutShort:
+        lines.push_back(Format(kStrJournalCutShort, std::to_string(recovery.damagedAt)));
+        break;
+    case Found::Unreadable:
+        lines.push_back(Format(kStrJournalNotRead, recovery.reason));
+        break;
+    case Found::Foreign:
+        if (kept)
+            lines.push_back(Format(kStrJournalForeign, recovery.path, recovery.keptAs));
+        break;
+    case Found::Unknown:
+        if (kept)
+            lines.push_back(Format(kStrJournalUnknown, recovery.path, recovery.keptAs));
+        break;
+    case Found::DamagedHead:
+        if (kept)
+            lines.push_back(Format(kStrJournalDamagedHead, recovery.path, recovery.keptAs));
+        break;
+    default:
+        break;
+    }
+    const bool aside = recovery.found == Found::Foreign || recovery.found == Found::Unknown ||
+                       recovery.found == Found::DamagedHead;
+    if (aside && !kept)
+        lines.push_back(Format(kStrJournalNotKeptAside, recovery.path, recovery.reason));
+    if (recovery.putBackFailed)
+        lines.push_back(Format(kStrJournalNotPutBack, recovery.reason));
+    else if (!aside && recovery.found != Found::Unreadable && recovery.left != TableJournalRecovery::Left::Removed)
+        lines.push_back(Format(recovery.left == TableJournalRecovery::Left::MarkedDone ? kStrJournalMarkedDone
+                                                                                      : kStrJournalStillThere,
+                               recovery.reason));
+    std::string details;
+    for (const std::string& line : lines)
+        details += (details.empty() ? "" : "\n") + line;
+    const bool putBack = !recovery.files.empty() && !recovery.putBackFailed;
+    return Format(putBack ? kStrJournalTakenBack : kStrJournalLeftBehind, project, details);
+}
+
+// What a read-only opening tells of a journal it leaves as it is; empty
+// when there is none or it is done.
+std::string LeftJournalText(const TableJournalRecovery& left)
+{
+    using Found = TableJournalRecovery::Found;
+    switch (left.found) {
+    case Found::None:
+        return {};
+    case Found::Unreadable:
+        return Format(kStrJournalLeftUnread, left.reason);
+    case Found::Applied:
+    case Found::CutShort:
+        return Format(kStrJournalLeftHalfDone, left.path);
+    default:
+        // Another kind of journal, or one of other files: an opening that
+        // can write the project puts nothing of it back either.
+        return Format(kStrJournalLeftForeign, left.path);
+    }
+}
+
+}  // namespace adatabase_detail
