@@ -107,9 +107,13 @@ protected:
         EXPECT_NE(dialog, nullptr);
         return *dialog;
     }
+    TTabControl& Tabs(editpushDlg& dialog)
+    {
+        return static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+    }
     void ClickTab(editpushDlg& dialog, int index)
     {
-        auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+        TTabControl& tabs = Tabs(dialog);
         const TRect tab = tabs.GetItemRect(index);
         driver.ClickAt(tabs, {tab.left + tab.Width() / 2, tab.top + tab.Height() / 2});
         driver.ProcessEvents();
@@ -505,7 +509,7 @@ TEST_F(PushDialogTest, AltAndATabsLetterTurnsToThatTab)
     AddStyles();
     ButtonElem& button = Place(0, 8);
     editpushDlg& dialog = Edit(button);
-    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+    TTabControl& tabs = Tabs(dialog);
     EXPECT_EQ(tabs.GetItemText(0), "Oper&ation");
     EXPECT_EQ(tabs.GetItemText(1), "B&utton Style");
     driver.Focus(dialog, IDC_OP_TAG);
@@ -531,7 +535,7 @@ TEST_F(PushDialogTest, CtrlTabTurnsTheTabsFromAnyField)
     AddStyles();
     ButtonElem& button = Place(0, 8);
     editpushDlg& dialog = Edit(button);
-    auto& tabs = static_cast<TTabControl&>(*driver.Control(dialog, IDC_PUSH_TABS));
+    TTabControl& tabs = Tabs(dialog);
     const struct {
         int tab;
         int id;
