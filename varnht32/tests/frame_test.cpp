@@ -13,10 +13,12 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "varnht32/include/varnht32.h"
 #include "varnht32/src/channels.h"
 #include "varnht32/src/client.h"
@@ -582,4 +584,44 @@ TEST_F(FrameTest, ASegmentOfAnotherBuildThatAProgramHoldsIsSaidNamingIt) {
   EXPECT_NE(problem.find("end it, then start this program again"), std::string::npos) << problem;
   old.Kill();
   EXPECT_EQ(InitVarnholtnet(), 1) << "once it has ended";
+}
+
+namespace {
+
+bool BooleanSetting(const char* name) {
+  VNHIdentifier id{};
+  id.length = static_cast<std::uint32_t>(std::strlen(name));
+  std::memcpy(id.text, name, id.length);
+  VNHValue value{};
+  value.type = VNH_VALUE_BOOLEAN;
+  std::int32_t status = 0;
+  VNHGetSystemVariable(&id, &value, &status);
+  return status == 1 && value.value.boolean != 0;
+}
+
+}  // namespace
+
+// The shared state holds only what running programs share: each program's
+// settings come from the settings file when it starts, whether the state was
+// left by programs that have ended or is held by one that runs, and never
+// from what the program before had.
+TEST_F(FrameTest, EachProgramTakesItsSettingsFromTheFileWhenItStarts) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a program holds the shared state" : "nobody holds the shared state");
+    Restart();
+    std::unique_ptr<Child> holder;
+    if (held) {
+      holder = std::make_unique<Child>(ClientStep);
+      ASSERT_EQ(holder->Run(kInit), 1);
+      ASSERT_EQ(holder->Run(kInitComm), 1);
+    }
+    ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnet1\nB true\n"));
+    Child first(With([](std::int32_t) { return BooleanSetting("EnableKelmnet1") ? 1 : 0; }));
+    ASSERT_EQ(first.Run(kInit), 1);
+    EXPECT_EQ(first.Run(kFirstTestCommand), 1) << "its own file switches channel 1 on";
+    first.Kill();
+    ASSERT_TRUE(FileDelete(settings_file()));
+    ASSERT_EQ(InitVarnholtnet(), 1);
+    EXPECT_FALSE(BooleanSetting("EnableKelmnet1")) << "without a file every setting is its default";
+  }
 }
