@@ -99,6 +99,15 @@ unsigned PortHeldByAnother()
     return 0;
 }
 
+// Why the library could not open a channel, as it traced it; "" when it did not say.
+std::string ChannelProblem(const std::string& channel)
+{
+    const std::string lead = "Kelmnet channel " + channel + " cannot be opened: ";
+    for (auto it = g_traces.rbegin(); it != g_traces.rend(); ++it)
+        if (it->rfind(lead, 0) == 0)
+            return it->substr(lead.size());
+    return "";
+}
 
 void PostStep()
 {
@@ -638,8 +647,12 @@ void CKelmnetTransfer::ShowError()
             text = QsString(kStrNoChannelOn);
         else if (const unsigned port = PortHeldByAnother())
             text = QsFormat(kStrChannelPortInUse, port);
-        else
+        else if (const std::string why = ChannelProblem(channel_); why.empty())
             text = QsFormat(kStrChannelNotOpen, channel_.c_str());
+        else
+            // A reason that names a program holding the channel says to end it.
+            text = QsFormat(why.find("(process ") != std::string::npos ? kStrChannelHeld : kStrChannelNotOpenBecause,
+                            channel_.c_str(), why.c_str());
     }
     Message(text, QsString(kStrCaption), MB_OK | MB_ICONSTOP);
 }

@@ -23,6 +23,7 @@
 #include "varnht32/src/channels.h"
 #include "varnht32/src/client.h"
 #include "varnht32/src/library_frame.h"
+#include "varnht32/src/link_settings.h"
 #include "varnht32/src/trace.h"
 #include "varnht32/tests/test_support.h"
 
@@ -318,10 +319,12 @@ ChannelLog* g_channel_log = nullptr;
 
 const vnh::ChannelBackend kLoggingTcpIp = {
     .open = [] {
+      if (vnh::FindChannel(5) != 0) return;  // open already: shared
       std::uint32_t c = vnh::NewChannel(vnh::kChannelTcpIp, 5);
       vnh::Channel(c)->state = vnh::kChannelUp;
       g_channel_log->socket_pid = getpid();
     },
+    .wanted = nullptr,
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
@@ -396,6 +399,60 @@ TEST_F(FrameTest, TheLastOwnerLeavingLetsGoAndTheNextFirstClientTakesTheChannels
   ASSERT_EQ(b.Run(kInitComm), 1);
   EXPECT_EQ(log->socket_pid, b.pid());
   EXPECT_EQ(log->take_overs, 1) << "the channel record is taken up, not made twice";
+}
+
+// A stand-in for the TCP/IP transport that opens its channel only when the
+// settings in force switch it on, as the real one does.
+const vnh::ChannelBackend kSwitchedTcpIp = {
+    .open = [] {
+      if (!vnh::TcpIpEnabled() || vnh::FindChannel(5) != 0) return;
+      std::uint32_t c = vnh::NewChannel(vnh::kChannelTcpIp, 5);
+      vnh::Channel(c)->state = vnh::kChannelUp;
+      g_channel_log->socket_pid = getpid();
+    },
+    .wanted = [](std::uint32_t) { return vnh::TcpIpEnabled(); },
+    .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
+    .receive_poll = nullptr,
+    .housekeeping = nullptr,
+    .take_over = nullptr,
+    .let_go = nullptr,
+    .peer_defined = nullptr,
+    .peer_released = nullptr,
+    .forget = [](std::uint32_t) { g_channel_log->let_go_pid = getpid(); },
+};
+
+// A program that starts communication while another owns it, with a channel
+// switched on that the owner did not open: it opens the channel itself,
+// drives it with its own polls, and the channel goes when it ends.
+TEST_F(FrameTest, AChannelSwitchedOnForALaterClientIsOpenedAndDrivenByItUntilItEnds) {
+  Scratch<ChannelLog> log;
+  g_channel_log = &*log;
+  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kSwitchedTcpIp);
+  Child owner(ClientStep);
+  Child later(ClientStep);
+  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  auto channels = [] {
+    EXPECT_TRUE(vnh::AttachThread());
+    vnh::MutexLock lock;
+    return vnh::SharedHeap().CountList(vnh::Shared().channel_list);
+  };
+
+  ASSERT_EQ(owner.Run(kInit), 1);
+  ASSERT_EQ(owner.Run(kInitComm), 1);
+  EXPECT_EQ(log->socket_pid, 0) << "the owner's settings switch no channel on";
+  ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnetTCPIP\nB true\n"));
+  ASSERT_EQ(later.Run(kInit), 1);
+  ASSERT_EQ(later.Run(kInitComm), 2);
+  EXPECT_EQ(log->socket_pid, later.pid());
+  EXPECT_EQ(owner.Run(kPoll), 1);
+  EXPECT_EQ(log->transmit_pid, 0) << "the owner does not drive a channel it has no socket of";
+  EXPECT_EQ(later.Run(kPoll), 1);
+  EXPECT_EQ(log->transmit_pid, later.pid());
+
+  ASSERT_EQ(later.Run(kCloseComm), 1);
+  EXPECT_EQ(log->let_go_pid, later.pid());
+  EXPECT_EQ(channels(), 0) << "the channel went with the program that opened it";
+  EXPECT_EQ(Inspect().owner_pid, static_cast<std::uint32_t>(owner.pid()));
 }
 
 struct TraceLog {
