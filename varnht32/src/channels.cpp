@@ -33,6 +33,9 @@ void ForEachChannel(Step step) {
   }
 }
 
+// A driver that has not polled for this long is taken to poll only now and then.
+constexpr std::int32_t kIdleDriverMs = 1000;
+
 bool Drives(std::uint32_t channel, std::uint32_t client, bool owner) {
   std::uint32_t driver = Channel(channel)->driver;
   return driver == 0 ? owner : driver == client;
@@ -69,6 +72,7 @@ std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number) {
   r->kind = kind;
   r->device = -1;
   r->driver = 0;
+  r->driven = Now();
   r->node_list = heap.NewListHead();
   r->send_list = heap.NewListHead();
   heap.Into(c, Shared().channel_list);
@@ -88,6 +92,13 @@ std::string ChannelHolder(std::uint32_t channel) {
   if (client == 0) client = Shared().communication_owner;
   if (client == 0 || SharedHeap().CheckHandle(client, kTypeClient) != 1) return "";
   return ProgramOfProcess(Client(client)->process_id);
+}
+
+bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client) {
+  std::uint32_t driver = Channel(channel)->driver;
+  if (driver == 0) driver = Shared().communication_owner;
+  if (driver == 0 || driver == client || Client(driver)->process_id == Client(client)->process_id) return false;
+  return ElapsedMs(Channel(channel)->driven, Now()) >= kIdleDriverMs;
 }
 
 void OpenChannels(std::uint32_t client, bool first) {
@@ -120,6 +131,7 @@ void OpenChannels(std::uint32_t client, bool first) {
 void PollChannels(std::uint32_t client, bool owner) {
   ForEachChannel([=](std::uint32_t c) {
     if (!Drives(c, client, owner)) return;
+    Channel(c)->driven = Now();
     const ChannelBackend* b = BackendOf(c);
     if (b == nullptr) return;
     if (b->transmit_poll != nullptr) b->transmit_poll(c);

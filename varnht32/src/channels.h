@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+#include "varnht32/src/clock.h"
+
 namespace vnh {
 
 enum ChannelKind : std::uint32_t {
@@ -42,6 +44,7 @@ struct ChannelRecord {
   // The client whose polls drive the channel: 0 for the communication owner,
   // else the later client that opened it, with whose communication it ends.
   std::uint32_t driver;
+  TimeStamp driven;  // the last poll that drove it
 };
 
 struct ChannelBackend {
@@ -81,6 +84,10 @@ std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number);
 std::uint32_t FindChannel(std::uint8_t number);
 // The program that drives the channel, as "name (process N)"; "" when none does.
 std::string ChannelHolder(std::uint32_t channel);
+// Whether the channel waits for a process other than the client's, which
+// drives it and has not polled for a while: its messages move only while
+// that process polls.
+bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client);
 
 // All of these run under the library mutex.
 // The first communicating client (`first`) takes up the channels that

@@ -175,19 +175,35 @@ TEST_F(KelmnetChannelTest, EachProgramThatSharesThePcGetsTheChannelsItsSettingsS
     EXPECT_EQ(sharing->Wait(), 0);
 }
 
-// The card is held by a transfer program that runs on another library state
-// (another user's): the second one is told which program holds it.
-TEST_F(KelmnetChannelTest, ACardHeldByAnotherProgramIsSaidNamingIt)
+// A second transfer program while the first holds card 1 and waits between
+// transfers: on another library state (another user's) it cannot open the
+// card; on the same one it shares the card, whose messages move only while
+// the first polls. Either way it is told which program to turn to.
+TEST_F(KelmnetChannelTest, ASecondProgramIsToldWhichProgramHoldsTheCard)
 {
     StartCardBus();
-    auto first = StartPc(NewSegment(), SettingsFolder(kCardOne), true);
-    pc_ = StartPc(NewSegment(), SettingsFolder(kCardOne));
-    const std::string end = pc_->WaitFor("end", 60000);
-    EXPECT_EQ(end, "end failed | Unable to Open Channel  Kelmnet channel 1 could not be opened: adapter card 1 is "
-                   "held by " +
-                       std::string(program_invocation_short_name) + " (process " + std::to_string(first->pid()) +
-                       ") on this PC. End that program, or switch this channel off and another on in Special > "
-                       "Kelmnet Configuration..., then start the transfer program again.");
+    const std::string settings = SettingsFolder(kCardOne);
+    const std::string firstSegment = NewSegment();
+    auto first = StartPc(firstSegment, settings, true);
+    const std::string holder =
+        std::string(program_invocation_short_name) + " (process " + std::to_string(first->pid()) + ")";
+    const struct {
+        std::string segment;
+        std::string end;
+    } seconds[] = {
+        {NewSegment(), "end failed | Unable to Open Channel  Kelmnet channel 1 could not be opened: adapter card 1 is "
+                       "held by " + holder + " on this PC. End that program, or switch this channel off and another "
+                       "on in Special > Kelmnet Configuration..., then start the transfer program again."},
+        {firstSegment, "end failed | Unable to Open Connection to Node  Kelmnet channel 1 is driven by " + holder +
+                           ", which moves the channel's messages only while it transfers. Transfer from that "
+                           "program, or end it, then start this transfer again."},
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.segment);
+        pc_ = StartPc(second.segment, settings);
+        EXPECT_EQ(pc_->WaitFor("end", 60000), second.end);
+        pc_->Wait();
+    }
     first->Say("quit");
     first->Wait();
 }
