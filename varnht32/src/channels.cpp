@@ -90,14 +90,17 @@ std::uint32_t FindChannel(std::uint8_t number) {
 std::string ChannelHolder(std::uint32_t channel) {
   std::uint32_t client = Channel(channel)->driver;
   if (client == 0) client = Shared().communication_owner;
-  if (client == 0 || SharedHeap().CheckHandle(client, kTypeClient) != 1) return "";
+  if (client == 0 || SharedHeap().CheckHandle(client, kTypeClient) != 1) return "another program";
   return ProgramOfProcess(Client(client)->process_id);
 }
 
 bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client) {
   std::uint32_t driver = Channel(channel)->driver;
   if (driver == 0) driver = Shared().communication_owner;
-  if (driver == 0 || driver == client || Client(driver)->process_id == Client(client)->process_id) return false;
+  if (driver == 0 || driver == client || SharedHeap().CheckHandle(driver, kTypeClient) != 1 ||
+      Client(driver)->process_id == Client(client)->process_id) {
+    return false;
+  }
   return ElapsedMs(Channel(channel)->driven, Now()) >= kIdleDriverMs;
 }
 

@@ -82,7 +82,7 @@ std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number);
 
 // The channel of a number, of any kind; 0 when none is open.
 std::uint32_t FindChannel(std::uint8_t number);
-// The program that drives the channel, as "name (process N)"; "" when none does.
+// The program that drives the channel, as "name (process N)".
 std::string ChannelHolder(std::uint32_t channel);
 // Whether the channel waits for a process other than the client's, which
 // drives it and has not polled for a while: its messages move only while

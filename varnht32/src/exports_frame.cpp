@@ -103,8 +103,8 @@ VNH_API std::int32_t VNH_CALL InitVarnholtnet(void) {
   MutexLock lock;
   if (!lock.held()) return -2;
   SharedState& s = Shared();
-  // The attach whose program has its settings in force: each program's
-  // settings come from its settings file when it starts, not from what an
+  // The attach of this process that has read its settings file: each
+  // program's settings come from its file when it starts, not from what an
   // earlier program left in the shared state.
   static std::uint32_t settings_read_by_attach = 0;
   if (s.init_count++ == 0) {
