@@ -99,25 +99,26 @@ unsigned PortHeldByAnother()
     return 0;
 }
 
-// The program that drives the channel for this one, as the library said when
-// the connection was defined; "" when this program drives it itself.
-std::string ChannelDriver(const std::string& channel)
+// The rest of the library's latest trace that begins with `lead`; "" when it traced none.
+std::string LatestTraceAfter(const std::string& lead)
 {
-    const std::string lead = "Kelmnet channel " + channel + " is driven by ";
     for (auto it = g_traces.rbegin(); it != g_traces.rend(); ++it)
         if (it->rfind(lead, 0) == 0)
             return it->substr(lead.size());
     return "";
 }
 
+// The program that drives the channel for this one, as the library said when
+// the connection was defined; "" when this program drives it itself.
+std::string ChannelDriver(const std::string& channel)
+{
+    return LatestTraceAfter("Kelmnet channel " + channel + " is driven by ");
+}
+
 // Why the library could not open a channel, as it traced it; "" when it did not say.
 std::string ChannelProblem(const std::string& channel)
 {
-    const std::string lead = "Kelmnet channel " + channel + " cannot be opened: ";
-    for (auto it = g_traces.rbegin(); it != g_traces.rend(); ++it)
-        if (it->rfind(lead, 0) == 0)
-            return it->substr(lead.size());
-    return "";
+    return LatestTraceAfter("Kelmnet channel " + channel + " cannot be opened: ");
 }
 
 void PostStep()
