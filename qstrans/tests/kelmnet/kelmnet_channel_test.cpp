@@ -1,7 +1,9 @@
 // The channel a fieldbus transfer opens its connection on, and what the
 // engineer is told when it cannot be opened. The PC is a process of its own
 // with a library state and settings of its own for each case, as the
-// transfer program started on a machine with those settings.
+// transfer program started on a machine with those settings, or shares its
+// library state with a node simulator or another transfer program on the
+// same PC; adapter cards are those of the card simulator.
 
 #include "qstrans/tests/kelmnet/kelmnet_pc_child.h"
 
