@@ -99,6 +99,27 @@ unsigned PortHeldByAnother()
     return 0;
 }
 
+// The rest of the library's latest trace that begins with `lead`; "" when it traced none.
+std::string LatestTraceAfter(const std::string& lead)
+{
+    for (auto it = g_traces.rbegin(); it != g_traces.rend(); ++it)
+        if (it->rfind(lead, 0) == 0)
+            return it->substr(lead.size());
+    return "";
+}
+
+// The program that drives the channel for this one, as the library said when
+// the connection was defined; "" when this program drives it itself.
+std::string ChannelDriver(const std::string& channel)
+{
+    return LatestTraceAfter("Kelmnet channel " + channel + " is driven by ");
+}
+
+// Why the library could not open a channel, as it traced it; "" when it did not say.
+std::string ChannelProblem(const std::string& channel)
+{
+    return LatestTraceAfter("Kelmnet channel " + channel + " cannot be opened: ");
+}
 
 void PostStep()
 {
@@ -309,6 +330,8 @@ bool CKelmnetTransfer::Connect(bool askBackground)
     }
     const VNHIdentifier local = Counted(channel_);
     const VNHIdentifier remote = Counted(std::to_string(node));
+    // Who drives the channel is said anew for each connection.
+    std::erase_if(g_traces, [](const std::string& t) { return t.find(" is driven by ") != std::string::npos; });
     connection_ = 0;
     std::int32_t status = 0;
     VNHDefineConnection(&local, &remote, &connection_, &status);
@@ -633,13 +656,21 @@ void CKelmnetTransfer::ShowError()
     if (id == 0)
         return;
     std::string text = QsString(id);
+    if (openState_ == kReady && connectionResult_ == kConnectionFailed) {
+        if (const std::string driver = ChannelDriver(channel_); !driver.empty())
+            text = QsFormat(kStrConnectionChannelDriven, channel_.c_str(), driver.c_str());
+    }
     if (openState_ == kReady && connectionResult_ == kNoChannel) {
         if (channel_.empty())
             text = QsString(kStrNoChannelOn);
         else if (const unsigned port = PortHeldByAnother())
             text = QsFormat(kStrChannelPortInUse, port);
-        else
+        else if (const std::string why = ChannelProblem(channel_); why.empty())
             text = QsFormat(kStrChannelNotOpen, channel_.c_str());
+        else
+            // A reason that names a program holding the channel says to end it.
+            text = QsFormat(why.find("(process ") != std::string::npos ? kStrChannelHeld : kStrChannelNotOpenBecause,
+                            channel_.c_str(), why.c_str());
     }
     Message(text, QsString(kStrCaption), MB_OK | MB_ICONSTOP);
 }

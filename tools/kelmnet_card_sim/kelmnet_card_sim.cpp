@@ -10,7 +10,8 @@
 // started it).
 //
 // Card socket: a client that connects gets one byte, 1 when the card is its
-// own, 0 when another client holds the card (the connection then closes).
+// own, or 0 and the 4-byte little-endian process id of the client that holds
+// the card (0 when unknown) when another does (the connection then closes).
 // Each request is the 4-byte little-endian request code followed by the
 // 44-byte record; the answer is the 44-byte record.
 //
@@ -132,21 +133,24 @@ class Simulator {
     int card;
   };
 
-  // True while a live client holds the card. A client that has closed its
+  // The process id of the live client that holds the card (0 when the
+  // system does not say), or -1 while none does. A client that has closed its
   // end lets the card go at once, even before its end of file is served, so
   // that the next owner of the device is not refused.
-  bool CardHeld(int card) {
+  int CardHolder(int card) {
     for (std::size_t i = 0; i < connections_.size(); ++i) {
       if (connections_[i].card != card) continue;
       std::uint8_t byte = 0;
       if (recv(connections_[i].fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0) {
         close(connections_[i].fd);
         connections_.erase(connections_.begin() + static_cast<long>(i));
-        return false;
+        return -1;
       }
-      return true;
+      ucred peer{};
+      socklen_t length = sizeof peer;
+      return getsockopt(connections_[i].fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 ? peer.pid : 0;
     }
-    return false;
+    return -1;
   }
 
   void Accept(int listener, int card) {
@@ -154,8 +158,17 @@ class Simulator {
     int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) return;
     if (card != 0) {
-      std::uint8_t granted = CardHeld(card) ? 0 : 1;
-      if (!WriteAll(fd, &granted, 1) || granted == 0) {
+      const int holder = CardHolder(card);
+      if (holder >= 0) {
+        // Refused: the client hears which process holds the card.
+        std::uint8_t refusal[5] = {0};
+        PutLe32(refusal + 1, static_cast<std::uint32_t>(holder));
+        WriteAll(fd, refusal, sizeof refusal);
+        close(fd);
+        return;
+      }
+      const std::uint8_t granted = 1;
+      if (!WriteAll(fd, &granted, 1)) {
         close(fd);
         return;
       }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 #include "varnht32/src/card_driver.h"
 #include "varnht32/src/card_frames.h"
@@ -519,21 +520,32 @@ void CardSupervision(std::uint32_t channel) {
 
 namespace {
 
+void CannotOpen(int n, const std::string& why) { Trace("Kelmnet channel %d cannot be opened: %s", n, why.c_str()); }
+
 void OpenCardChannels() {
   if (SimulatedChannelOnly()) return;
   for (int n = 1; n <= kCardChannels; ++n) {
     if (!CardEnabled(n)) continue;
+    if (std::uint32_t open = FindChannel(static_cast<std::uint8_t>(n))) {
+      // The card is open already, for another program: it is shared.
+      if (Channel(open)->kind != kChannelCard) {
+        CannotOpen(n, "the TCP/IP channel of " + ChannelHolder(open) + " has that number");
+      }
+      continue;
+    }
     std::uint32_t c = NewLinkChannel(kChannelCard, static_cast<std::uint8_t>(n));
     if (c == 0) return;
     ChannelRecord* r = Channel(c);
     r->own_address = static_cast<std::uint32_t>(CardNodeAddress(n));
     r->card_memory = CardMemoryAddress(n);
     if (!OpenDevice(c)) {
+      CannotOpen(n, CardDeviceProblem(n));
       SharedHeap().Takeout(c);
       continue;
     }
     r->state = kChannelStarting;
     if (StartCard(c) != 1) {
+      CannotOpen(n, "adapter card " + std::to_string(n) + " did not start");
       CloseDevice(c);
       SharedHeap().Takeout(c);
       continue;
@@ -541,6 +553,10 @@ void OpenCardChannels() {
     ReadCardVersion(c);
     GiveChannelNodeElements(c);
   }
+}
+
+bool CardWanted(std::uint32_t channel) {
+  return !SimulatedChannelOnly() && CardEnabled(Channel(channel)->number);
 }
 
 bool TakeOverCard(std::uint32_t channel) { return OpenDevice(channel); }
@@ -554,6 +570,7 @@ void ForgetCard(std::uint32_t channel) {
 
 const ChannelBackend kCardBackend = {
     .open = OpenCardChannels,
+    .wanted = CardWanted,
     .transmit_poll = CardTransmitPoll,
     .receive_poll = CardReceivePoll,
     .housekeeping = CardSupervision,

@@ -14,6 +14,7 @@
 
 #include "platform/base/little_endian.h"
 #include "varnht32/src/link_settings.h"
+#include "varnht32/src/process_identity.h"
 #include "varnht32/src/clock.h"
 
 namespace vnh {
@@ -30,6 +31,13 @@ constexpr std::int32_t kRetryPauseMs = 5;
 // the request then counts as busy instead of holding the library mutex.
 constexpr int kSimulatorAnswerLimitMs = 2000;
 constexpr std::uint8_t kSimulatorGranted = 1;
+
+// Why the last card device did not open here; "" when nothing more is known.
+std::string g_open_problem;
+
+void HeldBy(std::uint32_t pid) {
+  g_open_problem = "is held by " + (pid != 0 ? ProgramOfProcess(pid) : std::string("another program")) + " on this PC";
+}
 
 class IoctlCardDevice : public CardDevice {
  public:
@@ -99,6 +107,9 @@ std::unique_ptr<CardDevice> OpenSocketDevice(const char* path) {
   std::uint8_t greeting = 0;
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       !ReadAll(fd, &greeting, 1) || greeting != kSimulatorGranted) {
+    // A refusal names the process that holds the card.
+    std::uint8_t holder[4] = {};
+    if (greeting != kSimulatorGranted) HeldBy(ReadAll(fd, holder, sizeof holder) ? GetLe32(holder) : 0);
     close(fd);
     return nullptr;
   }
@@ -108,8 +119,12 @@ std::unique_ptr<CardDevice> OpenSocketDevice(const char* path) {
 std::unique_ptr<CardDevice> OpenIoctlDevice(const char* path) {
   // Existing only, for reading and writing, and not shared with another process.
   int fd = open(path, O_RDWR | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  if (fd < 0) {
+    g_open_problem = std::string("cannot be opened (") + std::strerror(errno) + ")";
+    return nullptr;
+  }
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    HeldBy(0);
     close(fd);
     return nullptr;
   }
@@ -147,7 +162,18 @@ std::unique_ptr<CardDevice> OpenCardDevicePath(const char* path) {
   return S_ISSOCK(st.st_mode) ? OpenSocketDevice(path) : OpenIoctlDevice(path);
 }
 
-std::unique_ptr<CardDevice> OpenCardDevice(int card) { return g_opener(card); }
+std::unique_ptr<CardDevice> OpenCardDevice(int card) {
+  g_open_problem.clear();
+  return g_opener(card);
+}
+
+std::string CardDeviceProblem(int card) {
+  const std::string path = CardDevicePath(card);
+  struct stat st{};
+  if (stat(path.c_str(), &st) != 0) return "there is no adapter card " + std::to_string(card) + " (" + path + ")";
+  return "adapter card " + std::to_string(card) + " " +
+         (g_open_problem.empty() ? std::string("cannot be opened") : g_open_problem);
+}
 
 void SetCardDeviceOpener(CardDeviceOpener opener) {
   g_opener = opener != nullptr ? opener : OpenConfiguredDevice;

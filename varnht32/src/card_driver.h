@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "varnht32/src/card_frames.h"
 
@@ -59,6 +60,9 @@ void SetCardDeviceOpener(CardDeviceOpener opener);
 
 // The device of a path: an ioctl device, or a socket to a card simulator.
 std::unique_ptr<CardDevice> OpenCardDevicePath(const char* path);
+// Why the device of card n did not open, for the engineer: there is no such
+// card, or another program holds it (named when the simulator said which).
+std::string CardDeviceProblem(int card);
 
 // A request with the retry rule: while the result is busy it is repeated, at
 // most 10 times in all, 5 ms apart; a failed call counts as busy. Returns the

@@ -3,9 +3,14 @@
 // (simulated loopback, adapter card, TCP/IP) is one table of functions, so the
 // frame and the protocol never ask which transport they are on. Channel records
 // are shared; what a transport holds in a process (a device handle, a socket)
-// belongs to the process of the communication owner and moves with that role.
+// belongs to the process that drives the channel: the communication owner's,
+// whose role it moves with, or the process of a client that started later and
+// opened a channel its settings switch on that was not open yet.
 
 #include <cstdint>
+#include <string>
+
+#include "varnht32/src/clock.h"
 
 namespace vnh {
 
@@ -29,18 +34,25 @@ struct ChannelRecord {
   std::uint8_t number;
   std::uint8_t reserved[3];
   std::uint32_t card_memory;
-  std::int32_t device;  // driver handle, valid in the communication owner's process only
+  std::int32_t device;  // driver handle, valid in the process that drives the channel only
   std::uint32_t kind;
   std::uint32_t node_list;
   std::uint32_t own_address;
   std::uint32_t own_node;
   char version[12];
   std::uint32_t send_list;
+  // The client whose polls drive the channel: 0 for the communication owner,
+  // else the later client that opened it, with whose communication it ends.
+  std::uint32_t driver;
+  TimeStamp driven;  // the last poll that drove it
 };
 
 struct ChannelBackend {
-  // Creates and starts the channels of this kind (first communicating client).
+  // Creates and starts the channels of this kind that the settings switch on
+  // and that are not open yet.
   void (*open)();
+  // Whether the settings in force switch the channel on.
+  bool (*wanted)(std::uint32_t channel);
   void (*transmit_poll)(std::uint32_t channel);
   void (*receive_poll)(std::uint32_t channel);
   void (*housekeeping)(std::uint32_t channel);
@@ -68,13 +80,31 @@ void SetUpChannelModule();
 // A new channel record at the end of the channel list; 0 when the heap is used up.
 std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number);
 
-// All of these run under the library mutex, in the communication owner's process.
-void OpenChannels();
-// Transmit poll, receive poll and housekeeping of every channel, in channel order.
-void PollChannels();
-void PollChannelsTransmit();
+// The channel of a number, of any kind; 0 when none is open.
+std::uint32_t FindChannel(std::uint8_t number);
+// The program that drives the channel, as "name (process N)".
+std::string ChannelHolder(std::uint32_t channel);
+// Whether the channel waits for a process other than the client's, which
+// drives it and has not polled for a while: its messages move only while
+// that process polls.
+bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client);
+
+// All of these run under the library mutex.
+// The first communicating client (`first`) takes up the channels that
+// programs which have ended left and that its settings switch on, drops the
+// others, and opens what is still missing, for the communication owner. A
+// later client opens the channels its settings switch on that are not open,
+// and drives them itself; those that are open it shares.
+void OpenChannels(std::uint32_t client, bool first);
+// Transmit poll, receive poll and housekeeping of every channel the client
+// drives (the owner's with `owner`), in channel order.
+void PollChannels(std::uint32_t client, bool owner);
+void PollChannelsTransmit(std::uint32_t client, bool owner);
+// The channels the client drives are dropped: its communication ended.
+void DropChannelsOf(std::uint32_t client);
 // Ownership moved to the calling process: every channel that is up is taken
-// over; those that are not up, or cannot be taken over, are dropped.
+// over; those that are not up, or cannot be taken over, are dropped. The
+// channels of later clients stay with them.
 void TakeOverChannels();
 void LetGoOfChannels();
 // The connection services tell the channel of the node when a connection to

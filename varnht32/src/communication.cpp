@@ -95,10 +95,14 @@ std::int32_t StartCommunication(std::uint32_t client) {
   if (s.communication_count++ == 0) {
     s.communication_owner = client;
     r->owns_communication = 1;
-    OpenChannels();
+    OpenChannels(client, true);
     identity_changed = true;
   } else {
     identity_before = NodeIdentityHolder();
+    // The channels are open already, but perhaps not those this program's
+    // settings switch on: it opens them itself, and hears why one did not.
+    OwnTraces own;
+    OpenChannels(client, false);
   }
   if (r->offers_server_entity != 0) {
     if (s.server_client == 0 && ClientMayBeServer(client)) {
@@ -117,6 +121,8 @@ void EndCommunication(std::uint32_t client) {
   ClientRecord* r = Client(client);
   if (r->state != kClientCommunicating) return;
   CancelClientActions(client);
+  // What it opened for itself goes with it; a dead client's device went with its process.
+  DropChannelsOf(client);
   r->state = kClientEnded;
   if (s.server_client == client) s.server_client = FirstCommunicating(true);
   if (s.communication_owner != client) {
@@ -182,12 +188,12 @@ void PollCommunication(std::uint32_t client) {
     ReleaseClientsOfDeadProcesses();
   }
   ClientRecord* r = Client(client);
-  if (r->owns_communication != 0) PollChannels();
+  PollChannels(client, r->owns_communication != 0);
   DispatchEvents(client);
   s.polling = 1;
   PollAssociations(r->owns_communication != 0);
   s.polling = 0;
-  if (r->owns_communication != 0) PollChannelsTransmit();
+  PollChannelsTransmit(client, r->owns_communication != 0);
 }
 
 }  // namespace vnh

@@ -15,6 +15,7 @@
 #include "varnht32/src/module_setup.h"
 #include "varnht32/src/node_data.h"
 #include "varnht32/src/server_entity.h"
+#include "varnht32/src/system_variables.h"
 
 using namespace vnh;
 
@@ -102,11 +103,17 @@ VNH_API std::int32_t VNH_CALL InitVarnholtnet(void) {
   MutexLock lock;
   if (!lock.held()) return -2;
   SharedState& s = Shared();
+  // The attach of this process that has read its settings file: each
+  // program's settings come from its file when it starts, not from what an
+  // earlier program left in the shared state.
+  static std::uint32_t settings_read_by_attach = 0;
   if (s.init_count++ == 0) {
     SetUpModules();
   } else {
     ReleaseClientsOfDeadProcesses();
+    if (settings_read_by_attach != AttachGeneration()) ReadSettingsFileAgain();
   }
+  settings_read_by_attach = AttachGeneration();
   std::uint32_t client = CreateClient();
   // Without a record every later call of this thread fails; the caller must
   // hear so now rather than from the next call.

@@ -701,7 +701,22 @@ std::uint32_t NewSession(std::uint32_t channel, std::uint32_t own, std::uint32_t
 }
 
 void OpenUdpChannel() {
-  if (SimulatedChannelOnly() || !TcpIpEnabled() || Shared().udp_session != 0) return;
+  if (SimulatedChannelOnly() || !TcpIpEnabled()) return;
+  const std::uint8_t number = TcpIpChannelNumber();
+  if (const UdpSession* open = TheUdpSession()) {
+    // One socket serves the PC: a program that wants it under another number
+    // hears whose it is.
+    if (Channel(open->channel)->number != number) {
+      Trace("Kelmnet channel %d cannot be opened: the TCP/IP channel is open as channel %d, by %s", number,
+            static_cast<int>(Channel(open->channel)->number), ChannelHolder(open->channel).c_str());
+    }
+    return;
+  }
+  if (std::uint32_t card = FindChannel(number)) {
+    Trace("Kelmnet channel %d cannot be opened: adapter card %d of %s has that number", number, number,
+          ChannelHolder(card).c_str());
+    return;
+  }
   UdpEndpoint endpoint = ConfiguredUdpEndpoint();
   std::uint32_t own = OwnUdpAddress(endpoint);
   if (own == 0) {
@@ -721,7 +736,7 @@ void OpenUdpChannel() {
   // A library bound to one address shares its machine with other instances:
   // its broadcasts stay within its own /24.
   if (endpoint.bind_address != 0) broadcast = own | 0xFFu;
-  std::uint32_t c = NewLinkChannel(kChannelTcpIp, TcpIpChannelNumber());
+  std::uint32_t c = NewLinkChannel(kChannelTcpIp, number);
   if (c == 0) return;
   LinkChannel* l = Link(c);
   l->common.own_address = own;
@@ -796,6 +811,10 @@ bool TakeOverUdp(std::uint32_t channel) {
   return true;
 }
 
+bool UdpWanted(std::uint32_t channel) {
+  return !SimulatedChannelOnly() && TcpIpEnabled() && Channel(channel)->number == TcpIpChannelNumber();
+}
+
 void LetGoOfUdp(std::uint32_t channel) {
   g_port.reset();
   Channel(channel)->device = -1;
@@ -814,6 +833,7 @@ void ForgetUdp(std::uint32_t channel) {
 
 const ChannelBackend kUdpBackend = {
     .open = OpenUdpChannel,
+    .wanted = UdpWanted,
     .transmit_poll = UdpTransmitPoll,
     .receive_poll = UdpReceivePoll,
     .housekeeping = nullptr,

@@ -77,4 +77,15 @@ bool ProcessAlive(ProcessIdentity process) {
   return process.start == 0 || st.start == process.start;
 }
 
+std::string ProgramOfProcess(std::uint32_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/exe", pid);
+  char exe[4096];
+  ssize_t n = readlink(path, exe, sizeof exe - 1);
+  std::string program = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : "a program";
+  std::size_t cut = program.find_last_of('/');
+  if (cut != std::string::npos) program = program.substr(cut + 1);
+  return program + " (process " + std::to_string(pid) + ")";
+}
+
 }  // namespace vnh

@@ -4,6 +4,7 @@
 // time of the process is kept beside it.
 
 #include <cstdint>
+#include <string>
 
 namespace vnh {
 
@@ -18,5 +19,8 @@ void ForgetThisProcess();
 // False for a process that has ended (a zombie counts as ended) or whose id now
 // belongs to another process.
 bool ProcessAlive(ProcessIdentity process);
+// How the engineer knows a process: "name (process N)", the name that of its
+// program file; "a program (process N)" when it cannot be read.
+std::string ProgramOfProcess(std::uint32_t pid);
 
 }  // namespace vnh

@@ -103,13 +103,8 @@ std::string ProgramsMapping(const std::string& name) {
     }
     std::fclose(maps);
     if (!maps_it) continue;
-    char exe[4096];
-    ssize_t n = readlink((base + "/exe").c_str(), exe, sizeof exe - 1);
-    std::string program = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : "a program";
-    std::size_t cut = program.find_last_of('/');
-    if (cut != std::string::npos) program = program.substr(cut + 1);
     if (!found.empty()) found += ", ";
-    found += program + " (process " + std::to_string(pid) + ")";
+    found += ProgramOfProcess(static_cast<std::uint32_t>(pid));
   }
   closedir(proc);
   return found;

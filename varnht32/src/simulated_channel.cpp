@@ -20,7 +20,7 @@ constexpr std::uint8_t kSimulatedChannel = 1;
 constexpr std::uint32_t kSimulatedOwnNode = 2;
 
 void OpenSimulatedChannel() {
-  if (!SimulatedChannelOnly()) return;
+  if (!SimulatedChannelOnly() || FindChannel(kSimulatedChannel) != 0) return;
   std::uint32_t c = NewLinkChannel(kChannelSimulated, kSimulatedChannel);
   if (c == 0) return;
   LinkChannel* l = Link(c);
@@ -50,6 +50,7 @@ void SimulatedTransmitPoll(std::uint32_t channel) {
 
 const ChannelBackend kSimulatedBackend = {
     .open = OpenSimulatedChannel,
+    .wanted = [](std::uint32_t) { return SimulatedChannelOnly(); },
     .transmit_poll = SimulatedTransmitPoll,
     .receive_poll = nullptr,
     .housekeeping = nullptr,

@@ -162,6 +162,12 @@ void ReadSettingsFile() {
   ApplySettings();
 }
 
+void ReadSettingsFileAgain() {
+  SystemVariables().ReturnToDefaults();
+  LoadFile(SettingsFilePath());
+  ApplySettings();
+}
+
 void DefineLibraryVariables() { DefineRange(Setting::kSoftwareRevision, Setting::kSetRemoteTimeEnable); }
 
 std::int32_t WriteSettingsFile() {

@@ -76,6 +76,10 @@ VariableTable SystemVariables();
 // The first InitVarnholtnet of the machine: the test variables, then the
 // settings file, then `PoolAllowed`, which is applied at once.
 void ReadSettingsFile();
+// A program that starts while the library's state is already set up (another
+// program runs, or one that ended left it): every library variable takes its
+// value from the settings file again, or its default where the file has none.
+void ReadSettingsFileAgain();
 // Module set-up: the library's other variables with their defaults.
 void DefineLibraryVariables();
 // Writes the settings file anew: 1, or -44 when it cannot be written (the old

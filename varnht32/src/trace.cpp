@@ -22,6 +22,7 @@ struct StandardOutputRepeats {
   std::uint64_t count = 0;
 };
 thread_local StandardOutputRepeats t_repeats;
+thread_local bool t_own_traces = false;
 
 void PrintTrace(const char* text) {
   StandardOutputRepeats& r = t_repeats;
@@ -68,7 +69,7 @@ void TraceOutput(const char* text) {
   SharedState& s = Shared();
   std::uint32_t me = CurrentClient();
   std::uint32_t owner = s.communication_owner;
-  if (me != 0 && me == owner && s.queued_trace_count == 0) {
+  if (me != 0 && ((me == owner && s.queued_trace_count == 0) || t_own_traces)) {
     EmitTrace(text);
     return;
   }
@@ -121,6 +122,10 @@ void DispatchTraceText(std::uint32_t item) {
   EmitTrace(string_item->text);
   DropTraceText(item);
 }
+
+OwnTraces::OwnTraces() : before_(t_own_traces) { t_own_traces = true; }
+
+OwnTraces::~OwnTraces() { t_own_traces = before_; }
 
 void DropTraceText(std::uint32_t item) {
   SharedState& s = Shared();

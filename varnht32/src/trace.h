@@ -25,4 +25,19 @@ void DispatchTraceText(std::uint32_t item);
 // A trace text taken out of a queue without being printed.
 void DropTraceText(std::uint32_t item);
 
+// While one lives, what this thread traces goes to its own client's trace
+// callback (or standard output) instead of to the communication owner: the
+// texts say why this program's own channels did not open, which only this
+// program can act on.
+class OwnTraces {
+ public:
+  OwnTraces();
+  ~OwnTraces();
+  OwnTraces(const OwnTraces&) = delete;
+  OwnTraces& operator=(const OwnTraces&) = delete;
+
+ private:
+  bool before_;
+};
+
 }  // namespace vnh

@@ -359,6 +359,20 @@ std::int32_t VariableTable::Assign(std::string_view name, const VariableValue& v
   return 1;
 }
 
+void VariableTable::ReturnToDefaults() {
+  for (std::uint32_t v = heap_.First(ctl_.list); v != 0; v = heap_.SuccElem(v)) {
+    VariableRecord& r = *Rec(v);
+    r.from_file = 0;
+    if (r.defined_by_library == 0) continue;
+    switch (r.type) {
+      case kVariableBoolean: *heap_.Bytes(r.storage) = r.default_value != 0 ? 1 : 0; break;
+      case kVariableInteger:
+      case kVariableReal: StoreWord(heap_, r.storage, r.default_value); break;
+      default: StoreText(heap_, r.storage, LoadText(heap_, r.default_value)); break;
+    }
+  }
+}
+
 std::string VariableTable::FormatFile() const {
   std::string out;
   for (std::uint32_t v = heap_.First(ctl_.list); v != 0; v = heap_.SuccElem(v)) {

@@ -106,6 +106,11 @@ class VariableTable {
   // 1, -28 unknown name, -5 another type, -38 outside the range (the value stays).
   std::int32_t Assign(std::string_view name, const VariableValue& value);
 
+  // Before a settings file is read again: no variable counts as from the file
+  // any more, and the library's own go back to their defaults, so that what an
+  // earlier file or program set does not outlive them.
+  void ReturnToDefaults();
+
   // The settings file's text: every variable from the file, and every other
   // one whose value differs from its default, in definition order.
   std::string FormatFile() const;

@@ -13,14 +13,17 @@
 #include <cstring>
 #include <functional>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/files.h"
 #include "varnht32/include/varnht32.h"
 #include "varnht32/src/channels.h"
 #include "varnht32/src/client.h"
 #include "varnht32/src/library_frame.h"
+#include "varnht32/src/link_settings.h"
 #include "varnht32/src/trace.h"
 #include "varnht32/tests/test_support.h"
 
@@ -316,10 +319,12 @@ ChannelLog* g_channel_log = nullptr;
 
 const vnh::ChannelBackend kLoggingTcpIp = {
     .open = [] {
+      if (vnh::FindChannel(5) != 0) return;  // open already: shared
       std::uint32_t c = vnh::NewChannel(vnh::kChannelTcpIp, 5);
       vnh::Channel(c)->state = vnh::kChannelUp;
       g_channel_log->socket_pid = getpid();
     },
+    .wanted = nullptr,
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
@@ -394,6 +399,60 @@ TEST_F(FrameTest, TheLastOwnerLeavingLetsGoAndTheNextFirstClientTakesTheChannels
   ASSERT_EQ(b.Run(kInitComm), 1);
   EXPECT_EQ(log->socket_pid, b.pid());
   EXPECT_EQ(log->take_overs, 1) << "the channel record is taken up, not made twice";
+}
+
+// A stand-in for the TCP/IP transport that opens its channel only when the
+// settings in force switch it on, as the real one does.
+const vnh::ChannelBackend kSwitchedTcpIp = {
+    .open = [] {
+      if (!vnh::TcpIpEnabled() || vnh::FindChannel(5) != 0) return;
+      std::uint32_t c = vnh::NewChannel(vnh::kChannelTcpIp, 5);
+      vnh::Channel(c)->state = vnh::kChannelUp;
+      g_channel_log->socket_pid = getpid();
+    },
+    .wanted = [](std::uint32_t) { return vnh::TcpIpEnabled(); },
+    .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
+    .receive_poll = nullptr,
+    .housekeeping = nullptr,
+    .take_over = nullptr,
+    .let_go = nullptr,
+    .peer_defined = nullptr,
+    .peer_released = nullptr,
+    .forget = [](std::uint32_t) { g_channel_log->let_go_pid = getpid(); },
+};
+
+// A program that starts communication while another owns it, with a channel
+// switched on that the owner did not open: it opens the channel itself,
+// drives it with its own polls, and the channel goes when it ends.
+TEST_F(FrameTest, AChannelSwitchedOnForALaterClientIsOpenedAndDrivenByItUntilItEnds) {
+  Scratch<ChannelLog> log;
+  g_channel_log = &*log;
+  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kSwitchedTcpIp);
+  Child owner(ClientStep);
+  Child later(ClientStep);
+  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  auto channels = [] {
+    EXPECT_TRUE(vnh::AttachThread());
+    vnh::MutexLock lock;
+    return vnh::SharedHeap().CountList(vnh::Shared().channel_list);
+  };
+
+  ASSERT_EQ(owner.Run(kInit), 1);
+  ASSERT_EQ(owner.Run(kInitComm), 1);
+  EXPECT_EQ(log->socket_pid, 0) << "the owner's settings switch no channel on";
+  ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnetTCPIP\nB true\n"));
+  ASSERT_EQ(later.Run(kInit), 1);
+  ASSERT_EQ(later.Run(kInitComm), 2);
+  EXPECT_EQ(log->socket_pid, later.pid());
+  EXPECT_EQ(owner.Run(kPoll), 1);
+  EXPECT_EQ(log->transmit_pid, 0) << "the owner does not drive a channel it has no socket of";
+  EXPECT_EQ(later.Run(kPoll), 1);
+  EXPECT_EQ(log->transmit_pid, later.pid());
+
+  ASSERT_EQ(later.Run(kCloseComm), 1);
+  EXPECT_EQ(log->let_go_pid, later.pid());
+  EXPECT_EQ(channels(), 0) << "the channel went with the program that opened it";
+  EXPECT_EQ(Inspect().owner_pid, static_cast<std::uint32_t>(owner.pid()));
 }
 
 struct TraceLog {
@@ -582,4 +641,44 @@ TEST_F(FrameTest, ASegmentOfAnotherBuildThatAProgramHoldsIsSaidNamingIt) {
   EXPECT_NE(problem.find("end it, then start this program again"), std::string::npos) << problem;
   old.Kill();
   EXPECT_EQ(InitVarnholtnet(), 1) << "once it has ended";
+}
+
+namespace {
+
+bool BooleanSetting(const char* name) {
+  VNHIdentifier id{};
+  id.length = static_cast<std::uint32_t>(std::strlen(name));
+  std::memcpy(id.text, name, id.length);
+  VNHValue value{};
+  value.type = VNH_VALUE_BOOLEAN;
+  std::int32_t status = 0;
+  VNHGetSystemVariable(&id, &value, &status);
+  return status == 1 && value.value.boolean != 0;
+}
+
+}  // namespace
+
+// The shared state holds only what running programs share: each program's
+// settings come from the settings file when it starts, whether the state was
+// left by programs that have ended or is held by one that runs, and never
+// from what the program before had.
+TEST_F(FrameTest, EachProgramTakesItsSettingsFromTheFileWhenItStarts) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "a program holds the shared state" : "nobody holds the shared state");
+    Restart();
+    std::unique_ptr<Child> holder;
+    if (held) {
+      holder = std::make_unique<Child>(ClientStep);
+      ASSERT_EQ(holder->Run(kInit), 1);
+      ASSERT_EQ(holder->Run(kInitComm), 1);
+    }
+    ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnet1\nB true\n"));
+    Child first(With([](std::int32_t) { return BooleanSetting("EnableKelmnet1") ? 1 : 0; }));
+    ASSERT_EQ(first.Run(kInit), 1);
+    EXPECT_EQ(first.Run(kFirstTestCommand), 1) << "its own file switches channel 1 on";
+    first.Kill();
+    ASSERT_TRUE(FileDelete(settings_file()));
+    ASSERT_EQ(InitVarnholtnet(), 1);
+    EXPECT_FALSE(BooleanSetting("EnableKelmnet1")) << "without a file every setting is its default";
+  }
 }

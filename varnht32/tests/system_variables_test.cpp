@@ -256,10 +256,11 @@ TEST_F(SystemVariablesTest, AssignedValuesReachEveryProcessAtOnceAndTheFileOnlyW
     }
   });
   ASSERT_EQ(a.Run(kInit), 1);
-  // The file is read once for the machine: a later change is not seen.
+  // A program that starts later reads the file as it is then, for every process.
   ASSERT_TRUE(WriteWholeFile(settings_file(), "testinteger\nI 7\n"));
   ASSERT_EQ(InitVarnholtnet(), 1);
-  EXPECT_EQ(Read("testinteger"), "I 5");
+  EXPECT_EQ(Read("testinteger"), "I 7");
+  EXPECT_EQ(a.Run(kRead), 7);
   EXPECT_EQ(a.Run(kAssign), 1);
   EXPECT_EQ(Read("KelmnetReconnTimeOut"), "I 1000");
   {
@@ -268,7 +269,7 @@ TEST_F(SystemVariablesTest, AssignedValuesReachEveryProcessAtOnceAndTheFileOnlyW
   }
   EXPECT_EQ(FileText(settings_file()), "testinteger\nI 7\n");
   EXPECT_EQ(WriteSettings(), 1);
-  EXPECT_EQ(FileText(settings_file()), "testinteger\nI 5\nKelmnetReconnTimeOut\nI 1000\n");
+  EXPECT_EQ(FileText(settings_file()), "testinteger\nI 7\nKelmnetReconnTimeOut\nI 1000\n");
 }
 
 TEST_F(SystemVariablesTest, SettingsSurviveAWriteAndAReadByteIdentically) {

@@ -1,7 +1,9 @@
 // The channel a fieldbus transfer opens its connection on, and what the
 // engineer is told when it cannot be opened. The PC is a process of its own
 // with a library state and settings of its own for each case, as the
-// transfer program started on a machine with those settings.
+// transfer program started on a machine with those settings, or shares its
+// library state with a node simulator or another transfer program on the
+// same PC; adapter cards are those of the card simulator.
 
 #include "qstrans/tests/kelmnet/kelmnet_pc_child.h"
 
@@ -31,24 +33,67 @@ protected:
             shm_unlink(segment.c_str());
     }
 
-    // One download by a PC whose library settings file holds `settings`,
-    // its library state new (it reads its settings file); the PC's last report.
-    std::string Download(const std::string& settings)
+    // A library state of its own for one PC (and what shares that PC with it).
+    std::string NewSegment()
     {
         segments_.push_back("/qstrans_kelmnet_channel." + std::to_string(getpid()) + "." +
                             std::to_string(segments_.size()));
         shm_unlink(segments_.back().c_str());
-        TempFolder folder;
-        EXPECT_TRUE(WriteWholeFile(folder.Path() + "/openfb.inf",
+        return segments_.back();
+    }
+    // A settings folder whose library settings file holds `settings`, with
+    // the short time-outs of these tests.
+    std::string SettingsFolder(const std::string& settings)
+    {
+        folders_.push_back(std::make_unique<TempFolder>());
+        WriteSettings(folders_.back()->Path(), settings);
+        return folders_.back()->Path();
+    }
+    static void WriteSettings(const std::string& folder, const std::string& settings)
+    {
+        EXPECT_TRUE(WriteWholeFile(folder + "/openfb.inf",
                                    settings + "KelmnetTransTimeOut\nI 3000\nKelmnetReconnTimeOut\nI 3000\n"));
-        ScopedEnv segment("VARNHT32_SEGMENT", segments_.back().c_str());
-        ScopedEnv dir("VARNHT32_SETTINGS_DIR", folder.Path().c_str());
-        pc_ = StartPcProcess(false, pcDb_);
-        EXPECT_EQ(pc_->WaitFor("ready", 40000), "ready") << pc_->Errors();
+    }
+
+    // The PC on that library state and settings folder, opened ("ready").
+    std::unique_ptr<Program> StartPc(const std::string& segment, const std::string& settings, bool session = false)
+    {
+        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+        ScopedEnv dir("VARNHT32_SETTINGS_DIR", settings.c_str());
+        auto pc = session ? StartPcSession(pcDb_) : StartPcProcess(false, pcDb_);
+        EXPECT_EQ(pc->WaitFor("ready", 40000), "ready") << pc->Errors();
+        return pc;
+    }
+
+    // One download by a PC whose library settings file holds `settings`, its
+    // library state new (it reads its settings file); the PC's last report.
+    std::string Download(const std::string& settings)
+    {
+        pc_ = StartPc(NewSegment(), SettingsFolder(settings));
         return pc_->WaitFor("end", 60000);
     }
 
+    // The card simulator's two cards on one bus, and the panel's node on
+    // card 2: a node simulator on a PC of its own.
+    void StartCardBus()
+    {
+        cards_ = std::make_unique<Program>(std::vector<std::string>{KELMNET_CARD_SIM, cardFolder_.Path(), "2"});
+        ASSERT_EQ(cards_->WaitFor("ready"), "ready");
+        cardDevice_ = std::make_unique<ScopedEnv>("VARNHT32_CARD_DEVICE", (cardFolder_.Path() + "/kelmnet").c_str());
+        node_ = StartNodeProgram({"--address", "127.0.0." + std::to_string(kNodeHost), "--port",
+                                  std::to_string(Library().port), "--database", panelDb_},
+                                 NewSegment().c_str(),
+                                 SettingsFolder("EnableKelmnet2\nB true\nKelmnet2NodeAddress\nI " +
+                                                std::to_string(kNodeHost) + "\n")
+                                     .c_str());
+        ASSERT_NE(node_->WaitFor("ready"), "");
+    }
+
     std::vector<std::string> segments_;
+    std::vector<std::unique_ptr<TempFolder>> folders_;
+    TempFolder cardFolder_;
+    std::unique_ptr<Program> cards_;
+    std::unique_ptr<ScopedEnv> cardDevice_;
     std::unique_ptr<Program> pc_;
 };
 
@@ -83,6 +128,86 @@ TEST_F(KelmnetChannelTest, APortHeldByAnotherProgramIsSaidAsSuch)
     pc_->Wait();
     for (const std::string& line : pc_->lines)
         EXPECT_EQ(line.find("InitKNSock"), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* kCardOne = "EnableKelmnet1\nB true\nKelmnet1NodeAddress\nI 2\n";
+
+// The README's PC: a node simulator already holds the library's state with
+// only its TCP/IP channel open, and the engineer switched adapter card 1 on
+// for the transfer program afterwards. The transfer program opens the card
+// itself, and the transfer goes over it to the panel's node on card 2. The
+// transfer program that starts after it has its own settings, not those of
+// the one before, and the card went with the program that opened it.
+TEST_F(KelmnetChannelTest, EachProgramThatSharesThePcGetsTheChannelsItsSettingsSwitchOn)
+{
+    StartCardBus();
+    const std::string segment = NewSegment();
+    const std::string settings = SettingsFolder("");
+    auto sharing = StartNodeProgram({"--address", "127.0.0.11", "--port", std::to_string(Library().port)},
+                                    segment.c_str(), settings.c_str());
+    ASSERT_NE(sharing->WaitFor("ready"), "");
+
+    const struct {
+        const char* settings;
+        const char* end;
+    } programs[] = {
+        {kCardOne, "end done"},
+        {"", "end failed | Unable to Open Channel  No Kelmnet channel is switched on. Switch the TCP/IP channel "
+             "or an adapter card on in Special > Kelmnet Configuration..., then start the transfer program again."},
+        {"EnableKelmnetTCPIP\nB true\n", "end done"},
+    };
+    for (const auto& program : programs) {
+        SCOPED_TRACE(program.settings);
+        WriteSettings(settings, program.settings);
+        ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
+        pc_ = StartPc(segment, settings);
+        const std::string end = pc_->WaitFor("end", 60000);
+        EXPECT_EQ(end, program.end) << pc_->Errors();
+        if (end == "end done") {
+            EXPECT_NE(node_->WaitFor("download complete"), "");
+            EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        }
+        pc_->Wait();
+    }
+    sharing->Say("quit");
+    EXPECT_EQ(sharing->Wait(), 0);
+}
+
+// A second transfer program while the first holds card 1 and waits between
+// transfers: on another library state (another user's) it cannot open the
+// card; on the same one it shares the card, whose messages move only while
+// the first polls. Either way it is told which program to turn to.
+TEST_F(KelmnetChannelTest, ASecondProgramIsToldWhichProgramHoldsTheCard)
+{
+    StartCardBus();
+    const std::string settings = SettingsFolder(kCardOne);
+    const std::string firstSegment = NewSegment();
+    auto first = StartPc(firstSegment, settings, true);
+    const std::string holder =
+        std::string(program_invocation_short_name) + " (process " + std::to_string(first->pid()) + ")";
+    const struct {
+        std::string segment;
+        std::string end;
+    } seconds[] = {
+        {NewSegment(), "end failed | Unable to Open Channel  Kelmnet channel 1 could not be opened: adapter card 1 is "
+                       "held by " + holder + " on this PC. End that program, or switch this channel off and another "
+                       "on in Special > Kelmnet Configuration..., then start the transfer program again."},
+        {firstSegment, "end failed | Unable to Open Connection to Node  Kelmnet channel 1 is driven by " + holder +
+                           ", which moves the channel's messages only while it transfers. Transfer from that "
+                           "program, or end it, then start this transfer again."},
+    };
+    for (const auto& second : seconds) {
+        SCOPED_TRACE(second.segment);
+        pc_ = StartPc(second.segment, settings);
+        EXPECT_EQ(pc_->WaitFor("end", 60000), second.end);
+        pc_->Wait();
+    }
+    first->Say("quit");
+    first->Wait();
 }
 
 }  // namespace

@@ -11,12 +11,16 @@
 
 // Starts the node simulator with the arguments after its name. The node is
 // a PC of its own: it must not attach to this process's library segment,
-// settings or UDP address, so those are left out of its environment.
-inline std::unique_ptr<sim_console::Program> StartNodeProgram(std::vector<std::string> arguments)
+// settings or UDP address, so those are left out of its environment, unless
+// `segment` and `settings` name the library state and settings folder it is
+// to have (a node that shares a PC with a transfer program).
+inline std::unique_ptr<sim_console::Program> StartNodeProgram(std::vector<std::string> arguments,
+                                                              const char* segment = nullptr,
+                                                              const char* settingsFolder = nullptr)
 {
     arguments.insert(arguments.begin(), KELMNET_NODE_SIM);
-    ScopedEnv segment("VARNHT32_SEGMENT", nullptr);
-    ScopedEnv settings("VARNHT32_SETTINGS_DIR", nullptr);
+    ScopedEnv segmentName("VARNHT32_SEGMENT", segment);
+    ScopedEnv settings("VARNHT32_SETTINGS_DIR", settingsFolder);
     ScopedEnv address("VARNHT32_UDP_ADDRESS", nullptr);
     ScopedEnv port("VARNHT32_UDP_PORT", nullptr);
     return std::make_unique<sim_console::Program>(std::move(arguments));

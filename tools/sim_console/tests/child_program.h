@@ -55,6 +55,8 @@ class Program {
     }
   }
 
+  pid_t pid() const { return pid_; }
+
   void Say(const std::string& line) {
     std::string text = line + "\n";
     ASSERT_EQ(write(stdin_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
