@@ -685,6 +685,25 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
     return true;
 }
 
+int SizeRectManager::DeletePage(std::uint32_t key, bool& countsRemoved)
+{
+    countsRemoved = false;
+    adatabase& db = _QSglobals.GetDatabase();
+    TableCommand command(db);
+    // The database says why it refused a delete.
+    const int code = db.DeletePage(key);
+    if (!IsDeleteDone(code))
+        return code;
+    countsRemoved = TIdCounter().RemovePage(key);
+    if (!command.Finish()) {
+        countsRemoved = false;
+        return DF_WRITE_ERROR;
+    }
+    if (tpsummary* summary = db.GetPageSummary(); summary && summary->IsStored(static_cast<int>(key)))
+        summary->Remove(static_cast<int>(key));
+    return code;
+}
+
 // --- Template page and the keys of every graphic page -----------------------
 
 void SizeRectManager::SetTemplatePage(int page)

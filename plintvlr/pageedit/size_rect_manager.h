@@ -176,6 +176,13 @@ public:
     // Builds and stores the record; false when it was refused or not stored
     // (the page then stays as it was, still modified).
     bool SavePage(int mode, std::uint32_t key);
+    // Deletes the stored graphic page and its recipe counts as one command,
+    // so that a power failure leaves both deleted or both there; the page
+    // summary forgets the page once the delete is on the disk. The page
+    // delete's code (adatabase::DeletePage; a command whose journal could
+    // not be ended was taken back and said: DF_WRITE_ERROR); `countsRemoved`
+    // says whether the page had counts and they went with it.
+    static int DeletePage(std::uint32_t key, bool& countsRemoved);
     // The record bytes SavePage would store; false when refused (a record
     // that would reach the page-size limit shows the page-size message).
     bool BuildPageRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record, TIdCounter& usage);

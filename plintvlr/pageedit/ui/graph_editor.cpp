@@ -396,12 +396,10 @@ void TGraphEditor::CmDeletePage()
     if (IsStoredPage(deleted) || unreadable_) {
         // A delete the project refuses (it has said why) leaves the page
         // shown and listed.
-        if (!IsDeleteDone(Database().DeletePage(static_cast<std::uint32_t>(deleted))))
+        bool countsRemoved = false;
+        if (!IsDeleteDone(SizeRectManager::DeletePage(static_cast<std::uint32_t>(deleted), countsRemoved)))
             return;
-        if (tpsummary* summary = Summary(); summary && summary->IsStored(deleted))
-            summary->Remove(deleted);
-        TIdCounter usage;
-        if (usage.RemovePage(static_cast<std::uint32_t>(deleted))) {
+        if (countsRemoved) {
             if (TRecipeArray* recipes = GetProjectRecipeList()) {
                 TIdCounter all;
                 if (all.LoadAll())
