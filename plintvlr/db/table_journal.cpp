@@ -133,7 +133,8 @@ struct Covered {
     std::int64_t startSize = 0;
     bool inJournal = false;
     // Taken in ahead of its first write, by its name: the file the project
-    // writes through is checked to be this one at that write.
+    // writes through is checked to be this one at that write. Until then
+    // the command has not written it.
     bool checked = true;
     // The ranges whose old bytes the journal holds: start -> end.
     std::map<std::uint64_t, std::uint64_t> saved;
@@ -734,18 +735,24 @@ bool TableCommand::Finish()
     std::unique_ptr<Active> a = std::move(g_active);
     if (a->handle < 0)
         return true;  // nothing was changed
-    // A handle of its own reaches what any handle of the file wrote; the
-    // tables go onto the disk together.
+    // The tables written go onto the disk together (a table taken in ahead
+    // and never written has nothing to put there); a handle of its own
+    // reaches what any handle of the file wrote.
     std::vector<int> handles;
-    bool synced = true;
+    int error = 0;
     for (const Covered& f : a->files) {
+        if (!f.checked)
+            continue;
+        errno = 0;
         const int handle = FileOpen(f.path, FileMode::ReadOnly);
-        synced = synced && handle >= 0;
         if (handle >= 0)
             handles.push_back(handle);
+        else if (!error)
+            error = errno ? errno : EIO;
     }
-    synced = FileSyncAll(handles) && synced;
-    const int error = errno;
+    if (!FileSyncAll(handles) && !error)
+        error = errno ? errno : EIO;
+    const bool synced = error == 0;
     for (int handle : handles)
         FileClose(handle);
     errno = error;
