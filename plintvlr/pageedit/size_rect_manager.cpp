@@ -155,7 +155,7 @@ void SizeRectManager::Invalidate(const TRect& rect) const
         editor->InvalidateLogicalRect(rect);
 }
 
-void SizeRectManager::ApplyRecipeCountsIfAny() const
+void SizeRectManager::ApplyRecipeCountsIfAny()
 {
     TRecipeArray* recipes = GetProjectRecipeList();
     if (!recipes)
@@ -685,22 +685,21 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
     return true;
 }
 
-int SizeRectManager::DeletePage(std::uint32_t key, bool& countsRemoved)
+int SizeRectManager::DeletePage(std::uint32_t key)
 {
-    countsRemoved = false;
     adatabase& db = _QSglobals.GetDatabase();
     TableCommand command(db);
     // The database says why it refused a delete.
     const int code = db.DeletePage(key);
     if (!IsDeleteDone(code))
         return code;
-    countsRemoved = TIdCounter().RemovePage(key);
-    if (!command.Finish()) {
-        countsRemoved = false;
+    const bool countsRemoved = TIdCounter().RemovePage(key);
+    if (!command.Finish())
         return DF_WRITE_ERROR;
-    }
     if (tpsummary* summary = db.GetPageSummary(); summary && summary->IsStored(static_cast<int>(key)))
         summary->Remove(static_cast<int>(key));
+    if (countsRemoved)
+        ApplyRecipeCountsIfAny();
     return code;
 }
 

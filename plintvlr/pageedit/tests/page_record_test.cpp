@@ -571,9 +571,7 @@ TEST_F(PageRecordTest, APowerFailureLeavesThePageAndItsCountsBothSavedOrNeither)
     const Case cases[] = {
         {"the save", [&] { ASSERT_TRUE(model.SavePage(kPage, 1)); }, "| 4x1"},
         {"the delete", [&] {
-             bool countsRemoved = false;
-             ASSERT_EQ(SizeRectManager::DeletePage(1, countsRemoved), 0);
-             EXPECT_TRUE(countsRemoved);
+             ASSERT_EQ(SizeRectManager::DeletePage(1), 0);
              EXPECT_FALSE(Db().GetPageSummary()->IsStored(1));
          }, "|"},
     };
