@@ -36,6 +36,19 @@ protected:
         ASSERT_TRUE(table.Save()) << number;
     }
 
+    // A pool of five texts, two of which no table uses, and two tables
+    // naming the other three (and no text): what the packing starts from.
+    static void StoreTablesOverAPoolWithGaps()
+    {
+        pile pool;
+        std::uint32_t id = 0;
+        for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
+            pool.Add(text, id);
+        ASSERT_EQ(pool.Store(), DF_OK);
+        Store(1, "First", {2, 5}, &pool);
+        Store(2, "Second", {3, 2, 0}, &pool);
+    }
+
     static std::vector<std::string> Names(Menv_registry& registry)
     {
         std::vector<std::string> names;
@@ -105,13 +118,7 @@ TEST_F(MenvRegistryTest, TableFiveCountsEveryTableAsTheDatabaseDoes)
 TEST_F(MenvRegistryTest, PackingKeepsExactlyTheTextsTablesUse)
 {
     adatabase& db = CreateAndOpen("PACK");
-    pile pool;
-    std::uint32_t id = 0;
-    for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
-        pool.Add(text, id);
-    ASSERT_EQ(pool.Store(), DF_OK);
-    Store(1, "First", {2, 5}, &pool);
-    Store(2, "Second", {3, 2, 0}, &pool);
+    StoreTablesOverAPoolWithGaps();
 
     db.PackMessageTexts();
 
@@ -171,13 +178,7 @@ TEST_F(MenvRegistryTest, PackingThatCannotWriteLeavesEveryTableWithItsTexts)
     for (int nth = 1; nth < 200 && !completed; ++nth) {
         const std::string name = "FAIL" + std::to_string(nth);
         adatabase& db = CreateAndOpen(name);
-        pile pool;
-        std::uint32_t id = 0;
-        for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
-            pool.Add(text, id);
-        ASSERT_EQ(pool.Store(), DF_OK);
-        Store(1, "First", {2, 5}, &pool);
-        Store(2, "Second", {3, 2, 0}, &pool);
+        StoreTablesOverAPoolWithGaps();
         const Bytes poolBefore = Read(db, kTableSystem, kTextPoolRecord);
 
         FileFaults::FailWrite(nth);
@@ -199,13 +200,7 @@ TEST_F(MenvRegistryTest, PackingThatCannotWriteLeavesEveryTableWithItsTexts)
 TEST_F(MenvRegistryTest, APowerFailureWhilePackingLeavesEveryTableWithItsTexts)
 {
     adatabase& db = CreateAndOpen("POWER");
-    pile pool;
-    std::uint32_t id = 0;
-    for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
-        pool.Add(text, id);
-    ASSERT_EQ(pool.Store(), DF_OK);
-    Store(1, "First", {2, 5}, &pool);
-    Store(2, "Second", {3, 2, 0}, &pool);
+    StoreTablesOverAPoolWithGaps();
     const Bytes poolBefore = Read(db, kTableSystem, kTextPoolRecord);
 
     PowerFailureModel power(ProjectPath("POWER"), program_ + "/kept", 4);
