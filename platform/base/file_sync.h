@@ -4,11 +4,22 @@
 // covers). Kept apart from files.h, which nearly everything includes.
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 // Returns once what was written to the handle's file is on the disk, so that
 // a power failure after it cannot lose it: false when that cannot be had.
 bool FileSync(int handle);
+// FileSync for a file whose bytes and size are what must survive, not its
+// times: where no size changed, the disk takes the bytes alone, without a
+// commit of the file system's own journal.
+bool FileSyncData(int handle);
+// Several handles at once, each file as FileSyncData and each folder as
+// FileSync: their syncs are started together and waited for together, so
+// that the disk takes them in one go and the caller waits about as long as
+// for one. False when any could not be had (errno says why for the first
+// of those); the others are synced all the same.
+bool FileSyncAll(std::span<const int> handles);
 
 namespace FileFaults {
 // Whether the named file was written (or cut) since the faults were armed

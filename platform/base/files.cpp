@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <set>
+#include <thread>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -391,7 +392,19 @@ bool FileTruncate(int handle, std::int64_t length)
     return cut;
 }
 
-bool FileSync(int handle)
+namespace {
+
+// fsync, or fdatasync for a file when only its bytes and size must reach
+// the disk; errno's value when it fails, else 0.
+int SyncOne(int handle, bool dataOnly)
+{
+    struct stat st;
+    if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
+        return ::fdatasync(handle) == 0 ? 0 : errno;
+    return ::fsync(handle) == 0 ? 0 : errno;
+}
+
+bool Synced(int handle, bool dataOnly)
 {
     // A killed program syncs nothing more.
     if (g_faults.killed) {
@@ -400,12 +413,59 @@ bool FileSync(int handle)
     }
     if (g_faults.beforeSync)
         g_faults.beforeSync(handle);
-    if (::fsync(handle) != 0)
+    if (const int error = SyncOne(handle, dataOnly)) {
+        errno = error;
         return false;
+    }
     struct stat st;
     if (g_faults.armed && ::fstat(handle, &st) == 0)
         g_faults.unsynced.erase({st.st_dev, st.st_ino});
     return true;
+}
+
+}  // namespace
+
+bool FileSync(int handle)
+{
+    return Synced(handle, false);
+}
+
+bool FileSyncData(int handle)
+{
+    return Synced(handle, true);
+}
+
+bool FileSyncAll(std::span<const int> handles)
+{
+    if (handles.size() <= 1)
+        return handles.empty() || FileSyncData(handles.front());
+    if (g_faults.killed) {
+        errno = EINTR;
+        return false;
+    }
+    // The observers hear every sync before any is done: a power failure
+    // while they run may have any of them done, or none.
+    if (g_faults.beforeSync)
+        for (int handle : handles)
+            g_faults.beforeSync(handle);
+    std::vector<int> errors(handles.size(), 0);
+    {
+        std::vector<std::jthread> syncs;
+        syncs.reserve(handles.size() - 1);
+        for (std::size_t i = 1; i < handles.size(); ++i)
+            syncs.emplace_back([&, i] { errors[i] = SyncOne(handles[i], true); });
+        errors[0] = SyncOne(handles[0], true);
+    }
+    int error = 0;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        struct stat st;
+        if (errors[i] == 0 && g_faults.armed && ::fstat(handles[i], &st) == 0)
+            g_faults.unsynced.erase({st.st_dev, st.st_ino});
+        if (errors[i] != 0 && error == 0)
+            error = errors[i];
+    }
+    errno = error;
+    return error == 0;
 }
 
 std::uint64_t FileChangeCount()

@@ -50,6 +50,11 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
         else
             lines.push_back(Format(kStrJournalFileCut, f.name, cut));
     }
+    // A power failure can leave a journal whose command had changed no byte
+    // of a table yet.
+    if ((recovery.found == Found::Applied || recovery.found == Found::CutShort) && recovery.files.empty() &&
+        !recovery.putBackFailed)
+        lines.push_back(Str(kStrJournalNothingChanged));
     const bool kept = !recovery.keptAs.empty();
     switch (recovery.found) {
     case Found::CutShort:

@@ -9,6 +9,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/text_pool.h"
 #include "platform/base/clipboard.h"
 
@@ -607,11 +608,14 @@ bool menv::Paste(std::int32_t number)
             return false;  // the pool is full: the table would lose its texts
         table.SetEntryTextNumber(i, static_cast<std::int32_t>(id));
     }
-    // Without its texts stored the table would name texts the project lacks.
+    // Without its texts stored the table would name texts the project lacks;
+    // the texts and the table are one command, so that a power failure
+    // leaves both stored or neither.
+    TableCommand command(OpenProject());
     if (added && pool_->Store() != DF_OK)
         return false;
     *this = std::move(table);
-    return Save();
+    return Save() && command.Finish();
 }
 
 bool menv::GetIdRange(std::int32_t& first, std::int32_t& last)

@@ -3,6 +3,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/text_pool.h"
 
 #include <vector>
@@ -109,7 +110,10 @@ void PackMessageTextPool(adatabase& db)
     }
     // The tables go first and the pool last. When a write fails, the tables
     // already written get their old records back and the old pool stays, so
-    // no table is left with text numbers of a pool that was not stored.
+    // no table is left with text numbers of a pool that was not stored; and
+    // all of it is one command, so that a power failure leaves the tables
+    // and the pool all as they were or all rewritten.
+    TableCommand command(db);
     auto put = [&](std::size_t i, const std::vector<std::uint8_t>& record) {
         return db.PutMessage(static_cast<std::uint32_t>(tables[i].GetNumber()), record.data(),
                              static_cast<std::uint16_t>(record.size())) == DF_OK;

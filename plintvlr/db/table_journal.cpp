@@ -125,15 +125,6 @@ bool SyncFolder(const std::string& folder)
     return synced;
 }
 
-bool SyncPath(const std::string& path)
-{
-    // A handle of its own reaches what any handle of the file wrote.
-    const int handle = FileOpen(path, FileMode::ReadOnly);
-    const bool synced = handle >= 0 && FileSync(handle);
-    FileClose(handle);
-    return synced;
-}
-
 // A file the running command changes.
 struct Covered {
     std::string path;
@@ -141,6 +132,10 @@ struct Covered {
     FileIdentity id;
     std::int64_t startSize = 0;
     bool inJournal = false;
+    // Taken in ahead of its first write, by its name: the file the project
+    // writes through is checked to be this one at that write. Until then
+    // the command has not written it.
+    bool checked = true;
     // The ranges whose old bytes the journal holds: start -> end.
     std::map<std::uint64_t, std::uint64_t> saved;
 };
@@ -157,6 +152,8 @@ struct Active {
     std::uint32_t count = 0;
     std::uint64_t length = kHeadSize;
     std::vector<Covered> files;
+    // The tables the command said it goes on to write, not yet taken in.
+    std::vector<std::string> ahead;
     int flushes = 0;
     int error = 0;
 };
@@ -269,7 +266,15 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
                    static_cast<long>(entries.size()) &&
                FileWriteAt(a.handle, head.data(), head.size(), 0) == static_cast<long>(head.size());
     }
-    kept = kept && FileSync(a.handle) && (!(made || names) || SyncFolder(a.folder));
+    if (kept && (made || names)) {
+        // The journal and its name in the folder, both before any change.
+        const int folder = FileOpen(a.folder, FileMode::ReadOnly);
+        const int both[] = {a.handle, folder};
+        kept = folder >= 0 && FileSyncAll(both);
+        FileClose(folder);
+    } else {
+        kept = kept && FileSyncData(a.handle);
+    }
     if (!kept) {
         a.error = errno ? errno : EIO;
         if (made) {
@@ -282,6 +287,44 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
     a.length += entries.size() - (made ? kHeadSize : 0);
     a.count += count;
     ++a.flushes;
+    return true;
+}
+
+// Adds to the journal's next batch, whole, each table the command said it
+// goes on to write and has not covered yet. A table that is not there is
+// left out.
+bool TakeInAhead(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t& n)
+{
+    for (const std::string& path : a.ahead) {
+        if (std::any_of(a.files.begin(), a.files.end(), [&](const Covered& f) { return f.path == path; }))
+            continue;
+        if (a.files.size() >= kMostFiles)
+            break;
+        const int handle = FileOpen(path, FileMode::ReadOnly);
+        if (handle < 0)
+            continue;
+        Covered f;
+        f.path = path;
+        f.name = path.substr(path.find_last_of('/') + 1);
+        f.id = FileIdentityOf(handle);
+        f.startSize = FileLength(handle);
+        FileClose(handle);
+        if (f.startSize < 0)
+            continue;
+        f.checked = false;
+        const std::size_t index = a.files.size();
+        EncodeFileEntry(entries, a.salt, index, f);
+        ++n;
+        if (f.startSize > 0) {
+            if (!EncodeBytesEntry(entries, a.salt, index, f, 0, static_cast<std::uint64_t>(f.startSize))) {
+                a.error = errno ? errno : EIO;
+                return false;
+            }
+            ++n;
+            MarkSaved(f.saved, 0, static_cast<std::uint64_t>(f.startSize));
+        }
+        a.files.push_back(std::move(f));
+    }
     return true;
 }
 
@@ -311,8 +354,18 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         a.files.push_back(std::move(f));
         found = a.files.end() - 1;
     }
-    Covered& f = *found;
+    if (!found->checked) {
+        // Another file than the one taken in ahead under its name: its old
+        // bytes are not in the journal.
+        if (!(FileIdentityOf(handle) == found->id)) {
+            a.error = errno = ESTALE;
+            return false;
+        }
+        found->checked = true;
+    }
     const std::size_t index = static_cast<std::size_t>(found - a.files.begin());
+    // Valid until the tables said ahead are taken in.
+    const Covered& f = *found;
     std::vector<std::uint8_t> entries;
     std::uint32_t n = 0;
     bool names = false;
@@ -358,10 +411,18 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         }
         ++n;
     }
-    if (!Flush(a, entries, n, names))
+    // The tables said ahead go with this wait for the disk, not each with
+    // one of its own.
+    const std::size_t covered = a.files.size();
+    if (!TakeInAhead(a, entries, n) || !Flush(a, entries, n, names)) {
+        a.files.resize(covered);
         return false;
-    f.inJournal = true;
-    f.saved = std::move(wanted);
+    }
+    for (std::size_t i = covered; i < a.files.size(); ++i)
+        a.files[i].inJournal = true;
+    a.ahead.clear();
+    a.files[index].inJournal = true;
+    a.files[index].saved = std::move(wanted);
     return true;
 }
 
@@ -519,9 +580,17 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
     for (const Parsed::File& f : p.files)
         result.files.push_back({f.name, 0, 0, -1});
     // Newest first: a range journaled twice (a failed command's journal
-    // carried on) ends with its oldest bytes.
+    // carried on) ends with its oldest bytes. A range the file holds as it
+    // was (a table taken in ahead and not written, or bytes a power failure
+    // kept from the disk) is neither written nor said.
+    std::vector<std::uint8_t> now;
     for (auto it = p.bytes.rbegin(); it != p.bytes.rend(); ++it) {
         const int handle = handles[it->file];
+        now.resize(it->old.size());
+        if (FileReadAt(handle, now.data(), now.size(), static_cast<std::int64_t>(it->offset)) ==
+                static_cast<long>(now.size()) &&
+            std::equal(now.begin(), now.end(), it->old.begin()))
+            continue;
         errno = 0;
         if (FileWriteAt(handle, it->old.data(), it->old.size(), static_cast<std::int64_t>(it->offset)) !=
             static_cast<long>(it->old.size())) {
@@ -641,6 +710,17 @@ TableCommand::~TableCommand()
     Finish();
 }
 
+void TableCommand::WillWrite(std::span<const int> tables)
+{
+    if (!g_active)
+        return;
+    for (int table : tables) {
+        std::string path = g_active->db->TablePath(table);
+        if (!path.empty())
+            g_active->ahead.push_back(std::move(path));
+    }
+}
+
 int TableCommand::JournalError() const
 {
     return g_active ? g_active->error : 0;
@@ -655,11 +735,40 @@ bool TableCommand::Finish()
     std::unique_ptr<Active> a = std::move(g_active);
     if (a->handle < 0)
         return true;  // nothing was changed
-    bool synced = true;
-    for (const Covered& f : a->files)
-        synced = SyncPath(f.path) && synced;
+    // The tables written go onto the disk together (a table taken in ahead
+    // and never written has nothing to put there); a handle of its own
+    // reaches what any handle of the file wrote.
+    std::vector<int> handles;
+    int error = 0;
+    for (const Covered& f : a->files) {
+        if (!f.checked)
+            continue;
+        errno = 0;
+        const int handle = FileOpen(f.path, FileMode::ReadOnly);
+        if (handle >= 0)
+            handles.push_back(handle);
+        else if (!error)
+            error = errno ? errno : EIO;
+    }
+    if (!FileSyncAll(handles) && !error)
+        error = errno ? errno : EIO;
+    const bool synced = error == 0;
+    for (int handle : handles)
+        FileClose(handle);
+    errno = error;
+    // The journal is made invalid where it stands, its head zeroed: that
+    // reaches the disk without a change of a name or a size. It is removed
+    // afterwards; a power failure that loses the removal leaves a journal
+    // marked done, which the next opening removes.
+    const std::uint8_t zeros[kHeadSize] = {};
+    const bool ended = synced && FileWriteAt(a->handle, zeros, kHeadSize, 0) == static_cast<long>(kHeadSize) &&
+                       FileSyncData(a->handle);
     FileClose(a->handle);
     a->handle = -1;
+    if (ended) {
+        FileDelete(a->path);
+        return true;
+    }
     std::string reason;
     if (!synced) {
         // The tables may not be on the disk: the journal stays whole, and

@@ -41,6 +41,7 @@
 #include "plintvlr/db/journalled_project.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,13 @@ public:
     // The journal could not be written, so the change it was to cover was
     // refused: the error's code, else 0.
     int JournalError() const;
+    // The project's tables the command goes on to write, when it knows them
+    // ahead (an import, from the sections of its report): the journal takes
+    // in their old bytes, whole, with the first change the command makes,
+    // so that the first change of each of them does not wait for the disk
+    // again. A table named and not written only costs its bytes in the
+    // journal. An inner scope names them for the outermost.
+    void WillWrite(std::span<const int> tables);
 
 private:
     bool outermost_ = false;

@@ -155,7 +155,7 @@ void SizeRectManager::Invalidate(const TRect& rect) const
         editor->InvalidateLogicalRect(rect);
 }
 
-void SizeRectManager::ApplyRecipeCountsIfAny() const
+void SizeRectManager::ApplyRecipeCountsIfAny()
 {
     TRecipeArray* recipes = GetProjectRecipeList();
     if (!recipes)
@@ -683,6 +683,24 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
     }
     modified_ = false;
     return true;
+}
+
+int SizeRectManager::DeletePage(std::uint32_t key)
+{
+    adatabase& db = _QSglobals.GetDatabase();
+    TableCommand command(db);
+    // The database says why it refused a delete.
+    const int code = db.DeletePage(key);
+    if (!IsDeleteDone(code))
+        return code;
+    const bool countsRemoved = TIdCounter().RemovePage(key);
+    if (!command.Finish())
+        return DF_WRITE_ERROR;
+    if (tpsummary* summary = db.GetPageSummary(); summary && summary->IsStored(static_cast<int>(key)))
+        summary->Remove(static_cast<int>(key));
+    if (countsRemoved)
+        ApplyRecipeCountsIfAny();
+    return code;
 }
 
 // --- Template page and the keys of every graphic page -----------------------

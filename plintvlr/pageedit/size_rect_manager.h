@@ -176,6 +176,13 @@ public:
     // Builds and stores the record; false when it was refused or not stored
     // (the page then stays as it was, still modified).
     bool SavePage(int mode, std::uint32_t key);
+    // Deletes the stored graphic page and its recipe counts as one command,
+    // so that a power failure leaves both deleted or both there; once the
+    // delete is on the disk the page summary forgets the page and, when
+    // the page had counts, the recipe groups' use counts are set again. The
+    // page delete's code (adatabase::DeletePage; a command whose journal
+    // could not be ended was taken back and said: DF_WRITE_ERROR).
+    static int DeletePage(std::uint32_t key);
     // The record bytes SavePage would store; false when refused (a record
     // that would reach the page-size limit shows the page-size message).
     bool BuildPageRecord(int mode, std::uint32_t key, std::vector<std::uint8_t>& record, TIdCounter& usage);
@@ -229,7 +236,7 @@ private:
     std::uint16_t ReadRecordInto(SizeRectArray& elements, ECBElem* blocks, SizeRectArray* keys, int* templatePage,
                                  int* background, int mode, const std::vector<std::uint8_t>& record);
     void Invalidate(const TRect& rect) const;
-    void ApplyRecipeCountsIfAny() const;
+    static void ApplyRecipeCountsIfAny();
     // Numbers the elements of numbered kinds as a load of the saved record
     // will: those inside groups first, then the page's own in number order
     // (one without a number of its own where the lowest free one puts it);

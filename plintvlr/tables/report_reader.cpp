@@ -14,6 +14,39 @@ namespace {
 
 constexpr char kSectionMark = '\\';
 
+// The section a section line starts: the report's bit of the first of its
+// words it names, 0 for none.
+unsigned SectionOf(std::string_view line)
+{
+    const std::string_view word = line.substr(0, line.find('\t'));
+    static constexpr std::array<std::pair<std::string_view, unsigned>, 5> kSections = {{
+        {"Analog", kReportAnalog},
+        {"Digital", kReportDigital},
+        {"Comm", kReportComms},
+        {"Message", kReportMessages},
+        {"Overview", kReportOverview},
+    }};
+    for (const auto& [name, section] : kSections) {
+        if (ContainsIgnoringCase(word, name))
+            return section;
+    }
+    return 0;
+}
+
+// The project's tables a section's records are stored in (a message
+// table's texts in the system table's text pool).
+std::vector<int> TablesOf(unsigned section)
+{
+    switch (section) {
+    case kReportAnalog: return {kTableAnalogTags};
+    case kReportDigital: return {kTableDigitalTags};
+    case kReportComms: return {kTableCommsBlocks};
+    case kReportMessages: return {kTableMessages, kTableSystem};
+    case kReportOverview: return {kTableOverviewGroups};
+    default: return {};
+    }
+}
+
 }  // namespace
 
 TReportReader::TReportReader(TImportOwner& owner, Menv_registry* registry)
@@ -36,8 +69,25 @@ TReportReader::~TReportReader()
 
 void TReportReader::BeginCommand()
 {
-    if (!command_)
-        command_ = std::make_unique<TableCommand>(_QSglobals.GetDatabase());
+    if (command_)
+        return;
+    command_ = std::make_unique<TableCommand>(_QSglobals.GetDatabase());
+    // The sections still to come in the report that are read into the
+    // project: their tables' old bytes go into the journal at once.
+    std::vector<int> tables;
+    unsigned sections = 0;
+    for (std::size_t i = next_; i < lines_.size(); ++i) {
+        const std::string_view line = Line(i);
+        if (!line.empty() && line.front() == kSectionMark)
+            sections |= SectionOf(line);
+    }
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview}) {
+        TParser& parser = Parser(section);
+        if (((sections & section) || current_ == &parser) && !parser.IsSwitchedOff())
+            for (int table : TablesOf(section))
+                tables.push_back(table);
+    }
+    command_->WillWrite(tables);
 }
 
 void TReportReader::EndCommand()
@@ -222,22 +272,9 @@ std::string TReportReader::RunningCount() const
 
 void TReportReader::CheckSection(std::string_view line)
 {
-    const std::string_view word = line.substr(0, line.find('\t'));
     EndSection();
-    static constexpr std::array<std::pair<std::string_view, unsigned>, 5> kSections = {{
-        {"Analog", kReportAnalog},
-        {"Digital", kReportDigital},
-        {"Comm", kReportComms},
-        {"Message", kReportMessages},
-        {"Overview", kReportOverview},
-    }};
-    for (const auto& [name, section] : kSections) {
-        if (ContainsIgnoringCase(word, name)) {
-            StartSection(Parser(section));
-            return;
-        }
-    }
-    StartSection(none_);
+    const unsigned section = SectionOf(line);
+    StartSection(section ? Parser(section) : none_);
 }
 
 void TReportReader::EndSection()

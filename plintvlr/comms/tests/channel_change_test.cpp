@@ -825,7 +825,8 @@ namespace {
 
 // A program killed at any change to a file while the protocol change is
 // stored leaves a project whose next opening puts every table back as it
-// was before the change, and says so once.
+// was before the change, and says so once; killed as it removes the
+// journal it has already marked done, the change is stored.
 TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectIsOpened)
 {
     adatabase& db = TwoChannelProject("KILLED");
@@ -848,6 +849,7 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         return told;
     };
     int killed = 0;
+    int storedSince = 0;
     for (int n = 1;; ++n) {
         SCOPED_TRACE(testing::Message() << "killed at change " << n);
         ASSERT_LT(n, 400);
@@ -880,6 +882,17 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
             break;
         }
         ++killed;
+        if (Record(*started, 8, 123) == HexVector("7B 00 50 00 11")) {
+            // Killed as it removed its journal, which it had marked done:
+            // the change is stored whole, and nothing is said.
+            EXPECT_EQ(toldTakenBack(prompts), 0);
+            EXPECT_EQ(Record(*started, 3, 7)[8], 0x21);
+            EXPECT_FALSE(FileExists(folder + "/dtb-undo.jnl"));
+            storedSince = storedSince ? storedSince : n;
+            started->SetModified(false);
+            continue;
+        }
+        EXPECT_EQ(storedSince, 0) << "a kill after one that left the change stored took it back";
         EXPECT_EQ(AllRecords(*started), before);
         EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x61);
         EXPECT_LE(toldTakenBack(prompts), 1);

@@ -2,10 +2,12 @@
 
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/text_pool.h"
 
 #include "platform/base/files.h"
+#include "platform/base/prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,19 @@ protected:
             table.SetEntryTextNumber(table.GetEntryCount() - 1, text);
         }
         ASSERT_TRUE(table.Save()) << number;
+    }
+
+    // A pool of five texts, two of which no table uses, and two tables
+    // naming the other three (and no text): what the packing starts from.
+    static void StoreTablesOverAPoolWithGaps()
+    {
+        pile pool;
+        std::uint32_t id = 0;
+        for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
+            pool.Add(text, id);
+        ASSERT_EQ(pool.Store(), DF_OK);
+        Store(1, "First", {2, 5}, &pool);
+        Store(2, "Second", {3, 2, 0}, &pool);
     }
 
     static std::vector<std::string> Names(Menv_registry& registry)
@@ -103,13 +118,7 @@ TEST_F(MenvRegistryTest, TableFiveCountsEveryTableAsTheDatabaseDoes)
 TEST_F(MenvRegistryTest, PackingKeepsExactlyTheTextsTablesUse)
 {
     adatabase& db = CreateAndOpen("PACK");
-    pile pool;
-    std::uint32_t id = 0;
-    for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
-        pool.Add(text, id);
-    ASSERT_EQ(pool.Store(), DF_OK);
-    Store(1, "First", {2, 5}, &pool);
-    Store(2, "Second", {3, 2, 0}, &pool);
+    StoreTablesOverAPoolWithGaps();
 
     db.PackMessageTexts();
 
@@ -169,13 +178,7 @@ TEST_F(MenvRegistryTest, PackingThatCannotWriteLeavesEveryTableWithItsTexts)
     for (int nth = 1; nth < 200 && !completed; ++nth) {
         const std::string name = "FAIL" + std::to_string(nth);
         adatabase& db = CreateAndOpen(name);
-        pile pool;
-        std::uint32_t id = 0;
-        for (const char* text : {"unused", "alpha", "beta", "unused too", "gamma"})
-            pool.Add(text, id);
-        ASSERT_EQ(pool.Store(), DF_OK);
-        Store(1, "First", {2, 5}, &pool);
-        Store(2, "Second", {3, 2, 0}, &pool);
+        StoreTablesOverAPoolWithGaps();
         const Bytes poolBefore = Read(db, kTableSystem, kTextPoolRecord);
 
         FileFaults::FailWrite(nth);
@@ -189,6 +192,38 @@ TEST_F(MenvRegistryTest, PackingThatCannotWriteLeavesEveryTableWithItsTexts)
         completed = Read(db, kTableSystem, kTextPoolRecord) != poolBefore;
     }
     EXPECT_TRUE(completed) << "some run got through every write";
+}
+
+// The packing rewrites every table and then the pool as one command: a power
+// failure at any of its syncs leaves every table with its texts, never
+// tables renumbered against the old pool.
+TEST_F(MenvRegistryTest, APowerFailureWhilePackingLeavesEveryTableWithItsTexts)
+{
+    adatabase& db = CreateAndOpen("POWER");
+    StoreTablesOverAPoolWithGaps();
+    const Bytes poolBefore = Read(db, kTableSystem, kTextPoolRecord);
+
+    PowerFailureModel power(ProjectPath("POWER"), program_ + "/kept", 4);
+    power.Start();
+    db.PackMessageTexts();
+    power.Stop();
+    ASSERT_NE(Read(db, kTableSystem, kTextPoolRecord), poolBefore);
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
+
+    ASSERT_GT(power.States().size(), 8u);
+    for (const PowerFailureModel::State& state : power.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        power.Rebuild(state);
+        ScriptedPrompts shown;
+        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("POWER"), 1);
+        pile now;
+        ASSERT_TRUE(now.Load());
+        EXPECT_EQ(TextsOf(1, now), (std::vector<std::string>{"alpha", "gamma"}));
+        EXPECT_EQ(TextsOf(2, now), (std::vector<std::string>{"beta", "alpha", ""}));
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+    }
 }
 
 }  // namespace

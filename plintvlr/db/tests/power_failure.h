@@ -12,6 +12,12 @@
 // afterwards, each file with the inode it had, so that what an opening
 // checks of the files' identity holds as after a real power failure: every
 // file the model has seen is kept alive by a hard link of its own.
+//
+// A sync of a file's bytes and size alone (FileSyncData) is heard as any
+// sync: the model keeps no times. Syncs started together (FileSyncAll) are
+// each heard before any is done, so the states noted at the first of them
+// hold every file as at its last sync with any of its new pages written
+// back: among them every file of the group written back whole, or not.
 
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"

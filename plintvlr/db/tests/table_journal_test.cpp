@@ -163,10 +163,11 @@ protected:
     }
 
     // Runs the command on the open project and stops the program as it
-    // removes the journal: every table is written, the journal is left.
-    // The removal is the command's last change to a file: the command is
-    // run once to count them, on the same tables put back afterwards. The
-    // project is closed afterwards; the answer is its records before.
+    // marks the journal done: every table is written, the journal is left
+    // whole. Marking it done and removing it are the command's last two
+    // changes to a file: the command is run once to count them, on the
+    // same tables put back afterwards. The project is closed afterwards;
+    // the answer is its records before.
     Tables LeaveJournal(const std::string& name, const std::function<void(adatabase&)>& command)
     {
         const auto files = TableFiles(name);
@@ -182,7 +183,7 @@ protected:
         Restore(files);
         adatabase& again = _QSglobals.NewDatabase();
         EXPECT_EQ(again.OpenProject(name), 1);
-        FileFaults::KillAt(changes);
+        FileFaults::KillAt(changes - 1);
         command(again);
         EXPECT_TRUE(FileFaults::Killed());
         FileFaults::Reset();
@@ -216,6 +217,9 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
         const char* what;
         std::function<void(adatabase&)> command;
         bool stored = true;  // after the command the project holds it
+        // A table the command names ahead and never writes: no opening
+        // says it was put back.
+        const char* untouched = nullptr;
     };
     const Case cases[] = {
         {"a tag save", [](adatabase& db) {
@@ -234,13 +238,17 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
          }},
         {"an import", [](adatabase& db) {
              TableCommand import(db);
+             // As an import names the tables of its report's sections, and
+             // one it will not write.
+             const int tables[] = {kTableAnalogTags, kTableDigitalTags, kTablePages};
+             import.WillWrite(tables);
              for (std::uint32_t key = 1; key <= 120; key += 4) {
                  const Bytes tag = Filled(36 + key % 20, static_cast<std::uint8_t>(key + 3));
                  ASSERT_EQ(db.PutAnalogTag(key, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
                  ASSERT_EQ(db.PutDigitalTag(key + 200, tag.data(), 20), 0);
              }
              ASSERT_TRUE(import.Finish());
-         }},
+         }, true, "dtb-04.db3"},
         {"a compaction", [](adatabase& db) {
              TableCommand deletes(db);
              for (std::uint32_t key = 2; key <= 60; ++key) {
@@ -303,6 +311,9 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
             }
             for (const PromptRequest& prompt : shown) {
                 ASSERT_EQ(prompt.caption, kCaption) << prompt.text;
+                if (c.untouched) {
+                    EXPECT_FALSE(Says(prompt.text, c.untouched)) << prompt.text;
+                }
                 if (Says(prompt.text, kTakenBack)) {
                     ++takenBack;
                     EXPECT_TRUE(hadJournal);

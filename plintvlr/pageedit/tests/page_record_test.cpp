@@ -532,9 +532,11 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
     SetProjectRecipeList(nullptr);
 }
 
-// A page and its recipe counts are saved as one command: a power failure at
-// any sync of the save leaves the page as it was with the counts as they
-// were, or both as saved, also when the save makes the counter file.
+// A page and its recipe counts are saved as one command, and deleted as one:
+// a power failure at any sync of the save leaves the page as it was with the
+// counts as they were, or both as saved, also when the save makes the
+// counter file; one at any sync of the delete leaves both there or both
+// gone.
 TEST_F(PageRecordTest, APowerFailureLeavesThePageAndItsCountsBothSavedOrNeither)
 {
     Open(9);
@@ -560,32 +562,52 @@ TEST_F(PageRecordTest, APowerFailureLeavesThePageAndItsCountsBothSavedOrNeither)
             counts += " " + std::to_string(pair.id) + "x" + std::to_string(pair.count);
         return StoredPage(1) + " |" + counts;
     };
-    const std::string before = saved();
 
-    PowerFailureModel power(ProjectPath("PAGES"), program_ + "/kept", 4);
-    power.Start();
-    ASSERT_TRUE(model.SavePage(kPage, 1));
-    power.Note("the save's return");
-    power.Stop();
-    const std::string after = saved();
-    ASSERT_NE(after, before);
-    ASSERT_NE(after.find("| 4x1"), std::string::npos) << after;
-    Db().SetModified(false);
-    _QSglobals.NewDatabase();
-
-    ASSERT_GT(power.States().size(), 8u);
-    for (const PowerFailureModel::State& state : power.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        power.Rebuild(state);
-        ScriptedPrompts shown;
-        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
-        const std::string found = saved();
-        EXPECT_TRUE(found == before || found == after) << found;
-        if (state.where == "the save's return") {
-            EXPECT_EQ(found, after);
+    struct Case {
+        const char* what;
+        std::function<void()> command;
+        const char* counts;  // the counts after it
+    };
+    const Case cases[] = {
+        {"the save", [&] { ASSERT_TRUE(model.SavePage(kPage, 1)); }, "| 4x1"},
+        {"the delete", [&] {
+             ASSERT_EQ(SizeRectManager::DeletePage(1), 0);
+             EXPECT_FALSE(Db().GetPageSummary()->IsStored(1));
+         }, "|"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (round > 0) {
+            ScriptedPrompts shown;
+            ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
         }
+        const std::string before = saved();
+        PowerFailureModel power(ProjectPath("PAGES"), program_ + "/kept" + std::to_string(++round), 4);
+        power.Start();
+        c.command();
+        power.Note("the command's return");
+        power.Stop();
+        const std::string after = saved();
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(after.ends_with(c.counts)) << after;
         Db().SetModified(false);
         _QSglobals.NewDatabase();
+
+        ASSERT_GT(power.States().size(), 8u);
+        for (const PowerFailureModel::State& state : power.States()) {
+            SCOPED_TRACE("a power failure at " + state.where);
+            power.Rebuild(state);
+            ScriptedPrompts shown;
+            ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
+            const std::string found = saved();
+            EXPECT_TRUE(found == before || found == after) << found;
+            if (state.where == "the command's return") {
+                EXPECT_EQ(found, after);
+            }
+            Db().SetModified(false);
+            _QSglobals.NewDatabase();
+        }
     }
     SetProjectRecipeList(nullptr);
 }

@@ -4,7 +4,6 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
-#include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/ui/font_dialog.h"
@@ -24,7 +23,6 @@
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_dialog.h"
-#include "plintvlr/tables/recipe_groups.h"
 #include "platform/base/embedded_file.h"
 #include "platform/base/profile.h"
 #include "platform/ui/mdi_client.h"
@@ -396,18 +394,8 @@ void TGraphEditor::CmDeletePage()
     if (IsStoredPage(deleted) || unreadable_) {
         // A delete the project refuses (it has said why) leaves the page
         // shown and listed.
-        if (!IsDeleteDone(Database().DeletePage(static_cast<std::uint32_t>(deleted))))
+        if (!IsDeleteDone(SizeRectManager::DeletePage(static_cast<std::uint32_t>(deleted))))
             return;
-        if (tpsummary* summary = Summary(); summary && summary->IsStored(deleted))
-            summary->Remove(deleted);
-        TIdCounter usage;
-        if (usage.RemovePage(static_cast<std::uint32_t>(deleted))) {
-            if (TRecipeArray* recipes = GetProjectRecipeList()) {
-                TIdCounter all;
-                if (all.LoadAll())
-                    recipes->ApplyUseCounts(all);
-            }
-        }
     }
     if (FirstStoredPage() == 0) {
         OpenPage(1);

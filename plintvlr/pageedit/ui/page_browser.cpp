@@ -9,6 +9,7 @@
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/page_transfer.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/browser_string_ids.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -448,10 +449,10 @@ void tppickDlg::CmCut()
     if (!CopyPage(page))
         return;
     // A delete the project refuses (it has said why) leaves the page listed.
-    if (!IsDeleteDone(_QSglobals.GetDatabase().DeletePage(static_cast<std::uint32_t>(page))))
+    // The page's recipe counts go with it, as the editor's delete takes
+    // them: counts left behind would keep its recipe groups in use.
+    if (!IsDeleteDone(SizeRectManager::DeletePage(static_cast<std::uint32_t>(page))))
         return;
-    if (tpsummary* summary = Summary())
-        summary->Remove(page);
     FillList();
     if (Summary() && Summary()->GetCount() == 0) {
         Tell(GetHandle(), Str(kStrBrowserLastPageDeleted), Str(kStrApplicationMessage), MB_ICONEXCLAMATION);

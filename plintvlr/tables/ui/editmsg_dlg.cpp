@@ -6,6 +6,7 @@
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/spin_num_edit.h"
 #include "plintvlr/shell/error_call.h"
@@ -532,6 +533,10 @@ bool editmsg_Dlg::Save()
         table.SetEntryTextNumber(at, texts[i].number);
     }
 
+    // The new texts and the table that names them are one command: a power
+    // failure leaves both stored or neither. A command whose journal could
+    // not be ended was taken back, and said.
+    TableCommand command(_QSglobals.GetDatabase());
     if (merged == TPoolMergeResult::Added && pool->Store() != 0) {
         Fail(kStrMsgPoolTooLarge, kStrMsgPoolFullCaption);
         return false;
@@ -542,7 +547,7 @@ bool editmsg_Dlg::Save()
         registry.Add(name, id);
         number_ = static_cast<std::int32_t>(id);
         table.SetNumber(number_);
-        if (!table.Save())
+        if (!table.Save() || !command.Finish())
             return false;
         TellBrowser(0, number_);
         TellMessagePage();
@@ -552,7 +557,7 @@ bool editmsg_Dlg::Save()
             TellBrowser(1, number_);
             registry.RenameId(static_cast<std::uint32_t>(number_), name);
         }
-        if (!table.Save())
+        if (!table.Save() || !command.Finish())
             return false;
         if (renamed) {
             TellBrowser(0, number_);

@@ -6,6 +6,8 @@
 
 #include "plintvlr/pageedit/ui/page_browser.h"
 
+#include "plintvlr/db/id_counter.h"
+
 #include "plintvlr/pageedit/page_transfer.h"
 #include "plintvlr/pageedit/tests/page_test_util.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -582,12 +584,17 @@ TEST_F(PageBrowserTest, CutCopiesThePageAndDeletesIt)
     EXPECT_EQ(Messages(), (Lines{"Delete graphic page: Are you sure you want to delete?"}));
     EXPECT_EQ(StoredPage(5), Hex(Parse(kPage5)));
 
+    // The page's recipe counts go with it.
+    const std::uint8_t counts[] = {5, 0, 1, 0, 3, 0, 2, 0};
+    ASSERT_EQ(_QSglobals.GetDatabase().PutCounterRecord(5, counts, sizeof counts), 0);
     driver.AnswerMessageBox(IDYES);
     driver.AnswerMessageBox(IDOK);
     Command(browser, CM_CUT);
     EXPECT_EQ(Messages(), (Lines{"Delete graphic page: Are you sure you want to delete?",
                                  "Application Message: Last graphic page deleted"}));
     EXPECT_EQ(StoredPage(5), "(none)");
+    TIdCounter usage;
+    EXPECT_FALSE(usage.RemovePage(5)) << "the counts of the cut page are left";
     EXPECT_FALSE(Summary().IsStored(5));
     EXPECT_EQ(ClipboardPage(), Hex(Parse(Join({kPage5, "00"}))));
     EXPECT_EQ(Rows(browser), Lines{});

@@ -7,6 +7,9 @@
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/table_journal.h"
+#include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/text_pool.h"
 #include "plintvlr/shell/controls/value_edit.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -371,6 +374,56 @@ TEST_F(MessageTableTest, TextsOthersStoredSurviveTheEditorsSave)
     EXPECT_EQ(StoredRows(2), StoredAs({{7, "Pasted text"}}));
     EXPECT_EQ(StoredRows(1), StoredAs({{1, "Low"}}));
     EXPECT_EQ(StoredRows(3), StoredAs({{3, "Typed here"}}));
+}
+
+// A table's new texts and the table are stored as one command: a power
+// failure at any sync of the editor's save leaves both stored or neither,
+// never texts without the table that names them.
+TEST_F(MessageTableTest, APowerFailureLeavesTheTextsAndTheTableBothStoredOrNeither)
+{
+    StartWith({{"Alarms", kMsgTypeUnsignedWord, 0, {{1, "Low"}}}});
+    editmsg_Dlg& e = Open();
+    SetName(e, "Mine");
+    AddRow(e, "3", "Typed here");
+    const std::string folder = Db().GetProjectFolder();
+    // The text pool and the new table as the files hold them, read past the
+    // open project.
+    const auto onDisk = [&] {
+        std::string found;
+        for (const auto& [table, key] : {std::pair{8, kTextPoolRecord}, std::pair{5, 2u}}) {
+            const int handle = DfOpenReadOnly(folder + "/" + TableFileName(table));
+            Bytes record(65535);
+            std::uint16_t length = static_cast<std::uint16_t>(record.size());
+            if (handle >= 0 && DfReadRecord(handle, key, record.data(), length) == DF_OK)
+                found += std::string(record.begin(), record.begin() + length);
+            found += "|";
+            DfClose(handle);
+        }
+        return found;
+    };
+    const std::string before = onDisk();
+
+    PowerFailureModel power(folder, program_ + "/kept", 4);
+    power.Start();
+    Save();
+    power.Note("the save's return");
+    power.Stop();
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    ASSERT_EQ(StoredRows(2), StoredAs({{3, "Typed here"}}));
+    const std::string after = onDisk();
+
+    ASSERT_GT(power.States().size(), 8u);
+    for (const PowerFailureModel::State& state : power.States()) {
+        SCOPED_TRACE("a power failure at " + state.where);
+        power.Rebuild(state);
+        // What the next opening does first.
+        RecoverTableJournal(folder);
+        const std::string found = onDisk();
+        EXPECT_TRUE(found == before || found == after);
+        if (state.where == "the save's return") {
+            EXPECT_EQ(found, after);
+        }
+    }
 }
 
 TEST_F(MessageTableTest, FullPoolRefusesTheSaveAndWritesNothing)
