@@ -154,11 +154,12 @@ TEST_F(KelmnetTransferTest, CancelTransferClosesTheStreamAndThePanelKeepsItsData
         if (!host_.progress.empty() && host_.progress.back() >= 10 && transfer_->IsTransferring())
             host_.OnCancelTransfer();
     });
-    EXPECT_NE(node_->WaitFor("download incomplete"), "");
-    EXPECT_EQ(node_->WaitFor("closed"), "closed");
+    EXPECT_TRUE(NodeReported(*node_, driver_, "download incomplete"));
+    EXPECT_TRUE(NodeReported(*node_, driver_, "closed"));
     EXPECT_TRUE(Contents(panelDb_) == panelOld_);
     EXPECT_TRUE(host_.progressFailed);
     EXPECT_TRUE(host_.controlsEnabled);
+    EXPECT_EQ(host_.status.back(), "Download cancelled. The panel keeps the database it had.");
     EXPECT_TRUE(driver_.MessageBoxes().empty()) << "a cancel needs no message: " << LastMessage();
 }
 
