@@ -365,16 +365,27 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     });
     transfer_->ShowConfiguration();
     EXPECT_EQ(driver_.MessageBoxes().size(), boxes);
-    driver_.OnNextDialog([&](TDialog& d) {
-        driver_.Focus(d, 1014);
-        driver_.PressKey('A', MK_CONTROL);
-        driver_.TypeKeys("100");
-        driver_.Click(d, IDOK);
-    });
-    driver_.AnswerMessageBox(IDOK);
-    transfer_->ShowConfiguration();
-    ASSERT_EQ(driver_.MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(LastMessage(), "KelmnetTransTimeOut: value out of range");
+    const struct {
+        const char* typed;
+        const char* said;
+    } refused[] = {
+        {"100", "KelmnetTransTimeOut: value out of range"},
+        {"abc", "KelmnetTransTimeOut: invalid value"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        const std::size_t before = driver_.MessageBoxes().size();
+        driver_.OnNextDialog([&](TDialog& d) {
+            driver_.Focus(d, 1014);
+            driver_.PressKey('A', MK_CONTROL);
+            driver_.TypeKeys(r.typed);
+            driver_.Click(d, IDOK);
+        });
+        driver_.AnswerMessageBox(IDOK);
+        transfer_->ShowConfiguration();
+        ASSERT_EQ(driver_.MessageBoxes().size(), before + 1) << "the refusal, and no restart asked for";
+        EXPECT_EQ(LastMessage(), r.said);
+    }
     // A change that was taken takes effect at the next start: said so.
     driver_.OnNextDialog([&](TDialog& d) {
         driver_.Focus(d, 1014);
