@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <csignal>
 #include <functional>
 #include <memory>
 #include <set>
@@ -313,7 +312,7 @@ TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndTh
     EXPECT_TRUE(Contents(panelDb_) == old);
 }
 
-// A panel lost midway (its program killed), with the library's own
+// A panel lost midway (its program ends without a word), with the library's own
 // time-outs, is said as soon as its silence outlasts the bound for an
 // answer, not after a close it will never answer:
 // the message comes with the bar red, the controls back and the status line
@@ -336,7 +335,7 @@ TEST_F(KelmnetRouteTest, ALostPanelIsSaidAtOnceAndThePanelStartedAgainTakesTheNe
         if (upload)
             driver.AnswerMessageBox(IDYES);
         Start(dialog, upload ? IDC_UPLOAD_DATABASE : IDC_DOWNLOAD_DATABASE);
-        Clock::time_point killed{};
+        Clock::time_point lost{};
         Clock::time_point said{};
         bool controlsAtTheBox = false;
         std::string statusAtTheBox = "(no box)";
@@ -350,15 +349,15 @@ TEST_F(KelmnetRouteTest, ALostPanelIsSaidAtOnceAndThePanelStartedAgainTakesTheNe
             driver.PressKey(VK_RETURN);
         });
         Run([&] {
-            if (killed == Clock::time_point{} && dialog.Progress().GetPos() >= 10) {
-                node_->Signal(SIGKILL);
-                killed = Clock::now();
+            if (lost == Clock::time_point{} && dialog.Progress().GetPos() >= 10) {
+                node_->Say("exit");
+                lost = Clock::now();
             }
             redOverGreyed = redOverGreyed || (dialog.Progress().IsFailed() && !Enabled(IDC_START_TRANSFER));
         });
         ASSERT_NE(said, Clock::time_point{}) << "the loss is said";
         EXPECT_EQ(LastMessage().rfind("The transfer was broken off.", 0), 0u) << LastMessage();
-        EXPECT_LT(said - killed, CKelmnetTransfer::kFrameBound + std::chrono::seconds(2))
+        EXPECT_LT(said - lost, CKelmnetTransfer::kFrameBound + std::chrono::seconds(2))
             << "said once the panel's silence outlasts the bound, not after the close's own wait";
         EXPECT_TRUE(controlsAtTheBox);
         EXPECT_EQ(statusAtTheBox, "");
