@@ -635,9 +635,13 @@ bool CKelmnetTransfer::Cancel()
 {
     if (openState_ != kReady || !IsTransferring())
         return false;
+    // Once every byte of a download has gone, the panel takes the database
+    // with the end of the stream, and a cancel cannot take that back; nor
+    // can it take back an upload that has replaced the file. The end is
+    // awaited and said as it went.
+    if (phase_ == Phase::Transferring && !upload_ && exchange_->Position() >= exchange_->Size())
+        RequestClose();
     if (phase_ == Phase::Closing) {
-        // Everything has gone and the panel is taking the end: a cancel
-        // cannot take that back, so the end is awaited and said as it went.
         WaitForClose();
         StepClosing();
         return false;

@@ -79,9 +79,9 @@ public:
     // The Cancel Transfer button: the file of the transfer goes at once, the
     // status line says what the panel and the PC now hold, and the stream's
     // close goes on behind. True when a transfer was broken off; false when
-    // none ran, or when it had sent everything and only waited for the
-    // panel's confirmation of the end, which is waited for and said as it
-    // comes.
+    // none ran, or when a download had sent every byte (the panel takes it
+    // with the end of the stream) or an upload had replaced the file: its
+    // end is then waited for, a few seconds at most, and said as it went.
     bool Cancel() override;
     void ShowError();
     void ShowVersion() override;

@@ -225,6 +225,8 @@ TEST_F(KelmnetRouteTest, StartTransferInFieldbusModeMovesTheDatabaseDownAndBackU
 // download cancelled midway leaves the panel the database it had, an upload
 // the engineer's file as it was, and the status line says so; the dialog
 // shows the red bar and gives the controls back as fieldbus mode has them.
+// Once every byte of a download has gone, the panel takes it with the end of
+// the stream, which a cancel cannot take back: the transfer ends Complete.
 TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndThePcHold)
 {
     const std::string old = Database(3000, 'p');
@@ -238,13 +240,14 @@ TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndTh
         bool upload;
         std::vector<std::string> fault;
         std::function<void()> stop;  // empty: the panel ends it
+        int at;                      // the bar's percent at which it is stopped
         const char* message;         // the message the engineer gets, if any
         const char* report;          // the panel's report
         const char* status;          // the status line afterwards
     };
     const char* keeps = "Download cancelled. The panel keeps the database it had.";
     const Case cases[] = {
-        {"Cancel Transfer", false, {}, cancel, nullptr, "download incomplete", keeps},
+        {"Cancel Transfer", false, {}, cancel, 10, nullptr, "download incomplete", keeps},
         {"Escape",
          false,
          {},
@@ -252,19 +255,26 @@ TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndTh
              driver.Focus(dialog, IDC_CANCEL_TRANSFER);
              driver.PressKey(VK_ESCAPE);
          },
+         10,
          nullptr,
          "download incomplete",
          keeps},
-        {"the panel closes the stream", false, {"--fault", "close-after 3"}, {}, "closed the stream",
+        {"the panel closes the stream", false, {"--fault", "close-after 3"}, {}, 0, "closed the stream",
          "download incomplete", ""},
-        {"Cancel Transfer during an upload", true, {}, cancel, nullptr, "upload broken off",
+        {"Cancel Transfer during an upload", true, {}, cancel, 10, nullptr, "upload broken off",
          "Upload cancelled. The database file on this PC was not changed."},
+        // The panel's answer to the last block is late: the cancel comes before it.
+        {"Cancel Transfer once every byte has gone", false, {"--fault", "delay 800"}, cancel, 100, nullptr,
+         "download complete", ""},
     };
     int host = 13;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const bool late = c.at == 100;
+        // Small where every answer is late.
+        const std::string sent = late ? FieldbusDatabase(1, 's') : image;
         ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : old));
-        ASSERT_TRUE(WriteWholeFile(file, c.upload ? engineers : image));
+        ASSERT_TRUE(WriteWholeFile(file, c.upload ? engineers : sent));
         StartNode(host++, c.fault);
         const std::size_t boxes = driver.MessageBoxes().size() + (c.upload ? 1 : 0);
         if (c.upload)
@@ -273,7 +283,7 @@ TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndTh
         if (c.message)
             driver.AnswerMessageBox(IDOK);
         Run([&] {
-            if (c.stop && route_->IsTransferring() && dialog.Progress().GetPos() >= 10)
+            if (c.stop && route_->IsTransferring() && dialog.Progress().GetPos() >= c.at)
                 c.stop();
         });
         EXPECT_TRUE(NodeReported(*node_, driver, c.report)) << c.report;
@@ -282,10 +292,10 @@ TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndTh
             EXPECT_TRUE(Contents(file) == engineers) << "the engineer's file is as it was";
             EXPECT_FALSE(FileExists(file + ".upload"));
         } else {
-            EXPECT_TRUE(Contents(panelDb_) == old) << "the panel keeps its database";
+            EXPECT_TRUE(Contents(panelDb_) == (late ? sent : old)) << "the panel holds what the engineer is told";
         }
         EXPECT_TRUE(dialog.IsWindow()) << "the dialog stays open";
-        EXPECT_TRUE(dialog.Progress().IsFailed()) << "the bar is red";
+        EXPECT_EQ(dialog.Progress().IsFailed(), !late) << "the bar is red unless the database got through";
         ExpectControlsBackInFieldbusMode(c.status);
         if (c.message) {
             EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
