@@ -249,9 +249,12 @@ bool CKelmnetTransfer::ReadyToStart()
     window_ = host_.GetTransferWindow();
     if (!window_)
         return false;
-    // The close of the transfer before is given up: the panel has had it, or is gone.
-    if (behind_)
+    // The close of the transfer before goes first (what is left of its
+    // wait): a panel left with its stream open refuses the next one.
+    if (behind_) {
+        WaitForClose();
         EndTransfer();
+    }
     if (phase_ != Phase::Idle)
         return false;
     if (openState_ != kReady) {
@@ -615,7 +618,9 @@ void CKelmnetTransfer::Stop()
         KillTimer(window_, kPollTimer);
     if (phase_ == Phase::Idle)
         return;
-    // A close left behind is carried here: the poll timer goes with the dialog.
+    // A close left behind is carried to its end here: the poll timer goes
+    // with the dialog, and a panel left with its stream open refuses the
+    // next one.
     if (phase_ == Phase::Transferring)
         RequestClose();
     if (phase_ == Phase::Closing)

@@ -10,8 +10,9 @@
 // waits for the connection, the stream and each frame are bounded and never
 // block the window. A transfer that fails or is cancelled is said at once;
 // the close of its stream, which a lost panel never answers, goes on behind
-// on the poll timer. Only the dialog's end waits for a close, for a few
-// seconds at most.
+// on the poll timer; what is left of its wait is waited for only when the
+// next transfer starts or the dialog ends, as is a Cancel's once everything
+// has gone, a few seconds at most.
 //
 // An upload writes into a new file beside the engineer's database, which is
 // replaced only by a whole database of exactly the announced size.
@@ -72,9 +73,9 @@ public:
     void OnPollTimer() override;
     // WM_USER+12: acts on what the library reported.
     void OnTimerStep() override;
-    // Ends a transfer that runs, or a close left behind: closes the stream
-    // (waiting a few seconds at most for the panel's answer) and releases
-    // the connection.
+    // The dialog's end: a transfer that runs, or a close left behind, closes
+    // its stream (waiting a few seconds at most for the panel's answer) and
+    // releases the connection.
     void Stop() override;
     // The Cancel Transfer button: the file of the transfer goes at once, the
     // status line says what the panel and the PC now hold, and the stream's

@@ -163,6 +163,31 @@ TEST_F(KelmnetTransferTest, CancelTransferClosesTheStreamAndThePanelKeepsItsData
     EXPECT_TRUE(driver_.MessageBoxes().empty()) << "a cancel needs no message: " << LastMessage();
 }
 
+// Start again at once after a Cancel: the close of the cancelled stream,
+// which went on behind, is carried first, so the panel, which takes one
+// stream at a time, takes the new one and the whole database.
+TEST_F(KelmnetTransferTest, AStartRightAfterACancelGoesThrough)
+{
+    StartNode();
+    const std::string image = Database(50000, 'r');
+    ASSERT_TRUE(WriteWholeFile(pcDb_, image));
+    transfer_->DownloadDatabase();
+    bool cancelled = false;
+    Run([&] {
+        if (!cancelled && !host_.progress.empty() && host_.progress.back() >= 10) {
+            host_.OnCancelTransfer();
+            cancelled = true;
+            transfer_->DownloadDatabase();
+        }
+    });
+    ASSERT_TRUE(cancelled);
+    Run();
+    EXPECT_TRUE(driver_.MessageBoxes().empty()) << LastMessage();
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == image);
+    EXPECT_FALSE(host_.progressFailed);
+}
+
 // The panel answers a frame with two datagrams, the stream's answer and its
 // own frame, and the library reads one of them a poll: the tick that finds
 // both in takes both, and the next frame leaves in it. The node is given
