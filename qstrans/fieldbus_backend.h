@@ -15,8 +15,12 @@ public:
 
     virtual void UploadDatabase() = 0;
     virtual void DownloadDatabase() = 0;
-    // Stops a transfer that runs, and lets its file go.
-    virtual void Cancel() = 0;
+    // Stops a transfer that runs, and lets its file go; true when one was
+    // broken off (the status line then says what it left).
+    virtual bool Cancel() = 0;
+    // The dialog ends: a transfer that runs, or the close of one that ended,
+    // is finished now, waiting a few seconds at most for the panel.
+    virtual void Stop() = 0;
     // The fieldbus settings dialog, and the fieldbus library's version.
     virtual void ShowConfiguration() = 0;
     virtual void ShowVersion() = 0;

@@ -31,13 +31,16 @@ void CKelmnetRoute::DownloadDatabase()
 
 void CKelmnetRoute::Cancel()
 {
-    const bool running = IsTransferring();
-    backend_->Cancel();
     // A transfer broken off did not get through: the bar says so.
-    if (running) {
+    if (backend_->Cancel()) {
         SetProgressFailed(true);
         EnableControls();
     }
+}
+
+void CKelmnetRoute::End()
+{
+    backend_->Stop();
 }
 
 void CKelmnetRoute::ShowConfiguration()

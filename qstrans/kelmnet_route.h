@@ -24,6 +24,7 @@ public:
     void UploadDatabase() override;
     void DownloadDatabase() override;
     void Cancel() override;
+    void End() override;
     void ShowConfiguration() override;
     void ShowVersion() override;
     void OnPollTimer() override;

@@ -22,9 +22,9 @@ public:
     // back-end is not ready.
     void OnPollTimer() override {}
     void OnTimerStep() override {}
-    void Stop() {}
+    void Stop() override {}
     // Only a ready back-end has anything to cancel.
-    void Cancel() override {}
+    bool Cancel() override { return false; }
     void ShowError();
     void ShowVersion() override;
     void ShowConfiguration() override;

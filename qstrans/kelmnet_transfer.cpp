@@ -268,7 +268,15 @@ void CKelmnetTransfer::Open()
 bool CKelmnetTransfer::ReadyToStart()
 {
     window_ = host_.GetTransferWindow();
-    if (!window_ || phase_ != Phase::Idle)
+    if (!window_)
+        return false;
+    // The close of the transfer before goes first (what is left of its
+    // wait): a panel left with its stream open refuses the next one.
+    if (behind_) {
+        WaitForClose();
+        EndTransfer();
+    }
+    if (phase_ != Phase::Idle)
         return false;
     if (openState_ != kReady) {
         ShowError();
@@ -504,7 +512,20 @@ void CKelmnetTransfer::Fail(std::string text)
     failed_ = true;
     failure_ = std::move(text);
     host_.SetProgressFailed(true);
-    BeginClose();
+    // Nothing the close brings changes what is said, and a panel that was
+    // lost never answers it.
+    CloseBehind();
+    Tell();
+}
+
+void CKelmnetTransfer::CloseBehind()
+{
+    if (!RequestClose()) {
+        EndTransfer();
+        return;
+    }
+    behind_ = true;
+    LetFilesGo();
 }
 
 void CKelmnetTransfer::BeginClose()
@@ -523,6 +544,8 @@ bool CKelmnetTransfer::RequestClose()
         if (status == VNH_SUCCESS) {
             phase_ = Phase::Closing;
             Deadline(kCloseBound);
+            // The close leaves now, so the panel has it even when it is given up before its answer.
+            VNHPollCommunication();
             return true;
         }
     }
@@ -535,6 +558,10 @@ void CKelmnetTransfer::StepClosing()
     const bool closed = g_events.closeDone && g_events.closeResult == VNH_SUCCESS;
     if (!g_events.closeDone && !g_events.streamClosed && !PastDeadline())
         return;
+    if (behind_) {
+        EndTransfer();
+        return;
+    }
     streamOpen_ = false;
     // A download is whole on the panel only once the panel has taken the end of the stream.
     if (!failed_ && !upload_ && !closed) {
@@ -560,6 +587,11 @@ void CKelmnetTransfer::FailConnect(int connectionResult)
 void CKelmnetTransfer::Finish()
 {
     EndTransfer();
+    Tell();
+}
+
+void CKelmnetTransfer::Tell()
+{
     if (!failed_)
         host_.SetProgressPos(100);
     host_.EnableControls();
@@ -584,11 +616,17 @@ void CKelmnetTransfer::EndTransfer()
     if (window_)
         KillTimer(window_, kPollTimer);
     phase_ = Phase::Idle;
+    behind_ = false;
     g_stepWindow = nullptr;
     streamOpen_ = false;
     ReleaseConnection();
     exchange_.reset();
     port_.reset();
+    LetFilesGo();
+}
+
+void CKelmnetTransfer::LetFilesGo()
+{
     // An upload that did not finish leaves the engineer's file as it was.
     target_.reset();
     if (download_ >= 0) {
@@ -603,23 +641,48 @@ void CKelmnetTransfer::Stop()
         KillTimer(window_, kPollTimer);
     if (phase_ == Phase::Idle)
         return;
+    // A close left behind is carried to its end here: the poll timer goes
+    // with the dialog, and a panel left with its stream open refuses the
+    // next one.
     if (phase_ == Phase::Transferring)
         RequestClose();
-    if (phase_ == Phase::Closing) {
-        const auto until = std::chrono::steady_clock::now() + kCloseBound;
-        while (!g_events.closeDone && !g_events.streamClosed && std::chrono::steady_clock::now() < until) {
-            VNHPollCommunication();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    if (phase_ == Phase::Closing)
+        WaitForClose();
     EndTransfer();
 }
 
-void CKelmnetTransfer::Cancel()
+void CKelmnetTransfer::WaitForClose()
 {
-    if (openState_ != kReady)
-        return;
-    Stop();
+    while (!g_events.closeDone && !g_events.streamClosed && !PastDeadline()) {
+        VNHPollCommunication();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool CKelmnetTransfer::Cancel()
+{
+    if (openState_ != kReady || !IsTransferring())
+        return false;
+    // Once every byte of a download has gone, the panel takes the database
+    // with the end of the stream, and a cancel cannot take that back; nor
+    // can it take back an upload that has replaced the file. The end is
+    // awaited and said as it went.
+    if (phase_ == Phase::Transferring && !upload_ && exchange_->Position() >= exchange_->Size())
+        RequestClose();
+    if (phase_ == Phase::Closing) {
+        WaitForClose();
+        StepClosing();
+        return false;
+    }
+    failed_ = true;
+    if (phase_ == Phase::Transferring)
+        CloseBehind();
+    else
+        EndTransfer();
+    // The panel takes a database only once it has all of it and the end of
+    // the stream; an upload replaces the file only with a whole database.
+    host_.SetStatusText(QsString(upload_ ? kStrUploadCancelled : kStrDownloadCancelled));
+    return true;
 }
 
 int KelmnetErrorString(int openState, int connectionResult)

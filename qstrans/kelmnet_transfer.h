@@ -8,8 +8,11 @@
 // timer (1027, 100 ms) on the main dialog and the steps posted to it: the
 // library's callbacks only record what happened and post WM_USER+12. The
 // waits for the connection, the stream and each frame are bounded and never
-// block the window; only Cancel (and the dialog's end) waits for the close,
-// for a few seconds at most.
+// block the window. A transfer that fails or is cancelled is said at once;
+// the close of its stream, which a lost panel never answers, goes on behind
+// on the poll timer; what is left of its wait is waited for only when the
+// next transfer starts or the dialog ends, as is a Cancel's once everything
+// has gone, a few seconds at most.
 //
 // An upload writes into a new file beside the engineer's database, which is
 // replaced only by a whole database of exactly the announced size.
@@ -70,19 +73,26 @@ public:
     void OnPollTimer() override;
     // WM_USER+12: acts on what the library reported.
     void OnTimerStep() override;
-    // Ends a transfer that runs: closes the stream (waiting a few seconds at
-    // most for the panel's answer) and releases the connection.
-    void Stop();
-    // The Cancel Transfer button and the dialog's end: Stop, and the file
-    // of the transfer goes.
-    void Cancel() override;
+    // The dialog's end: a transfer that runs, or a close left behind, closes
+    // its stream (waiting a few seconds at most for the panel's answer) and
+    // releases the connection.
+    void Stop() override;
+    // The Cancel Transfer button: the file of the transfer goes at once, the
+    // status line says what the panel and the PC now hold, and the stream's
+    // close goes on behind. True when a transfer was broken off; false when
+    // none ran, or when a download had sent every byte (the panel takes it
+    // with the end of the stream) or an upload had replaced the file: its
+    // end is then waited for, a few seconds at most, and said as it went.
+    bool Cancel() override;
     void ShowError();
     void ShowVersion() override;
     void ShowConfiguration() override;
 
     int GetOpenState() const { return openState_; }
     int GetConnectionResult() const { return connectionResult_; }
-    bool IsTransferring() const override { return phase_ != Phase::Idle; }
+    // False once the engineer has been told how the transfer ended, though
+    // the stream's close may still be on its way.
+    bool IsTransferring() const override { return phase_ != Phase::Idle && !behind_; }
 
 private:
     enum class Phase { Idle, Connecting, Opening, Transferring, Closing };
@@ -104,10 +114,19 @@ private:
     void BeginClose();
     // Asks the library to close the stream; true when the close is on its way.
     bool RequestClose();
+    // The transfer ends for the engineer now: its file goes, and the close of
+    // the stream goes on behind on the poll timer.
+    void CloseBehind();
+    // Polls until the close is answered or its deadline has passed.
+    void WaitForClose();
     void FailConnect(int connectionResult);
     void Fail(std::string text);
     // Ends the transfer and tells the engineer how it went.
     void Finish();
+    // The bar, the controls, the status line and the failure's message.
+    void Tell();
+    // The transfer's files: the database being sent, the upload's new file.
+    void LetFilesGo();
     void ReleaseConnection();
     void EndTransfer();
     void Deadline(std::chrono::milliseconds bound);
@@ -134,6 +153,8 @@ private:
     std::unique_ptr<CUploadTarget> target_;
     int download_ = -1;  // the database file being sent
     bool failed_ = false;
+    // The engineer has been told; only the stream's close is left.
+    bool behind_ = false;
     std::string failure_;
 };
 

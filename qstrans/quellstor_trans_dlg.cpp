@@ -508,13 +508,14 @@ void CQuellstorTransDlg::OnCancel()
 {
     if (kind != kNone)
         progress_->SetFailed(true);
+    // The step of the transfer goes from the status line; a route may say there what its cancel left.
+    SetDlgItemText(IDC_STATUS, "");
     if (fieldbusRoute_)
         fieldbusRoute_->Cancel();
     if (serialRoute_)
         serialRoute_->Cancel();
     KillTimer(kStepTimer);
     EnableControls();
-    SetDlgItemText(IDC_STATUS, "");
     if (commPort_->GetPortOpen())
         commPort_->SetPortOpen(false);
     pending = 0;
@@ -532,7 +533,7 @@ void CQuellstorTransDlg::OnClose()
 {
     KillTimer(kStepTimer);
     if (fieldbusRoute_)
-        fieldbusRoute_->Cancel();
+        fieldbusRoute_->End();
     if (serialRoute_)
         serialRoute_->Cancel();
     if (commPort_->GetPortOpen())

@@ -29,6 +29,9 @@ public:
     virtual void DownloadDatabase() = 0;
     // Stops a transfer that runs, and lets its file go.
     virtual void Cancel() = 0;
+    // The dialog ends: as Cancel, but what is still to be said to the panel
+    // goes before the dialog's window does.
+    virtual void End() { Cancel(); }
     // The fieldbus settings dialog, and the fieldbus library's version.
     virtual void ShowConfiguration() = 0;
     virtual void ShowVersion() = 0;

@@ -121,10 +121,10 @@ public:
     // What the dialog's Cancel Transfer does for the fieldbus.
     void OnCancelTransfer()
     {
-        progressFailed = true;
-        transfer->Cancel();
-        EnableControls();
         SetStatusText("");
+        if (transfer->Cancel())
+            progressFailed = true;
+        EnableControls();
     }
 
     CKelmnetTransfer* transfer = nullptr;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <set>
@@ -39,6 +40,40 @@ std::string FieldbusDatabase(int records, char fill)
     }
     return MakeImage(spec);
 }
+
+// For as long as it lives, the library waits for an answer and a
+// reconnection as long as it does on an engineer's PC (its own defaults),
+// not as briefly as the tests' settings have it.
+class DefaultTimeOuts {
+public:
+    DefaultTimeOuts() : answer_(Set("KelmnetTransTimeOut", 15000)), reconnection_(Set("KelmnetReconnTimeOut", 20000)) {}
+    ~DefaultTimeOuts()
+    {
+        Set("KelmnetTransTimeOut", answer_);
+        Set("KelmnetReconnTimeOut", reconnection_);
+    }
+
+private:
+    // Sets the setting and answers what it was.
+    static std::int32_t Set(const std::string& name, std::int32_t ms)
+    {
+        VNHIdentifier id{};
+        id.length = static_cast<std::uint32_t>(name.size());
+        std::memcpy(id.text, name.data(), name.size());
+        VNHValue value{};
+        std::int32_t status = 0;
+        VNHGetSystemVariable(&id, &value, &status);
+        EXPECT_EQ(status, VNH_SUCCESS) << name;
+        const std::int32_t was = value.value.integer;
+        value.type = VNH_VALUE_INTEGER;
+        value.value.integer = ms;
+        VNHAssignSystemVariable(&id, &value, &status);
+        EXPECT_EQ(status, VNH_SUCCESS) << name;
+        return was;
+    }
+    std::int32_t answer_;
+    std::int32_t reconnection_;
+};
 
 class KelmnetRouteTest : public TransferFixture {
 protected:
@@ -116,8 +151,8 @@ protected:
     }
 
     // After a transfer in fieldbus mode: the controls are back, except the
-    // two downloads the fieldbus cannot carry.
-    void ExpectControlsBackInFieldbusMode()
+    // two downloads the fieldbus cannot carry, and the status line says `status`.
+    void ExpectControlsBackInFieldbusMode(const std::string& status = "")
     {
         for (int id : {IDC_START_TRANSFER, IDC_EXIT_PROGRAM, IDC_DOWNLOAD_DATABASE, IDC_UPLOAD_DATABASE,
                        IDC_SELECT_DATABASE})
@@ -126,7 +161,7 @@ protected:
         EXPECT_FALSE(Enabled(IDC_DOWNLOAD_SYSTEM));
         EXPECT_EQ(driver.OpenMenuItem(*dialog_, ID_SETTINGS_PORT), MF_GRAYED);
         EXPECT_TRUE(dialog_->IsFieldbusMode());
-        EXPECT_EQ(Field(IDC_STATUS), "");
+        EXPECT_EQ(Field(IDC_STATUS), status);
     }
 
     ~KelmnetRouteTest() override
@@ -186,56 +221,90 @@ TEST_F(KelmnetRouteTest, StartTransferInFieldbusModeMovesTheDatabaseDownAndBackU
     SaveScreenshot(driver.Grab(dialog), "qstrans_fieldbus_upload_complete.png");
 }
 
-// However a download is stopped, the panel hears the stream close and keeps
-// the database it had; the dialog shows the red bar and gives the controls
-// back as fieldbus mode has them.
-TEST_F(KelmnetRouteTest, AStoppedDownloadClosesTheStreamAndThePanelKeepsItsDatabase)
+// However a transfer is stopped, the panel hears the stream close: a
+// download cancelled midway leaves the panel the database it had, an upload
+// the engineer's file as it was, and the status line says so; the dialog
+// shows the red bar and gives the controls back as fieldbus mode has them.
+// Once every byte of a download has gone, the panel takes it with the end of
+// the stream, which a cancel cannot take back: the transfer ends Complete.
+TEST_F(KelmnetRouteTest, AStoppedTransferClosesTheStreamAndSaysWhatThePanelAndThePcHold)
 {
     const std::string old = Database(3000, 'p');
     CQuellstorTransDlg& dialog = OpenInFieldbusMode();
-    ASSERT_TRUE(WriteWholeFile(Db() + "LINE1.DTB", FieldbusDatabase(50, 'c')));
+    const std::string file = Db() + "LINE1.DTB";
+    const std::string image = FieldbusDatabase(50, 'c');
+    const std::string engineers = FieldbusDatabase(2, 'e');
+    auto cancel = [&] { driver.Click(dialog, IDC_CANCEL_TRANSFER); };
     struct Case {
         const char* what;
+        bool upload;
         std::vector<std::string> fault;
         std::function<void()> stop;  // empty: the panel ends it
+        int at;                      // the bar's percent at which it is stopped
         const char* message;         // the message the engineer gets, if any
+        const char* report;          // the panel's report
+        const char* status;          // the status line afterwards
     };
+    const char* keeps = "Download cancelled. The panel keeps the database it had.";
     const Case cases[] = {
-        {"Cancel Transfer", {}, [&] { driver.Click(dialog, IDC_CANCEL_TRANSFER); }, nullptr},
+        {"Cancel Transfer", false, {}, cancel, 10, nullptr, "download incomplete", keeps},
         {"Escape",
+         false,
          {},
          [&] {
              driver.Focus(dialog, IDC_CANCEL_TRANSFER);
              driver.PressKey(VK_ESCAPE);
          },
-         nullptr},
-        {"the panel closes the stream", {"--fault", "close-after 3"}, {}, "closed the stream"},
+         10,
+         nullptr,
+         "download incomplete",
+         keeps},
+        {"the panel closes the stream", false, {"--fault", "close-after 3"}, {}, 0, "closed the stream",
+         "download incomplete", ""},
+        {"Cancel Transfer during an upload", true, {}, cancel, 10, nullptr, "upload broken off",
+         "Upload cancelled. The database file on this PC was not changed."},
+        // The panel's answer to the last block is late: the cancel comes before it.
+        {"Cancel Transfer once every byte has gone", false, {"--fault", "delay 800"}, cancel, 100, nullptr,
+         "download complete", ""},
     };
     int host = 13;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteWholeFile(panelDb_, old));
+        const bool late = c.at == 100;
+        // Small where every answer is late.
+        const std::string sent = late ? FieldbusDatabase(1, 's') : image;
+        ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : old));
+        ASSERT_TRUE(WriteWholeFile(file, c.upload ? engineers : sent));
         StartNode(host++, c.fault);
-        Start(dialog, IDC_DOWNLOAD_DATABASE);
+        const std::size_t boxes = driver.MessageBoxes().size() + (c.upload ? 1 : 0);
+        if (c.upload)
+            driver.AnswerMessageBox(IDYES);  // the file is there: replace it
+        Start(dialog, c.upload ? IDC_UPLOAD_DATABASE : IDC_DOWNLOAD_DATABASE);
         if (c.message)
             driver.AnswerMessageBox(IDOK);
         Run([&] {
-            if (c.stop && route_->IsTransferring() && dialog.Progress().GetPos() >= 10)
+            if (c.stop && route_->IsTransferring() && dialog.Progress().GetPos() >= c.at)
                 c.stop();
         });
-        EXPECT_NE(node_->WaitFor("download incomplete"), "");
-        EXPECT_EQ(node_->WaitFor("closed"), "closed");
-        EXPECT_TRUE(Contents(panelDb_) == old) << "the panel keeps its database";
+        EXPECT_TRUE(NodeReported(*node_, driver, c.report)) << c.report;
+        EXPECT_TRUE(NodeReported(*node_, driver, "closed"));
+        if (c.upload) {
+            EXPECT_TRUE(Contents(file) == engineers) << "the engineer's file is as it was";
+            EXPECT_FALSE(FileExists(file + ".upload"));
+        } else {
+            EXPECT_TRUE(Contents(panelDb_) == (late ? sent : old)) << "the panel holds what the engineer is told";
+        }
         EXPECT_TRUE(dialog.IsWindow()) << "the dialog stays open";
-        EXPECT_TRUE(dialog.Progress().IsFailed()) << "the bar is red";
-        ExpectControlsBackInFieldbusMode();
+        EXPECT_EQ(dialog.Progress().IsFailed(), !late) << "the bar is red unless the database got through";
+        ExpectControlsBackInFieldbusMode(c.status);
         if (c.message) {
             EXPECT_NE(LastMessage().find(c.message), std::string::npos) << LastMessage();
         } else {
-            EXPECT_TRUE(driver.MessageBoxes().empty()) << "a cancel needs no message: " << LastMessage();
+            EXPECT_EQ(driver.MessageBoxes().size(), boxes) << "a cancel needs no message: " << LastMessage();
         }
         StopNode();
     }
+    ASSERT_TRUE(WriteWholeFile(file, image));
 
     // Closing the dialog during a download stops it as Cancel does before the dialog ends.
     ASSERT_TRUE(WriteWholeFile(panelDb_, old));
@@ -251,6 +320,76 @@ TEST_F(KelmnetRouteTest, AStoppedDownloadClosesTheStreamAndThePanelKeepsItsDatab
     EXPECT_NE(node_->WaitFor("download incomplete"), "");
     EXPECT_EQ(node_->WaitFor("closed"), "closed");
     EXPECT_TRUE(Contents(panelDb_) == old);
+}
+
+// A panel lost midway (its program ends without a word), with the library's own
+// time-outs, is said as soon as its silence outlasts the bound for an
+// answer, not after a close it will never answer:
+// the message comes with the bar red, the controls back and the status line
+// cleared, and no tick shows the red bar over controls still greyed. The
+// panel started again takes the next transfer at once.
+TEST_F(KelmnetRouteTest, ALostPanelIsSaidAtOnceAndThePanelStartedAgainTakesTheNextTransfer)
+{
+    const std::string old = Database(3000, 'p');
+    const std::string image = FieldbusDatabase(80, 'l');
+    const std::string engineers = FieldbusDatabase(2, 'e');
+    const std::string file = Db() + "LINE1.DTB";
+    CQuellstorTransDlg& dialog = OpenInFieldbusMode();
+    const DefaultTimeOuts libraryDefaults;
+    int host = 20;
+    for (bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "upload" : "download");
+        ASSERT_TRUE(WriteWholeFile(panelDb_, upload ? image : old));
+        ASSERT_TRUE(WriteWholeFile(file, upload ? engineers : image));
+        StartNode(host);
+        if (upload)
+            driver.AnswerMessageBox(IDYES);
+        Start(dialog, upload ? IDC_UPLOAD_DATABASE : IDC_DOWNLOAD_DATABASE);
+        Clock::time_point lost{};
+        Clock::time_point said{};
+        bool controlsAtTheBox = false;
+        std::string statusAtTheBox = "(no box)";
+        bool redAtTheBox = false;
+        bool redOverGreyed = false;
+        driver.OnNextMessageBox([&](TMessageBox&) {
+            said = Clock::now();
+            controlsAtTheBox = Enabled(IDC_START_TRANSFER) && Enabled(IDC_EXIT_PROGRAM);
+            statusAtTheBox = Field(IDC_STATUS);
+            redAtTheBox = dialog.Progress().IsFailed();
+            driver.PressKey(VK_RETURN);
+        });
+        Run([&] {
+            if (lost == Clock::time_point{} && dialog.Progress().GetPos() >= 10) {
+                node_->Say("exit");
+                lost = Clock::now();
+            }
+            redOverGreyed = redOverGreyed || (dialog.Progress().IsFailed() && !Enabled(IDC_START_TRANSFER));
+        });
+        ASSERT_NE(said, Clock::time_point{}) << "the loss is said";
+        EXPECT_EQ(LastMessage().rfind("The transfer was broken off.", 0), 0u) << LastMessage();
+        EXPECT_LT(said - lost, CKelmnetTransfer::kFrameBound + std::chrono::seconds(2))
+            << "said once the panel's silence outlasts the bound, not after the close's own wait";
+        EXPECT_TRUE(controlsAtTheBox);
+        EXPECT_EQ(statusAtTheBox, "");
+        EXPECT_TRUE(redAtTheBox);
+        EXPECT_FALSE(redOverGreyed) << "the bar said FAILED while the controls were still greyed";
+        ExpectControlsBackInFieldbusMode();
+        EXPECT_TRUE(Contents(upload ? file : panelDb_) == (upload ? engineers : old)) << "nothing half written";
+
+        // The panel's program started again on its address: the next Start goes through.
+        StartNode(host);
+        const std::size_t boxes = driver.MessageBoxes().size() + (upload ? 1 : 0);
+        if (upload)
+            driver.AnswerMessageBox(IDYES);
+        Start(dialog, upload ? IDC_UPLOAD_DATABASE : IDC_DOWNLOAD_DATABASE);
+        Run();
+        EXPECT_EQ(driver.MessageBoxes().size(), boxes) << LastMessage();
+        EXPECT_NE(node_->WaitFor(upload ? "upload complete" : "download complete"), "");
+        EXPECT_TRUE(Contents(upload ? file : panelDb_) == image);
+        EXPECT_FALSE(dialog.Progress().IsFailed());
+        StopNode();
+        ++host;
+    }
 }
 
 TEST_F(KelmnetRouteTest, TheFieldbusMenuItemsReachTheLibrary)

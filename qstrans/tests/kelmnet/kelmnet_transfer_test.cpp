@@ -154,12 +154,38 @@ TEST_F(KelmnetTransferTest, CancelTransferClosesTheStreamAndThePanelKeepsItsData
         if (!host_.progress.empty() && host_.progress.back() >= 10 && transfer_->IsTransferring())
             host_.OnCancelTransfer();
     });
-    EXPECT_NE(node_->WaitFor("download incomplete"), "");
-    EXPECT_EQ(node_->WaitFor("closed"), "closed");
+    EXPECT_TRUE(NodeReported(*node_, driver_, "download incomplete"));
+    EXPECT_TRUE(NodeReported(*node_, driver_, "closed"));
     EXPECT_TRUE(Contents(panelDb_) == panelOld_);
     EXPECT_TRUE(host_.progressFailed);
     EXPECT_TRUE(host_.controlsEnabled);
+    EXPECT_EQ(host_.status.back(), "Download cancelled. The panel keeps the database it had.");
     EXPECT_TRUE(driver_.MessageBoxes().empty()) << "a cancel needs no message: " << LastMessage();
+}
+
+// Start again at once after a Cancel: the close of the cancelled stream,
+// which went on behind, is carried first, so the panel, which takes one
+// stream at a time, takes the new one and the whole database.
+TEST_F(KelmnetTransferTest, AStartRightAfterACancelGoesThrough)
+{
+    StartNode();
+    const std::string image = Database(50000, 'r');
+    ASSERT_TRUE(WriteWholeFile(pcDb_, image));
+    transfer_->DownloadDatabase();
+    bool cancelled = false;
+    Run([&] {
+        if (!cancelled && !host_.progress.empty() && host_.progress.back() >= 10) {
+            host_.OnCancelTransfer();
+            cancelled = true;
+            transfer_->DownloadDatabase();
+        }
+    });
+    ASSERT_TRUE(cancelled);
+    Run();
+    EXPECT_TRUE(driver_.MessageBoxes().empty()) << LastMessage();
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == image);
+    EXPECT_FALSE(host_.progressFailed);
 }
 
 // The panel answers a frame with two datagrams, the stream's answer and its
@@ -364,16 +390,27 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     });
     transfer_->ShowConfiguration();
     EXPECT_EQ(driver_.MessageBoxes().size(), boxes);
-    driver_.OnNextDialog([&](TDialog& d) {
-        driver_.Focus(d, 1014);
-        driver_.PressKey('A', MK_CONTROL);
-        driver_.TypeKeys("100");
-        driver_.Click(d, IDOK);
-    });
-    driver_.AnswerMessageBox(IDOK);
-    transfer_->ShowConfiguration();
-    ASSERT_EQ(driver_.MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(LastMessage(), "KelmnetTransTimeOut: value out of range");
+    const struct {
+        const char* typed;
+        const char* said;
+    } refused[] = {
+        {"100", "KelmnetTransTimeOut: value out of range"},
+        {"abc", "KelmnetTransTimeOut: invalid value"},
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.typed);
+        const std::size_t before = driver_.MessageBoxes().size();
+        driver_.OnNextDialog([&](TDialog& d) {
+            driver_.Focus(d, 1014);
+            driver_.PressKey('A', MK_CONTROL);
+            driver_.TypeKeys(r.typed);
+            driver_.Click(d, IDOK);
+        });
+        driver_.AnswerMessageBox(IDOK);
+        transfer_->ShowConfiguration();
+        ASSERT_EQ(driver_.MessageBoxes().size(), before + 1) << "the refusal, and no restart asked for";
+        EXPECT_EQ(LastMessage(), r.said);
+    }
     // A change that was taken takes effect at the next start: said so.
     driver_.OnNextDialog([&](TDialog& d) {
         driver_.Focus(d, 1014);
