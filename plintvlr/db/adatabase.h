@@ -269,11 +269,12 @@ private:
     // Why a write of the file failed: the system's error, else what the code says.
     static std::string RecordNotChanged(const std::string& path, int code, int error);
     int WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting);
-    // What the opening of a project tells the engineer: one box with the
+    // What the opening of a project tells the engineer: one answer with the
     // caption, none for no text.
     void Say(const std::string& text, int caption) const;
     void TellDeleteFailed(const std::string& text);
-    // A put failed: the listener hears it, or the box says it.
+    // A put failed: the put failure listener hears it, else the engineer
+    // is told.
     void TellPutFailed(const std::string& cause, const std::string& text);
     // Opens one table file of the folder, making it new when it is missing or
     // holds no header; adds to the texts what the engineer must be told.

@@ -7,8 +7,6 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
-#include "plintvlr/base/main_window.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/atag.h"
@@ -58,7 +56,7 @@ int LockFolder(const std::string& folder)
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     char text[512];
     std::snprintf(text, sizeof text, Str(kStrProjectInUseText), project.c_str());
-    AppMessageBox(GetMainWindowHandle(), text, Str(kStrProjectInUse), MB_ICONEXCLAMATION);
+    TellEngineer({text, Str(kStrProjectInUse)});
     return kLockHeld;
 }
 
@@ -287,7 +285,7 @@ bool adatabase::OpenFiles(std::string_view name)
 void adatabase::Say(const std::string& text, int caption) const
 {
     if (!text.empty())
-        AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(caption), MB_ICONEXCLAMATION);
+        TellEngineer({text, Str(caption)});
 }
 
 bool adatabase::CheckAccess(const std::string& folder)
@@ -401,15 +399,13 @@ int adatabase::OpenProject(std::string_view name)
         const Quellstor& stored = PanelModelOf(r[70]);
         const int toType = stored.GetConversionType();
         if (!stored.OpensAsStored() && !toType) {
-            AppMessageBox(GetMainWindowHandle(), Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported),
-                          MB_ICONEXCLAMATION);
+            TellEngineer({Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported)});
             return 0;
         }
         if (toType) {
             const std::string text =
                 std::string(Str(kStrConvertDatabaseTo)) + Str(PanelModelOf(toType).GetConversionQuestionId());
-            if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            if (!AskEngineer({text, Str(kStrOldDatabaseType)})) {
                 conversionDeclined_ = true;
                 return 0;
             }

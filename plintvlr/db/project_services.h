@@ -11,6 +11,8 @@
 // is left out: no object is made and its byte total stays 0. Tests register
 // only what they exercise.
 
+#include "plintvlr/db/database_answer.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +102,8 @@ struct ProjectHooks {
 
     // Program-wide objects; the caller keeps ownership.
     ProjectShell* shell = nullptr;
+    // Hears what the database tells and asks the engineer (database_answer.h).
+    DatabaseListener* listener = nullptr;
     ProjectBitmapLibrary* bitmapLibrary = ProgramBitmapLibrary();
 };
 
