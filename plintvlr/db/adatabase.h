@@ -13,6 +13,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/project_tables.h"
+#include "plintvlr/db/quellstor.h"
 #include "platform/base/files.h"
 
 #include <array>
@@ -302,7 +303,7 @@ private:
     OwnedPart fonts_;
     std::string name_;
     std::string version_ = "00.00";
-    int panelType_ = 14;
+    int panelType_ = kDefaultPanelType;
     int protocol_ = 0;
     bool open_ = false;
     bool old_ = false;

@@ -419,7 +419,7 @@ int adatabase::OpenProject(std::string_view name)
         if (version_.empty())
             version_ = "0.00";
     } else {
-        panelType_ = 14;
+        panelType_ = kDefaultPanelType;
         version_ = "1.0";
     }
 
@@ -429,8 +429,9 @@ int adatabase::OpenProject(std::string_view name)
         protocol_ = StoredProtocol(GetLe16(&(*ports)[10]));
 
     // What the open puts right by itself is not tried on a project that
-    // cannot be written.
-    if (panelType_ == 14 && !readOnly_) {
+    // cannot be written. A panel whose backlight is always on takes a
+    // timeout of 0 or 60 only.
+    if (Quellstor(panelType_).HasFixedBacklight() && !readOnly_) {
         auto settings = ReadRecordPadded(HandleOf(kTableSystem), kRecSystemSettings, 0);
         if (!settings) {
             EnsureSystemSettingsRecord();
