@@ -64,32 +64,36 @@ constexpr Family P1e(const char* name, const char* prefix, bool largeUpload, int
             .databaseNeedsPanelType = revision2};
 }
 
-// The K and M text panels (15 to 18).
-constexpr Family Pcg(const char* name)
+// A text panel takes one protocol file, on both ports, and its databases go
+// only to a panel that has said its type.
+constexpr Family TextPanel(const char* name, const char* prefix, const char* takes, const char* file, int filter)
 {
     return {.modelName = name,
-            .commandPrefix = "QSG",
-            .takes = {"PCG", "PCG", ""},
-            .comm1File = "pcg",
-            .comm1FileBefore33 = "pcg",
-            .comm2File = "pcg",
-            .largeUpload = true,
-            .smallFrames = true,
+            .commandPrefix = prefix,
+            .takes = {takes, takes, ""},
+            .comm1File = file,
+            .comm1FileBefore33 = file,
+            .comm2File = file,
+            .protocolFilter = filter,
             .databaseNeedsPanelType = true};
 }
 
-// The L, N and P text panels (19 to 24).
+// The K and M text panels (15 to 18): large uploads, downloads in small
+// frames.
+constexpr Family Pcg(const char* name)
+{
+    Family family = TextPanel(name, "QSG", "PCG", "pcg", 3);
+    family.largeUpload = true;
+    family.smallFrames = true;
+    return family;
+}
+
+// The L, N and P text panels (19 to 24): the end frame is answered.
 constexpr Family Pcr(const char* name)
 {
-    return {.modelName = name,
-            .commandPrefix = "QSL",
-            .takes = {"PCR", "PCR", ""},
-            .comm1File = "pcr",
-            .comm1FileBefore33 = "pcr",
-            .comm2File = "pcr",
-            .answersEndFrame = true,
-            .protocolFilter = 4,
-            .databaseNeedsPanelType = true};
+    Family family = TextPanel(name, "QSL", "PCR", "pcr", 4);
+    family.answersEndFrame = true;
+    return family;
 }
 
 constexpr std::array<Family, kPanelTypeCount> kFamilies = {{
