@@ -3,7 +3,8 @@
 // it: the owned objects of an open project whose classes other subsystems
 // define (fonts, page summary), the steps
 // of opening a project that belong to them, the shell's status line and main
-// window, and the program's bitmap library.
+// window, the listener that shows what the database tells the engineer, and
+// the program's bitmap library.
 //
 // The database never links those subsystems: each registers its part here at
 // start-up (its Register...Services function), and the program's start-up
