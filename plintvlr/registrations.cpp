@@ -34,6 +34,7 @@
 #include "plintvlr/elements/ui/register_element_sheets.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
+#include "plintvlr/shell/database_answers.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/project_dialogs.h"
@@ -56,6 +57,8 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"transfer command", &RegisterTransferCommand},
     {"printing commands", &RegisterPrintingCommands},
     {"editor bases", &RegisterEditorBases},
+    // What the project database tells and asks the engineer, in message boxes.
+    {"database answers", &RegisterDatabaseAnswers},
     {"tool bar commands", &RegisterToolBarCommands},
     // Graphic elements: the drawn element kinds (how the page editor reads,
     // places and shows each), the project's panel fonts (made when a project

@@ -1,7 +1,9 @@
 #pragma once
-// What the transfer program knows of each panel type (0 to 26): its model
-// name, the extensions of its protocol driver files, the three-letter code
-// of its system software command files, and how its serial line differs.
+// What the transfer program knows of each panel type (0 to 26), one row of
+// one table each: its model name, the extensions of its protocol driver
+// files, the three-letter code of its system software command files, how
+// its serial line differs, and which databases it runs. A number outside
+// 0 to 26 gets the answers of type 0, which the program knows nothing of.
 
 #include <cstdint>
 #include <string>
@@ -41,3 +43,17 @@ CProtocolExtensions ProtocolExtensions(int panelType);
 bool HasLargeUpload(int panelType);
 bool HasSmallFrames(int panelType);
 bool AnswersEndFrame(int panelType);
+
+// The filter of the Comm 1 protocol file dialog (1-based: p1e, pcd, pcg,
+// pcr) that shows the files of the panel type.
+int ProtocolFilterIndex(int panelType);
+
+// The type a panel that reports this type is taken for: 8 for 6 (the old
+// F panels), else the type itself.
+int TypeTakenFor(int reported);
+// The type whose databases the panel type also runs (a second revision runs
+// those of the first: 9 for 25, 14 for 26); 0 for none.
+int RunsDatabasesOf(int panelType);
+// Whether a database of the panel type goes only to a panel that has said
+// its type (the text panels and the second revisions, 15 to 26).
+bool DatabaseNeedsPanelType(int panelType);

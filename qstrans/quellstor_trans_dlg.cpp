@@ -233,15 +233,7 @@ void CQuellstorTransDlg::SelectFile(int item, int hardwareIndex)
         name = &app_.protocolName1;
         title = kStrSelectProtocolFile;
         filter = QsString(kStrProtocol1Filter);
-        const int type = CPanelFile(DatabaseFile()).ReadPanelType();
-        if (type == 11)
-            filterIndex = 2;
-        else if (type == 9 || type == 14 || type == 25 || type == 26)
-            filterIndex = 1;
-        else if (type >= 19 && type <= 24)
-            filterIndex = 4;
-        else
-            filterIndex = 3;
+        filterIndex = ProtocolFilterIndex(CPanelFile(DatabaseFile()).ReadPanelType());
         break;
     }
     case kItemProtocol2:

@@ -524,8 +524,7 @@ void CSerialTransfer::OnPanelTypeReply(StepCause cause)
         state_.retryCount = 0;
         replied = true;
     }
-    if (type == 6)
-        type = 8;
+    type = TypeTakenFor(type);
     if (type < 0 || type >= kPanelTypeCount)
         type = 0;
     state_.panelType = type;
@@ -559,11 +558,9 @@ void CSerialTransfer::CheckPanelType(bool replied)
     case CSerialTransferState::kDatabase: {
         int fileType = files_.DatabasePanelType(host_.FileFolder(kind) + host_.FileName(kind));
         // The second revisions run the first one's databases.
-        if (type == 25 && fileType == 9)
-            fileType = 25;
-        if (type == 26 && fileType == 14)
-            fileType = 26;
-        if (fileType == type || (!replied && (fileType < 15 || fileType > 26))) {
+        if (const int older = RunsDatabasesOf(type); older && fileType == older)
+            fileType = type;
+        if (fileType == type || (!replied && !DatabaseNeedsPanelType(fileType))) {
             StartPanelVersion();
         } else {
             const std::string fileModel = PanelModelName(fileType);

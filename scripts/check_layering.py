@@ -9,7 +9,10 @@ the whole program's tests in plintvlr/tests. Each
 `#include "..."` line is checked:
 
 - plintvlr/base includes only platform/ and itself;
-- plintvlr/db includes only platform/, plintvlr/base and itself;
+- plintvlr/db includes only platform/, plintvlr/base and itself, and
+  never the message box (the program's, the application's or the
+  platform's): the database tells its listener what happened, and the
+  shell shows it;
 - a core includes no platform/ui, no Qt Widgets header, no ui/ folder and
   nothing of plintvlr/shell;
 - plintvlr/shell includes no ui/ folder.
@@ -42,6 +45,13 @@ NOT_YET_SPLIT = set()
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+# The message boxes below the shell, which the database must not reach.
+MESSAGE_BOX_HEADERS = (
+    "plintvlr/base/message_box.h",
+    "plintvlr/base/app.h",
+    "platform/base/prompt.h",
+)
 
 COMMON_WIDGET_HEADERS = {
     "QAbstractButton", "QApplication", "QCheckBox", "QComboBox", "QDialog",
@@ -99,6 +109,8 @@ def offence(path, layer, bracket, target, widget_headers):
     elif layer == "db":
         if not target.startswith(("platform/", "plintvlr/base/", "plintvlr/db/")):
             return "the database includes only platform/, plintvlr/base and plintvlr/db"
+        if target in MESSAGE_BOX_HEADERS:
+            return "the database shows no message box: it tells its listener (plintvlr/db/database_answer.h)"
     elif layer == "core":
         if target.startswith("plintvlr/shell/"):
             return "a window-free core includes the shell above it"
@@ -154,6 +166,11 @@ def self_test():
         ("plintvlr/db/a.cpp", '#include "plintvlr/shell/app.h"', True),
         ("plintvlr/db/b.cpp", '#include "plintvlr/elements/size_rect.h"', True),
         ("plintvlr/db/c.cpp", '#include "plintvlr/base/str.h"', False),
+        ("plintvlr/db/c1.cpp", '#include "plintvlr/base/message_box.h"', True),
+        ("plintvlr/db/c2.cpp", '#include "plintvlr/base/app.h"', True),
+        ("plintvlr/db/tests/c3.cpp", '#include "platform/base/prompt.h"', True),
+        ("plintvlr/db/c4.cpp", '#include "plintvlr/base/main_window.h"', False),
+        ("plintvlr/comms/c5.cpp", '#include "plintvlr/base/message_box.h"', False),
         ("plintvlr/db/tests/d.cpp", '#include "plintvlr/tables/recipe_op.h"', True),
         ("plintvlr/base/e.cpp", '#include "plintvlr/db/adatabase.h"', True),
         ("plintvlr/base/f.cpp", '#include "platform/ui/application.h"', False),

@@ -1,5 +1,6 @@
 #pragma once
-// The configuration program's message box, for every layer: the database and
+// The configuration program's message box, for every layer above the
+// database (which shows nothing: it tells its listener, database_answer.h):
 // the window-free cores show their boxes here without knowing the
 // application class. TApp::MessageBox (app.h) is the same box for code that
 // has the application object at hand.

@@ -89,11 +89,13 @@ struct KeyName {
 
 constexpr KeyName kOperationKeys[] = {{28, "[D0]"}, {29, "[TG]"}, {30, "[DW]"}, {31, "[RP]"}, {13, "[CR]"}};
 
-constexpr KeyName kKeyNames1[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[AL]"}, {163, "[DO]"}, {164, "[MM]"},
+// The names of the special keys, by the special-key table of the panel
+// (Quellstor::GetSpecialKeyTable).
+constexpr KeyName kTable3KeyNames[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[AL]"}, {163, "[DO]"}, {164, "[MM]"},
                                   {165, "[AA]"}, {168, "[UP]"}, {169, "[DN]"}, {170, "[PR]"}};
-constexpr KeyName kKeyNames2[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[MM]"}, {164, "[DO]"}, {165, "[TR]"},
+constexpr KeyName kTable2KeyNames[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[MM]"}, {164, "[DO]"}, {165, "[TR]"},
                                   {166, "[PR]"}, {168, "[AL]"}, {169, "[AA]"}, {163, "[UP]"}, {175, "[DN]"}};
-constexpr KeyName kKeyNames3[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[AL]"}, {163, "[MN]"}, {164, "[DO]"},
+constexpr KeyName kTable1KeyNames[] = {{160, "[GR]"}, {161, "[OV]"}, {162, "[AL]"}, {163, "[MN]"}, {164, "[DO]"},
                                   {165, "[PR]"}, {166, "[MM]"}, {167, "[AA]"}, {168, "[UP]"}, {169, "[DN]"}};
 
 int PanelType()
@@ -104,12 +106,10 @@ int PanelType()
 // The name of a key on the open project's panel type, or null.
 const char* KeyNameOf(int code)
 {
-    const int panel = PanelType();
-    std::span<const KeyName> panelKeys = kKeyNames1;
-    if (panel == 5 || panel == 8 || panel == 10 || panel == 13)
-        panelKeys = kKeyNames2;
-    else if (panel == 6 || panel == 7)
-        panelKeys = kKeyNames3;
+    const int table = PanelModelOf(PanelType()).GetSpecialKeyTable();
+    const std::span<const KeyName> panelKeys = table == 1   ? std::span<const KeyName>(kTable1KeyNames)
+                                               : table == 2 ? std::span<const KeyName>(kTable2KeyNames)
+                                                            : std::span<const KeyName>(kTable3KeyNames);
     for (const KeyName& key : panelKeys)
         if (key.code == code)
             return key.name;

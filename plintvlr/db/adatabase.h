@@ -13,6 +13,7 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/project_tables.h"
+#include "plintvlr/db/quellstor.h"
 #include "platform/base/files.h"
 
 #include <array>
@@ -269,11 +270,12 @@ private:
     // Why a write of the file failed: the system's error, else what the code says.
     static std::string RecordNotChanged(const std::string& path, int code, int error);
     int WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting);
-    // What the opening of a project tells the engineer: one box with the
+    // What the opening of a project tells the engineer: one answer with the
     // caption, none for no text.
     void Say(const std::string& text, int caption) const;
     void TellDeleteFailed(const std::string& text);
-    // A put failed: the listener hears it, or the box says it.
+    // A put failed: the put failure listener hears it, else the engineer
+    // is told.
     void TellPutFailed(const std::string& cause, const std::string& text);
     // Opens one table file of the folder, making it new when it is missing or
     // holds no header; adds to the texts what the engineer must be told.
@@ -301,7 +303,7 @@ private:
     OwnedPart fonts_;
     std::string name_;
     std::string version_ = "00.00";
-    int panelType_ = 14;
+    int panelType_ = kDefaultPanelType;
     int protocol_ = 0;
     bool open_ = false;
     bool old_ = false;

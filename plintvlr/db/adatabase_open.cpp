@@ -7,8 +7,6 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
-#include "plintvlr/base/main_window.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/atag.h"
@@ -58,7 +56,7 @@ int LockFolder(const std::string& folder)
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     char text[512];
     std::snprintf(text, sizeof text, Str(kStrProjectInUseText), project.c_str());
-    AppMessageBox(GetMainWindowHandle(), text, Str(kStrProjectInUse), MB_ICONEXCLAMATION);
+    TellEngineer({text, Str(kStrProjectInUse)});
     return kLockHeld;
 }
 
@@ -287,7 +285,7 @@ bool adatabase::OpenFiles(std::string_view name)
 void adatabase::Say(const std::string& text, int caption) const
 {
     if (!text.empty())
-        AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(caption), MB_ICONEXCLAMATION);
+        TellEngineer({text, Str(caption)});
 }
 
 bool adatabase::CheckAccess(const std::string& folder)
@@ -401,15 +399,13 @@ int adatabase::OpenProject(std::string_view name)
         const Quellstor& stored = PanelModelOf(r[70]);
         const int toType = stored.GetConversionType();
         if (!stored.OpensAsStored() && !toType) {
-            AppMessageBox(GetMainWindowHandle(), Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported),
-                          MB_ICONEXCLAMATION);
+            TellEngineer({Str(kStrTypeNotSupportedText), Str(kStrTypeNotSupported)});
             return 0;
         }
         if (toType) {
             const std::string text =
                 std::string(Str(kStrConvertDatabaseTo)) + Str(PanelModelOf(toType).GetConversionQuestionId());
-            if (AppMessageBox(GetMainWindowHandle(), text.c_str(), Str(kStrOldDatabaseType),
-                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            if (!AskEngineer({text, Str(kStrOldDatabaseType)})) {
                 conversionDeclined_ = true;
                 return 0;
             }
@@ -423,7 +419,7 @@ int adatabase::OpenProject(std::string_view name)
         if (version_.empty())
             version_ = "0.00";
     } else {
-        panelType_ = 14;
+        panelType_ = kDefaultPanelType;
         version_ = "1.0";
     }
 
@@ -433,8 +429,9 @@ int adatabase::OpenProject(std::string_view name)
         protocol_ = StoredProtocol(GetLe16(&(*ports)[10]));
 
     // What the open puts right by itself is not tried on a project that
-    // cannot be written.
-    if (panelType_ == 14 && !readOnly_) {
+    // cannot be written. A panel whose backlight is always on takes a
+    // timeout of 0 or 60 only.
+    if (Quellstor(panelType_).HasFixedBacklight() && !readOnly_) {
         auto settings = ReadRecordPadded(HandleOf(kTableSystem), kRecSystemSettings, 0);
         if (!settings) {
             EnsureSystemSettingsRecord();

@@ -3,7 +3,6 @@
 
 #include "platform/base/file_error.h"
 #include "platform/base/files.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/journal_string_ids.h"
@@ -84,7 +83,7 @@ void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
     if (putFailureListener_)
         putFailureListener_(cause, text);
     else
-        AppMessageBox(nullptr, text.c_str(), Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION);
+        TellEngineer({text, Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
 }
 
 void adatabase::TellJournalNotWritten(const std::string& path, int error)
@@ -121,5 +120,5 @@ void adatabase::TellDeleteFailed(const std::string& text)
     if (putFailureListener_)
         putFailureListener_(text, text);
     else
-        AppMessageBox(nullptr, text.c_str(), Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION);
+        TellEngineer({text, Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
 }

@@ -2,8 +2,6 @@
 // when it is more than the panel holds.
 #include "plintvlr/db/adatabase.h"
 
-#include "plintvlr/base/main_window.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/quellstor.h"
@@ -61,6 +59,5 @@ void adatabase::CheckSize()
     const std::string caption = Str(kStrDatabaseTooLarge);
     if (hooks.shell && hooks.shell->BringWindowToTop(caption))
         return;
-    if (HWND main = GetMainWindowHandle())
-        AppMessageBox(main, Str(kStrDatabaseTooLargeText), caption.c_str(), MB_ICONINFORMATION);
+    TellEngineer({Str(kStrDatabaseTooLargeText), caption, MB_ICONINFORMATION, DatabaseAnswer::Owner::MainWindowOnly});
 }

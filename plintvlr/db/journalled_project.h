@@ -12,9 +12,9 @@ class JournalledProject {
 public:
     virtual ~JournalledProject() = default;
 
-    // Hears of each put that fails in place of the "Could not Save Record"
-    // box while it is set: the cause as the system words it, and the text
-    // the box would show.
+    // Hears of each put that fails in place of the engineer ("Could not Save
+    // Record") while it is set: the cause as the system words it, and the
+    // text the engineer would be told.
     using PutFailureListener = std::function<void(const std::string& cause, const std::string& text)>;
 
     // Record access; the results are the keyed record file's codes (DF_OK...).

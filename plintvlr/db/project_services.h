@@ -3,13 +3,16 @@
 // it: the owned objects of an open project whose classes other subsystems
 // define (fonts, page summary), the steps
 // of opening a project that belong to them, the shell's status line and main
-// window, and the program's bitmap library.
+// window, the listener that shows what the database tells the engineer, and
+// the program's bitmap library.
 //
 // The database never links those subsystems: each registers its part here at
 // start-up (its Register...Services function), and the program's start-up
 // installs the shell. A part that is not registered
 // is left out: no object is made and its byte total stays 0. Tests register
 // only what they exercise.
+
+#include "plintvlr/db/database_answer.h"
 
 #include <cstdint>
 #include <functional>
@@ -100,6 +103,8 @@ struct ProjectHooks {
 
     // Program-wide objects; the caller keeps ownership.
     ProjectShell* shell = nullptr;
+    // Hears what the database tells and asks the engineer (database_answer.h).
+    DatabaseListener* listener = nullptr;
     ProjectBitmapLibrary* bitmapLibrary = ProgramBitmapLibrary();
 };
 

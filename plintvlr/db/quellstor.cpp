@@ -3,9 +3,11 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/project_string_ids.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +136,12 @@ struct TypeAnswers {
     // and, on that type, the end of the question that asks.
     int convertsTo = 0;
     int conversionQuestionId = 0;
+    // Where New Project lists the type (1 first; 0: not offered), and the
+    // string-table id of the name it lists it under (0: the model name).
+    int newProjectEntry = 0;
+    int newProjectNameId = 0;
+    // The string-table id of the status line's short model code; 0: none.
+    int shortCodeId = 0;
     std::uint32_t saveAs = kSaveAsGraphic;
     std::uint32_t traits = 0;
 };
@@ -145,7 +153,8 @@ struct TypeRow {
 
 // The text panels answer alike but for these.
 constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint32_t saveAs, std::uint32_t traits,
-                                int textElementLimit, int textEditLimit)
+                                int textElementLimit, int textEditLimit, int shortCodeId, int newProjectEntry,
+                                int newProjectNameId = 0)
 {
     return {.font = &kFont6x9,
             .zoom = 3.0f,
@@ -160,6 +169,9 @@ constexpr TypeAnswers TextPanel(int printScale, int protocolFamilyBit, std::uint
             .protocolFamilyBit = protocolFamilyBit,
             .textElementLimit = textElementLimit,
             .textEditLimit = textEditLimit,
+            .newProjectEntry = newProjectEntry,
+            .newProjectNameId = newProjectNameId,
+            .shortCodeId = shortCodeId,
             .saveAs = saveAs,
             .traits = kTextPanel | kNoMeters | kOpensAsStored | traits};
 }
@@ -200,7 +212,8 @@ const TypeRow* RowOf(int type)
           .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
         {{kStrModelRTB, kStrCodeQSE, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 1, 1, 7, 1, 0, 5, kSpecialKeys3, 133, 25},
          {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .printScale = 470, .globalDataAddress = 0x4000,
-          .protocolFamilyBit = 8, .conversionQuestionId = kStrConvertToRTB, .saveAs = kSaveAsRTB,
+          .protocolFamilyBit = 8, .conversionQuestionId = kStrConvertToRTB, .newProjectEntry = 2,
+          .shortCodeId = kStrShortCodeRTB, .saveAs = kSaveAsRTB,
           .traits = kPageTools | kPrinter | kSecondPortPage | kFilledShapes | kRecipes | kOpensAsStored}},
         {{kStrModelUXYC, kStrCodeQSW, 640, 464, 52, 21, 1, 1, 24, 131072, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 151, 65},
          {.font = &kFont8x14, .zoom = 0.75f, .largeZoom = 1.0f, .handleSize = 6, .defaultTouch = {64, 32},
@@ -209,7 +222,8 @@ const TypeRow* RowOf(int type)
           .traits = kLargeGraphic | kLargeDisplay | kStyleBitmaps | kRecipes}},
         {{kStrModelRTA, kStrCodeQSD, 240, 48, 34, 11, 0, 0, 6, 65535, 0, 0, 0, 3, 0, 1, 31, kSpecialKeys3, 133, 25},
          {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .contrastLevels = 64, .printScale = 470,
-          .protocolFamilyBit = 16, .conversionQuestionId = kStrConvertToRTA, .saveAs = kSaveAsRTA,
+          .protocolFamilyBit = 16, .conversionQuestionId = kStrConvertToRTA, .newProjectEntry = 3,
+          .shortCodeId = kStrShortCodeRTA, .saveAs = kSaveAsRTA,
           .traits = kPageTools | kNoMeters | kRecipes | kOpensAsStored}},
         {},
         {{kStrModelUXYExp, kStrCodeQSW, 640, 464, 0, 0, 1, 1, 0, 204800, 1, 1, 1, 7, 1, 0, 5, kSpecialKeys2, 139, 65},
@@ -220,29 +234,30 @@ const TypeRow* RowOf(int type)
         {{kStrModelSWAQ, kStrCodeQSE, 240, 112, 34, 11, 40, 16, 6, 131072, 0, 1, 1, 7, 1, 0, 6, kSpecialKeys3, 133, 25},
          {.zoom = 2.0f, .largeZoom = 3.0f, .handleSize = 2, .defaultTouch = {40, 16}, .printScale = 470,
           .backlightTimeout = 60, .overviewGroupMembers = 10, .globalDataAddress = 0x4000, .protocolFamilyBit = 8,
-          .conversionQuestionId = kStrConvertToSWAQ,
+          .conversionQuestionId = kStrConvertToSWAQ, .newProjectEntry = 1, .shortCodeId = kStrShortCodeSWAQ,
           .traits = kPageTools | kPrinter | kSecondPortPage | kFilledShapes | kStyleBitmaps | kRecipes |
                     kIgnoreFunctionKeys | kFixedBacklight | kOpensAsStored}},
         {{kStrModelMA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21, kStrShortCodeMA, 9)},
         {{kStrModelKA, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21, kStrShortCodeKA, 13)},
         {{kStrModelMB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 5, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 132, 25},
-         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21)},
+         TextPanel(319, 32, kSaveAsMA, kRecipes, 20, 21, kStrShortCodeMB, 8)},
         {{kStrModelKB, kStrCodeQSG, 120, 18, 11, 11, 0, 0, 0, 32767, 0, 0, 0, 1, 0, 1, 31, kSpecialKeys3, 131, 25},
-         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21)},
+         TextPanel(319, 32, kSaveAsKA, kNoStatusLeds, 20, 21, kStrShortCodeKB, 12)},
         {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-         TextPanel(255, 64, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
+         TextPanel(255, 64, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17, kStrShortCodeLA, 11)},
         {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(255, 64, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
+         TextPanel(255, 64, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17, kStrShortCodeNA, 7)},
         {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(319, 64, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
+         TextPanel(319, 64, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21, kStrShortCodePA, 5)},
         {{kStrModelLA, kStrCodeQSG, 96, 18, 11, 11, 0, 0, 6, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 133, 25},
-         TextPanel(255, 128, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17)},
+         TextPanel(255, 128, kSaveAsLA, kLNP | kNoStatusLeds, 16, 17, kStrShortCodeLB, 10, kStrModelLB)},
         {{kStrModelNA, kStrCodeQSG, 96, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(255, 128, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17)},
+         TextPanel(255, 128, kSaveAsNA, kLNP | kTwoKeyRows | kLedKeysFromF5, 16, 17, kStrShortCodeNB, 6,
+                   kStrModelNB)},
         {{kStrModelPA, kStrCodeQSG, 120, 36, 11, 11, 0, 0, 8, 32767, 0, 0, 0, 1, 0, 0, 31, kSpecialKeys3, 135, 25},
-         TextPanel(319, 128, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21)},
+         TextPanel(319, 128, kSaveAsPA, kLNP | kEightStatusLedKeys, -1, 21, kStrShortCodePB, 4, kStrModelPB)},
     };
     if (type < 1 || type >= kTypeCount || rows[type].stored.modelNameId == 0)
         return nullptr;
@@ -620,4 +635,44 @@ int Quellstor::GetTextElementLimit() const
 int Quellstor::GetTextEditLimit() const
 {
     return AnswersOf(type).textEditLimit;
+}
+
+std::string Quellstor::GetNewProjectName() const
+{
+    const int id = AnswersOf(type).newProjectNameId;
+    return id ? Str(id) : GetModelName();
+}
+
+int Quellstor::GetShortModelCodeId() const
+{
+    return AnswersOf(type).shortCodeId;
+}
+
+int Quellstor::GetSpecialKeyTable() const
+{
+    if (specialKeys == kSpecialKeys1)
+        return 1;
+    if (specialKeys == kSpecialKeys2)
+        return 2;
+    return specialKeys == kSpecialKeys3 ? 3 : 0;
+}
+
+int Quellstor::GetGraphToolLevel() const
+{
+    if (!HasPageTools())
+        return 0;
+    return 1 + (bitmapSupport ? 1 : 0) + (GetTouchKind() != 0 ? 1 : 0);
+}
+
+std::vector<int> NewProjectTypes()
+{
+    std::vector<std::pair<int, int>> offered;  // entry, type
+    for (int type = 0; type < kTypeCount; ++type)
+        if (const int entry = AnswersOf(type).newProjectEntry)
+            offered.emplace_back(entry, type);
+    std::sort(offered.begin(), offered.end());
+    std::vector<int> types;
+    for (const auto& [entry, type] : offered)
+        types.push_back(type);
+    return types;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct PanelSize {
     int cx = 0;
@@ -36,6 +37,11 @@ bool HasKeypadDialogs();
 
 // Number of key codes in each special-key table.
 constexpr int kSpecialKeyCount = 11;
+
+// The panel type a project has when nothing says otherwise: the database
+// before a project is opened, a project without its information record, a
+// New Project dialog with no model chosen.
+constexpr int kDefaultPanelType = 14;
 
 class Quellstor {
 public:
@@ -157,7 +163,23 @@ public:
     int GetTextElementLimit() const;
     // The length the text element sheet's edit takes; 0: no limit.
     int GetTextEditLimit() const;
+    // The name New Project lists the type under: its model name, but for
+    // the second revisions of the LA, NA and PA panels (types 22 to 24).
+    std::string GetNewProjectName() const;
+    // The string-table id of the short model code the status line shows
+    // ("SWAQ"); 0 for the types that have none.
+    int GetShortModelCodeId() const;
+    // Which of the three special-key tables the keypad has (1-3; 0: none).
+    int GetSpecialKeyTable() const;
+    // How many groups of drawing tools the page editor's graphics bar
+    // offers beyond its base: none without page tools; the page tools;
+    // with bitmap support the shapes and bitmaps too; with a touch screen
+    // also the touch regions and push buttons.
+    int GetGraphToolLevel() const;
 };
+
+// The panel types New Project offers, in the order it lists them.
+std::vector<int> NewProjectTypes();
 
 // The model of a panel type, made once per type and never changed: screen and
 // font sizes are asked for at every step of laying out a text. A copy is

@@ -3,8 +3,6 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
-#include "plintvlr/base/main_window.h"
-#include "plintvlr/base/message_box.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
@@ -90,14 +88,14 @@ std::string ShortName(std::string_view fileName)
     return std::string(name.substr(0, name.find('.')));
 }
 
-void Tell(int textId, int captionId, UINT icon, HWND owner)
+void Tell(int textId, int captionId, UINT icon, DatabaseAnswer::Owner owner = DatabaseAnswer::Owner::MainWindow)
 {
-    AppMessageBox(owner, Str(textId), Str(captionId), icon);
+    TellEngineer({Str(textId), Str(captionId), icon, owner});
 }
 
 void TellNoRoom()
 {
-    Tell(kStrBitmapNoRoom, kStrBitmapCouldNotAdd, MB_ICONINFORMATION, nullptr);
+    Tell(kStrBitmapNoRoom, kStrBitmapCouldNotAdd, MB_ICONINFORMATION, DatabaseAnswer::Owner::None);
 }
 
 // The names go to their file as soon as the project's library changes, as
@@ -251,19 +249,18 @@ TQSBitmaps::ImportResult TQSBitmaps::Import(const TDib& dib, std::string_view sh
                                             bool allowDuplicate)
 {
     outSlot = -1;
-    const HWND owner = GetMainWindowHandle();
     if (!dib.IsOK()) {
-        Tell(kStrBitmapSourceError, kStrApplicationMessage, MB_ICONEXCLAMATION, owner);
+        Tell(kStrBitmapSourceError, kStrApplicationMessage, MB_ICONEXCLAMATION);
         return ImportResult::Refused;
     }
     if (dib.NumColors() != 2) {
-        Tell(kStrBitmapNotMonochrome, kStrApplicationMessage, MB_ICONEXCLAMATION, owner);
+        Tell(kStrBitmapNotMonochrome, kStrApplicationMessage, MB_ICONEXCLAMATION);
         return ImportResult::Refused;
     }
     adatabase& db = _QSglobals.GetDatabase();
     const PanelSize largest = Quellstor(db.GetPanelType()).GetMaxBitmapSize();
     if (dib.Width() > largest.cx || dib.Height() > largest.cy) {
-        Tell(kStrBitmapTooLarge, kStrApplicationMessage, MB_ICONEXCLAMATION, owner);
+        Tell(kStrBitmapTooLarge, kStrApplicationMessage, MB_ICONEXCLAMATION);
         return ImportResult::Refused;
     }
     if (!allowDuplicate) {
@@ -345,7 +342,7 @@ int TQSBitmaps::AddStyleFromFiles(const std::string (&files)[kStyleStates])
     std::array<TDib, kStyleStates> dibs;
     for (int i = 0; i < kStyleStates; ++i) {
         if (TDib::Load(files[i], dibs[static_cast<std::size_t>(i)]) != DibError::None) {
-            Tell(kStrStyleReadError, kStrStyleReadErrorCaption, MB_ICONWARNING, GetMainWindowHandle());
+            Tell(kStrStyleReadError, kStrStyleReadErrorCaption, MB_ICONWARNING);
             return -2;
         }
     }

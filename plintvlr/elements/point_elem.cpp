@@ -291,8 +291,7 @@ std::string PointElem::MakePreview() const
     int w = parts.width;
     if (w == 0) {
         w = DefaultDisplayWidth(parts.kind, p);
-        const int panel = EditedPanelType();
-        if (parts.kind == 'R' && (panel == 5 || panel == 6 || panel == 7 || panel == 8 || panel == 10 || panel == 13))
+        if (parts.kind == 'R' && PanelModelOf(EditedPanelType()).IsLargeDisplay())
             w = 32;
     }
     const int o = parts.offset;

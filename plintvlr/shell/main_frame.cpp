@@ -344,21 +344,7 @@ void MDIFrame::UpdateGraphToolBar(bool rebuild)
 {
     if (!harbor_)
         return;
-    int level = 0;
-    switch (Database().GetPanelType()) {
-    case 11:
-        level = 1;
-        break;
-    case 9:
-        level = 2;
-        break;
-    case 14:
-        level = 3;
-        break;
-    default:
-        break;
-    }
-    harbor_->GetGraphBar().SetToolLevel(level, rebuild);
+    harbor_->GetGraphBar().SetToolLevel(PanelModelOf(Database().GetPanelType()).GetGraphToolLevel(), rebuild);
 }
 
 void MDIFrame::OpenGraphicPages()

@@ -109,7 +109,7 @@ void AddModels(TComboBox& list, const std::vector<TModelChoice>& models, int sel
 int SelectedType(const TComboBox& list)
 {
     const int index = list.GetSelIndex();
-    return index < 0 ? 14 : static_cast<int>(list.GetItemData(index));
+    return index < 0 ? kDefaultPanelType : static_cast<int>(list.GetItemData(index));
 }
 
 // Writes record 102's type byte and record 101's contrast and backlight
@@ -216,12 +216,10 @@ void ListProjectFolders(TComboBox& list)
 
 std::vector<TModelChoice> NewProjectModels()
 {
-    return {
-        {Str(kStrModelSWAQ), 14}, {Str(kStrModelRTB), 9},  {Str(kStrModelRTA), 11}, {Str(kStrModelPB), 24},
-        {Str(kStrModelPA), 21},   {Str(kStrModelNB), 23},  {Str(kStrModelNA), 20},  {Str(kStrModelMB), 17},
-        {Str(kStrModelMA), 15},   {Str(kStrModelLB), 22},  {Str(kStrModelLA), 19},  {Str(kStrModelKB), 18},
-        {Str(kStrModelKA), 16},
-    };
+    std::vector<TModelChoice> models;
+    for (int type : NewProjectTypes())
+        models.push_back({PanelModelOf(type).GetNewProjectName(), type});
+    return models;
 }
 
 std::vector<TModelChoice> SaveAsModels(int t)

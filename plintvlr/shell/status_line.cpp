@@ -1,6 +1,7 @@
 #include "plintvlr/shell/status_line.h"
 
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/shell/places_string_ids.h"
 #include "platform/gdi/font.h"
 #include "platform/ui/text_gadget.h"
@@ -15,18 +16,6 @@ TStatusLine* programStatusLine = nullptr;
 // The panes hold a signed seven-digit figure whole; digits are wider than the
 // font's average character, hence the room beyond eight characters.
 constexpr UINT kPaneChars = 10;
-
-struct ModelCode {
-    int panelType;
-    int stringId;
-};
-
-constexpr ModelCode kModelCodes[] = {
-    {9, kStrModelType9},   {11, kStrModelType11}, {14, kStrModelType14}, {15, kStrModelType15},
-    {16, kStrModelType16}, {17, kStrModelType17}, {18, kStrModelType18}, {19, kStrModelType19},
-    {20, kStrModelType20}, {21, kStrModelType21}, {22, kStrModelType22}, {23, kStrModelType23},
-    {24, kStrModelType24},
-};
 
 // A right-aligned label with room for its whole text: capitals are wider
 // than the font's average character.
@@ -94,11 +83,8 @@ TStatusLine* TStatusLine::GetStatusLine()
 
 const char* TStatusLine::ModelText(int panelType)
 {
-    for (const ModelCode& code : kModelCodes) {
-        if (code.panelType == panelType)
-            return Str(code.stringId);
-    }
-    return "";
+    const int id = PanelModelOf(panelType).GetShortModelCodeId();
+    return id ? Str(id) : "";
 }
 
 void TStatusLine::SetModel(int panelType)

@@ -10,6 +10,7 @@
 #include "plintvlr/db/prot_lib.h"
 #include "plintvlr/db/tag_reference.h"
 #include "platform/base/files.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "platform/base/prompt.h"
 
@@ -842,10 +843,10 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         GetCbList().Load(opened);
         return &opened;
     };
-    const auto toldTakenBack = [](const ScriptedPrompts& prompts) {
+    const auto toldTakenBack = [](const HeardAnswers& answers) {
         int told = 0;
-        for (const PromptRequest& shown : prompts.Shown())
-            told += shown.caption == "Project not closed properly" ? 1 : 0;
+        for (const HeardAnswer& heard : answers.Heard())
+            told += heard.caption == "Project not closed properly" ? 1 : 0;
         return told;
     };
     int killed = 0;
@@ -856,6 +857,7 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         for (const auto& [name, bytes] : files)
             ASSERT_TRUE(WriteWholeFile(folder + "/" + name, std::string(bytes.begin(), bytes.end())));
         ScriptedPrompts prompts;
+        HeardAnswers answers;
         adatabase* running = open();
         PendingAdvancedRecord a(123);
         PendingAdvancedRecord b(124);
@@ -875,7 +877,7 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
 
         adatabase* started = open();
         if (!wasKilled) {
-            EXPECT_EQ(toldTakenBack(prompts), 0);
+            EXPECT_EQ(toldTakenBack(answers), 0);
             EXPECT_EQ(Record(*started, 8, 123), HexVector("7B 00 50 00 11"));
             EXPECT_EQ(Record(*started, 3, 7)[8], 0x21);
             started->SetModified(false);
@@ -895,11 +897,11 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         EXPECT_EQ(storedSince, 0) << "a kill after one that left the change stored took it back";
         EXPECT_EQ(AllRecords(*started), before);
         EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x61);
-        EXPECT_LE(toldTakenBack(prompts), 1);
-        const int told = toldTakenBack(prompts);
+        EXPECT_LE(toldTakenBack(answers), 1);
+        const int told = toldTakenBack(answers);
         started->SetModified(false);
         open()->SetModified(false);
-        EXPECT_EQ(toldTakenBack(prompts), told) << "said once";
+        EXPECT_EQ(toldTakenBack(answers), told) << "said once";
         // Only a kill before the journal was made leaves nothing to say.
         EXPECT_EQ(told, n == 1 ? 0 : 1);
     }

@@ -2,10 +2,10 @@
 
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
-#include "platform/base/prompt.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/tests/read_only_folder.h"
 
@@ -164,7 +164,7 @@ TEST_F(AdatabaseTest, ModifiedFlagOnlyForDifferentData)
 
 TEST_F(AdatabaseTest, FailedWriteKeepsTheOldRecordAndTheTotals)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("FAIL");
     const Bytes old(30, 0xAA);
     const Bytes replacement(40, 0xBB);
@@ -183,12 +183,14 @@ TEST_F(AdatabaseTest, FailedWriteKeepsTheOldRecordAndTheTotals)
     EXPECT_FALSE(db.IsModified());
     // The message names the file that could not be written, the journal
     // the table's old bytes go into first, and the system's reason.
-    ASSERT_EQ(prompts.Shown().size(), 2u);
-    EXPECT_EQ(prompts.Shown()[0].text, "The change was not stored: its journal, which lets a change stopped half way "
+    ASSERT_EQ(answers.Heard().size(), 2u);
+    EXPECT_EQ(answers.Heard()[0].text, "The change was not stored: its journal, which lets a change stopped half way "
                                        "be taken back, could not be written.\n" +
                                            ProjectPath("FAIL") + "/dtb-undo.jnl: No space left on device");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Could not Save Record");
-    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONEXCLAMATION);
+    EXPECT_EQ(answers.Heard()[0].caption, "Could not Save Record");
+    EXPECT_EQ(answers.Heard()[0].icon, MB_ICONEXCLAMATION);
+    // A refused change may come when no window is left: it has no owner.
+    EXPECT_EQ(answers.Heard()[0].owner, DatabaseAnswer::Owner::None);
 
     // The table still works afterwards.
     ASSERT_EQ(db.PutAnalogTag(9, replacement.data(), 40), 0);
@@ -243,7 +245,7 @@ TEST_F(AdatabaseTest, ARewriteAFreeBlockCanTakeDoesNotGrowTheFile)
 TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStaysReadable)
 {
     auto body = [this] {
-        ScriptedPrompts prompts;
+        HeardAnswers answers;
         adatabase& db = CreateAndOpen("RDONLY");
         const Bytes first(40, 0x61);
         const Bytes second(40, 0x62);
@@ -254,7 +256,7 @@ TEST_F(AdatabaseTest, APutIntoATableMadeReadOnlyWhileOpenIsStoredAndTheTableStay
         EXPECT_LT(DfOpen(path), 0);  // modes count for this user
         EXPECT_EQ(db.PutAnalogTag(9, second.data(), 40), 0);
         EXPECT_EQ(db.PutAnalogTag(10, third.data(), 70), 0);
-        EXPECT_TRUE(prompts.Shown().empty()) << (prompts.Shown().empty() ? "" : prompts.Shown()[0].text);
+        EXPECT_TRUE(answers.Heard().empty()) << (answers.Heard().empty() ? "" : answers.Heard()[0].text);
         EXPECT_EQ(Read(db, 1, 9), second);
         EXPECT_EQ(Read(db, 1, 10), third);
         // On disk, for a reader that opens the file afresh.
@@ -310,7 +312,7 @@ TEST_F(AdatabaseTest, APutIntoATableRemovedOrReplacedWhileOpenIsNotSaved)
                 const std::string path = ProjectPath(name) + "/dtb-01.db3";
                 const std::string system = ResolvePath(path);
                 std::filesystem::rename(system, system.substr(0, system.size() - 10) + "DTB-01.DB3");
-                ScriptedPrompts prompts;
+                HeardAnswers answers;
                 adatabase& db = _QSglobals.NewDatabase();
                 ASSERT_EQ(db.OpenProject(name), 1);
                 ASSERT_EQ(db.PutAnalogTag(9, tag.data(), 40), 0);
@@ -321,7 +323,7 @@ TEST_F(AdatabaseTest, APutIntoATableRemovedOrReplacedWhileOpenIsNotSaved)
                 }
                 if (file == File::Kept) {
                     EXPECT_EQ(change.run(db), 0);
-                    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown()[0].text;
+                    EXPECT_TRUE(answers.Heard().empty()) << answers.Heard()[0].text;
                     // On the disk, for a reader that opens the file afresh.
                     const int handle = DfOpenReadOnly(path);
                     EXPECT_GE(handle, 0);
@@ -335,14 +337,14 @@ TEST_F(AdatabaseTest, APutIntoATableRemovedOrReplacedWhileOpenIsNotSaved)
                     continue;
                 }
                 EXPECT_EQ(change.run(db), change.deletes ? 4 : 3);
-                ASSERT_EQ(prompts.Shown().size(), 1u);
-                const std::string& told = prompts.Shown()[0].text;
+                ASSERT_EQ(answers.Heard().size(), 1u);
+                const std::string& told = answers.Heard()[0].text;
                 EXPECT_NE(told.find("was removed or replaced while the project was open"), std::string::npos) << told;
                 EXPECT_NE(told.find(file == File::Replaced ? "dtb-01.db3: another file has the table file's name now"
                                                            : "dtb-01.db3: No such file or directory"),
                           std::string::npos)
                     << told;
-                EXPECT_EQ(prompts.Shown()[0].caption, change.deletes ? "Could not Delete Record"
+                EXPECT_EQ(answers.Heard()[0].caption, change.deletes ? "Could not Delete Record"
                                                                       : "Could not Save Record");
                 EXPECT_TRUE(Read(db, 1, 9).empty());
                 EXPECT_TRUE(Read(db, 1, 10).empty());
@@ -423,8 +425,8 @@ TEST_F(AdatabaseTest, OldPanelTypesAreOfferedConversion)
     for (const Case& c : {Case{1, "RTA?", 11}, Case{2, "RTB?", 9}, Case{4, "SWAQ?", 14}, Case{7, "SWAQ?", 14}}) {
         SCOPED_TRACE(c.offer);
         CreateWithSystemByte("OLD", 102, 70, c.stored);
-        ScriptedPrompts prompts;
-        prompts.Answer(IDNO).Answer(IDYES);
+        HeardAnswers answers;
+        answers.Answer(false).Answer(true);
         adatabase& refused = _QSglobals.NewDatabase();
         EXPECT_EQ(refused.OpenProject("OLD"), 0);
         refused.Close();
@@ -433,10 +435,11 @@ TEST_F(AdatabaseTest, OldPanelTypesAreOfferedConversion)
         EXPECT_EQ(db.OpenProject("OLD"), 1);
         EXPECT_EQ(db.GetPanelType(), c.converted);
         EXPECT_EQ(Read(db, 8, 102)[70], c.converted);
-        ASSERT_EQ(prompts.Shown().size(), 2u);
-        EXPECT_EQ(prompts.Shown()[0].text, std::string("Do you want to convert this database to ") + c.offer);
-        EXPECT_EQ(prompts.Shown()[0].caption, "Old database type");
-        EXPECT_EQ(prompts.Shown()[0].flags, MB_YESNO | MB_ICONEXCLAMATION);
+        ASSERT_EQ(answers.Heard().size(), 2u);
+        EXPECT_EQ(answers.Heard()[0].text, std::string("Do you want to convert this database to ") + c.offer);
+        EXPECT_EQ(answers.Heard()[0].caption, "Old database type");
+        EXPECT_TRUE(answers.Heard()[0].question);
+        EXPECT_EQ(answers.Heard()[0].icon, MB_ICONEXCLAMATION);
         db.Close();
         ASSERT_TRUE(RemoveDirTree(ProjectPath("OLD")));
     }
@@ -445,12 +448,12 @@ TEST_F(AdatabaseTest, OldPanelTypesAreOfferedConversion)
 TEST_F(AdatabaseTest, UnsupportedPanelTypeIsRefused)
 {
     CreateWithSystemByte("ODD", 102, 70, 12);
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = _QSglobals.NewDatabase();
     EXPECT_EQ(db.OpenProject("ODD"), 0);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text, "Plintorvaler doesn't support this database type.");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Error: type not supported");
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text, "Plintorvaler doesn't support this database type.");
+    EXPECT_EQ(answers.Heard()[0].caption, "Error: type not supported");
     EXPECT_FALSE(db.IsOpen());
 }
 
@@ -533,7 +536,7 @@ TEST_F(AdatabaseTest, SizeCheckShowsThePanesAndWarnsOnce)
 {
     FakeShell shell;
     GetProjectHooks().shell = &shell;
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("BIG", 16);  // 32767 bytes of panel memory
     // The system records and the COMMS_ERR tag of a text panel (34 bytes).
     const int used = 373 + 34 + 12;
@@ -541,22 +544,24 @@ TEST_F(AdatabaseTest, SizeCheckShowsThePanesAndWarnsOnce)
     EXPECT_EQ(shell.used, std::to_string(used));
     EXPECT_EQ(shell.free, std::to_string(32767 - used));
 
+    EXPECT_TRUE(answers.Heard().empty());
     const Bytes page(32767 - used - 12 + 1, 7);  // one byte too many
     ASSERT_EQ(db.PutPage(1, page.data(), static_cast<std::uint16_t>(page.size())), 0);
     EXPECT_EQ(shell.free, "-1");
-    EXPECT_TRUE(prompts.Shown().empty());  // no main window yet: no message
-
-    SetMainWindowHandle(FakeMainWindow());
+    // Said for the main window alone: before it exists (the project opened
+    // at start-up) the shell leaves it to the check that follows.
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text, "Database will not fit in Quellstor\nYou must reduce the size of your database");
+    EXPECT_EQ(answers.Heard()[0].caption, "Database is too large       ");
+    EXPECT_EQ(answers.Heard()[0].owner, DatabaseAnswer::Owner::MainWindowOnly);
+    EXPECT_EQ(answers.Heard()[0].icon, MB_ICONINFORMATION);
+    EXPECT_FALSE(answers.Heard()[0].question);
     db.CheckSize();
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text, "Database will not fit in Quellstor\nYou must reduce the size of your database");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Database is too large       ");
-    EXPECT_EQ(prompts.Shown()[0].owner, FakeMainWindow());
-    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONINFORMATION);
+    EXPECT_EQ(answers.Heard().size(), 2u);
 
     shell.warningShown = true;  // the warning is up: it is only brought forward
     db.CheckSize();
-    EXPECT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(answers.Heard().size(), 2u);
     EXPECT_EQ(shell.raised.back(), "Database is too large       ");
     db.Close();  // closing saves and checks the size: while the shell is still there
     GetProjectHooks().shell = nullptr;
@@ -583,14 +588,14 @@ TEST_F(AdatabaseTest, ProjectNamesThatAreNoFolderNamesAreRefused)
 
 TEST_F(AdatabaseTest, ASecondOpenOfTheSameProjectIsRefused)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("SHARED");
     adatabase other;
     EXPECT_EQ(other.OpenProject("SHARED"), 0);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text,
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text,
               "Project SHARED is open in another copy of Plintorvaler.\nClose it there before opening it here.");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Project in use");
+    EXPECT_EQ(answers.Heard()[0].caption, "Project in use");
     EXPECT_EQ(other.Create("SHARED"), 0);
 
     db.Close();
@@ -622,11 +627,11 @@ TEST_F(AdatabaseTest, AProjectLockedByAnotherProcessIsNotOpened)
     ASSERT_EQ(::read(locked[0], &byte, 1), 1);
     ASSERT_EQ(byte, 1);
 
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = _QSglobals.NewDatabase();
     EXPECT_EQ(db.OpenProject("BUSY"), 0);
     EXPECT_FALSE(db.IsOpen());
-    EXPECT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(answers.Heard().size(), 1u);
 
     ASSERT_EQ(::write(release[1], &byte, 1), 1);
     int status = 0;
@@ -749,7 +754,7 @@ TEST_F(AdatabaseTest, ProjectInformationRecordIsReadForThePreview)
 // behind; created again with room, it opens.
 TEST_F(AdatabaseTest, ACreationOnAFullDiskLeavesNoEmptyTableFile)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = _QSglobals.NewDatabase();
     FileFaults::FailAllWritesFrom(1);
     EXPECT_EQ(db.Create("FULL"), 0);
@@ -759,7 +764,7 @@ TEST_F(AdatabaseTest, ACreationOnAFullDiskLeavesNoEmptyTableFile)
     adatabase& again = _QSglobals.NewDatabase();
     ASSERT_EQ(again.Create("FULL"), 1);
     ASSERT_EQ(again.OpenProject("FULL"), 1);
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_TRUE(answers.Heard().empty());
 }
 
 // Table files removed, emptied, cut short or damaged while a project is
@@ -767,7 +772,7 @@ TEST_F(AdatabaseTest, ACreationOnAFullDiskLeavesNoEmptyTableFile)
 // brings up the other tables and says what became of each of these.
 TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("TABLES");
     const Bytes tag(40, 0x11);
     for (std::uint32_t key = 1; key <= 20; ++key)
@@ -779,9 +784,9 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     // Removed: the put into it is lost with the file, and said so.
     ASSERT_TRUE(FileDelete(folder + "/dtb-02.db3"));
     EXPECT_EQ(db.PutDigitalTag(2, tag.data(), 20), 3);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("removed or replaced"), std::string::npos) << prompts.Shown()[0].text;
-    EXPECT_NE(prompts.Shown()[0].text.find("dtb-02.db3: No such file or directory"), std::string::npos);
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_NE(answers.Heard()[0].text.find("removed or replaced"), std::string::npos) << answers.Heard()[0].text;
+    EXPECT_NE(answers.Heard()[0].text.find("dtb-02.db3: No such file or directory"), std::string::npos);
     EXPECT_EQ(db.PutDigitalTag(3, tag.data(), 20), 3);  // the table stays closed
     // Emptied, and the analog tags cut short in the middle of a record.
     ASSERT_TRUE(WriteWholeFile(folder + "/dtb-03.db3", ""));
@@ -790,14 +795,14 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     db.SetModified(false);
 
     adatabase& again = _QSglobals.NewDatabase();
-    const std::size_t before = prompts.Shown().size();
+    const std::size_t before = answers.Heard().size();
     ASSERT_EQ(again.OpenProject("TABLES"), 1);
-    ASSERT_EQ(prompts.Shown().size(), before + 2);
-    const std::string madeNew = prompts.Shown()[before].text;
+    ASSERT_EQ(answers.Heard().size(), before + 2);
+    const std::string madeNew = answers.Heard()[before].text;
     EXPECT_NE(madeNew.find("dtb-02.db3"), std::string::npos) << madeNew;
     EXPECT_NE(madeNew.find("dtb-03.db3"), std::string::npos) << madeNew;
     EXPECT_EQ(madeNew.find("dtb-01.db3"), std::string::npos) << madeNew;
-    const std::string damaged = prompts.Shown()[before + 1].text;
+    const std::string damaged = answers.Heard()[before + 1].text;
     EXPECT_NE(damaged.find("dtb-01.db3"), std::string::npos) << damaged;
     EXPECT_NE(damaged.find("18 records could be read"), std::string::npos) << damaged;
     EXPECT_NE(damaged.find("after key 18"), std::string::npos) << damaged;
@@ -811,13 +816,13 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
     std::string after;
     ASSERT_TRUE(ReadWholeFile(folder + "/dtb-01.db3", after));
     EXPECT_EQ(after, cut);
-    EXPECT_NE(prompts.Shown().back().text.find("kept as it is"), std::string::npos) << prompts.Shown().back().text;
+    EXPECT_NE(answers.Heard().back().text.find("kept as it is"), std::string::npos) << answers.Heard().back().text;
     // The refused delete says which table and why, as the refused put does.
-    const std::string refused = prompts.Shown().back().text;
+    const std::string refused = answers.Heard().back().text;
     EXPECT_NE(refused.find("The record was not deleted: its table file is damaged and kept as it is."),
               std::string::npos) << refused;
     EXPECT_NE(refused.find(folder + "/dtb-01.db3"), std::string::npos) << refused;
-    EXPECT_EQ(prompts.Shown().back().caption, "Could not Delete Record");
+    EXPECT_EQ(answers.Heard().back().caption, "Could not Delete Record");
     ASSERT_EQ(again.PutDigitalTag(2, tag.data(), 20), 0);
     EXPECT_EQ(Read(again, 2, 2), Bytes(tag.begin(), tag.begin() + 20));
 }
@@ -826,14 +831,14 @@ TEST_F(AdatabaseTest, MissingEmptyAndDamagedTablesAreSaid)
 // project from nothing: the project opens and the table is named.
 TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     CreateAndOpen("LOCKED").SetModified(false);
     _QSglobals.NewDatabase();
     ASSERT_TRUE(WriteWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", "not a table at all"));
     adatabase& db = _QSglobals.NewDatabase();
     ASSERT_EQ(db.OpenProject("LOCKED"), 1);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_NE(prompts.Shown()[0].text.find("dtb-04.db3: not a table file"), std::string::npos) << prompts.Shown()[0].text;
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_NE(answers.Heard()[0].text.find("dtb-04.db3: not a table file"), std::string::npos) << answers.Heard()[0].text;
     std::string kept;
     ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
     EXPECT_EQ(kept, "not a table at all");
@@ -844,15 +849,15 @@ TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
     errno = ENOENT;
     EXPECT_EQ(db.PutPage(1, page.data(), 30), 3);
     EXPECT_EQ(db.DeletePage(1), 4);
-    ASSERT_EQ(prompts.Shown().size(), 3u);
+    ASSERT_EQ(answers.Heard().size(), 3u);
     const std::string expected = "its table file was not opened with the project.\n" + ProjectPath("LOCKED") +
                                  "/dtb-04.db3: not a table file";
     for (std::size_t i = 1; i < 3; ++i) {
-        EXPECT_NE(prompts.Shown()[i].text.find(expected), std::string::npos) << prompts.Shown()[i].text;
-        EXPECT_EQ(prompts.Shown()[i].text.find("No such file"), std::string::npos) << prompts.Shown()[i].text;
+        EXPECT_NE(answers.Heard()[i].text.find(expected), std::string::npos) << answers.Heard()[i].text;
+        EXPECT_EQ(answers.Heard()[i].text.find("No such file"), std::string::npos) << answers.Heard()[i].text;
     }
-    EXPECT_EQ(prompts.Shown()[1].caption, "Could not Save Record");
-    EXPECT_EQ(prompts.Shown()[2].caption, "Could not Delete Record");
+    EXPECT_EQ(answers.Heard()[1].caption, "Could not Save Record");
+    EXPECT_EQ(answers.Heard()[2].caption, "Could not Delete Record");
     ASSERT_TRUE(ReadWholeFile(ProjectPath("LOCKED") + "/dtb-04.db3", kept));
     EXPECT_EQ(kept, "not a table at all");
 }
@@ -862,7 +867,7 @@ TEST_F(AdatabaseTest, ATableThatCannotBeOpenedIsNamed)
 // table takes puts and deletes with every record kept.
 TEST_F(AdatabaseTest, ATableWithADamagedFreeChainOpensWritable)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("FREE");
     const Bytes tag(40, 0x11), other(50, 0x22);
     for (std::uint32_t key = 1; key <= 10; ++key)
@@ -884,11 +889,11 @@ TEST_F(AdatabaseTest, ATableWithADamagedFreeChainOpensWritable)
 
     adatabase& again = _QSglobals.NewDatabase();
     ASSERT_EQ(again.OpenProject("FREE"), 1);
-    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown().front().text;
+    EXPECT_TRUE(answers.Heard().empty()) << answers.Heard().front().text;
     ASSERT_EQ(again.PutAnalogTag(3, other.data(), 50), 0);
     ASSERT_EQ(again.PutAnalogTag(11, other.data(), 50), 0);
     ASSERT_EQ(again.DeleteAnalogTag(7), 0);
-    EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown().front().text;
+    EXPECT_TRUE(answers.Heard().empty()) << answers.Heard().front().text;
     for (std::uint32_t key = 1; key <= 11; ++key)
         EXPECT_EQ(Read(again, 1, key), key == 3 || key == 11 ? other : key == 7 ? Bytes() : tag) << "key " << key;
     const int handle = DfOpenReadOnly(path);
@@ -901,7 +906,7 @@ TEST_F(AdatabaseTest, ATableWithADamagedFreeChainOpensWritable)
 // was left, which takes the put back.
 TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = CreateAndOpen("KILL");
     const Bytes first(30, 0x21), second(60, 0x22);
     ASSERT_EQ(db.PutAnalogTag(5, first.data(), 30), 0);
@@ -920,14 +925,14 @@ TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
         const bool killed = FileFaults::Killed();
         FileFaults::Reset();
         running.SetModified(false);
-        const std::size_t shown = prompts.Shown().size();
+        const std::size_t shown = answers.Heard().size();
         adatabase& started = _QSglobals.NewDatabase();
         ASSERT_EQ(started.OpenProject("KILL"), 1);
         const Bytes now = Read(started, 1, 5);
         EXPECT_TRUE(now == first || now == second) << "kill at " << n;
-        EXPECT_LE(prompts.Shown().size(), shown + 1) << "kill at " << n;
-        if (prompts.Shown().size() > shown) {
-            EXPECT_EQ(prompts.Shown().back().caption, "Project not closed properly") << "kill at " << n;
+        EXPECT_LE(answers.Heard().size(), shown + 1) << "kill at " << n;
+        if (answers.Heard().size() > shown) {
+            EXPECT_EQ(answers.Heard().back().caption, "Project not closed properly") << "kill at " << n;
             EXPECT_EQ(now, first) << "kill at " << n;
         }
         EXPECT_EQ(Read(started, 1, 9), first) << "kill at " << n;
@@ -971,7 +976,7 @@ TEST_F(ReadOnlyProjectTest, OpensWithItsModelAndStoresNothing)
         TReadOnlyFolder readOnly(ProjectPath("KA"));
         if (!readOnly.Made())
             GTEST_SKIP() << "this file system keeps no immutable flag";
-        ScriptedPrompts prompts;
+        HeardAnswers answers;
         adatabase& db = _QSglobals.NewDatabase();
         ASSERT_EQ(db.OpenProject("KA"), 1);
         EXPECT_TRUE(db.IsReadOnly());
@@ -979,21 +984,21 @@ TEST_F(ReadOnlyProjectTest, OpensWithItsModelAndStoresNothing)
         EXPECT_EQ(db.GetVersion(), "1.01");  // as its last save left it
         EXPECT_EQ(Read(db, 1, 5), Bytes(40, 0x61));
         EXPECT_TRUE(Read(db, 1, 99).empty());  // not made on a read-only project
-        ASSERT_EQ(prompts.Shown().size(), 1u);
-        const std::string said = prompts.Shown()[0].text;
+        ASSERT_EQ(answers.Heard().size(), 1u);
+        const std::string said = answers.Heard()[0].text;
         EXPECT_EQ(said.rfind("Project KA cannot be written:\n" + ProjectPath("KA"), 0), 0u) << said;
         EXPECT_NE(said.find("opened read-only"), std::string::npos) << said;
 
         const Bytes same(40, 0x61);
         EXPECT_EQ(db.PutAnalogTag(5, same.data(), 40), 0);
-        EXPECT_EQ(prompts.Shown().size(), 1u);
+        EXPECT_EQ(answers.Heard().size(), 1u);
         const Bytes other(40, 0x62);
         EXPECT_EQ(db.PutAnalogTag(5, other.data(), 40), 3);
         EXPECT_EQ(db.DeleteAnalogTag(5), 3);
         EXPECT_EQ(db.DeleteAnalogTag(77), 5);  // nothing to delete: nothing said
-        ASSERT_EQ(prompts.Shown().size(), 3u);
-        EXPECT_EQ(prompts.Shown()[1].text.rfind("The record was not saved: project KA is read-only.", 0), 0u);
-        EXPECT_EQ(prompts.Shown()[2].text.rfind("The record was not deleted: project KA is read-only.", 0), 0u);
+        ASSERT_EQ(answers.Heard().size(), 3u);
+        EXPECT_EQ(answers.Heard()[1].text.rfind("The record was not saved: project KA is read-only.", 0), 0u);
+        EXPECT_EQ(answers.Heard()[2].text.rfind("The record was not deleted: project KA is read-only.", 0), 0u);
         EXPECT_FALSE(db.IsModified());
         EXPECT_EQ(Read(db, 1, 5), Bytes(40, 0x61));
 
@@ -1001,7 +1006,7 @@ TEST_F(ReadOnlyProjectTest, OpensWithItsModelAndStoresNothing)
         // is not said twice.
         db.Close();
         ASSERT_EQ(db.OpenProject("KA"), 1);
-        EXPECT_EQ(prompts.Shown().size(), 3u);
+        EXPECT_EQ(answers.Heard().size(), 3u);
         db.Close();
     }
     EXPECT_EQ(FolderBytes(ProjectPath("KA")), before);
@@ -1016,7 +1021,7 @@ TEST_F(ReadOnlyProjectTest, ACopyHoldsEveryRecordAndCanBeWritten)
     TReadOnlyFolder readOnly(ProjectPath("KA"));
     if (!readOnly.Made())
         GTEST_SKIP() << "this file system keeps no immutable flag";
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     adatabase& db = _QSglobals.NewDatabase();
     ASSERT_EQ(db.OpenProject("KA"), 1);
     const auto records = AllRecords(db);
@@ -1032,7 +1037,7 @@ TEST_F(ReadOnlyProjectTest, ACopyHoldsEveryRecordAndCanBeWritten)
     EXPECT_EQ(copied, records);
     const Bytes other(40, 0x62);
     EXPECT_EQ(copy.PutAnalogTag(5, other.data(), 40), 0);
-    EXPECT_EQ(prompts.Shown().size(), 1u);  // only the read-only notice of the source
+    EXPECT_EQ(answers.Heard().size(), 1u);  // only the read-only notice of the source
 }
 
 // The preview of a project of the previous file generation shows the model
@@ -1062,13 +1067,13 @@ TEST_F(ReadOnlyProjectTest, AProjectThatCannotBeReadIsRefusedWithItsCause)
     CreateAndOpen("SHUT").Close();
     _QSglobals.NewDatabase();
     auto body = [this] {
-        ScriptedPrompts prompts;
+        HeardAnswers answers;
         ASSERT_EQ(::chmod(ProjectPath("SHUT").c_str(), 0), 0);
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject("SHUT"), 0);
         EXPECT_FALSE(db.IsOpen());
         EXPECT_EQ(db.GetOpenProblem(), ProjectPath("SHUT") + ": Permission denied");
-        EXPECT_TRUE(prompts.Shown().empty());
+        EXPECT_TRUE(answers.Heard().empty());
         ::chmod(ProjectPath("SHUT").c_str(), 0755);
     };
     AsOrdinaryUser(body);

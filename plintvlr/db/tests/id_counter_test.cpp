@@ -1,8 +1,8 @@
 #include "plintvlr/db/id_counter.h"
 
 #include "platform/base/files.h"
-#include "platform/base/prompt.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/tests/read_only_folder.h"
 
@@ -179,11 +179,11 @@ TEST_F(IdCounterTest, AReadOnlyProjectLeavesItsCounterFileAsItIs)
                 readOnly.emplace(c.unwritable);
             if (!readOnly->Made())
                 GTEST_SKIP() << "this file system keeps no immutable flag";
-            ScriptedPrompts prompts;
+            HeardAnswers answers;
             adatabase& db = _QSglobals.NewDatabase();
             ASSERT_EQ(db.OpenProject("COUNTS"), 1);
             ASSERT_TRUE(db.IsReadOnly());
-            const std::size_t opened = prompts.Shown().size();
+            const std::size_t opened = answers.Heard().size();
 
             EXPECT_TRUE(counts.Save(12));
             EXPECT_FALSE(counts.RemovePage(13));
@@ -194,8 +194,8 @@ TEST_F(IdCounterTest, AReadOnlyProjectLeavesItsCounterFileAsItIs)
             EXPECT_FALSE(TIdCounter().Save(12));
             EXPECT_FALSE(counts.RemovePage(12));
             std::vector<std::string> said;
-            for (std::size_t i = opened; i < prompts.Shown().size(); ++i)
-                said.push_back(prompts.Shown()[i].text.substr(0, prompts.Shown()[i].text.find('\n')));
+            for (std::size_t i = opened; i < answers.Heard().size(); ++i)
+                said.push_back(answers.Heard()[i].text.substr(0, answers.Heard()[i].text.find('\n')));
             const std::string notSaved = "The record was not saved: project COUNTS is read-only.";
             EXPECT_EQ(said, (std::vector<std::string>{notSaved, notSaved, notSaved,
                                                       "The record was not deleted: project COUNTS is read-only."}));

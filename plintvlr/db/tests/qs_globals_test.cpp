@@ -2,10 +2,10 @@
 
 #include "platform/base/files.h"
 #include "platform/base/profile.h"
-#include "platform/base/prompt.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/ov_class.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +112,7 @@ TEST_F(QsGlobalsTest, ALastProjectThatCannotBeOpenedIsReplacedAtStartUp)
         MakeProjectFolder("DEFAULT" + std::to_string(n));
     CreateWithSystemByte("BROKEN", 102, 70, 3);  // a panel type no longer supported
     SetProfile("DATABASE", "DatabaseName", "BROKEN");
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
 
     // Once the main window exists, the failure is the caller's to handle.
     SetMainWindowHandle(FakeMainWindow());
@@ -124,7 +124,7 @@ TEST_F(QsGlobalsTest, ALastProjectThatCannotBeOpenedIsReplacedAtStartUp)
     EXPECT_EQ(Db().GetName(), "DEFAUL10");
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_TRUE(FileExists(ProjectPath("DEFAUL10") + "/dtb-08.db3"));
-    EXPECT_EQ(prompts.Shown().size(), 2u);  // "type not supported", once per attempt
+    EXPECT_EQ(answers.Heard().size(), 2u);  // "type not supported", once per attempt
 }
 
 class FakeBitmaps : public ProjectBitmapLibrary {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -311,6 +312,10 @@ TEST(QuellstorTest, WhatEachTypeOffersTheEditorsAndTheOpening)
         EXPECT_EQ(qs.HasLedKeysFromF5(), In(type, {20, 23}));
         EXPECT_EQ(qs.HasStatusLedPage(), !In(type, {16, 18, 19, 22}));
         EXPECT_EQ(qs.HasEightStatusLedKeys(), In(type, {21, 24}));
+        EXPECT_EQ(qs.GetGraphToolLevel(), type == 11 ? 1 : type == 9 ? 2 : type == 14 ? 3 : 0);
+        const bool known = type >= 1 && type <= 24 && type != 12;
+        EXPECT_EQ(qs.GetSpecialKeyTable(),
+                  In(type, {6, 7}) ? 1 : In(type, {5, 8, 10, 13}) ? 2 : known ? 3 : 0);
         const bool narrow = In(type, {19, 20, 22, 23});
         EXPECT_EQ(qs.GetTextElementLimit(), type >= 15 && type <= 18 ? 20 : narrow ? 16 : -1);
         EXPECT_EQ(qs.GetTextEditLimit(), type >= 15 && type <= 24 ? (narrow ? 17 : 21) : 0);
@@ -325,6 +330,28 @@ TEST(QuellstorTest, WhatEachTypeOffersTheEditorsAndTheOpening)
     EXPECT_TRUE(Quellstor(19).CanBeSavedAs(22));
     EXPECT_FALSE(Quellstor(20).CanBeSavedAs(15));
     EXPECT_FALSE(Quellstor(4).CanBeSavedAs(9));
+}
+
+TEST(QuellstorTest, NewProjectOffersTheModelsInItsOrderUnderItsNames)
+{
+    const struct {
+        int type;
+        const char* name;
+    } offered[] = {
+        {14, "Quellstor SWA Q"}, {9, "Quellstor RTB"}, {11, "Quellstor RTA"}, {24, "Quellstor PB"},
+        {21, "Quellstor PA"},    {23, "Quellstor NB"}, {20, "Quellstor NA"},  {17, "Quellstor MB"},
+        {15, "Quellstor MA"},    {22, "Quellstor LB"}, {19, "Quellstor LA"},  {18, "Quellstor KB"},
+        {16, "Quellstor KA"},
+    };
+    const std::vector<int> types = NewProjectTypes();
+    ASSERT_EQ(types.size(), std::size(offered));
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        EXPECT_EQ(types[i], offered[i].type) << "entry " << i + 1;
+        EXPECT_EQ(PanelModelOf(offered[i].type).GetNewProjectName(), offered[i].name);
+    }
+    // The second revisions keep the model names of the first.
+    EXPECT_EQ(PanelModelOf(24).GetModelName(), "Quellstor PA");
+    EXPECT_EQ(PanelModelOf(22).GetModelName(), "Quellstor LA");
 }
 
 TEST(QuellstorTest, PanelLimitsByKind)

@@ -11,10 +11,10 @@
 
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
-#include "platform/base/prompt.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/record_journal.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tests/project_fixture.h"
 
@@ -132,9 +132,9 @@ protected:
 
     // Opens the project as the program would at its start: the messages
     // shown, and the project left closed.
-    std::vector<PromptRequest> Opening(const std::string& name, Tables* records = nullptr, bool* readOnly = nullptr)
+    std::vector<HeardAnswer> Opening(const std::string& name, Tables* records = nullptr, bool* readOnly = nullptr)
     {
-        ScriptedPrompts prompts;
+        HeardAnswers answers;
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject(name), 1);
         if (records)
@@ -143,7 +143,7 @@ protected:
             *readOnly = db.IsReadOnly();
         db.SetModified(false);
         _QSglobals.NewDatabase();
-        return prompts.Shown();
+        return answers.Heard();
     }
 
     std::map<std::string, std::string> TableFiles(const std::string& name)
@@ -267,7 +267,7 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
              // The commit stops at a write that fails, and Undo puts back
              // what the writes before it replaced.
              {
-                 ScriptedPrompts quiet;
+                 HeardAnswers quiet;
                  FileFaults::FailWrite(60);
                  ASSERT_FALSE(journal.Commit());
              }
@@ -309,7 +309,7 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
             if (state.where == "the command's return") {
                 EXPECT_EQ(records, after) << "a command answered stored stays stored";
             }
-            for (const PromptRequest& prompt : shown) {
+            for (const HeardAnswer& prompt : shown) {
                 ASSERT_EQ(prompt.caption, kCaption) << prompt.text;
                 if (c.untouched) {
                     EXPECT_FALSE(Says(prompt.text, c.untouched)) << prompt.text;
@@ -460,7 +460,7 @@ TEST_F(TableJournalTest, AJournalThatCannotBeEndedKeepsTheProjectFromBeingWritte
             EXPECT_TRUE(readOnly);
             EXPECT_EQ(records, before);
             {
-                ScriptedPrompts prompts;
+                HeardAnswers answers;
                 adatabase& db = _QSglobals.NewDatabase();
                 ASSERT_EQ(db.OpenProject("STUCK"), 1);
                 const Bytes edit = Filled(20, 0x77);

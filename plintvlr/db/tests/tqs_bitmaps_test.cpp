@@ -5,9 +5,9 @@
 
 #include "platform/base/dib.h"
 #include "platform/base/files.h"
-#include "platform/base/prompt.h"
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/keyed_record_file.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/project_fixture.h"
 
@@ -172,7 +172,7 @@ TEST_F(TQSBitmapsTest, DamagedNameFileGivesBoundedNames)
 TEST_F(TQSBitmapsTest, ImportRefusalsTellTheEngineer)
 {
     CreateAndOpen("REFUSE", 14);  // display 240 x 112
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     int slot = 7;
     struct Case {
         std::string file;
@@ -189,16 +189,16 @@ TEST_F(TQSBitmapsTest, ImportRefusalsTellTheEngineer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::size_t before = prompts.Shown().size();
+        const std::size_t before = answers.Heard().size();
         EXPECT_FALSE(Lib().ImportFile(c.file, 0, slot, false));
         EXPECT_EQ(slot, -1);
-        ASSERT_EQ(prompts.Shown().size(), before + 1);
-        EXPECT_EQ(prompts.Shown().back().text, c.message);
-        EXPECT_EQ(prompts.Shown().back().caption, "Application Message");
+        ASSERT_EQ(answers.Heard().size(), before + 1);
+        EXPECT_EQ(answers.Heard().back().text, c.message);
+        EXPECT_EQ(answers.Heard().back().caption, "Application Message");
     }
     // A file that is not there is refused without a word.
     EXPECT_FALSE(Lib().ImportFile(program_ + "/missing.bmp", 0, slot, false));
-    EXPECT_EQ(prompts.Shown().size(), 4u);
+    EXPECT_EQ(answers.Heard().size(), 4u);
     EXPECT_TRUE(Keys(15).empty());
     EXPECT_FALSE(Lib().HasBitmap(0));
 
@@ -234,7 +234,7 @@ TEST_F(TQSBitmapsTest, SameFileTwiceGivesTheFirstSlotBack)
 TEST_F(TQSBitmapsTest, FullLibraryRefusesWithAMessage)
 {
     CreateAndOpen("FULL");
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     for (int i = 0; i < TQSBitmaps::kSlotCount; ++i)
         ASSERT_EQ(Lib().SetSlot(i, Mono(8, 8, i), "b"), 1);
     EXPECT_EQ(Lib().FindFreeSlot(), -1);
@@ -242,10 +242,10 @@ TEST_F(TQSBitmapsTest, FullLibraryRefusesWithAMessage)
     EXPECT_EQ(Lib().SetSlot(300, Mono(8, 8, 0), "outside"), 2);
 
     EXPECT_EQ(Lib().AddBitmap(Mono(9, 9, 0)), -1);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text, "No room for new bitmap. Database already has 300 bitmaps.");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Could Not Add Bitmap");
-    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONINFORMATION);
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text, "No room for new bitmap. Database already has 300 bitmaps.");
+    EXPECT_EQ(answers.Heard()[0].caption, "Could Not Add Bitmap");
+    EXPECT_EQ(answers.Heard()[0].icon, MB_ICONINFORMATION);
 
     // A style whose pictures have no place is refused the same way, rather
     // than handed a slot that shows some other bitmap.
@@ -255,8 +255,8 @@ TEST_F(TQSBitmapsTest, FullLibraryRefusesWithAMessage)
     int slots[4];
     EXPECT_FALSE(Lib().ResolveStyleBitmaps(style, slots));
     EXPECT_EQ(slots[0], -1);
-    ASSERT_EQ(prompts.Shown().size(), 2u);
-    EXPECT_EQ(prompts.Shown()[1].text, "No room for new bitmap. Database already has 300 bitmaps.");
+    ASSERT_EQ(answers.Heard().size(), 2u);
+    EXPECT_EQ(answers.Heard()[1].text, "No room for new bitmap. Database already has 300 bitmaps.");
     EXPECT_EQ(Lib().GetDib(299)->SameImage(Mono(8, 8, 299)), true);
     EXPECT_TRUE(Keys(15).empty());
 }
@@ -290,7 +290,7 @@ TEST_F(TQSBitmapsTest, FailedRecordWriteLeavesTheSlotEmpty)
 {
     CreateAndOpen("NOWRITE");
     const std::string file = WriteBmp("a.bmp", Mono(8, 8, 0));
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     FileFaults::FailAllWritesFrom(1);
     int slot = -1;
     EXPECT_FALSE(Lib().ImportFile(file, 0, slot, false));
@@ -298,8 +298,8 @@ TEST_F(TQSBitmapsTest, FailedRecordWriteLeavesTheSlotEmpty)
     EXPECT_EQ(slot, -1);
     EXPECT_FALSE(Lib().HasBitmap(0));
     EXPECT_EQ(Lib().GetName(0), "Bitmap-1");
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].caption, "Could not Save Record");
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].caption, "Could not Save Record");
 }
 
 TEST_F(TQSBitmapsTest, DeleteBitmapEmptiesSlotAndRecord)
@@ -391,21 +391,21 @@ TEST_F(TQSBitmapsTest, StylePicturesGoIntoTheHighestFreeSlotsOnce)
 
 TEST_F(TQSBitmapsTest, StyleFilesThatCannotBeReadAreReported)
 {
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     const std::string shipped = SourceDir() + "/data/styles/bw00_";
     const std::string good[4] = {shipped + "0.bmp", shipped + "1.bmp", shipped + "2.bmp", shipped + "3.bmp"};
     EXPECT_EQ(Lib().AddStyleFromFiles(good), 0);
     EXPECT_EQ(Lib().GetStyleSize(0), (TSize{64, 32}));
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_TRUE(answers.Heard().empty());
 
     const std::string bad[4] = {good[0], good[1], program_ + "/nothing.bmp", good[3]};
     EXPECT_EQ(Lib().AddStyleFromFiles(bad), -2);
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text,
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text,
               "Could not read bitmap files in the Style directory.\n"
               "You may not be able to use all system styles for buttons.");
-    EXPECT_EQ(prompts.Shown()[0].caption, "Error reading files");
-    EXPECT_EQ(prompts.Shown()[0].Icon(), MB_ICONWARNING);
+    EXPECT_EQ(answers.Heard()[0].caption, "Error reading files");
+    EXPECT_EQ(answers.Heard()[0].icon, MB_ICONWARNING);
     EXPECT_EQ(Lib().CountStyles(), 1);
 }
 
@@ -419,10 +419,10 @@ TEST_F(TQSBitmapsTest, DefaultPanelOpensWithItsStylesOnAFreshMachine)
         ASSERT_TRUE(FileCopy(SourceDir() + "/data" + face, program_ + face));
     }
     ASSERT_TRUE(FileCopy(SourceDir() + "/data/styles.cfg", program_ + "/styles.cfg"));
-    ScriptedPrompts prompts;
+    HeardAnswers answers;
     CreateAndOpen("FRESH", 14);
     _QSglobals.ReloadProjectData();
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_TRUE(answers.Heard().empty());
     EXPECT_EQ(Lib().CountStyles(), 1);
     EXPECT_EQ(Lib().GetStylePoint(0, 1), (PanelPoint{50, 50}));
 
@@ -433,7 +433,7 @@ TEST_F(TQSBitmapsTest, DefaultPanelOpensWithItsStylesOnAFreshMachine)
                                "S2Bmps=styles\\bw00_1.bmp, styles\\bw00_0.bmp,\tstyles\\bw00_3.bmp,styles\\bw00_2.bmp\n"
                                "S2Centers=40,45,60,55\n"));
     _QSglobals.ReloadProjectData();
-    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_TRUE(answers.Heard().empty());
     ASSERT_EQ(Lib().CountStyles(), 2);
     EXPECT_TRUE(Lib().GetStyleStateDib(1, 0)->SameImage(*Lib().GetStyleStateDib(0, 1)));
     EXPECT_EQ(Lib().GetStylePoint(1, 0), (PanelPoint{40, 45}));

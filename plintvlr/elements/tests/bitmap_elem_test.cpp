@@ -12,6 +12,7 @@
 #include "plintvlr/db/bitmap_paster.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/tag_reference.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -533,10 +534,13 @@ TEST_F(BitmapElemTest, PastingIntoAFullLibraryGivesNoBitmapAndOneMessage)
     e.SetTag(valve_);
     e.SetDiscrete(1, 2, 1, 2, true);
     ScriptedPrompts prompts;
+    HeardAnswers answers;
     e.PasteBitmapsFrom(paster);
     EXPECT_EQ(e.GetEntries(), BmpRecordArray(4, BmpRecord{0, kNoBitmap}));
-    ASSERT_EQ(prompts.Shown().size(), 1u);
-    EXPECT_EQ(prompts.Shown()[0].text, "No room for new bitmap. Database already has 300 bitmaps.");
+    // The library says it, once; the element adds no box of its own.
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    EXPECT_EQ(answers.Heard()[0].text, "No room for new bitmap. Database already has 300 bitmaps.");
+    EXPECT_TRUE(prompts.Shown().empty());
 }
 
 TEST_F(BitmapElemTest, AllowedWhereThePanelShowsBitmaps)

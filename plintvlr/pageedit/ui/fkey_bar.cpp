@@ -23,26 +23,18 @@ KeyButtons ButtonsOf(int panelType, TFKeyBar::TRow row)
 {
     if (row == TFKeyBar::TRow::Second)
         return TFKeyBar::HasSecondRow(panelType) ? KeyButtons{5, 8, true} : KeyButtons{};
-    switch (panelType) {
-    case 15:
-    case 17:
-    case 20:  // the fifth lies beyond the bar's width; the second bar shows it
-    case 23:
-        return {1, 5, true};
-    case 19:
-    case 22:
-        return {1, 6, true};
-    case 21:
-    case 24:
-        return {1, 8, true};
-    case 16:
-    case 18:
-        return {};
-    default:
-        // Graphic panels show the keys' legends; panels with eight keys
-        // have room for six.
+    const Quellstor& panel = PanelModelOf(panelType);
+    // Graphic panels show the keys' legends; panels with eight keys have
+    // room for six.
+    if (!panel.IsTextPanel())
         return {1, 6, false};
-    }
+    if (panel.functionKeyCount == 0)
+        return {};
+    // On two bars the fifth lies beyond the first bar's width; the second
+    // bar shows it.
+    if (panel.HasTwoKeyRows())
+        return {1, 5, true};
+    return {1, panel.functionKeyCount, true};
 }
 
 // Button slots across the bar and the divisor that gives the separators.
@@ -53,15 +45,15 @@ struct Slots {
 
 Slots SlotsOf(int panelType)
 {
-    switch (panelType) {
-    case 20:
-    case 23:
+    const Quellstor& panel = PanelModelOf(panelType);
+    if (!panel.IsTextPanel())
+        return {6, 8};
+    if (panel.HasTwoKeyRows())
         return {4, 6};
-    case 15:
-    case 17:
+    switch (panel.functionKeyCount) {
+    case 5:
         return {5, 6};
-    case 21:
-    case 24:
+    case 8:
         return {8, 8};
     default:
         return {6, 8};

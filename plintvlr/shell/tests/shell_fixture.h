@@ -2,13 +2,15 @@
 // The configuration program started in the test process: a program folder
 // of its own (with the protocol information file), a profile folder of its
 // own, a desktop session of its own, nothing registered by other
-// subsystems, and the application object started and ended by the test.
+// subsystems (the shell's own listener to the database is), and the
+// application object started and ended by the test.
 
 #include "plintvlr/base/app.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/command_registry.h"
+#include "plintvlr/shell/database_answers.h"
 #include "plintvlr/shell/main_frame.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "platform/base/profile.h"
@@ -46,6 +48,8 @@ protected:
         _QSglobals.SetProjectDirectory("");
         _QSglobals.NewDatabase();
         GetProjectHooks() = ProjectHooks{};
+        // The shell shows what the database tells, as in the program.
+        RegisterDatabaseAnswers();
         ClearCommandRegistrations();
     }
 

@@ -87,4 +87,24 @@ TEST(PanelFamilyTest, ModelsProtocolExtensionsAndLineDifferences)
         EXPECT_FALSE(HasLargeUpload(type) || HasSmallFrames(type) || AnswersEndFrame(type)) << type;
 }
 
+// Which file dialog filter shows a panel's protocol files, and which panels
+// take which databases, written out from the panel models.
+TEST(PanelFamilyTest, ProtocolFiltersAndTheDatabasesAPanelTakes)
+{
+    const std::string filters = "333333333132331333344444411";
+    const std::string needsType = "000000000000000111111111111";
+    for (int type = 0; type < kPanelTypeCount; ++type) {
+        EXPECT_EQ(ProtocolFilterIndex(type), filters[static_cast<std::size_t>(type)] - '0') << type;
+        EXPECT_EQ(DatabaseNeedsPanelType(type), needsType[static_cast<std::size_t>(type)] == '1') << type;
+        EXPECT_EQ(TypeTakenFor(type), type == 6 ? 8 : type) << type;
+        EXPECT_EQ(RunsDatabasesOf(type), type == 25 ? 9 : type == 26 ? 14 : 0) << type;
+    }
+    for (int type : {-1, 27, 255}) {
+        EXPECT_EQ(ProtocolFilterIndex(type), 3) << type;
+        EXPECT_FALSE(DatabaseNeedsPanelType(type)) << type;
+        EXPECT_EQ(TypeTakenFor(type), type);
+        EXPECT_EQ(RunsDatabasesOf(type), 0) << type;
+    }
+}
+
 }  // namespace

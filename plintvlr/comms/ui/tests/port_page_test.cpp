@@ -7,6 +7,7 @@
 #include "plintvlr/comms/tests/channel_project.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/shell/database_answers.h"
 #include "plintvlr/shell/fit_prop_sheet.h"
 #include "plintvlr/shell/tests/screenshot.h"
 #include "platform/base/files.h"
@@ -43,6 +44,13 @@ const std::set<int> kNewProject = {136, IDC_PORT_DATA_8, IDC_PORT_STOP_1, IDC_PO
 
 class PortPageTest : public ProjectFixture {
 protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        // The shell shows what the database says, as in the program.
+        RegisterDatabaseAnswers();
+    }
+
     // The protocol and port settings sheet as the program builds it: the
     // first port page, with the connection list on panels that have the
     // RS485 option, and the second on panels with a second port.

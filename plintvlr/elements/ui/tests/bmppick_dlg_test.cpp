@@ -17,6 +17,7 @@
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/control_pictures.h"
+#include "plintvlr/shell/database_answers.h"
 
 #include <QDir>
 #include <QFontMetrics>
@@ -36,6 +37,8 @@ protected:
     void SetUp() override
     {
         ProjectFixture::SetUp();
+        // The shell shows what the database says, as in the program.
+        RegisterDatabaseAnswers();
         RegisterControlPictures();
         RegisterBitmapPickerResources();
         CreateAndOpen("PICKER", 14);
