@@ -887,7 +887,7 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         if (Record(*started, 8, 123) == HexVector("7B 00 50 00 11")) {
             // Killed as it removed its journal, which it had marked done:
             // the change is stored whole, and nothing is said.
-            EXPECT_EQ(toldTakenBack(prompts), 0);
+            EXPECT_EQ(toldTakenBack(answers), 0);
             EXPECT_EQ(Record(*started, 3, 7)[8], 0x21);
             EXPECT_FALSE(FileExists(folder + "/dtb-undo.jnl"));
             storedSince = storedSince ? storedSince : n;
