@@ -1,13 +1,13 @@
 #include "plintvlr/db/menv_registry.h"
 
 #include "plintvlr/db/menv.h"
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/text_pool.h"
 
 #include "platform/base/files.h"
-#include "platform/base/prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +215,7 @@ TEST_F(MenvRegistryTest, APowerFailureWhilePackingLeavesEveryTableWithItsTexts)
     for (const PowerFailureModel::State& state : power.States()) {
         SCOPED_TRACE("a power failure at " + state.where);
         power.Rebuild(state);
-        ScriptedPrompts shown;
+        HeardAnswers heard;
         ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("POWER"), 1);
         pile now;
         ASSERT_TRUE(now.Load());
