@@ -104,12 +104,17 @@ std::unique_ptr<CardDevice> OpenSocketDevice(const char* path) {
   if (fd < 0) return nullptr;
   address.sun_family = AF_UNIX;
   std::strcpy(address.sun_path, path);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    // A socket left by a simulator that ended: nobody holds the card.
+    g_open_problem = std::string("cannot be reached (") + std::strerror(errno) + ")";
+    close(fd);
+    return nullptr;
+  }
   std::uint8_t greeting = 0;
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      !ReadAll(fd, &greeting, 1) || greeting != kSimulatorGranted) {
+  if (!ReadAll(fd, &greeting, 1) || greeting != kSimulatorGranted) {
     // A refusal names the process that holds the card.
     std::uint8_t holder[4] = {};
-    if (greeting != kSimulatorGranted) HeldBy(ReadAll(fd, holder, sizeof holder) ? GetLe32(holder) : 0);
+    HeldBy(ReadAll(fd, holder, sizeof holder) ? GetLe32(holder) : 0);
     close(fd);
     return nullptr;
   }

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -423,6 +429,31 @@ TEST_F(CardChannelTest, MessageAndNodeTableTracesKeepTheirLayout) {
             "KNSendMessage:        1 3               19 :  1E  AB");
   EXPECT_EQ(vnh_test::Traces()[0].size(), 44u + 20u * 4u);
   EXPECT_EQ(vnh_test::Traces()[1], "  AB  AB  AB  AB  AB");
+}
+
+// A card's socket that no simulator answers (one left by a simulator that
+// ended) is said as it is, not as a card another program holds.
+TEST(CardDeviceTest, ASocketNobodyAnswersIsNotSaidToBeHeld) {
+  char folder[] = "/tmp/vnh-card-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string prefix = std::string(folder) + "/card";
+  const std::string path = prefix + "1";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, path.c_str());
+  const int left = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(left, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  close(left);
+  setenv(vnh::kCardDeviceEnvironment, prefix.c_str(), 1);
+
+  EXPECT_EQ(vnh::OpenCardDevicePath(path.c_str()), nullptr);
+  const std::string problem = vnh::CardDeviceProblem(1);
+  EXPECT_EQ(problem.find("held"), std::string::npos) << problem;
+  EXPECT_NE(problem.find("adapter card 1 cannot be reached"), std::string::npos) << problem;
+
+  unsetenv(vnh::kCardDeviceEnvironment);
+  unlink(path.c_str());
+  rmdir(folder);
 }
 
 }  // namespace
