@@ -473,6 +473,12 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // before: our datagrams go again on their own time, so nothing is lost.
   if (ack == kSequenceReset && PeerHasData(s, peer) &&
       Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    // A peer that lost our numbering has started anew, and so has its own
+    // numbering towards us: what we counted of its earlier start must not
+    // go out as our acknowledgement, or the new start takes it for ours of
+    // its first datagrams and never sends them. Its reset control opens
+    // the count again.
+    p->next_expected = kSequenceReset;
     SoftRestart(s, peer);
     return;
   }

@@ -389,6 +389,40 @@ TEST_F(UdpSessionTest, APeerThatLostItsNumberingGetsTheWaitingDatagramsNumberedA
   EXPECT_EQ(Counters().soft_restarts, 1u);
 }
 
+// Both ways numbered, then the peer's library starts anew and asks for our
+// numbering again. What we counted of its earlier start must not go out as
+// an acknowledgement: the new start would take it for ours of its own first
+// datagrams and drop them unsent.
+TEST_F(UdpSessionTest, APeerStartedAnewIsNotAcknowledgedWhatItsEarlierStartSent) {
+  Arrive(kPeer, {'!', 15, 255, 255, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 254, 31, 0xB0});
+  Arrive(kPeer, {'S', 15, 1, 254, 31, 0xB1});
+  for (int i = 0; i < 3; ++i) PollAndTake();
+  Activate(kPeer);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+  PollAndTake();
+  // (our identity announcement went first, as 0)
+  Arrive(kPeer, {'!', 15, 254, 2});
+  PollAndTake();
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
+  ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
+  // The new start refuses our numbering...
+  Advance(2550);
+  PollAndTake();
+  Arrive(kPeer, {'!', 15, 254, 255});
+  std::vector<SentDatagram> sent = PollAndTake();
+  ASSERT_FALSE(sent.empty());
+  for (const SentDatagram& d : sent) EXPECT_EQ(d.bytes[3], 255) << Describe(d);
+  // ...and opens its own, whose first datagram is taken.
+  Arrive(kPeer, {'!', 15, 255, 0, 15, 2, 0x5A});
+  Arrive(kPeer, {'S', 15, 0, 1, 31, 0xC0});
+  PollAndTake();
+  PollAndTake();
+  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
+  EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xC0}));
+  EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
+}
+
 // A new start of ours whose mark repeats the one the peer holds for this
 // address: the peer takes our reset control for a late copy and answers what
 // we number with the number it expects from our earlier start.

@@ -104,53 +104,66 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
         {false, Ending::NodeLost, "download, node lost"},
         {false, Ending::NodeRestarted, "node restarted, download"},
     };
+    // Then the last two again and again: a node lost midway is started
+    // anew while the failed transfer program still closes its stream behind,
+    // and restarted once more before the next transfer program's download.
+    // The two programs' numberings survive in the library's shared state
+    // and must not keep the new node from hearing the next one.
+    std::vector<const Case*> order;
+    for (int r = 0; r < 5; ++r) {
+        for (const Case& c : round)
+            order.push_back(&c);
+    }
+    for (int r = 0; r < 5; ++r) {
+        order.push_back(&round[8]);
+        order.push_back(&round[9]);
+    }
     const std::string image = Database(10000, 'a');
     int transfers = 0;
-    for (int r = 0; r < 5; ++r) {
-        for (const Case& c : round) {
-            SCOPED_TRACE(std::to_string(transfers) + ": " + c.name);
-            ++transfers;
-            if (c.ending == Ending::NodeRestarted) {
-                StopNode("quit");
-                StartNode();
-            }
-            ASSERT_TRUE(WriteWholeFile(pcDb_, c.upload ? Database(2000, 'z') : image));
-            ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : Database(4000, 'p')));
-            // The file the transfer writes into: the PC's on an upload, the panel's on a download.
-            const std::string& target = c.upload ? pcDb_ : panelDb_;
-            const std::string before = Contents(target);
-            auto pc = StartPc(c.upload);
-            ASSERT_EQ(PcSays(*pc, "ready"), "ready") << pc->Errors();
-            std::string why;
-            ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
-            switch (c.ending) {
-            case Ending::Done:
-            case Ending::NodeRestarted:
-                EXPECT_EQ(PcSays(*pc, "end"), "end done");
-                EXPECT_NE(node_->WaitFor(c.upload ? "upload complete" : "download complete"), "");
-                EXPECT_TRUE(Contents(c.upload ? pcDb_ : panelDb_) == image);
-                break;
-            case Ending::Cancel:
-                pc->Say("cancel");
-                EXPECT_EQ(PcSays(*pc, "end"), "end failed");
-                break;
-            case Ending::NodeLost:
-                StopNode("exit");
-                EXPECT_NE(PcSays(*pc, "end failed | The transfer was broken off."), "");
-                StartNode();
-                break;
-            case Ending::Killed:
-                pc->Signal(SIGKILL);
-                break;
-            }
-            pc->Wait();
-            // A transfer that did not end done leaves the file it was writing as it was.
-            if (c.ending != Ending::Done && c.ending != Ending::NodeRestarted) {
-                EXPECT_TRUE(Contents(target) == before) << target;
-            }
+    for (const Case* next : order) {
+        const Case& c = *next;
+        SCOPED_TRACE(std::to_string(transfers) + ": " + c.name);
+        ++transfers;
+        if (c.ending == Ending::NodeRestarted) {
+            StopNode("quit");
+            StartNode();
+        }
+        ASSERT_TRUE(WriteWholeFile(pcDb_, c.upload ? Database(2000, 'z') : image));
+        ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : Database(4000, 'p')));
+        // The file the transfer writes into: the PC's on an upload, the panel's on a download.
+        const std::string& target = c.upload ? pcDb_ : panelDb_;
+        const std::string before = Contents(target);
+        auto pc = StartPc(c.upload);
+        ASSERT_EQ(PcSays(*pc, "ready"), "ready") << pc->Errors();
+        std::string why;
+        ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+        switch (c.ending) {
+        case Ending::Done:
+        case Ending::NodeRestarted:
+            EXPECT_EQ(PcSays(*pc, "end"), "end done");
+            EXPECT_NE(node_->WaitFor(c.upload ? "upload complete" : "download complete"), "");
+            EXPECT_TRUE(Contents(c.upload ? pcDb_ : panelDb_) == image);
+            break;
+        case Ending::Cancel:
+            pc->Say("cancel");
+            EXPECT_EQ(PcSays(*pc, "end"), "end failed");
+            break;
+        case Ending::NodeLost:
+            StopNode("exit");
+            EXPECT_NE(PcSays(*pc, "end failed | The transfer was broken off."), "");
+            StartNode();
+            break;
+        case Ending::Killed:
+            pc->Signal(SIGKILL);
+            break;
+        }
+        pc->Wait();
+        // A transfer that did not end done leaves the file it was writing as it was.
+        if (c.ending != Ending::Done && c.ending != Ending::NodeRestarted) {
+            EXPECT_TRUE(Contents(target) == before) << target;
         }
     }
-    EXPECT_GE(transfers, 50);
+    EXPECT_GE(transfers, 60);
 }
 
 // How many transfers the test of kept programs makes: KELMNET_TRANSFERS_IN_A_ROW,
