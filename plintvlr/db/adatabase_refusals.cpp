@@ -96,8 +96,12 @@ void adatabase::TellJournalNotWritten(const std::string& path, int error)
 
 void adatabase::TellJournalNotEnded(const std::string& path, const std::string& reason)
 {
-    readOnly_ = true;
-    readOnlyReason_ = reason;
+    // Only a journal still there would put old bytes back over a later
+    // change: one that was put back and removed leaves the project writable.
+    if (FileExists(path)) {
+        readOnly_ = true;
+        readOnlyReason_ = reason;
+    }
     char text[2048];
     std::snprintf(text, sizeof text, Str(kStrJournalNotEnded), path.c_str(), reason.c_str());
     TellPutFailed(reason, text);

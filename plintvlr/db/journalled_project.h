@@ -33,6 +33,11 @@ public:
     // the command was taken back, and the project is not to be written
     // again while it is open. Said as a failed put is.
     virtual void TellJournalNotEnded(const std::string& path, const std::string& reason) = 0;
+    // A command begins to journal its changes; a refused one's bytes were
+    // put back into the table files since, so that what the project keeps
+    // of their records (the byte totals) is as it was when it began.
+    virtual void CommandBegins() {}
+    virtual void TablesPutBack() {}
 
     // The project's folder, where the journal file lives, and the path of
     // a table's file in it.

@@ -156,6 +156,9 @@ struct Active {
     std::vector<std::string> ahead;
     int flushes = 0;
     int error = 0;
+    // A part of the command was refused: it writes nothing more, and is
+    // put back when its outermost scope ends.
+    bool refused = false;
 };
 
 // A command that has synced its journal this often keeps from then on the
@@ -331,6 +334,10 @@ bool TakeInAhead(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t& n
 bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges)
 {
     Active& a = *g_active;
+    if (a.refused) {
+        errno = ECANCELED;
+        return false;
+    }
     // A file the command covers already is known by its path, which the
     // project names without looking at a file: at every write of a command
     // nothing is asked of the file system here.
@@ -679,6 +686,35 @@ Parsed ReadJournal(const std::string& folder, TableJournalRecovery& result, std:
     return p;
 }
 
+// Puts back everything the ended command wrote, from its journal, and
+// removes the journal: true when the tables are as before the command.
+// When they cannot be put back, or the journal cannot be made invalid
+// after, the journal stays for the next opening and the project is told.
+bool TakeBack(Active& a)
+{
+    if (a.handle < 0)
+        return true;  // nothing was changed
+    FileClose(a.handle);
+    a.handle = -1;
+    std::string contents;
+    bool readable = false;
+    TableJournalRecovery result;
+    const Parsed p = ReadJournal(a.folder, result, contents, readable);
+    bool foreign = false;
+    std::string reason;
+    if (!readable || p.found != Parsed::Found::Applied) {
+        reason = result.reason.empty() ? FileErrorText(a.path, EIO) : result.reason;
+    } else if (!PutBack(p, a.folder, result, foreign)) {
+        reason = result.reason.empty() ? FileErrorText(a.path, ESTALE) : result.reason;
+    } else {
+        a.db->TablesPutBack();
+        if (Invalidate(a.path, a.folder, reason) != TableJournalRecovery::Left::StillThere)
+            return true;
+    }
+    a.db->TellJournalNotEnded(a.path, reason);
+    return false;
+}
+
 }  // namespace
 
 TableCommand::TableCommand(JournalledProject& db)
@@ -698,6 +734,7 @@ TableCommand::TableCommand(JournalledProject& db)
     std::random_device random;
     g_active->salt = random();
     DfSetWriteGuard(Guard);
+    db.CommandBegins();
 }
 
 TableCommand::~TableCommand()
@@ -707,7 +744,11 @@ TableCommand::~TableCommand()
             --g_active->depth;
         return;
     }
-    Finish();
+    // Only a command all of whose parts succeeded is finished, by its
+    // caller: one left unfinished (a part refused, a return on the way) is
+    // put back.
+    if (!ended_)
+        Abandon();
 }
 
 void TableCommand::WillWrite(std::span<const int> tables)
@@ -726,13 +767,37 @@ int TableCommand::JournalError() const
     return g_active ? g_active->error : 0;
 }
 
-bool TableCommand::Finish()
+bool TableCommand::IsRefused() const
 {
-    if (!outermost_ || ended_)
-        return true;
+    return g_active && g_active->refused;
+}
+
+bool TableCommand::Abandon()
+{
+    if (ended_)
+        return false;
+    if (!g_active)
+        return true;  // a scope that journals nothing writes nothing
+    g_active->refused = true;
+    if (!outermost_)
+        return false;  // the outermost scope puts it back when it ends
     ended_ = true;
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
+    return TakeBack(*a);
+}
+
+bool TableCommand::Finish()
+{
+    if (!outermost_ || ended_)
+        return !IsRefused();
+    ended_ = true;
+    DfSetWriteGuard({});
+    std::unique_ptr<Active> a = std::move(g_active);
+    if (a->refused) {
+        TakeBack(*a);
+        return false;
+    }
     if (a->handle < 0)
         return true;  // nothing was changed
     // The tables written go onto the disk together (a table taken in ahead
@@ -782,8 +847,10 @@ bool TableCommand::Finish()
     TableJournalRecovery result;
     const Parsed p = ReadJournal(a->folder, result, contents, readable);
     bool foreign = false;
-    if (readable && (p.found == Parsed::Found::Applied) && PutBack(p, a->folder, result, foreign))
+    if (readable && (p.found == Parsed::Found::Applied) && PutBack(p, a->folder, result, foreign)) {
+        a->db->TablesPutBack();
         Invalidate(a->path, a->folder, reason);
+    }
     a->db->TellJournalNotEnded(a->path, reason);
     return false;
 }
