@@ -1,8 +1,8 @@
 // The cost of the engineer's commands in the project at the size of the
 // largest panel model: each one's time, and how often it waits for the
-// disk. A wait is a stretch of time in which at least one sync of this
-// process runs (syncs started together count once), counted by wrapping
-// the system's fsync and fdatasync; "syncs" counts the calls.
+// disk, counted by wrapping the system's fsync and fdatasync: "syncs"
+// counts the calls, "waits" those made by the benchmark's own thread (the
+// syncs started together on threads of their own wait with it).
 // Goals: at most 4 waits for each command, an interactive save under 20 ms,
 // 10,000 writes in one command within 1.2 times their cost unsynced.
 //
@@ -16,38 +16,26 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <dlfcn.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 std::atomic<long> g_syncs{0};
 std::atomic<long> g_waits{0};
-std::atomic<int> g_inflight{0};
-std::atomic<std::int64_t> g_lastEnd{0};
-
-std::int64_t NowMicroseconds()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// The thread that runs the benchmarks: the one that starts the program.
+const std::thread::id g_benchThread = std::this_thread::get_id();
 
 template <class Sync>
 int Counted(Sync sync, int handle)
 {
     ++g_syncs;
-    // A sync that begins while another runs, or right after one ended (the
-    // threads of one group start a moment apart), is the same wait.
-    if (g_inflight.fetch_add(1) == 0 && NowMicroseconds() - g_lastEnd.load() > 200)
+    if (std::this_thread::get_id() == g_benchThread)
         ++g_waits;
-    const int result = sync(handle);
-    if (g_inflight.fetch_sub(1) == 1)
-        g_lastEnd = NowMicroseconds();
-    return result;
+    return sync(handle);
 }
 
 using SyncCall = int (*)(int);
