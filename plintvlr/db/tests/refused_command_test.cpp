@@ -15,6 +15,7 @@
 #include "plintvlr/db/record_journal.h"
 #include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/db/tests/stored_records.h"
 
 #include <gtest/gtest.h>
 
@@ -29,56 +30,10 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Tables = std::map<std::pair<int, std::uint32_t>, Bytes>;
 
-Bytes Filled(std::size_t n, std::uint8_t seed)
-{
-    Bytes bytes(n);
-    for (std::size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return bytes;
-}
-
-// A counter record of n pairs for the key.
-Bytes Counts(std::uint32_t key, std::uint16_t n)
-{
-    Bytes record(4 + 4 * std::size_t{n});
-    record[0] = static_cast<std::uint8_t>(key);
-    record[1] = static_cast<std::uint8_t>(key >> 8);
-    record[2] = static_cast<std::uint8_t>(n);
-    record[3] = static_cast<std::uint8_t>(n >> 8);
-    for (std::uint16_t i = 0; i < n; ++i) {
-        record[4 + 4 * i] = static_cast<std::uint8_t>(i + 1);
-        record[5 + 4 * i] = static_cast<std::uint8_t>((i + 1) >> 8);
-        record[6 + 4 * i] = static_cast<std::uint8_t>(key + i);
-    }
-    return record;
-}
-
-// The records of the counter file, read past the project.
-std::map<std::uint32_t, Bytes> CounterRecords(const std::string& path)
-{
-    std::map<std::uint32_t, Bytes> records;
-    const int handle = DfOpenReadOnly(path);
-    if (handle < 0)
-        return records;
-    Bytes buffer(65535);
-    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
-    std::uint32_t key = 0;
-    std::uint32_t position = 0;
-    for (int code = DfFirstRecord(handle, buffer.data(), length, key, position); code == DF_OK;) {
-        records[key].assign(buffer.begin(), buffer.begin() + length);
-        if (position == 0)
-            break;
-        length = static_cast<std::uint16_t>(buffer.size());
-        code = DfNextRecord(handle, buffer.data(), length, key, position);
-    }
-    DfClose(handle);
-    return records;
-}
-
 Tables Stored(adatabase& db)
 {
     Tables records = AllRecords(db);
-    for (auto& [key, bytes] : CounterRecords(db.CounterPath()))
+    for (auto& [key, bytes] : FileRecords(db.CounterPath()))
         records[{-1, key}] = std::move(bytes);
     return records;
 }
