@@ -74,6 +74,7 @@ protected:
         RegisterProtocolSheet();
         RegisterEditorBases();
         RegisterCommsBlockEditor();
+        RegisterCommsBlockBrowser();
     }
     void TearDown() override
     {
