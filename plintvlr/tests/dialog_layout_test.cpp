@@ -3,6 +3,7 @@
 // for its text beside the arrows aligned to it, and nothing touches the
 // lines or the title of the group box it lies in.
 
+#include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
@@ -50,6 +51,7 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
     RegisterCommsBlockTemplates();
+    RegisterCommsBlockBrowserTemplate();
     RegisterMessageSheetTemplates();
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();
