@@ -208,7 +208,7 @@ void SendShort(UdpSession* s, std::uint32_t peer, std::uint8_t type, std::uint8_
                std::initializer_list<std::uint8_t> options) {
   const UdpPeer* p = Peer(peer);
   std::uint8_t bytes[kDatagramHeaderBytes + kControlOptionsMax];
-  EncodeDatagramHeader(type, OwnTimeout(s), sequence, p->next_expected, bytes);
+  EncodeDatagramHeader(type, OwnTimeout(s), sequence, AcknowledgementFor(p), bytes);
   std::size_t n = kDatagramHeaderBytes;
   for (std::uint8_t o : options) bytes[n++] = o;
   SendBytes(s, p->address, bytes, n);
@@ -287,7 +287,7 @@ void SendDataRecord(UdpSession* s, int i) {
   DatagramRecord& r = s->records[i];
   UdpPeer* p = Peer(r.peer);
   MessageBuffer* b = Buffer(r.buffer);
-  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, p->next_expected, b->link);
+  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, AcknowledgementFor(p), b->link);
   if (r.tries == 0) r.first_sent = Now();
   ++r.tries;
   SendBytes(s, p->address, b->link, kLinkHeaderBytes + b->length);
@@ -774,6 +774,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   p->flags &= ~kPeerStatusAsked;
 
   std::uint32_t rx = 0;
+  bool in_order = false;
   if (v.sequence < kSequenceNone) {
     if (v.sequence != p->next_expected) {
       ++s->counters.sequence_errors;
@@ -789,6 +790,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       }
     }
     p->next_expected = NextSequence(p->next_expected);
+    in_order = true;
     if (is_data) Stamp24(p->data_taken_ms);
     if (!is_data || (p->flags & kPeerFirstContact) == 0 || !AnnounceIdentity(s, peer)) {
       ScheduleAck(s, peer, kAckDelayMs);
@@ -799,6 +801,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       return is_data;
     }
     p->next_expected = 0;
+    CountSettled(p);
     p->reset_taken_ms = NowMs();
     CancelScheduledAck(s, peer);
     SendAck(s, peer);
@@ -821,6 +824,9 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   }
 
   TakeAcknowledgement(s, peer, v.ack);
+  // A datagram of the peer's numbering taken in order shows that numbering
+  // goes on, whatever the datagram says of ours.
+  if (in_order) CountSettled(p);
   if (is_data) {
     if (rx != 0) Deliver(rx, p->element, v);
   } else if (v.type == kDatagramControl && v.payload_length >= 1) {

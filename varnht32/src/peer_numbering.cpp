@@ -48,6 +48,12 @@ std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
 
 }  // namespace
 
+std::uint8_t AcknowledgementFor(const UdpPeer* p) {
+  return p->count_in_doubt != 0 && p->next_expected < kSequenceNone ? kSequenceNone : p->next_expected;
+}
+
+void CountSettled(UdpPeer* p) { p->count_in_doubt = 0; }
+
 void ResetPeer(UdpSession* s, std::uint32_t peer) {
   for (int i = 0; i < kDatagramRecords; ++i) {
     if (s->records[i].kind != kRecordFree && s->records[i].peer == peer) FreeRecord(s, i);
@@ -126,12 +132,13 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // before: our datagrams go again on their own time, so nothing is lost.
   if (ack == kSequenceReset && PeerHasData(s, peer) &&
       Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
-    // A peer that lost our numbering has started anew, and so has its own
-    // numbering towards us: what we counted of its earlier start must not
-    // go out as our acknowledgement, or the new start takes it for ours of
-    // its first datagrams and never sends them. Its reset control opens
-    // the count again.
-    p->next_expected = kSequenceReset;
+    // The peer may have started anew, and a new start numbers its own
+    // datagrams from 0 again: what we counted of its earlier start would
+    // reach it as our acknowledgement of its first datagrams, which it then
+    // never sends. Or it never started anew (the network delivers a late
+    // copy of what it said long ago), and what we counted still holds. Only
+    // its own word tells which, so the count is kept but not sent until then.
+    p->count_in_doubt = 1;
     SoftRestart(s, peer);
     return;
   }

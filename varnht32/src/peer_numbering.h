@@ -19,6 +19,14 @@ void Stamp24(std::uint8_t (&stamp)[3]);
 // The mark of this start of the library, sent in our control datagrams.
 std::uint8_t StartMark(std::uint32_t own);
 
+// What our datagrams to the peer acknowledge: the number we expect next from
+// it, or none while we cannot tell whether the peer's library started anew.
+std::uint8_t AcknowledgementFor(const UdpPeer* p);
+// The peer has told whether it started anew: its reset control was taken,
+// which opens our count from 0, or a datagram of its numbering arrived in
+// order, which shows that the numbering goes on.
+void CountSettled(UdpPeer* p);
+
 // The peer is given up: its datagrams are released and its node goes down.
 void ResetPeer(UdpSession* s, std::uint32_t peer);
 void SoftRestart(UdpSession* s, std::uint32_t peer);
