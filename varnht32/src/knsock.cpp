@@ -778,6 +778,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   if (v.sequence < kSequenceNone) {
     if (v.sequence != p->next_expected) {
       ++s->counters.sequence_errors;
+      if (IsTakenAlready(p, v.sequence)) CountSettled(p);
       ScheduleAck(s, peer, kSequenceErrorAckMs);
       return is_data;
     }

@@ -54,6 +54,12 @@ std::uint8_t AcknowledgementFor(const UdpPeer* p) {
 
 void CountSettled(UdpPeer* p) { p->count_in_doubt = 0; }
 
+bool IsTakenAlready(const UdpPeer* p, std::uint8_t sequence) {
+  if (p->next_expected >= kSequenceNone || sequence >= kSequenceNone) return false;
+  std::uint32_t behind = SequenceDistance(sequence, p->next_expected);
+  return behind > 0 && behind <= static_cast<std::uint32_t>(kDatagramRecords);
+}
+
 void ResetPeer(UdpSession* s, std::uint32_t peer) {
   for (int i = 0; i < kDatagramRecords; ++i) {
     if (s->records[i].kind != kRecordFree && s->records[i].peer == peer) FreeRecord(s, i);

@@ -23,9 +23,13 @@ std::uint8_t StartMark(std::uint32_t own);
 // it, or none while we cannot tell whether the peer's library started anew.
 std::uint8_t AcknowledgementFor(const UdpPeer* p);
 // The peer has told whether it started anew: its reset control was taken,
-// which opens our count from 0, or a datagram of its numbering arrived in
-// order, which shows that the numbering goes on.
+// which opens our count from 0; or a datagram of its numbering arrived in
+// order, or one we took already came again (our acknowledgement of it was
+// lost, or never sent while the count was in doubt), which shows that the
+// numbering goes on. A new start numbers nothing before its reset control.
 void CountSettled(UdpPeer* p);
+// A number we took from the peer within the last datagrams it can have out.
+bool IsTakenAlready(const UdpPeer* p, std::uint8_t sequence);
 
 // The peer is given up: its datagrams are released and its node goes down.
 void ResetPeer(UdpSession* s, std::uint32_t peer);
