@@ -431,13 +431,15 @@ TEST_F(UdpSessionTest, APeerStartedAnewIsNotAcknowledgedWhatItsEarlierStartSent)
 
 // The same "numbering lost" from a peer that never started anew: a copy that
 // the network held back since the peer's first contact. Its numbering goes on
-// as we counted it: what we took is not taken again, the next is, and from
-// then on our acknowledgements count it again.
+// as we counted it: what we took is not taken again but acknowledged, and the
+// next is taken.
 TEST_F(UdpSessionTest, APeerThatNeverStartedAnewGoesOnWithItsNumbering) {
   NumberBothWaysThenHearNumberingLost();
   for (const SentDatagram& d : PollAndTake()) EXPECT_EQ(d.bytes[3], 254) << Describe(d);
   Arrive(kPeer, {'S', 15, 1, 0, 31, 0xB1});  // sent again: our acknowledgement was lost
   PollAndTake();
+  Advance(10);
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 2 +0"}));
   Arrive(kPeer, {'S', 15, 2, 0, 31, 0xB2});
   PollAndTake();
   Advance(100);
