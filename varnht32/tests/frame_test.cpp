@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -621,6 +622,32 @@ TEST_F(FrameTest, ASegmentOfAnotherBuildThatNobodyHoldsIsMadeAnew) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Inspect().client_pids, std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())});
   }
+}
+
+// A segment that a program of the build before this one left, of the same
+// size and first word (a change of the layout that kept its size, as the
+// shared state grew within its reserve): only its layout's number tells it
+// from one of this build, and it is made anew, not taken up as this build's.
+TEST_F(FrameTest, ASegmentOfTheLayoutBeforeOfTheSameSizeIsMadeAnew) {
+  Child earlier(ClientStep);
+  ASSERT_EQ(earlier.Run(kInit), 1);
+  ASSERT_EQ(earlier.Run(kInitComm), 1);
+  earlier.Kill();
+  {
+    int fd = shm_open(segment_name().c_str(), O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint32_t older = vnh::kSegmentLayout - 1;
+    EXPECT_EQ(pwrite(fd, &older, sizeof older, offsetof(vnh::SharedState, layout)),
+              static_cast<ssize_t>(sizeof older));
+    close(fd);
+  }
+  ASSERT_EQ(InitVarnholtnet(), 1);
+  Snapshot snap = Inspect();
+  EXPECT_EQ(snap.init_count, 1u) << "the earlier program's state was taken up";
+  EXPECT_EQ(snap.module_setups, 1u);
+  EXPECT_EQ(snap.client_pids, std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())});
+  vnh::MutexLock lock;
+  EXPECT_EQ(vnh::Shared().layout, vnh::kSegmentLayout);
 }
 
 // One that a running program of another build holds is left to it, and the
