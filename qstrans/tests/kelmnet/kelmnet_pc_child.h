@@ -227,13 +227,15 @@ protected:
 
     // The node at `address` on the PC's port, holding the panel database,
     // its TCP/IP channel numbered as it likes unless `more` (further options
-    // of the simulator) names one.
+    // of the simulator) names one. With `shareSegment_` it runs on the PC's
+    // library state, as a simulator started with the PC's VARNHT32_SEGMENT
+    // does, with a settings folder of its own.
     void StartNode(const std::string& address, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> arguments{"--address", address, "--port", std::to_string(Library().port)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         arguments.insert(arguments.end(), {"--database", panelDb_});
-        node_ = StartNodeProgram(std::move(arguments));
+        node_ = StartNodeProgram(std::move(arguments), shareSegment_ ? Library().segment.c_str() : nullptr);
         ASSERT_NE(node_->WaitFor("ready"), "");
     }
 
@@ -241,6 +243,7 @@ protected:
     std::string panelDb_;
     std::string pcDb_;
     std::unique_ptr<sim_console::Program> node_;
+    bool shareSegment_ = false;
 
 private:
     std::size_t panelSize_;
