@@ -389,16 +389,17 @@ void CKelmnetTransfer::StartTransfer(bool upload)
 bool CKelmnetTransfer::Connect(bool askBackground)
 {
     connectionResult_ = kOpenOrCancelled;
-    int node = 0;
-    int background = 0;
-    if (!host_.AskNodeId(askBackground, node, background))
-        return false;
-    background_ = askBackground ? background : 0;
+    // Without a channel there is nothing to ask a node ID for: that is said first.
     channel_ = KelmnetLocalChannel();
     if (channel_.empty()) {
         connectionResult_ = kNoChannel;
         return false;
     }
+    int node = 0;
+    int background = 0;
+    if (!host_.AskNodeId(askBackground, node, background))
+        return false;
+    background_ = askBackground ? background : 0;
     const VNHIdentifier local = Counted(channel_);
     const VNHIdentifier remote = Counted(std::to_string(node));
     // Who drives the channel is said anew for each connection.

@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,13 +107,16 @@ TEST_F(KelmnetChannelTest, TheTransferGoesOverTheChannelThatIsSwitchedOn)
     EXPECT_EQ(Download("EnableKelmnetTCPIP\nB true\n"), "end done");
     EXPECT_NE(node_->WaitFor("download complete"), "");
     EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    auto asked = [this] { return std::count(pc_->lines.begin(), pc_->lines.end(), "node id asked"); };
+    EXPECT_EQ(asked(), 1);
 
     // With no channel on there is nothing to open, and the engineer is told
-    // where to switch one on.
+    // where to switch one on, before any node ID is asked.
     EXPECT_EQ(Download(""),
               "end failed | Unable to Open Channel  No Kelmnet channel is switched on. Switch the TCP/IP channel "
               "or an adapter card on in Special > Kelmnet Configuration..., then start the transfer program "
               "again.");
+    EXPECT_EQ(asked(), 0);
 }
 
 // A node simulator already bound to the PC's own address and port: the PC's

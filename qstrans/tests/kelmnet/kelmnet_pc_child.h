@@ -36,6 +36,11 @@ constexpr const char* kPcRole = "KELMNET_PC_ROLE";
 // The back-end's host that reports on standard output what the dialog shows.
 class ReportingHost : public TestHost {
 public:
+    bool AskNodeId(bool askBackground, int& nodeId, int& background) override
+    {
+        Report("node id asked");
+        return TestHost::AskNodeId(askBackground, nodeId, background);
+    }
     void SetProgressPos(int percent) override
     {
         if (progress.empty() || progress.back() != percent)
