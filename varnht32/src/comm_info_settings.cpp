@@ -39,16 +39,14 @@ class Assigner {
  public:
   explicit Assigner(CommInfoOutcome& outcome) : outcome_(outcome) {}
 
+  // The engineer's change: for this program and for what the running programs share.
   void Assign(Setting setting, const VariableValue& value) {
-    Report(setting, SystemVariables().Assign(SettingName(setting), value));
+    Report(setting, AssignSetting(SettingName(setting), value, true));
   }
 
   void Report(Setting setting, std::int32_t status) {
     outcome_.changed = true;
-    if (status == 1) {
-      ApplySettings();
-      return;
-    }
+    if (status == 1) return;
     outcome_.refused = true;
     std::string name(SettingName(setting));
     char text[200];
