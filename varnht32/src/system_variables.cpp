@@ -296,6 +296,8 @@ std::int32_t GetSetting(std::string_view name, VariableValue* value) {
   return SystemVariables().Get(name, value);
 }
 
+std::int32_t CheckSetting(Setting s, const VariableValue& value) { return Check(DefinitionOf(s), value); }
+
 std::int32_t AssignSetting(std::string_view name, const VariableValue& value, bool shared_too) {
   Setting s = SettingNamed(name);
   const VariableValue* own = s != Setting::kCount ? OwnValue(s) : nullptr;

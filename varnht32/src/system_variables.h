@@ -82,6 +82,9 @@ std::int32_t GetSetting(std::string_view name, VariableValue* value);
 // them, unless `shared_too` (the engineer's change in the settings dialog),
 // which changes what the running programs share as well.
 std::int32_t AssignSetting(std::string_view name, const VariableValue& value, bool shared_too);
+// Whether a value would be taken for the setting: 1, -5 another type, -38
+// outside its range. Needs no lock: it reads only the library's definitions.
+std::int32_t CheckSetting(Setting setting, const VariableValue& value);
 
 // The first InitVarnholtnet of the machine: the test variables, then the
 // settings file, then `PoolAllowed`, which is applied at once.

@@ -394,8 +394,8 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
         const char* typed;
         const char* said;
     } refused[] = {
-        {"100", "KelmnetTransTimeOut: value out of range"},
-        {"abc", "KelmnetTransTimeOut: invalid value"},
+        {"100", "Transmission Timeout (ms): value out of range"},
+        {"abc", "Transmission Timeout (ms): invalid value"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed);
@@ -404,9 +404,11 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
             driver_.Focus(d, 1014);
             driver_.PressKey('A', MK_CONTROL);
             driver_.TypeKeys(r.typed);
+            driver_.AnswerMessageBox(IDOK);
             driver_.Click(d, IDOK);
+            // The dialog stays open on the refused field; the engineer gives up.
+            driver_.Click(d, IDCANCEL);
         });
-        driver_.AnswerMessageBox(IDOK);
         transfer_->ShowConfiguration();
         ASSERT_EQ(driver_.MessageBoxes().size(), before + 1) << "the refusal, and no restart asked for";
         EXPECT_EQ(LastMessage(), r.said);
