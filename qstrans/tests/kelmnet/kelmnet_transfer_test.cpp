@@ -413,11 +413,13 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
         ASSERT_EQ(driver_.MessageBoxes().size(), before + 1) << "the refusal, and no restart asked for";
         EXPECT_EQ(LastMessage(), r.said);
     }
-    // A change that was taken takes effect at the next start: said so.
+    // A change that was taken takes effect at the next start: said so. (A
+    // run before this one in the process may have left 3500.)
     driver_.OnNextDialog([&](TDialog& d) {
+        const std::string changed = d.GetDlgItemText(1014) == "3500" ? "3600" : "3500";
         driver_.Focus(d, 1014);
         driver_.PressKey('A', MK_CONTROL);
-        driver_.TypeKeys("3500");
+        driver_.TypeKeys(changed);
         driver_.Click(d, IDOK);
     });
     driver_.AnswerMessageBox(IDOK);
