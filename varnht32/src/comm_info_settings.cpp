@@ -93,7 +93,8 @@ std::vector<Change> ChangesOf(const VNHCommInfoForm& before, const VNHCommInfoFo
   if (NetworkOf(before) != network) {
     std::uint32_t address = 0;
     bool dotted = ParseDottedAddress(std::string(network), &address);
-    changes.push_back({Setting::kTcpIpNetwork, kCommInfoNetwork, VariableValue::String(network), dotted ? 1 : -30});
+    changes.push_back(
+        {Setting::kTcpIpNetwork, kCommInfoNetwork, VariableValue::String(network), dotted ? 1 : -30});
   }
   for (Change& c : changes) {
     if (c.status == 1) c.status = CheckSetting(c.setting, c.value);

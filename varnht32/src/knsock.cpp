@@ -794,7 +794,10 @@ void UdpReceivePoll(std::uint32_t channel) {
 bool TakeOverUdp(std::uint32_t channel) {
   // A program told another address is another node: the channel is made anew for it.
   const UdpSession* held = TheUdpSession();
-  if (held != nullptr && held->channel == channel && OwnUdpAddress(ConfiguredUdpEndpoint()) != held->own_address) return false;
+  if (held != nullptr && held->channel == channel &&
+      OwnUdpAddress(ConfiguredUdpEndpoint()) != held->own_address) {
+    return false;
+  }
   g_port = OpenDatagramPort(ConfiguredUdpEndpoint());
   Channel(channel)->device = g_port != nullptr ? 1 : -1;
   if (g_port == nullptr) return false;

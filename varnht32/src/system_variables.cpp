@@ -232,7 +232,9 @@ std::string FormatOwnFile() {
   const OwnSettings& own = Own();
   std::string out;
   auto append = [&](Setting s) { AppendSettingsEntry(&out, SettingName(s), own.value[Index(s)]); };
-  auto written = [&](Setting s) { return own.from_file[Index(s)] || DiffersFromDefault(DefinitionOf(s), own.value[Index(s)]); };
+  auto written = [&](Setting s) {
+    return own.from_file[Index(s)] || DiffersFromDefault(DefinitionOf(s), own.value[Index(s)]);
+  };
   // In the order the shared table keeps: the test variables, the file's, then the library's others.
   for (std::size_t i = 0; i <= Index(Setting::kTestString); ++i) {
     if (written(static_cast<Setting>(i))) append(static_cast<Setting>(i));
@@ -354,7 +356,8 @@ void DefineLibraryVariables() { DefineRange(Setting::kSoftwareRevision, Setting:
 
 std::int32_t WriteSettingsFile() {
   const bool own = Own().attach != 0 && Own().attach == AttachGeneration();
-  return ReplaceWholeFile(SettingsFilePath(), own ? FormatOwnFile() : SystemVariables().FormatFile()) ? 1 : -44;
+  const std::string text = own ? FormatOwnFile() : SystemVariables().FormatFile();
+  return ReplaceWholeFile(SettingsFilePath(), text) ? 1 : -44;
 }
 
 void ApplySettings() { SharedHeap().SetPoolAllowed(SettingOn(Setting::kPoolAllowed)); }

@@ -156,7 +156,8 @@ TEST_F(CommInfoSettingsTest, EachRefusalNamesItsFieldByItsLabelInTheOrderOfAssig
         "Default TCP/IP Network: invalid value"}},
       {"2", "", "10.0.0.0.1",
        {"Transmission Timeout (ms): invalid value", "Default TCP/IP Network: invalid value"}},
-      {"", "15000", "", {"Node address of Channel 4: invalid value", "Default TCP/IP Network: invalid value"}},
+      {"", "15000", "",
+       {"Node address of Channel 4: invalid value", "Default TCP/IP Network: invalid value"}},
   };
   ASSERT_EQ(InitVarnholtnet(), 1);
   for (const Case& c : cases) {

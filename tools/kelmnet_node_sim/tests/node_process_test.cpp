@@ -401,7 +401,8 @@ std::vector<std::string> LeftBy(pid_t pid) {
   const char* tmp = std::getenv("TMPDIR");
   const std::string mark = "kelmnet_node_sim." + std::to_string(pid);
   std::vector<std::string> found;
-  for (const std::string& folder : {std::string("/dev/shm"), std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp")}) {
+  const std::string temp = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  for (const std::string& folder : {std::string("/dev/shm"), temp}) {
     if (DIR* dir = opendir(folder.c_str())) {
       while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
