@@ -599,7 +599,7 @@ void OpenUdpChannel() {
   l->broadcast = broadcast;
   std::uint32_t session = NewSession(c, own, broadcast, mask);
   if (session == 0) {
-    SharedHeap().Takeout(c);
+    RetireChannel(c);
     return;
   }
   Shared().udp_session = session;
@@ -637,6 +637,12 @@ void UdpReceivePoll(std::uint32_t channel) {
 // The socket belongs to the process that drives the channel: a new
 // communication owner makes its own.
 bool TakeOverUdp(std::uint32_t channel) {
+  // A program told another address is another node: the channel is made anew for it.
+  const UdpSession* held = TheUdpSession();
+  if (held != nullptr && held->channel == channel &&
+      OwnUdpAddress(ConfiguredUdpEndpoint()) != held->own_address) {
+    return false;
+  }
   g_port = OpenDatagramPort(ConfiguredUdpEndpoint());
   Channel(channel)->device = g_port != nullptr ? 1 : -1;
   if (g_port == nullptr) return false;
@@ -676,6 +682,10 @@ void ForgetUdp(std::uint32_t channel) {
   UdpSession* s = TheUdpSession();
   if (s != nullptr && s->channel == channel) {
     for (int i = 0; i < kDatagramRecords; ++i) FreeRecord(s, i);
+    Heap heap = SharedHeap();  // the session's place goes back for the next one
+    ForEachPeer(s, [&](std::uint32_t peer) { heap.Free(peer); });
+    for (std::uint32_t chain : s->chains) heap.Free(chain);
+    heap.Free(Shared().udp_session);
     Shared().udp_session = 0;
   }
   ReleaseLinkBuffers(channel);
