@@ -2,6 +2,8 @@
 
 #include "plintvlr/elements/panel_queries.h"
 
+#include <algorithm>
+
 namespace {
 ActivePageEditor* g_editor = nullptr;
 }
@@ -44,6 +46,12 @@ void SnapToPageGrid(TPoint& point)
         g_editor->SnapToGraphicsGrid(point);
     else
         ActivePageEditor::SnapToWholePixels(point);
+}
+
+TSize PageGridStep()
+{
+    const TSize step = g_editor ? g_editor->GetGraphicsGridStep() : TSize(kUnitsPerPixel, kUnitsPerPixel);
+    return {std::max<int>(step.cx, kUnitsPerPixel), std::max<int>(step.cy, kUnitsPerPixel)};
 }
 
 const TouchGrid* GetPageTouchGrid()

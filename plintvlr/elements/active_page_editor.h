@@ -11,6 +11,7 @@
 // a program without an editor would (no colour panel, nothing to repaint).
 
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/elements/panel_queries.h"
 #include "platform/base/geometry.h"
 
 class SizeRectArray;
@@ -61,6 +62,8 @@ public:
     // Moves a point in page units onto the graphics grid; without a grid of
     // its own the canvas snaps to whole panel pixels.
     virtual void SnapToGraphicsGrid(TPoint& point) const { SnapToWholePixels(point); }
+    // One unit of that grid in page units; a pixel without a grid.
+    virtual TSize GetGraphicsGridStep() const { return {kUnitsPerPixel, kUnitsPerPixel}; }
     // The panel's touch cells; none when the panel has none.
     virtual const TouchGrid* GetTouchGrid() const { return nullptr; }
 
@@ -112,6 +115,8 @@ void InvalidatePageRect(const TRect& rect);
 bool IsPageAnimating();
 // The editor's graphics grid snap, or whole pixels without an editor.
 void SnapToPageGrid(TPoint& point);
+// One unit of the editor's graphics grid in page units, a pixel without an editor.
+TSize PageGridStep();
 // The touch cells of the page being edited; none without an editor.
 const TouchGrid* GetPageTouchGrid();
 // Refreshes the key bar's button of a function key and repaints the bars;

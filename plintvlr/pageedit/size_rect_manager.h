@@ -68,6 +68,9 @@ public:
     void DeleteSelection();
     // Applies a handle drag (0-8) or a move (-1, -2) to the selection.
     void MoveSelection(int handle, const TSize& offset);
+    // Moves the element (as the move handle does) so that its left-bottom
+    // corner lies on the page's graphics grid.
+    static void PutCornerOnPageGrid(SizeRect& element, int handle);
     // Moves each selected element by its offset to the align rectangle.
     void ApplyRectToSelection(const TRect& alignRect);
     void UngroupSelection();

@@ -273,7 +273,7 @@ void DrawWindow::SetPickupFlag(bool on)
 
 // --- The graphics grid ------------------------------------------------------------
 
-TSize DrawWindow::GridStep() const
+TSize DrawWindow::GetGridStep() const
 {
     return {grid_.grid.unitX * kPixel, grid_.grid.unitY * kPixel};
 }

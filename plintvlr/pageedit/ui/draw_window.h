@@ -112,6 +112,8 @@ public:
     TouchGrid* GetTouchGrid() const { return touchGrid_.get(); }
     // Moves a page point onto the graphics grid.
     void SnapToGrid(TPoint& point) const;
+    // The graphics grid's active units in page units.
+    TSize GetGridStep() const;
     GraphGridState& GetGrid() { return grid_; }
     const GraphGridState& GetGrid() const { return grid_; }
 
@@ -257,9 +259,6 @@ private:
     void DeleteSelected();
     void ApplyDrag(int handle, const TSize& delta);
     void PushNodeSnapshot(const LinesElem& lines);
-
-    // The graphics grid's active units in page units.
-    TSize GridStep() const;
 
     // Placing.
     void PlaceElement();

@@ -761,6 +761,18 @@ const TouchGrid* TGraphEditor::GetTouchGrid() const
     return canvas_->GetTouchGrid();
 }
 
+// Moves, drags and pastes land where the canvas's grid puts them: on a text
+// panel the character cells.
+void TGraphEditor::SnapToGraphicsGrid(TPoint& point) const
+{
+    canvas_->SnapToGrid(point);
+}
+
+TSize TGraphEditor::GetGraphicsGridStep() const
+{
+    return canvas_->GetGridStep();
+}
+
 // ------------------------------------------------------------ registration
 
 void RegisterPageEditor()

@@ -97,6 +97,8 @@ public:
     int GetBackgroundColor() const override;
     void SetBackgroundColor(int index) override;
     const TouchGrid* GetTouchGrid() const override;
+    void SnapToGraphicsGrid(TPoint& point) const override;
+    TSize GetGraphicsGridStep() const override;
     void SetCursorPos(const TPoint& point) override;
     void SetObjectPos(const TPoint& value, bool position) override;
     int GetEditedPage() const override { return page_; }

@@ -36,6 +36,7 @@ public:
     int GetBackgroundColor() const override { return canvas->GetBackgroundColor(); }
     void SetBackgroundColor(int index) override { canvas->SetBackgroundColor(index); }
     void SnapToGraphicsGrid(TPoint& point) const override { canvas->SnapToGrid(point); }
+    TSize GetGraphicsGridStep() const override { return canvas->GetGridStep(); }
     const TouchGrid* GetTouchGrid() const override { return canvas->GetTouchGrid(); }
     TMDIClient* GetMDIClient() const override { return client; }
     TWindow* GetEditorParent() const override { return client; }
