@@ -1,6 +1,7 @@
 #include "plintvlr/elements/active_page_editor.h"
 
 #include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/elements/size_rect.h"
 
 #include <algorithm>
 
@@ -57,6 +58,12 @@ TSize PageGridStep()
 const TouchGrid* GetPageTouchGrid()
 {
     return g_editor ? g_editor->GetTouchGrid() : nullptr;
+}
+
+void ElementEditorClosed(const SizeRect& element, bool kept)
+{
+    if (g_editor)
+        g_editor->ElementEditorClosed(element.GetId(), kept);
 }
 
 void RefreshFunctionKeyBar(int key)

@@ -14,6 +14,9 @@
 #include "plintvlr/elements/panel_queries.h"
 #include "platform/base/geometry.h"
 
+#include <cstdint>
+
+class SizeRect;
 class SizeRectArray;
 class TMDIClient;
 class TouchGrid;
@@ -66,6 +69,10 @@ public:
     virtual TSize GetGraphicsGridStep() const { return {kUnitsPerPixel, kUnitsPerPixel}; }
     // The panel's touch cells; none when the panel has none.
     virtual const TouchGrid* GetTouchGrid() const { return nullptr; }
+    // The editor of an element has closed, with OK (kept) or Cancel. An
+    // element placed just now whose editor was cancelled leaves the page
+    // again, as if it had never been placed.
+    virtual void ElementEditorClosed(std::int32_t id, bool kept) { (void)id, (void)kept; }
 
     // Whole pixels as a 1 x 1 graphics grid gives them: x truncated, y to the
     // nearest pixel counted from the bottom edge, half a pixel going up.
@@ -119,6 +126,9 @@ void SnapToPageGrid(TPoint& point);
 TSize PageGridStep();
 // The touch cells of the page being edited; none without an editor.
 const TouchGrid* GetPageTouchGrid();
+// Tells the page editor that the editor of the element has closed, with OK
+// (kept) or Cancel; nothing without an editor.
+void ElementEditorClosed(const SizeRect& element, bool kept);
 // Refreshes the key bar's button of a function key and repaints the bars;
 // nothing without an editor.
 void RefreshFunctionKeyBar(int key);

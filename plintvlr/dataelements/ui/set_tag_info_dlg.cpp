@@ -24,6 +24,15 @@ TSetTagInfoDlg::TSetTagInfoDlg(TMDIClient* parent, SizeRect& element, ActivePage
 
 TSetTagInfoDlg::~TSetTagInfoDlg() = default;
 
+void TSetTagInfoDlg::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow())
+        ElementEditorClosed(element_, retVal == IDOK);
+    TMDIDialog::Destroy(retVal);
+}
+
 void TSetTagInfoDlg::CmOk()
 {
     if (!CanClose())

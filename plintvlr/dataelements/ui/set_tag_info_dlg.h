@@ -30,6 +30,7 @@ public:
     TSetTagInfoDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TResId resId, int positionId,
                    int helpId, TResId hostIcon, bool analogOnly, TModule* module = nullptr);
     ~TSetTagInfoDlg() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }

@@ -50,6 +50,15 @@ TDynFillSheet::TDynFillSheet(TMDIClient* client, const char* caption, TResId ico
 
 TDynFillSheet::~TDynFillSheet() = default;
 
+void TDynFillSheet::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow())
+        ElementEditorClosed(element_, retVal == IDOK);
+    TGraphEditSheet::Destroy(retVal);
+}
+
 void TDynFillSheet::AddCommonPages(DynamicData& showHide, bool withRotation, bool compactShowHide)
 {
     new TColorPage(this, showHide, compactShowHide);

@@ -25,6 +25,7 @@ public:
     TDynFillSheet(TMDIClient* client, const char* caption, TResId icon, int sheetId, SizeRect& element,
                   ActivePageEditor* canvas, TModule* module = nullptr, DWORD flags = PSH_HASHELP | PSH_NOAPPLYNOW);
     ~TDynFillSheet() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     // Show/Hide and Blink, then on panels with motion Rotation (when asked)
     // and Position. compactShowHide: the element keeps only states 0

@@ -500,9 +500,15 @@ void TTagDispPage::EvDisplayUpdate()
 
 int TTagDispPage::Apply(TNotify& notify)
 {
+    // An editable display has the panel write the tag the operator types.
+    const bool editable = editable_->GetCheck() == BST_CHECKED;
+    if (editable && !CheckTagIsWritable(GetHandle(), static_cast<std::uint16_t>(tag_))) {
+        editable_->SetFocus();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
     if (canvas_)
         canvas_->SetPageModified();
-    element_.SetEditable(editable_->GetCheck() == BST_CHECKED);
+    element_.SetEditable(editable);
     return TTextStylePage::Apply(notify);
 }
 

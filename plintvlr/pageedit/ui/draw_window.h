@@ -51,6 +51,9 @@ public:
     static constexpr int kMaxPolylinePoints = 40;
     // Posted to itself after loading a page of a project older than 5.0.
     static constexpr UINT kConvertToTagsMessage = WM_USER + 3;
+    // Posted to itself when the editor of a new element was cancelled:
+    // wParam the element's id.
+    static constexpr UINT kDropPlacedMessage = WM_USER + 4;
     // The current handle while the press hit the selection's body.
     static constexpr int kBodyHandle = -2;
     // The canvas's pop-up menu.
@@ -139,6 +142,10 @@ public:
     // Places an element with the current tool from the two corners (page
     // units), as a click or drag does.
     void PlaceElement(const TPoint& anchor, const TPoint& current);
+    // The editor of an element has closed. Cancel in the editor that placing
+    // opened takes the new element off the page again (once the editor is
+    // gone) and leaves the page as it was before.
+    void ElementEditorClosed(std::int32_t id, bool kept);
 
     bool IdleAction(long idleCount) override;
 
@@ -265,6 +272,7 @@ private:
     void PlacePolyline();
     TRect TouchPlacementRect(const TPoint& a, const TPoint& b) const;
     void AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit);
+    LRESULT EvDropPlaced(WPARAM id, LPARAM);
 
     TSize screen_;
     Quellstor panel_;
@@ -295,4 +303,8 @@ private:
     TResId shownCursor_;
     GraphGridState grid_;
     bool gridWritten_ = false;
+    // The element placed last whose editor is still open (0 none), and
+    // whether the page was modified before it was placed.
+    std::int32_t placedId_ = 0;
+    bool modifiedBeforePlacing_ = false;
 };

@@ -773,6 +773,12 @@ TSize TGraphEditor::GetGraphicsGridStep() const
     return canvas_->GetGridStep();
 }
 
+void TGraphEditor::ElementEditorClosed(std::int32_t id, bool kept)
+{
+    if (canvas_)
+        canvas_->ElementEditorClosed(id, kept);
+}
+
 // ------------------------------------------------------------ registration
 
 void RegisterPageEditor()

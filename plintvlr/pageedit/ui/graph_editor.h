@@ -99,6 +99,7 @@ public:
     const TouchGrid* GetTouchGrid() const override;
     void SnapToGraphicsGrid(TPoint& point) const override;
     TSize GetGraphicsGridStep() const override;
+    void ElementEditorClosed(std::int32_t id, bool kept) override;
     void SetCursorPos(const TPoint& point) override;
     void SetObjectPos(const TPoint& value, bool position) override;
     int GetEditedPage() const override { return page_; }
