@@ -588,9 +588,13 @@ void TGraphEditor::CmHelpTopic()
 
 void TGraphEditor::FunctionKey(int key)
 {
-    // A second press on the current key opens its editor.
-    Model().SelectFunctionKey(key);
+    // One click makes the key current and opens its editor (Enter on the
+    // canvas opens the current key's editor too).
+    const bool wasCurrent = Model().GetCurrentKey() == key;
+    Model().SelectFunctionKey(key);  // opens the editor of the key already current
     InvalidateBars();
+    if (!wasCurrent && Model().GetCurrentKey() == key)
+        Model().EditFunctionKey(key, false);
 }
 
 LRESULT TGraphEditor::EvNCMouseMove(WPARAM, LPARAM)
@@ -666,14 +670,18 @@ void TGraphEditor::ReloadFunctionKeys()
 
 void TGraphEditor::UpdateAllFunctionKeyLegends()
 {
-    if (IsTextPanel())
-        return;
     for (int key = 1; key <= KeyCount(); ++key)
         UpdateFunctionKeyLegend(key);
 }
 
 void TGraphEditor::UpdateFunctionKeyLegend(int key)
 {
+    // Every bar marks the keys that do something on the page.
+    const bool set = canvas_ && Model().IsFunctionKeySet(key);
+    for (TFKeyBar* bar : {keyBar_, secondKeyBar_}) {
+        if (bar)
+            bar->SetKeyMarked(key, set);
+    }
     // Text panels keep their "F1" ... labels.
     if (IsTextPanel() || !keyBar_)
         return;
