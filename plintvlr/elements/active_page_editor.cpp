@@ -1,7 +1,10 @@
 #include "plintvlr/elements/active_page_editor.h"
 
 #include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/size_rect.h"
+
+#include <vector>
 
 #include <algorithm>
 
@@ -60,10 +63,29 @@ const TouchGrid* GetPageTouchGrid()
     return g_editor ? g_editor->GetTouchGrid() : nullptr;
 }
 
-void ElementEditorClosed(const SizeRect& element, bool kept)
+namespace {
+
+std::vector<std::uint8_t> RecordOf(const SizeRect& element)
 {
-    if (g_editor)
-        g_editor->ElementEditorClosed(element.GetId(), kept);
+    std::vector<std::uint8_t> room(64 * 1024);
+    RecordWriter out(room.data(), room.size());
+    if (!element.WriteRecord(out))
+        return {};
+    const auto bytes = out.Bytes();
+    return {bytes.begin(), bytes.end()};
+}
+
+}  // namespace
+
+void ElementEditorClosed(const SizeRect& element, bool kept, const SizeRect* opened)
+{
+    if (!g_editor)
+        return;
+    if (kept && opened && (RecordOf(*opened) != RecordOf(element) || opened->GetRect() != element.GetRect())) {
+        if (std::unique_ptr<SizeRect> before = opened->Clone())
+            g_editor->ElementEdited(std::move(before));
+    }
+    g_editor->ElementEditorClosed(element.GetId(), kept);
 }
 
 void RefreshFunctionKeyBar(int key)

@@ -15,6 +15,7 @@
 #include "platform/base/geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 class SizeRect;
 class SizeRectArray;
@@ -73,6 +74,9 @@ public:
     // element placed just now whose editor was cancelled leaves the page
     // again, as if it had never been placed.
     virtual void ElementEditorClosed(std::int32_t id, bool kept) { (void)id, (void)kept; }
+    // An editor changed an element already on the page: `before` is the
+    // element as the editor found it, for one step of Undo.
+    virtual void ElementEdited(std::unique_ptr<SizeRect> before) { (void)before; }
 
     // Whole pixels as a 1 x 1 graphics grid gives them: x truncated, y to the
     // nearest pixel counted from the bottom edge, half a pixel going up.
@@ -127,8 +131,10 @@ TSize PageGridStep();
 // The touch cells of the page being edited; none without an editor.
 const TouchGrid* GetPageTouchGrid();
 // Tells the page editor that the editor of the element has closed, with OK
-// (kept) or Cancel; nothing without an editor.
-void ElementEditorClosed(const SizeRect& element, bool kept);
+// (kept) or Cancel; nothing without an editor. `opened`, when given, is a
+// copy of the element as the editor opened on it: when OK leaves the
+// element changed, that copy is the page's step of Undo.
+void ElementEditorClosed(const SizeRect& element, bool kept, const SizeRect* opened = nullptr);
 // Refreshes the key bar's button of a function key and repaints the bars;
 // nothing without an editor.
 void RefreshFunctionKeyBar(int key);

@@ -13,6 +13,8 @@
 
 #include "plintvlr/shell/mdi_dialog.h"
 
+#include <memory>
+
 class ActivePageEditor;
 class SizeRect;
 class TTagComboBox;
@@ -51,6 +53,8 @@ protected:
 private:
     TTagComboBox* tagList_;
     SizeRect& element_;
+    // The element as the dialog opened on it.
+    std::unique_ptr<SizeRect> opened_;
     int tag_;
     ActivePageEditor* owner_;
 };

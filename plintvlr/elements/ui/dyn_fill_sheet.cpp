@@ -44,6 +44,7 @@ TDynFillSheet::TDynFillSheet(TMDIClient* client, const char* caption, TResId ico
                              ActivePageEditor* canvas, TModule* module, DWORD flags)
     : TGraphEditSheet(client, caption, icon, 0, sheetId, false, flags, module),
       element_(element),
+      opened_(element.Clone()),
       canvas_(canvas)
 {
 }
@@ -55,7 +56,7 @@ void TDynFillSheet::Destroy(int retVal)
     // The page editor hears how the editor of its element ended: a new
     // element whose editor was cancelled leaves the page again.
     if (IsWindow())
-        ElementEditorClosed(element_, retVal == IDOK);
+        ElementEditorClosed(element_, retVal == IDOK, opened_.get());
     TGraphEditSheet::Destroy(retVal);
 }
 

@@ -10,6 +10,8 @@
 
 #include "plintvlr/shell/mdi_prop_sheet.h"
 
+#include <memory>
+
 class ActivePageEditor;
 class DynamicData;
 class LinesElem;
@@ -42,6 +44,8 @@ public:
 private:
     TFillPage* fillPage_ = nullptr;
     SizeRect& element_;
+    // The element as the sheet opened on it.
+    std::unique_ptr<SizeRect> opened_;
     ActivePageEditor* canvas_;
 };
 

@@ -146,6 +146,9 @@ public:
     // opened takes the new element off the page again (once the editor is
     // gone) and leaves the page as it was before.
     void ElementEditorClosed(std::int32_t id, bool kept);
+    // An editor changed an element of the page (not one just placed): the
+    // element as it was is a step of Undo.
+    void ElementEdited(std::unique_ptr<SizeRect> before);
 
     bool IdleAction(long idleCount) override;
 

@@ -787,6 +787,12 @@ void TGraphEditor::ElementEditorClosed(std::int32_t id, bool kept)
         canvas_->ElementEditorClosed(id, kept);
 }
 
+void TGraphEditor::ElementEdited(std::unique_ptr<SizeRect> before)
+{
+    if (canvas_)
+        canvas_->ElementEdited(std::move(before));
+}
+
 // ------------------------------------------------------------ registration
 
 void RegisterPageEditor()

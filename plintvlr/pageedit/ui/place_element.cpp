@@ -123,6 +123,15 @@ void DrawWindow::ElementEditorClosed(std::int32_t id, bool kept)
         ::PostMessage(GetHandle(), kDropPlacedMessage, static_cast<WPARAM>(static_cast<std::uint32_t>(id)), 0);
 }
 
+void DrawWindow::ElementEdited(std::unique_ptr<SizeRect> before)
+{
+    if (!before || before->GetId() == placedId_)
+        return;
+    auto snapshot = std::make_unique<SizeRectArray>();
+    snapshot->Add(std::move(before));
+    model_->PushUndo(std::move(snapshot));
+}
+
 LRESULT DrawWindow::EvDropPlaced(WPARAM wParam, LPARAM)
 {
     const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));

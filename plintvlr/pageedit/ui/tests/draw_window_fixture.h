@@ -40,6 +40,7 @@ public:
     void SnapToGraphicsGrid(TPoint& point) const override { canvas->SnapToGrid(point); }
     TSize GetGraphicsGridStep() const override { return canvas->GetGridStep(); }
     void ElementEditorClosed(std::int32_t id, bool kept) override { canvas->ElementEditorClosed(id, kept); }
+    void ElementEdited(std::unique_ptr<SizeRect> before) override { canvas->ElementEdited(std::move(before)); }
     const TouchGrid* GetTouchGrid() const override { return canvas->GetTouchGrid(); }
     TMDIClient* GetMDIClient() const override { return client; }
     TWindow* GetEditorParent() const override { return client; }

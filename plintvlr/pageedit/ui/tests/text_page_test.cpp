@@ -93,6 +93,13 @@ protected:
         return nullptr;
     }
 
+    void Retype(TWindow& page, int id, const char* text)
+    {
+        driver.Focus(page, id);
+        page.ChildWithId(id)->SendMessage(EM_SETSEL, 0, -1);  // typing replaces the selection
+        driver.TypeKeys(text);
+    }
+
     // Where an element lies off the cells: empty when it lies on them.
     std::string OffTheCells() const
     {
@@ -207,6 +214,61 @@ TEST_F(TextPageTest, AnElementOffTheCellsComesBackOnThemWhenMoved)
     driver.PressKey('V', MK_CONTROL);
     ASSERT_EQ(Model().GetElements().Count(), 2);
     EXPECT_EQ(OffTheCells().find("element 1"), std::string::npos) << OffTheCells();
+}
+
+// A tag display keeps the column it is drawn in: a new one takes the width
+// its line has room for from there, a width that does not fit is refused
+// with the reason, and a width that fits is one step of Undo.
+TEST_F(TextPageTest, ATagDisplayKeepsItsColumnAndAWidthChangeIsOneStepOfUndo)
+{
+    OpenTextProject();
+    // Drawn in column 15 (pixel 84): the default eight characters would run
+    // past the line's twenty.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDTAGDISPLAY));
+    driver.ClickAt(Canvas(), At(85, 10));
+    auto* sheet = dynamic_cast<TTagDisplayDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    auto& display = dynamic_cast<PointElem&>(*Model().GetElements()[0]);
+    EXPECT_EQ(display.left, 84 * 20);
+    EXPECT_EQ(display.right, 120 * 20);
+    EXPECT_EQ(display.GetWidth(), 6);
+    const TRect placed = display.GetRect();
+    ASSERT_EQ(Model().UndoCount(), 0);
+
+    // Twelve characters do not fit from column 15: refused, the display
+    // stays where it is, and nothing is stored for Undo.
+    display.Edit(&Client());
+    sheet = dynamic_cast<TTagDisplayDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    Retype(sheet->TagPage(), IDC_DISPLAY_WIDTH, "12");
+    EXPECT_EQ(display.left, placed.left);
+    EXPECT_LE(display.right, placed.right);
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "A display 12 characters wide does not fit on its line: from column 15 there is room for 6.");
+    ASSERT_EQ(OpenSheet(), sheet) << "the sheet stays open";
+    EXPECT_EQ(display.left, placed.left);
+
+    // Four characters fit: taken, and Undo gives the six back.
+    Retype(sheet->TagPage(), IDC_DISPLAY_WIDTH, "4");
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(OpenSheet(), nullptr);
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetWidth(), 4);
+    EXPECT_EQ(Model().GetElements()[0]->left, 84 * 20);
+    ASSERT_EQ(Model().UndoCount(), 1);
+    Canvas().SetFocus();
+    driver.PressKey('Z', MK_CONTROL);
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetWidth(), 6);
+    EXPECT_EQ(Model().GetElements()[0]->GetRect(), placed);
 }
 
 }  // namespace
