@@ -116,7 +116,7 @@ std::uint16_t DrawWindow::LoadPage(int mode, std::uint32_t number)
     Invalidate(true);
     polyline_.clear();
     polylineFlag_ = false;
-    placedId_ = 0;
+    placedId_ = kNonePlaced;
     SetTool(kSelectTool);
     // Pages of projects made before tags existed are offered the conversion.
     if (_QSglobals.GetDatabase().IsOld() && IsWindow())

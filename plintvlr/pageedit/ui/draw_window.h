@@ -306,8 +306,10 @@ private:
     TResId shownCursor_;
     GraphGridState grid_;
     bool gridWritten_ = false;
-    // The element placed last whose editor is still open (0 none), and
-    // whether the page was modified before it was placed.
-    std::int32_t placedId_ = 0;
+    // The element placed last whose editor is still open (kNonePlaced: none;
+    // 0 is an element's id like any other), and whether the page was
+    // modified before it was placed.
+    static constexpr std::int32_t kNonePlaced = -1;
+    std::int32_t placedId_ = kNonePlaced;
     bool modifiedBeforePlacing_ = false;
 };

@@ -114,9 +114,9 @@ void DrawWindow::AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit)
 
 void DrawWindow::ElementEditorClosed(std::int32_t id, bool kept)
 {
-    if (id == 0 || id != placedId_)
+    if (placedId_ == kNonePlaced || id != placedId_)
         return;
-    placedId_ = 0;
+    placedId_ = kNonePlaced;
     // The editor still holds the element while it closes: it leaves the page
     // once the editor has gone.
     if (!kept && IsWindow())

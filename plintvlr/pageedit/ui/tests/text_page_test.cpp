@@ -271,4 +271,33 @@ TEST_F(TextPageTest, ATagDisplayKeepsItsColumnAndAWidthChangeIsOneStepOfUndo)
     EXPECT_EQ(Model().GetElements()[0]->GetRect(), placed);
 }
 
+// The first element of a fresh page (its id the counter's first, 0) is no
+// different: Cancel in the editor that placing opened takes it away; and a
+// later change in an element's editor is a step of Undo.
+TEST_F(TextPageTest, TheFirstElementOfAPageIsTakenAwayByCancelLikeAnyOther)
+{
+    OpenTextProject();
+    // The counter as the program starts: its first element takes id 0.
+    ResetElementIdCounter();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDTEXT));
+    driver.ClickAt(Canvas(), At(30, 10));
+    auto* sheet = dynamic_cast<TFormatTextDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    ASSERT_EQ(Model().GetElements()[0]->GetId(), 0);
+    driver.Click(*sheet, IDCANCEL);
+    driver.ProcessEvents();
+    EXPECT_EQ(Model().GetElements().Count(), 0);
+
+    PlaceText(30, 10, "A");
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    Model().GetElements()[0]->Edit(&Client());
+    sheet = dynamic_cast<TFormatTextDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    driver.Type(sheet->TextPage(), IDC_TEXT, "B");
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Model().UndoCount(), 1);
+}
+
 }  // namespace
