@@ -588,9 +588,13 @@ void TGraphEditor::CmHelpTopic()
 
 void TGraphEditor::FunctionKey(int key)
 {
-    // A second press on the current key opens its editor.
-    Model().SelectFunctionKey(key);
+    // One click makes the key current and opens its editor (Enter on the
+    // canvas opens the current key's editor too).
+    const bool wasCurrent = Model().GetCurrentKey() == key;
+    Model().SelectFunctionKey(key);  // opens the editor of the key already current
     InvalidateBars();
+    if (!wasCurrent && Model().GetCurrentKey() == key)
+        Model().EditFunctionKey(key, false);
 }
 
 LRESULT TGraphEditor::EvNCMouseMove(WPARAM, LPARAM)
@@ -666,14 +670,18 @@ void TGraphEditor::ReloadFunctionKeys()
 
 void TGraphEditor::UpdateAllFunctionKeyLegends()
 {
-    if (IsTextPanel())
-        return;
     for (int key = 1; key <= KeyCount(); ++key)
         UpdateFunctionKeyLegend(key);
 }
 
 void TGraphEditor::UpdateFunctionKeyLegend(int key)
 {
+    // Every bar marks the keys that do something on the page.
+    const bool set = canvas_ && Model().IsFunctionKeySet(key);
+    for (TFKeyBar* bar : {keyBar_, secondKeyBar_}) {
+        if (bar)
+            bar->SetKeyMarked(key, set);
+    }
     // Text panels keep their "F1" ... labels.
     if (IsTextPanel() || !keyBar_)
         return;
@@ -759,6 +767,30 @@ void TGraphEditor::SetObjectPos(const TPoint& value, bool position)
 const TouchGrid* TGraphEditor::GetTouchGrid() const
 {
     return canvas_->GetTouchGrid();
+}
+
+// Moves, drags and pastes land where the canvas's grid puts them: on a text
+// panel the character cells.
+void TGraphEditor::SnapToGraphicsGrid(TPoint& point) const
+{
+    canvas_->SnapToGrid(point);
+}
+
+TSize TGraphEditor::GetGraphicsGridStep() const
+{
+    return canvas_->GetGridStep();
+}
+
+void TGraphEditor::ElementEditorClosed(std::int32_t id, bool kept)
+{
+    if (canvas_)
+        canvas_->ElementEditorClosed(id, kept);
+}
+
+void TGraphEditor::ElementEdited(std::unique_ptr<SizeRect> before)
+{
+    if (canvas_)
+        canvas_->ElementEdited(std::move(before));
 }
 
 // ------------------------------------------------------------ registration

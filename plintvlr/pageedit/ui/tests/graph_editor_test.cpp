@@ -43,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -1065,6 +1066,43 @@ TEST_F(GraphEditorTest, SaveAllSavesTheChangedPageAndClosingAsksAboutIt)
     driver.ProcessEvents();
     EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
+}
+
+// The page browser and "Add a Template Page" work on the page the editor
+// shows: they open beside it, inside the main window's client area, not over it.
+TEST_F(GraphEditorTest, TheBrowserAndTheTemplatePickerOpenBesideThePageEditor)
+{
+    MakeProject(9, {{1, kLine}, {2, ""}});
+    Start();
+    const auto inClient = [&](TWindow& window) {
+        const TRect r = window.GetWindowRect();
+        return TRect(Client().ScreenToClient(r.TopLeft()), Client().ScreenToClient(r.BottomRight()));
+    };
+    struct Case {
+        UINT command;
+        std::function<tppickDlg*()> open;
+    };
+    for (const Case& c : {Case{CM_BROWSER, GetOpenPageBrowser}, Case{CM_ADDTEMPLATE, GetOpenTemplatePicker}}) {
+        SCOPED_TRACE(c.command);
+        Client().SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Editor().GetHandle()));
+        driver.ProcessEvents();
+        if (c.command == CM_ADDTEMPLATE)
+            Editor().GetDrawWindow()->SendMessage(WM_COMMAND, c.command, 0);
+        else
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        driver.ProcessEvents();
+        tppickDlg* dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->GetHost(), nullptr);
+        const TRect own = inClient(*dialog->GetHost());
+        const TRect editor = inClient(Editor());
+        EXPECT_FALSE(own.Touches(editor)) << own.left << "," << own.top << " over the editor at " << editor.left << ","
+                                          << editor.top << "-" << editor.right << "," << editor.bottom;
+        const TRect area = Client().GetClientRect();
+        EXPECT_TRUE(own.left >= 0 && own.top >= 0 && own.right <= area.right && own.bottom <= area.bottom);
+        dialog->SendMessage(WM_CLOSE);
+        driver.ProcessEvents();
+    }
 }
 
 TEST_F(GraphEditorTest, BrowserFollowsTheEditorAndTheEditorFollowsTheBrowser)
