@@ -197,6 +197,9 @@ void editmsg_Dlg::SetupWindow()
     rows_->Attr.H = frame.Height();
     rows_->Create();
     rows_->Layout(valueWidth, frame.Width(), frame.Height());
+    // The rows take the frame's place in the Tab order too: after Decimal
+    // Places, before New Entry.
+    rows_->SetWindowPos(ChildWithId(IDC_MSG_ROW_FRAME)->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RegisterEditorAccelerators();
     SetAcceleratorTable(TResId(kEditorAccelerators));
 

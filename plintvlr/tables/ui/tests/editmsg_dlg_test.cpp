@@ -1003,6 +1003,43 @@ TEST_F(MessageTableTest, InPlaceEditsCoverTheirRowAndClicksReachTheNextRow)
     EXPECT_EQ(Texts(e)[5], "r5X");
 }
 
+// The rows are a field of the editor's Tab order, where the frame that holds
+// them stands: after Decimal Places and before New Entry, both ways round.
+// Escape ends a row's edit and takes a row New Entry added and nothing was
+// put into with it; the next Escape closes the editor, which leaves nothing
+// unsaid behind.
+TEST_F(MessageTableTest, TabReachesTheRowsAndEscapeTakesBackABlankNewRow)
+{
+    StartWith({{"Pump", kMsgTypeUnsignedWord, 0, {{5, "Start"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ProcessEvents();
+    driver.Focus(e, IDC_MSG_DECIMALS);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Rows(e).GetValueList()->GetHandle()) << "Tab after Decimal Places";
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_NEW_ENTRY));
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), Rows(e).GetValueList()->GetHandle()) << "Shift+Tab from New Entry";
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_DECIMALS));
+
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    ASSERT_EQ(Values(e).size(), 2u);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    ASSERT_TRUE(Rows(e).GetTextEdit()->IsWindowVisible()) << "back to the text of the row before";
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    ASSERT_EQ(Client().GetEditor(TEditorKind::MessageTables), &e) << "the first Escape ends the row's edit";
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"Start"}));
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+    EXPECT_EQ(StoredRows(1), StoredAs({{5, "Start"}}));
+}
+
 // Escape in a row's edit ends that edit and leaves the editor open with its
 // other edits; a click on the row already selected edits it again.
 TEST_F(MessageTableTest, EscapeEndsTheRowsEditAndAClickOnTheSelectedRowEditsIt)
