@@ -32,7 +32,7 @@
 
 namespace {
 
-TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+void RegisterEveryTemplate()
 {
     RegisterProjectDialogTemplates();
     RegisterAboutBoxTemplate();
@@ -56,11 +56,31 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterMacroKeypads();
     RegisterPushButtonDialog();
     RegisterDataElementDialogs();
+}
+
+TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+{
+    RegisterEveryTemplate();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;
     for (const TResId& id : templates) {
         for (std::string& fault : TTestDriver::TemplateLayoutFaults(id))
+            faults.push_back(std::move(fault));
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// Every dialog and every page of a sheet: Alt and each letter a control
+// marks reaches that control (a label's the field after it), not another
+// control nor a menu behind the dialog.
+TEST(DialogLayout, EveryTemplatesLettersReachTheirControls)
+{
+    RegisterEveryTemplate();
+    TTestDriver driver;
+    std::vector<std::string> faults;
+    for (const TResId& id : RegisteredDialogTemplates()) {
+        for (std::string& fault : driver.TemplateMnemonicFaults(id))
             faults.push_back(std::move(fault));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});

@@ -581,17 +581,11 @@ std::string TextFault(QWidget* widget, const QString& text)
     return std::string();
 }
 
-}  // namespace
-
-std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
+// The template as a window of its own, with the standard controls only: the
+// program's own classes draw themselves and carry no template text.
+TDialogTemplate StandardControlsOnly(const TDialogTemplate& registered)
 {
-    std::vector<std::string> faults;
-    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
-    if (!registered)
-        return {"no template " + dialogId.ToString()};
-    // A window of its own, with the standard controls only: the program's
-    // own classes draw themselves and carry no template text.
-    TDialogTemplate shown = *registered;
+    TDialogTemplate shown = registered;
     shown.style = (shown.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_CAPTION;
     for (TDialogItem& item : shown.items) {
         if (!IsStandardClass(item.className)) {
@@ -600,6 +594,102 @@ std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
             item.style = SS_LEFT;
         }
     }
+    return shown;
+}
+
+bool IsRadio(TWindow& control)
+{
+    return (control.SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::TemplateMnemonicFaults(TResId dialogId)
+{
+    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
+    if (!registered)
+        return {"no template " + dialogId.ToString()};
+    const TDialogTemplate shown = StandardControlsOnly(*registered);
+    TDialog dialog(nullptr, shown);
+    if (!dialog.Create())
+        return {"template " + dialogId.ToString() + " makes no dialog"};
+    Show(dialog);
+    const std::string where = "dialog " + dialogId.ToString() + " \"" + shown.caption + "\": ";
+    const std::vector<TWindow*> children = dialog.GetChildren();
+    auto usable = [](TWindow* w) { return w->IsWindowVisible() && w->IsWindowEnabled(); };
+    // A letter the template marks twice is the clash check's: which of the
+    // two shows depends on what the program hides.
+    std::map<QChar, int> marked;
+    for (TWindow* child : children) {
+        if (const QChar letter = MnemonicOf(ToQString(child->GetWindowText())); !letter.isNull())
+            ++marked[letter];
+    }
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        TWindow* control = children[i];
+        const QChar letter = MnemonicOf(ToQString(control->GetWindowText()));
+        if (letter.isNull() || marked[letter] > 1 || !usable(control) || letter.unicode() > 0x7F ||
+            !letter.isLetterOrNumber())
+            continue;
+        const UINT code = static_cast<UINT>(control->SendMessage(WM_GETDLGCODE));
+        if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+            continue;  // pressed, a push button would act
+        // Its own control: a label's or a group's is the next control that
+        // is not a label; a box's or a radio button's, itself.
+        TWindow* own = control;
+        if (code & DLGC_STATIC) {
+            own = nullptr;
+            for (std::size_t j = i + 1; j < children.size() && !own; ++j) {
+                if (usable(children[j]) && !(children[j]->SendMessage(WM_GETDLGCODE) & DLGC_STATIC))
+                    own = children[j];
+            }
+            if (!own)
+                continue;  // a letter that marks a label of nothing
+        }
+        // Start from another control, so that the focus must move.
+        TWindow* start = nullptr;
+        for (TWindow* w : children) {
+            if (w != own && (w->GetStyle() & WS_TABSTOP) && usable(w) && !(own && IsRadio(*own) && IsRadio(*w))) {
+                start = w;
+                break;
+            }
+        }
+        if (start) {
+            start->SetFocus();
+            ProcessEvents();
+        }
+        const LRESULT check = control->SendMessage(BM_GETCHECK);
+        const QChar upper = letter.toUpper();
+        PressKey(upper.unicode(), MK_ALT);
+        CloseMenus();
+        TWindow* focus = GetWindowPtr(GetFocus());
+        while (focus && focus->GetParentO() && focus->GetParentO() != &dialog)
+            focus = focus->GetParentO();
+        // A group's letter lands on its checked radio button.
+        const auto at = std::find(children.begin(), children.end(), focus);
+        const bool reached = focus == own || (focus && IsRadio(*own) && IsRadio(*focus) && at != children.end() &&
+                                              at - children.begin() > static_cast<std::ptrdiff_t>(i));
+        if (!reached)
+            faults.push_back(where + "Alt+" + FromQString(QString(upper)) + " of \"" + control->GetWindowText() +
+                             "\" reaches " +
+                             (focus ? "control " + std::to_string(focus->GetId()) + " \"" + focus->GetWindowText() + "\""
+                                    : std::string("nothing")) +
+                             ", not control " + std::to_string(own->GetId()));
+        if (control->IsWindow())
+            control->SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+    }
+    dialog.Destroy(IDCANCEL);
+    ProcessEvents();
+    return faults;
+}
+
+std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
+{
+    std::vector<std::string> faults;
+    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
+    if (!registered)
+        return {"no template " + dialogId.ToString()};
+    const TDialogTemplate shown = StandardControlsOnly(*registered);
     TDialog dialog(nullptr, shown);
     if (!dialog.Create())
         return {"template " + dialogId.ToString() + " makes no dialog"};

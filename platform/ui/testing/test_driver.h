@@ -118,6 +118,12 @@ public:
     // margins and box, statics after their frame, group titles), and where a
     // control touches the frame or the title of a group box it lies in.
     static std::vector<std::string> TemplateLayoutFaults(TResId dialogId);
+    // Makes the dialog of template `dialogId` (standard controls only),
+    // shows it and presses Alt with each letter a shown control marks alone:
+    // one line for each that does not reach its control (a label's or a
+    // group's is the control after it, a box's or a radio button's itself).
+    // Push buttons are not pressed.
+    std::vector<std::string> TemplateMnemonicFaults(TResId dialogId);
 
     // The text of the menu bar item (or item) whose pop-up is open now, as
     // the keyboard left it; empty when no pop-up menu is open.
