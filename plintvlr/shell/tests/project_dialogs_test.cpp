@@ -721,6 +721,31 @@ TEST_F(ProjectDialogsTest, CancelLeavesTheEditorsOpenAndOkClosesThem)
     EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
 }
 
+// Open DTB File's fields are reached by their letters.
+TEST_F(ProjectDialogsTest, OpenDtbFilesFieldsHaveLettersOfTheirOwn)
+{
+    StartOn("LINE1", 14);
+    std::vector<HWND> reached;
+    std::vector<HWND> fields;
+    std::vector<std::string> clashes{"not run"};
+    driver.OnNextDialog([&](TDialog& dialog) {
+        clashes = driver.ControlMnemonicClashes(dialog);
+        for (const UINT letter : {'N', 'S'}) {
+            driver.PressKey(letter, MK_ALT);
+            HWND focus = GetFocus();
+            // The destination's edit field lies inside its combo box.
+            if (TWindow* w = GetWindowPtr(focus); w && w->GetParentO() && w->GetParentO()->GetId() == IDC_DTB_DESTINATION)
+                focus = w->GetParentO()->GetHandle();
+            reached.push_back(focus);
+        }
+        fields = {dialog.GetDlgItem(IDC_DTB_DESTINATION), dialog.GetDlgItem(IDC_DTB_SOURCE)};
+        driver.Click(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
+    EXPECT_EQ(clashes, std::vector<std::string>{});
+    EXPECT_EQ(reached, fields);
+}
+
 // New Project and Save As open with the focus in the name field: what the
 // engineer types first is the name, and the model list keeps its choice.
 TEST_F(ProjectDialogsTest, NewProjectAndSaveAsTakeTheNameFirst)
