@@ -670,7 +670,14 @@ TEST_F(MessageTableFileGone, CutSaysWhyEveryTimeUntilTheFileIsBack)
         driver.ProcessEvents();
     };
     close();
-    EXPECT_TRUE(Strings(*Browser(Open()).GetList()).empty());
+    // Opened again, it lists no table and says why, naming the file.
+    const std::size_t boxes = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    editmsg_Dlg& reopened = Open();
+    ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1) << "the empty list is explained";
+    const std::string& why = driver.MessageBoxes().back().text;
+    EXPECT_EQ(why, "The project's message tables cannot be read, so none is listed: the file " + file_ + " is missing.");
+    EXPECT_TRUE(Strings(*Browser(reopened).GetList()).empty());
     EXPECT_FALSE(MenuEnabled(CM_CUT));
     close();
     PutBack();
