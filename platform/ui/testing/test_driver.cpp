@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTreeView>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -604,6 +606,65 @@ bool IsRadio(TWindow& control)
 
 }  // namespace
 
+std::vector<std::string> TTestDriver::WindowLayoutFaults(QWidget& window)
+{
+    std::vector<std::string> faults;
+    const std::string where = "window \"" + FromQString(window.windowTitle()) + "\": ";
+    const QRect inside(QPoint(0, 0), window.size());
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || widget->isWindow())
+            continue;
+        const std::string what = "\"" + FromQString(widget->objectName().isEmpty()
+                                                         ? QString::fromLatin1(widget->metaObject()->className())
+                                                         : widget->objectName()) + "\"";
+        // Inside the window: nothing cut off by its edge. A control's inner
+        // parts are its own business; its place in the window is checked.
+        if (widget->parentWidget() && widget->parentWidget()->isVisibleTo(&window)) {
+            const QRect placed(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            const QRect parentPlaced(widget->parentWidget()->mapTo(&window, QPoint(0, 0)),
+                                     widget->parentWidget()->size());
+            if (!inside.contains(placed) && inside.contains(parentPlaced.topLeft()))
+                faults.push_back(where + what + " lies outside the window (" + std::to_string(placed.right() + 1) +
+                                 "," + std::to_string(placed.bottom() + 1) + " past " +
+                                 std::to_string(inside.width()) + "x" + std::to_string(inside.height()) + ")");
+        }
+        // Labels and buttons show their whole text.
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->textFormat() != Qt::RichText)
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(widget))
+            text = box->title();
+        if (!text.isEmpty() && !text.contains(QLatin1Char('<'))) {
+            if (const std::string fault = TextFault(widget, text); !fault.empty())
+                faults.push_back(where + "\"" + FromQString(StripMnemonic(text)) + "\" " + fault);
+        }
+        // The columns of a list beside its names show their whole entries.
+        if (auto* tree = qobject_cast<QTreeView*>(widget); tree && tree->model() && !tree->isHeaderHidden()) {
+            QAbstractItemModel* model = tree->model();
+            const QModelIndex root = tree->rootIndex();
+            const QFontMetrics fm(tree->font());
+            const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            for (int column = 1; column < model->columnCount(root); ++column) {
+                if (tree->isColumnHidden(column))
+                    continue;
+                const int room = tree->header()->sectionSize(column);
+                for (int row = 0; row < std::min(model->rowCount(root), 200); ++row) {
+                    const QString entry = model->data(model->index(row, column, root)).toString();
+                    if (fm.horizontalAdvance(entry) + margin > room) {
+                        faults.push_back(where + "column \"" +
+                                         FromQString(model->headerData(column, Qt::Horizontal).toString()) +
+                                         "\" cuts \"" + FromQString(entry) + "\"");
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return faults;
+}
+
 std::vector<std::string> TTestDriver::TemplateMnemonicFaults(TResId dialogId)
 {
     const TDialogTemplate* registered = FindDialogTemplate(dialogId);
@@ -698,6 +759,16 @@ std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
         return "control " + std::to_string(control.GetId()) + " \"" + control.GetWindowText() + "\"";
     };
     const std::vector<TWindow*>& children = dialog.GetChildren();
+    // Every control lies inside the window: none is cut off by its edge.
+    const QRect client(QPoint(0, 0), dialog.GetWidget()->size());
+    for (TWindow* child : children) {
+        QWidget* widget = child->GetWidget();
+        if (widget && !client.contains(widget->geometry()))
+            faults.push_back(where + name(*child) + " lies outside the window (" +
+                             std::to_string(widget->geometry().right() + 1) + "," +
+                             std::to_string(widget->geometry().bottom() + 1) + " past " +
+                             std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
         QWidget* widget = children[i]->GetWidget();
         if (!widget)
