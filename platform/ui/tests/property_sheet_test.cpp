@@ -416,10 +416,11 @@ TEST_F(PropertySheetTest, SheetOnAnMdiClientIsCarriedByAChild)
     EXPECT_EQ(Log().back(), "Settings:apply+close");
 }
 
-// While a sheet in the frame has the focus, Alt and a letter are the
-// sheet's: its own letters reach their controls, and one it does not mark
-// opens no menu of the frame behind it (whose items would act on the page
-// the sheet edits).
+// While a sheet that keeps every letter has the focus, Alt and a letter are
+// the sheet's: its own letters reach their controls, and one it does not
+// mark opens no menu of the frame behind it (whose items would act on the
+// page the sheet edits). A sheet that does not keep them leaves the frame
+// its menus.
 TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
 {
     RegisterMenuTemplate(7190, {
@@ -429,6 +430,7 @@ TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
     TMDIFrame frame("Plintorvaler 5.20", TResId(7190));
     driver.Show(frame);
     auto* sheet = new TPropertySheet(frame.GetMDIClient(), "Tag Display");
+    sheet->SetKeepsAllLetters(true);
     new TTestPage(sheet, IDD_GENERAL, "Tag");
     ASSERT_TRUE(sheet->Create());
     auto* host = new TMDIChild(*frame.GetMDIClient(), "Tag Display", sheet, true);
@@ -444,6 +446,11 @@ TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
     }
     driver.PressKey('N', MK_ALT);
     EXPECT_EQ(GetFocus(), sheet->GetPage(0)->GetDlgItem(IDC_VALUE));
+    // A sheet that leaves the frame its letters: Alt+W is the Window menu's.
+    sheet->SetKeepsAllLetters(false);
+    driver.PressKey('W', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&Window");
+    driver.CloseMenus();
     // Outside the sheet the frame's letters open its menus as ever.
     host->Destroy();
     delete host;
