@@ -4,6 +4,7 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_tables.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/ui/font_dialog.h"
@@ -24,6 +25,7 @@
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_dialog.h"
 #include "platform/base/embedded_file.h"
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/menu.h"
@@ -321,7 +323,20 @@ int TGraphEditor::LoadIntoCanvas(int n)
         // saves over it: nothing is lost by looking at it.
         unreadable_ = true;
         Model().SetModified(false);
-        Ask(GetHandle(), FormatNumber(kStrPageUnreadable, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        // A table file that is gone (or cannot be opened) is said as what it
+        // is: the record in it need not be damaged at all.
+        adatabase& db = Database();
+        if (const std::string problem = db.TableProblem(kTablePages); !problem.empty()) {
+            const std::string path = db.TablePath(kTablePages);
+            char text[1200];
+            if (FileExists(path))
+                std::snprintf(text, sizeof text, Str(kStrPageFileUnreadable), n, problem.c_str());
+            else
+                std::snprintf(text, sizeof text, Str(kStrPageFileMissing), n, path.c_str());
+            Ask(GetHandle(), std::string(text), kStrUnreadPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            Ask(GetHandle(), FormatNumber(kStrPageUnreadable, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        }
     } else if (Model().WasReadInPart()) {
         Ask(GetHandle(), FormatNumber(kStrPageReadInPart, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
     }

@@ -30,6 +30,7 @@
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/pageedit/tests/element_kinds_registered.h"
+#include "plintvlr/db/project_tables.h"
 #include "platform/base/files.h"
 #include "platform/gdi/printer.h"
 #include "platform/tests/scoped_env.h"
@@ -42,6 +43,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
+
+#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -1173,6 +1176,26 @@ TEST_F(GraphEditorTest, ProjectWithoutProtocolsAsksForOne)
     Start();
     driver.ProcessEvents();
     EXPECT_EQ(protocolQuestions, 1);
+}
+
+// A page whose table file was taken away is said to be unreadable because
+// the file is missing, naming it, not as a damaged record.
+TEST_F(GraphEditorTest, APageWhoseFileIsGoneSaysTheFileIsMissing)
+{
+    MakeProject(9, {{1, ""}, {2, kLine}});
+    Start();
+    driver.ProcessEvents();
+    const std::string file = Db().TablePath(kTablePages);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    // A change refused for the missing file lets go of it, as the project
+    // noticing it gone does.
+    driver.AnswerMessageBox(IDOK);
+    Db().DeleteRecord(kTablePages, 99);
+    driver.AnswerMessageBox(IDOK);
+    Editor().GoToPage(2);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[1].text, "Graphic page 2 cannot be read: the file " + file + " is missing.");
+    EXPECT_EQ(driver.MessageBoxes()[1].caption, "Graphic page not read");
 }
 
 TEST_F(GraphEditorTest, DamagedPageOpensEmptyIsKeptAndSavingOverItAsks)
