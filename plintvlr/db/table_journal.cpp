@@ -1,5 +1,6 @@
 #include "plintvlr/db/table_journal.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/file_error.h"
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
@@ -45,28 +46,6 @@ constexpr std::size_t kMarkSlot = 512;
 constexpr std::size_t kMarkChecked = 28;
 constexpr std::size_t kIdSize = 16;
 using ProjectId = std::array<std::uint8_t, kIdSize>;
-
-constexpr std::array<std::uint32_t, 256> MakeCrcTable()
-{
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr std::array<std::uint32_t, 256> kCrcTable = MakeCrcTable();
-
-// CRC-32 (the polynomial of zip and Ethernet), continued from `crc`.
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes, std::uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (std::uint8_t b : bytes)
-        crc = kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
 
 // An entry's check starts from the journal's salt, so that no entry of
 // another journal (an older one whose bytes the file still holds, or one

@@ -12,6 +12,7 @@
 
 #include "plintvlr/db/table_journal.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/adatabase.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
 #include <set>
 #include <string>
 #include <utility>
@@ -84,20 +86,9 @@ std::map<std::uint32_t, Bytes> FileRecords(const std::string& path)
 // journal's salt.
 std::uint32_t SaltedCrc(std::uint32_t salt, const std::string& bytes)
 {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k)
-            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    std::uint32_t crc = ~0u;
-    const auto add = [&](std::uint8_t b) { crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8); };
-    for (int i = 0; i < 4; ++i)
-        add(static_cast<std::uint8_t>(salt >> (8 * i)));
-    for (char b : bytes)
-        add(static_cast<std::uint8_t>(b));
-    return ~crc;
+    const std::uint8_t seed[4] = {static_cast<std::uint8_t>(salt), static_cast<std::uint8_t>(salt >> 8),
+                                  static_cast<std::uint8_t>(salt >> 16), static_cast<std::uint8_t>(salt >> 24)};
+    return Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), Crc32(seed));
 }
 
 void PutLe32(std::string& bytes, std::size_t at, std::uint32_t v)
