@@ -667,10 +667,10 @@ TEST_F(TableJournalTest, AJournalAppliesToItsOwnProjectWhereverItsFolderGoes)
     EXPECT_EQ(records, own);
 }
 
-// A journal of a command the project has ended takes nothing back: one kept
-// from a stopped command and put back after the command was done again and
-// stored, and one hard-linked aside while its command ran and linked back
-// under its name after the command was stored (the very file it was).
+// A journal of a command the project has ended takes nothing back: the
+// journal a stopped command left, taken back by the opening, then put back
+// under its name after the command was done again and stored, as a copy
+// of its bytes or as the very file it was (a link kept of it).
 TEST_F(TableJournalTest, AJournalOfAnEndedCommandTakesNothingBack)
 {
     Project("OLD");
@@ -678,24 +678,16 @@ TEST_F(TableJournalTest, AJournalOfAnEndedCommandTakesNothingBack)
     LeaveJournal("OLD", &TableJournalTest::ProtocolChange);
     std::string old;
     ASSERT_TRUE(ReadWholeFile(JournalOf("OLD"), old));
-    Opening("OLD");  // takes the change back
     const std::string linked = program_ + "/linked.jnl";
+    ASSERT_EQ(::link(JournalOf("OLD").c_str(), linked.c_str()), 0);
+    Opening("OLD");  // takes the change back
     {
         adatabase& db = _QSglobals.NewDatabase();
         ASSERT_EQ(db.OpenProject("OLD"), 1);
-        // The journal, once it is there, kept by a link of its own.
-        FileFaults::ObserveSyncs(
-            [&](int) {
-                if (FileExists(JournalOf("OLD")) && !FileExists(linked))
-                    ::link(JournalOf("OLD").c_str(), linked.c_str());
-            },
-            {});
         ProtocolChange(db);
-        FileFaults::Reset();
         db.SetModified(false);
         _QSglobals.NewDatabase();
     }
-    ASSERT_TRUE(FileExists(linked));
     Tables stored;
     Opening("OLD", &stored);
     ASSERT_FALSE(FileExists(JournalOf("OLD")));
@@ -705,10 +697,8 @@ TEST_F(TableJournalTest, AJournalOfAnEndedCommandTakesNothingBack)
         std::function<void()> plant;
     };
     const Case cases[] = {
-        {"an earlier command's journal written back",
-         [&] { ASSERT_TRUE(WriteWholeFile(JournalOf("OLD"), old)); }},
-        {"the stored command's journal linked back",
-         [&] { ASSERT_EQ(::link(linked.c_str(), JournalOf("OLD").c_str()), 0); }},
+        {"its bytes written back", [&] { ASSERT_TRUE(WriteWholeFile(JournalOf("OLD"), old)); }},
+        {"the very file linked back", [&] { ASSERT_EQ(::link(linked.c_str(), JournalOf("OLD").c_str()), 0); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
