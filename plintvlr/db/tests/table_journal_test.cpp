@@ -488,7 +488,7 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
     for (std::size_t i = kHeadSlots; i < kHeadSize; ++i)
         countsTorn[i] = static_cast<char>(0xA5);
     const Case cases[] = {
-        {"empty", "", Outcome::HeadUnknown, "is cut short or damaged, so what it covers cannot be known"},
+        {"empty", "", Outcome::HeadUnknown, "is cut short or damaged: what it covers cannot be known"},
         {"cut within its head", journal.substr(0, 30), Outcome::HeadUnknown, "is cut short or damaged"},
         {"cut after its head", journal.substr(0, kHeadSize), Outcome::Damaged,
          "Any of the project's table files may hold part of that change."},
