@@ -29,6 +29,9 @@ struct FaultPlan {
     int readCalls = 0;
     int failReadAt = 0;
     int changeCalls = 0;
+    int syncCalls = 0;
+    int failSyncAt = 0;
+    bool syncsSkipped = false;
     int killAt = 0;
     std::size_t killKeep = 0;
     bool killed = false;
@@ -38,6 +41,7 @@ struct FaultPlan {
     // A test's observers of syncs and removals (ObserveSyncs).
     std::function<void(int)> beforeSync;
     std::function<void(std::string_view)> beforeDelete;
+    std::function<void(int)> beforeWrite;
 };
 FaultPlan g_faults;
 
@@ -181,6 +185,8 @@ void NoteUnsynced(int handle)
 template <class Put>
 long WriteBytes(int handle, std::size_t count, Put put)
 {
+    if (g_faults.beforeWrite)
+        g_faults.beforeWrite(handle);
     const WritePlan plan = PlanWrite(count);
     std::size_t done = 0;
     bool refused = false;
@@ -398,6 +404,8 @@ namespace {
 // the disk; errno's value when it fails, else 0.
 int SyncOne(int handle, bool dataOnly)
 {
+    if (g_faults.syncsSkipped)
+        return 0;
     struct stat st;
     if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
         return ::fdatasync(handle) == 0 ? 0 : errno;
@@ -413,6 +421,10 @@ bool Synced(int handle, bool dataOnly)
     }
     if (g_faults.beforeSync)
         g_faults.beforeSync(handle);
+    if (g_faults.failSyncAt && ++g_faults.syncCalls == g_faults.failSyncAt) {
+        errno = EIO;
+        return false;
+    }
     if (const int error = SyncOne(handle, dataOnly)) {
         errno = error;
         return false;
@@ -448,6 +460,10 @@ bool FileSyncAll(std::span<const int> handles)
     if (g_faults.beforeSync)
         for (int handle : handles)
             g_faults.beforeSync(handle);
+    if (g_faults.failSyncAt && ++g_faults.syncCalls == g_faults.failSyncAt) {
+        errno = EIO;
+        return false;
+    }
     std::vector<int> errors(handles.size(), 0);
     {
         std::vector<std::jthread> syncs;
@@ -762,6 +778,12 @@ void KillAt(int nth, std::size_t keep)
     g_faults.killed = false;
     g_faults.unsynced.clear();
 }
+void FailSync(int nth)
+{
+    g_faults.armed = true;
+    g_faults.syncCalls = 0;
+    g_faults.failSyncAt = nth;
+}
 void CountChanges()
 {
     KillAt(0);
@@ -783,6 +805,14 @@ void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void
 {
     g_faults.beforeSync = std::move(beforeSync);
     g_faults.beforeDelete = std::move(beforeDelete);
+}
+void ObserveWrites(std::function<void(int handle)> beforeWrite)
+{
+    g_faults.beforeWrite = std::move(beforeWrite);
+}
+void SkipSyncs()
+{
+    g_faults.syncsSkipped = true;
 }
 void Reset()
 {

@@ -94,13 +94,14 @@ void adatabase::TellJournalNotWritten(const std::string& path, int error)
     TellPutFailed(cause, text);
 }
 
-void adatabase::TellJournalNotEnded(const std::string& path, const std::string& reason)
+void adatabase::TellJournalNotEnded(const CommandNotStored& what)
 {
-    readOnly_ = true;
-    readOnlyReason_ = reason;
-    char text[2048];
-    std::snprintf(text, sizeof text, Str(kStrJournalNotEnded), path.c_str(), reason.c_str());
-    TellPutFailed(reason, text);
+    const std::string cause = what.notOnDisk.empty() ? what.notEnded : what.notOnDisk;
+    if (what.journalStays) {
+        readOnly_ = true;
+        readOnlyReason_ = what.notPutBack.empty() ? cause : what.notPutBack;
+    }
+    TellPutFailed(cause, adatabase_detail::NotStoredText(what));
 }
 
 int adatabase::RefuseReadOnly(int format, bool deleting)

@@ -403,27 +403,26 @@ TEST_F(MessageTableTest, APowerFailureLeavesTheTextsAndTheTableBothStoredOrNeith
     };
     const std::string before = onDisk();
 
-    PowerFailureModel power(folder, program_ + "/kept", 4);
-    power.Start();
-    Save();
-    power.Note("the save's return");
-    power.Stop();
-    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-    ASSERT_EQ(StoredRows(2), StoredAs({{3, "Typed here"}}));
-    const std::string after = onDisk();
-
-    ASSERT_GT(power.States().size(), 8u);
-    for (const PowerFailureModel::State& state : power.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        power.Rebuild(state);
+    std::string after;
+    PowerFailureRun run(folder, program_ + "/kept");
+    run.newFiles = false;
+    EveryPowerFailure(
+        run,
+        [&] {
+            Save();
+            EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+            ASSERT_EQ(StoredRows(2), StoredAs({{3, "Typed here"}}));
+            after = onDisk();
+        },
         // What the next opening does first.
-        RecoverTableJournal(folder);
-        const std::string found = onDisk();
-        EXPECT_TRUE(found == before || found == after);
-        if (state.where == "the save's return") {
-            EXPECT_EQ(found, after);
-        }
-    }
+        [&] { RecoverTableJournal(folder); },
+        [&](const PowerFailureModel::State&, bool returned) {
+            const std::string found = onDisk();
+            EXPECT_TRUE(found == before || found == after);
+            if (returned) {
+                EXPECT_EQ(found, after);
+            }
+        });
 }
 
 TEST_F(MessageTableTest, FullPoolRefusesTheSaveAndWritesNothing)
