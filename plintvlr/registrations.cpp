@@ -23,6 +23,7 @@
 
 #include "plintvlr/comms/option_flags.h"
 #include "plintvlr/comms/ui/clock_page_sheets.h"
+#include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/comms/ui/sys_data_sheet.h"
@@ -97,6 +98,7 @@ constexpr TProgramRegistration kRegistrations[] = {
     {"protocol sheet", &RegisterProtocolSheet},
     {"clock and page control sheets", &RegisterClockAndPageSheets},
     {"comms block editor", &RegisterCommsBlockEditor},
+    {"comms block browser", &RegisterCommsBlockBrowser},
     {"system settings sheet", &RegisterSystemSettingsSheet},
 };
 

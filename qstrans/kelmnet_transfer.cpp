@@ -9,7 +9,11 @@
 #include "qstrans/qstrans_strings.h"
 #include "qstrans/upload_target.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <cerrno>
@@ -121,6 +125,62 @@ std::string ChannelProblem(const std::string& channel)
     return LatestTraceAfter("Kelmnet channel " + channel + " cannot be opened: ");
 }
 
+// What the library says when it cannot start comes before any client record,
+// and so before any trace callback: on its standard error, one line after
+// "varnht32: ". The line is taken from a pipe while the library starts and
+// passed on to standard error as it was; "" when the library said nothing.
+class LibraryStartWords {
+public:
+    LibraryStartWords()
+    {
+        std::fflush(stderr);
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        saved_ = dup(STDERR_FILENO);
+        if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return;
+        }
+        close(ends[1]);
+        read_ = ends[0];
+    }
+    ~LibraryStartWords() { Finish(); }
+    LibraryStartWords(const LibraryStartWords&) = delete;
+    LibraryStartWords& operator=(const LibraryStartWords&) = delete;
+
+    // Ends the capture; the library's problem, without its lead and line end.
+    std::string Finish()
+    {
+        if (read_ < 0)
+            return problem_;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        std::string said;
+        char buffer[512];
+        for (ssize_t n; (n = read(read_, buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<std::size_t>(n));
+        close(read_);
+        read_ = -1;
+        if (!said.empty())
+            std::fwrite(said.data(), 1, said.size(), stderr);
+        const std::string lead = "varnht32: ";
+        const std::size_t at = said.rfind(lead);
+        if (at != std::string::npos) {
+            problem_ = said.substr(at + lead.size());
+            problem_ = problem_.substr(0, problem_.find('\n'));
+        }
+        return problem_;
+    }
+
+private:
+    int read_ = -1;
+    int saved_ = -1;
+    std::string problem_;
+};
+
 void PostStep()
 {
     ++g_reports;
@@ -228,7 +288,10 @@ void CKelmnetTransfer::Open()
     if (!ntFamily_)
         return;
     openState_ = kNoLibrary;
-    if (InitVarnholtnet() != VNH_SUCCESS)
+    LibraryStartWords words;
+    const bool started = InitVarnholtnet() == VNH_SUCCESS;
+    libraryProblem_ = words.Finish();
+    if (!started)
         return;
     VNHDisableServerEntity();
     g_traces.clear();
@@ -326,16 +389,17 @@ void CKelmnetTransfer::StartTransfer(bool upload)
 bool CKelmnetTransfer::Connect(bool askBackground)
 {
     connectionResult_ = kOpenOrCancelled;
-    int node = 0;
-    int background = 0;
-    if (!host_.AskNodeId(askBackground, node, background))
-        return false;
-    background_ = askBackground ? background : 0;
+    // Without a channel there is nothing to ask a node ID for: that is said first.
     channel_ = KelmnetLocalChannel();
     if (channel_.empty()) {
         connectionResult_ = kNoChannel;
         return false;
     }
+    int node = 0;
+    int background = 0;
+    if (!host_.AskNodeId(askBackground, node, background))
+        return false;
+    background_ = askBackground ? background : 0;
     const VNHIdentifier local = Counted(channel_);
     const VNHIdentifier remote = Counted(std::to_string(node));
     // Who drives the channel is said anew for each connection.
@@ -719,6 +783,12 @@ void CKelmnetTransfer::ShowError()
     if (id == 0)
         return;
     std::string text = QsString(id);
+    if (openState_ == kNoLibrary && !libraryProblem_.empty()) {
+        // No card is involved: the library says what keeps it from starting.
+        std::string problem = libraryProblem_;
+        problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
+        text = QsFormat(kStrLibraryNotStarted, problem.c_str());
+    }
     if (openState_ == kReady && connectionResult_ == kConnectionFailed) {
         if (const std::string driver = ChannelDriver(channel_); !driver.empty())
             text = QsFormat(kStrConnectionChannelDriven, channel_.c_str(), driver.c_str());

@@ -137,6 +137,8 @@ private:
     const bool ntFamily_;
     HWND window_ = nullptr;
     int openState_ = kWrongPlatform;
+    // Why the library could not start, as it said; "" when it did not say.
+    std::string libraryProblem_;
     int connectionResult_ = kOpenOrCancelled;
     int background_ = 0;
     std::string channel_;  // the local channel of the last connection attempt

@@ -17,6 +17,11 @@ the whole program's tests in plintvlr/tests. Each
   nothing of plintvlr/shell;
 - plintvlr/shell includes no ui/ folder.
 
+In the window folders named in CIRCLE_FREE_FOLDERS the windows also include
+each other one way only: a header and its source are one unit, and an include
+circle among the units (the browser includes the editor and the editor the
+browser) is refused; the other way goes through a registration or a message.
+
 Every offending include is printed as file:line with the include and the rule
 it breaks, and the run fails.
 
@@ -42,6 +47,17 @@ CORE_FOLDERS = ("elements", "dataelements", "pageedit", "tables", "comms")
 # the change that moves its windows into ui/.
 # (dataelements is not here: its top holds no window, so it is checked now.)
 NOT_YET_SPLIT = set()
+
+# The window folders whose windows know each other one way only. Add a
+# folder here in the change that breaks its last include circle.
+CIRCLE_FREE_FOLDERS = ("plintvlr/comms/ui",)
+
+# The pages of a sheet are parts of one window and may know it both ways:
+# each page's unit counts as its sheet's.
+WINDOW_PARTS = {
+    "plintvlr/comms/ui/led_tags_page": "plintvlr/comms/ui/sys_data_sheet",
+    "plintvlr/comms/ui/settings_page": "plintvlr/comms/ui/sys_data_sheet",
+}
 
 SOURCE_SUFFIXES = (".h", ".cpp", ".inc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -150,6 +166,79 @@ def check(top, widget_headers):
     return found
 
 
+def unit_of(path):
+    """The unit of a file: its path without the suffix, a header with its
+    source, or the window it is a part of."""
+    stem = os.path.splitext(path)[0]
+    return WINDOW_PARTS.get(stem, stem)
+
+
+def circles(top):
+    """Every include circle among the units of each circle-free folder, as
+    (file, line, include, reason) for each include that runs inside it."""
+    found = []
+    for folder in CIRCLE_FREE_FOLDERS:
+        directory = os.path.join(top, folder)
+        if not os.path.isdir(directory):
+            continue
+        # unit -> {unit it includes: [(file, line, include)]}
+        edges = {}
+        for name in sorted(os.listdir(directory)):
+            if not name.endswith(SOURCE_SUFFIXES):
+                continue
+            path = folder + "/" + name
+            unit = unit_of(path)
+            edges.setdefault(unit, {})
+            with open(os.path.join(directory, name), encoding="utf-8", errors="replace") as source:
+                for number, line in enumerate(source, 1):
+                    match = INCLUDE.match(line)
+                    if not match or match.group(1) != '"':
+                        continue
+                    target = resolve(path, match.group(2))
+                    if os.path.dirname(target) != folder or unit_of(target) == unit:
+                        continue
+                    edges[unit].setdefault(unit_of(target), []).append((path, number, line.strip()))
+        for component in strongly_connected(edges):
+            names = " and ".join(os.path.basename(unit) for unit in sorted(component))
+            reason = f"an include circle between {names}: one knows the other only through a registration or a message"
+            for unit in sorted(component):
+                for target, places in sorted(edges[unit].items()):
+                    if target in component:
+                        found.extend((path, number, include, reason) for path, number, include in places)
+    return found
+
+
+def strongly_connected(edges):
+    """The sets of two or more units that all reach each other (Tarjan)."""
+    index, low, stack, on_stack, components = {}, {}, [], set(), []
+
+    def visit(unit):
+        index[unit] = low[unit] = len(index)
+        stack.append(unit)
+        on_stack.add(unit)
+        for target in edges.get(unit, {}):
+            if target not in index:
+                visit(target)
+                low[unit] = min(low[unit], low[target])
+            elif target in on_stack:
+                low[unit] = min(low[unit], index[target])
+        if low[unit] == index[unit]:
+            component = set()
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.add(member)
+                if member == unit:
+                    break
+            if len(component) > 1:
+                components.append(component)
+
+    for unit in sorted(edges):
+        if unit not in index:
+            visit(unit)
+    return components
+
+
 def widget_headers_in(directory):
     """The module's class headers (<QDialog>); its lower-case .h files are
     left out, as some of them forward to Qt GUI classes."""
@@ -201,7 +290,42 @@ def self_test():
     wrong = [(path, line) for path, line, offends in cases if ((path, 2) in reported) != offends]
     for path, line in wrong:
         print(f"self-test: {path}: {line}: judged wrongly", file=sys.stderr)
-    return 1 if wrong else 0
+    return 1 if wrong or not circles_self_test() else 0
+
+
+def circles_self_test():
+    """Plants windows in a circle-free folder: the includes of a circle (of
+    two and of three) must each be reported, one-way includes, a sheet with
+    its pages and a circle in another folder not at all."""
+    folder = CIRCLE_FREE_FOLDERS[0]
+    sheet, page = next(iter(WINDOW_PARTS.items()))[::-1]
+    files = {
+        # file: [(included, in a circle)]
+        folder + "/browser.cpp": [(folder + "/editor.h", True), (folder + "/grid.h", False)],
+        folder + "/editor.cpp": [(folder + "/browser.h", True), (folder + "/grid.h", False)],
+        folder + "/a.cpp": [(folder + "/b.h", True)],
+        folder + "/b.cpp": [(folder + "/c.h", True)],
+        folder + "/c.h": [(folder + "/a.h", True)],
+        folder + "/grid.cpp": [(folder + "/grid.h", False)],
+        sheet + ".cpp": [(page + ".h", False)],
+        page + ".cpp": [(sheet + ".h", False)],
+        "plintvlr/tables/ui/browser.cpp": [("plintvlr/tables/ui/editor.h", False)],
+        "plintvlr/tables/ui/editor.cpp": [("plintvlr/tables/ui/browser.h", False)],
+    }
+    with tempfile.TemporaryDirectory() as top:
+        for path, includes in files.items():
+            full = os.path.join(top, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "w") as source:
+                source.write("// planted\n" + "".join(f'#include "{target}"\n' for target, _ in includes))
+        reported = {(path, number) for path, number, _, _ in circles(top)}
+    good = True
+    for path, includes in files.items():
+        for number, (target, in_circle) in enumerate(includes, 2):
+            if ((path, number) in reported) != in_circle:
+                print(f"self-test: {path}: {target}: circle judged wrongly", file=sys.stderr)
+                good = False
+    return good
 
 
 def main(argv):
@@ -211,7 +335,7 @@ def main(argv):
         print(__doc__.strip().splitlines()[-7], file=sys.stderr)
         return 2
     top = argv[1]
-    found = check(top, widget_headers_in(argv[2] if len(argv) == 3 else None))
+    found = check(top, widget_headers_in(argv[2] if len(argv) == 3 else None)) + circles(top)
     for path, number, line, reason in found:
         print(f"{path}:{number}: {line}: {reason}")
     if found:

@@ -42,4 +42,11 @@ bool Unsynced(std::string_view name);
 // before it is done (the name), for a test that keeps what a power failure
 // could leave at each of them; Reset forgets them.
 void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void(std::string_view name)> beforeDelete);
+// Hears each write before it is done (the handle), for a test that keeps
+// what a power failure between two syncs could leave; Reset forgets it.
+void ObserveWrites(std::function<void(int handle)> beforeWrite);
+// Every sync is answered done without waiting for the disk, for a test that
+// models what a power failure leaves itself and heard the syncs; Reset ends
+// it.
+void SkipSyncs();
 }  // namespace FileFaults

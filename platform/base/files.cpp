@@ -31,6 +31,7 @@ struct FaultPlan {
     int readCalls = 0;
     int failReadAt = 0;
     int changeCalls = 0;
+    bool syncsSkipped = false;
     int killAt = 0;
     std::size_t killKeep = 0;
     bool killed = false;
@@ -44,6 +45,7 @@ struct FaultPlan {
     // A test's observers of syncs and removals (ObserveSyncs).
     std::function<void(int)> beforeSync;
     std::function<void(std::string_view)> beforeDelete;
+    std::function<void(int)> beforeWrite;
 };
 FaultPlan g_faults;
 
@@ -213,6 +215,8 @@ void NoteUnsynced(int handle)
 template <class Put>
 long WriteBytes(int handle, std::size_t count, Put put)
 {
+    if (g_faults.beforeWrite)
+        g_faults.beforeWrite(handle);
     const WritePlan plan = PlanWrite(count);
     std::size_t done = 0;
     bool refused = false;
@@ -434,6 +438,8 @@ namespace {
 // the disk; errno's value when it fails, else 0.
 int SyncOne(int handle, bool dataOnly)
 {
+    if (g_faults.syncsSkipped)
+        return 0;
     struct stat st;
     if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
         return ::fdatasync(handle) == 0 ? 0 : errno;
@@ -875,6 +881,14 @@ void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void
 {
     g_faults.beforeSync = std::move(beforeSync);
     g_faults.beforeDelete = std::move(beforeDelete);
+}
+void ObserveWrites(std::function<void(int handle)> beforeWrite)
+{
+    g_faults.beforeWrite = std::move(beforeWrite);
+}
+void SkipSyncs()
+{
+    g_faults.syncsSkipped = true;
 }
 void Reset()
 {

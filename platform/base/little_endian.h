@@ -22,6 +22,11 @@ inline std::int32_t GetLeS32(const std::uint8_t* p)
     return static_cast<std::int32_t>(GetLe32(p));
 }
 
+inline std::uint64_t GetLe64(const std::uint8_t* p)
+{
+    return GetLe32(p) | std::uint64_t{GetLe32(p + 4)} << 32;
+}
+
 inline void PutLe16(std::uint8_t* p, std::uint16_t v)
 {
     p[0] = static_cast<std::uint8_t>(v);
@@ -35,6 +40,12 @@ inline void PutLe32(std::uint8_t* p, std::uint32_t v)
     }
 }
 
+inline void PutLe64(std::uint8_t* p, std::uint64_t v)
+{
+    PutLe32(p, static_cast<std::uint32_t>(v));
+    PutLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+
 inline void AppendLe16(std::vector<std::uint8_t>& out, std::uint16_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -46,4 +57,10 @@ inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v)
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
+}
+
+inline void AppendLe64(std::vector<std::uint8_t>& out, std::uint64_t v)
+{
+    AppendLe32(out, static_cast<std::uint32_t>(v));
+    AppendLe32(out, static_cast<std::uint32_t>(v >> 32));
 }

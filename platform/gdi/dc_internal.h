@@ -122,3 +122,6 @@ struct TDC::RealFont {
     std::optional<QFont> desktop;
     TEXTMETRIC tm;  // device units
 };
+
+// The dash patterns of pens one pixel wide, in pixels: on, off, on, off...
+const std::vector<int>& DashPattern(int style);

@@ -354,6 +354,14 @@ int TDialog::Execute()
         if (g_modalHook)
             g_modalHook(*this);
     });
+    // Keys typed before the dialog is up go to the field that has its focus
+    // when it shows: that field has it from the first show (the window gives
+    // it the focus as it becomes active), not from a moment after, when the
+    // first keys may have reached the first control in the window instead.
+    if (!ending_ && !dialog->focusWidget()) {
+        if (TWindow* first = FirstFocus(); first && first->IsWindow())
+            MoveFocusTo(first, true, true);
+    }
     if (!ending_)
         dialog->exec();
     if (!*alive)

@@ -14,7 +14,7 @@ bool ReportRefusedField(TEdit& field)
     field.IsValid(true);
     // The message took the focus for a while; the field is where the
     // engineer puts it right.
-    field.SetFocus();
+    field.TakeBackRefused();
     return false;
 }
 

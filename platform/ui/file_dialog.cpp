@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -140,6 +142,13 @@ int RunDialog(TFileDialogWidget& dialog)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setWindowModality(Qt::ApplicationModal);
+    // The columns beside the names (size, type, date) are as wide as what
+    // they show: a size is read whole, never cut to "471...tes".
+    for (QTreeView* list : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = list->header();
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
     QTimer::singleShot(0, &dialog, [&dialog] {
         if (g_hook)
             g_hook(dialog);

@@ -84,6 +84,12 @@ public:
     // Applies every page as Apply does; false when one refused.
     bool Apply();
 
+    // A sheet that edits what the frame's menus act on too (an element of
+    // the page behind it) keeps every Alt and letter while it has the focus:
+    // a letter none of its controls marks opens no menu of the frame.
+    void SetKeepsAllLetters(bool keeps) { keepsAllLetters_ = keeps; }
+    bool KeepsAllLetters() const { return keepsAllLetters_; }
+
     TTabControl* GetTabControl() const { return tabs_; }
     DWORD GetFlags() const { return flags_; }
     UINT GetStartPage() const { return startPage_; }
@@ -132,4 +138,5 @@ private:
     UINT startPage_;
     DWORD flags_;
     int current_ = -1;
+    bool keepsAllLetters_ = false;
 };

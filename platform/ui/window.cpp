@@ -1025,6 +1025,14 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT 
             widget->lower();
         } else if (TWindow* after = GetWindowPtr(insertAfter); after && after->GetWidget()->parentWidget() == widget->parentWidget()) {
             widget->stackUnder(after->GetWidget());
+            // The order of a window's children is also the Tab order of a
+            // dialog's controls: the window follows `after` in both.
+            if (parent_ && after->parent_ == parent_) {
+                std::vector<TWindow*>& siblings = parent_->children_;
+                std::erase(siblings, this);
+                const auto at = std::find(siblings.begin(), siblings.end(), after);
+                siblings.insert(at == siblings.end() ? at : at + 1, this);
+            }
         } else {
             widget->raise();
         }

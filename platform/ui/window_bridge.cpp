@@ -1,6 +1,7 @@
 #include "platform/ui/window_bridge.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/window_api.h"
 
 #include <QApplication>
@@ -331,6 +332,18 @@ bool DialogTakesMnemonic(TWindow& window, UINT letter)
     return false;
 }
 
+// Whether the window lies in a property sheet that keeps every letter: while
+// it has the focus, Alt and a letter are the sheet's, a letter none of its
+// controls marks included, and never open the menu of the frame behind it.
+bool InsideSheetKeepingLetters(const TWindow& window)
+{
+    for (const TWindow* w = &window; w; w = w->GetParentO()) {
+        if (const auto* sheet = dynamic_cast<const TPropertySheet*>(w))
+            return sheet->KeepsAllLetters();
+    }
+    return false;
+}
+
 bool Filter::eventFilter(QObject* object, QEvent* event)
 {
     // An event this bridge is delivering passes to its receiver (and, for an
@@ -354,8 +367,8 @@ bool Filter::eventFilter(QObject* object, QEvent* event)
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(event);
         const UINT letter = MnemonicLetter(*ke);
-        if (letter != 0 && BehindModalDialog(*window)) {
-            ke->accept();  // no menu bar behind a modal dialog opens by its letter
+        if (letter != 0 && (BehindModalDialog(*window) || InsideSheetKeepingLetters(*window))) {
+            ke->accept();  // no menu bar behind a modal dialog or such a sheet opens by its letter
             return true;
         }
         if (letter == 0 || !DialogTakesMnemonic(*window, letter))

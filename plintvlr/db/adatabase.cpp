@@ -396,6 +396,11 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
     if (command.IsRefused())
         return DF_WRITE_ERROR;
     errno = 0;
+    if (!exists && !command.Creates(path)) {
+        TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), command.JournalError());
+        return DF_NOT_CREATED;
+    }
+    errno = 0;
     if (!exists && DfCreate(path) != DF_OK)
         return refuse(DF_NOT_CREATED, FileErrorText(path, errno ? errno : EIO));
     errno = 0;

@@ -223,7 +223,7 @@ public:
     // An import asks once for many records.
     void SetPutFailureListener(PutFailureListener listener) override { putFailureListener_ = std::move(listener); }
     void TellJournalNotWritten(const std::string& path, int error) override;
-    void TellJournalNotEnded(const std::string& path, const std::string& reason) override;
+    void TellJournalNotEnded(const CommandNotStored& what) override;
     std::string JournalledFileOf(int handle) const override;
     void CommandBegins() override { totalsAtCommand_ = totals_; }
     void TablesPutBack() override;

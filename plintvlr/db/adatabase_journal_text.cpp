@@ -43,7 +43,9 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
     for (const TableJournalRecovery::File& f : recovery.files) {
         const std::string bytes = std::to_string(f.bytes);
         const std::string cut = std::to_string(f.cutTo);
-        if (f.ranges && f.cutTo >= 0)
+        if (f.removed)
+            lines.push_back(Format(kStrJournalFileRemoved, f.name));
+        else if (f.ranges && f.cutTo >= 0)
             lines.push_back(Format(kStrJournalFileBoth, f.name, bytes, cut));
         else if (f.ranges)
             lines.push_back(Format(kStrJournalFileBytes, f.name, bytes));
@@ -51,9 +53,9 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
             lines.push_back(Format(kStrJournalFileCut, f.name, cut));
     }
     // A power failure can leave a journal whose command had changed no byte
-    // of a table yet.
-    if ((recovery.found == Found::Applied || recovery.found == Found::CutShort) && recovery.files.empty() &&
-        !recovery.putBackFailed)
+    // of a table yet: known only of a journal read to its end, each of whose
+    // old bytes the tables were found to hold.
+    if (recovery.found == Found::Applied && recovery.files.empty() && !recovery.putBackFailed)
         lines.push_back(Str(kStrJournalNothingChanged));
     const bool kept = !recovery.keptAs.empty();
     switch (recovery.found) {
@@ -75,11 +77,20 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
         if (kept)
             lines.push_back(Format(kStrJournalDamagedHead, recovery.path, recovery.keptAs));
         break;
+    case Found::Damaged: {
+        if (kept)
+            lines.push_back(Format(kStrJournalDamaged, recovery.path, std::to_string(recovery.damagedAt), recovery.keptAs));
+        std::string names;
+        for (const std::string& name : recovery.mayHoldHalf)
+            names += (names.empty() ? "" : ", ") + name;
+        lines.push_back(names.empty() ? std::string(Str(kStrJournalMayHoldHalfAny)) : Format(kStrJournalMayHoldHalf, names));
+        break;
+    }
     default:
         break;
     }
     const bool aside = recovery.found == Found::Foreign || recovery.found == Found::Unknown ||
-                       recovery.found == Found::DamagedHead;
+                       recovery.found == Found::DamagedHead || recovery.found == Found::Damaged;
     if (aside && !kept)
         lines.push_back(Format(kStrJournalNotKeptAside, recovery.path, recovery.reason));
     if (recovery.putBackFailed)
@@ -107,12 +118,36 @@ std::string LeftJournalText(const TableJournalRecovery& left)
         return Format(kStrJournalLeftUnread, left.reason);
     case Found::Applied:
     case Found::CutShort:
+    case Found::Damaged:
         return Format(kStrJournalLeftHalfDone, left.path);
     default:
         // Another kind of journal, or one of other files: an opening that
         // can write the project puts nothing of it back either.
         return Format(kStrJournalLeftForeign, left.path);
     }
+}
+
+// Why a project whose journal the opening found opens read-only.
+std::string ReadOnlyReason(const TableJournalRecovery& recovery)
+{
+    if (recovery.found == TableJournalRecovery::Found::Damaged && recovery.left != TableJournalRecovery::Left::StillThere)
+        return Format(kStrJournalDamagedReason, recovery.keptAs);
+    return recovery.reason;
+}
+
+// What a command that could not be stored tells: what failed, and what
+// became of the tables and of the journal.
+std::string NotStoredText(const CommandNotStored& what)
+{
+    std::string text = what.notOnDisk.empty() ? Format(kStrJournalNotEnded, what.journal, what.notEnded)
+                                              : Format(kStrJournalNotOnDisk, what.notOnDisk);
+    if (!what.putBack)
+        text += "\n" + Format(kStrJournalNotPutBackNow, what.notPutBack, what.journal);
+    else if (what.journalStays)
+        text += "\n" + Format(kStrJournalPutBackStays, what.journal, what.notEnded);
+    else
+        text += "\n" + std::string(Str(kStrJournalPutBackRemoved));
+    return text;
 }
 
 }  // namespace adatabase_detail

@@ -278,7 +278,7 @@ bool adatabase::OpenFiles(std::string_view name)
         recovered = RecoveryText(recovery, project);
         if (recovery.KeepsProjectReadOnly() || recovery.putBackFailed) {
             readOnly_ = true;
-            readOnlyReason_ = recovery.reason;
+            readOnlyReason_ = ReadOnlyReason(recovery);
             toldReadOnly_ = folder;
         }
     }

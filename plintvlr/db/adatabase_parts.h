@@ -53,4 +53,10 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
 // when there is none or it is done.
 std::string LeftJournalText(const TableJournalRecovery& left);
 
+// Why a project whose journal the opening found opens read-only.
+std::string ReadOnlyReason(const TableJournalRecovery& recovery);
+
+// What a command that could not be stored tells.
+std::string NotStoredText(const CommandNotStored& what);
+
 }  // namespace adatabase_detail

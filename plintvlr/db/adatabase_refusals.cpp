@@ -94,17 +94,14 @@ void adatabase::TellJournalNotWritten(const std::string& path, int error)
     TellPutFailed(cause, text);
 }
 
-void adatabase::TellJournalNotEnded(const std::string& path, const std::string& reason)
+void adatabase::TellJournalNotEnded(const CommandNotStored& what)
 {
-    // Only a journal still there would put old bytes back over a later
-    // change: one that was put back and removed leaves the project writable.
-    if (FileExists(path)) {
+    const std::string cause = what.notOnDisk.empty() ? what.notEnded : what.notOnDisk;
+    if (what.journalStays) {
         readOnly_ = true;
-        readOnlyReason_ = reason;
+        readOnlyReason_ = what.notPutBack.empty() ? cause : what.notPutBack;
     }
-    char text[2048];
-    std::snprintf(text, sizeof text, Str(kStrJournalNotEnded), path.c_str(), reason.c_str());
-    TellPutFailed(reason, text);
+    TellPutFailed(cause, adatabase_detail::NotStoredText(what));
 }
 
 int adatabase::RefuseReadOnly(int format, bool deleting)

@@ -8,6 +8,18 @@
 #include <functional>
 #include <string>
 
+// A command that could not be stored, and what became of it.
+struct CommandNotStored {
+    std::string journal;     // the command's journal
+    std::string notOnDisk;   // why the tables it wrote could not be put onto the disk, if that failed
+    std::string notEnded;    // why its journal could be neither ended nor removed, if that failed
+    bool putBack = false;    // the tables were put back as they were before the command
+    std::string notPutBack;  // else why not
+    // The journal is still there, to put the tables back at the next
+    // opening: the project is not to be written again while it is open.
+    bool journalStays = false;
+};
+
 class JournalledProject {
 public:
     virtual ~JournalledProject() = default;
@@ -29,10 +41,10 @@ public:
     // The path of the project's table file that the handle holds, for the
     // journal of a command that writes through it; empty for any other file.
     virtual std::string JournalledFileOf(int handle) const = 0;
-    // A command's journal could be neither removed nor marked done (why):
-    // the command was taken back, and the project is not to be written
-    // again while it is open. Said as a failed put is.
-    virtual void TellJournalNotEnded(const std::string& path, const std::string& reason) = 0;
+    // A command could not be stored (its tables not put onto the disk, or
+    // its journal neither ended nor removed), and what was done about it.
+    // Said as a failed put is.
+    virtual void TellJournalNotEnded(const CommandNotStored& what) = 0;
     // A command begins to journal its changes; a refused one's bytes were
     // put back into the table files since, so that what the project keeps
     // of their records (the byte totals) is as it was when it began.

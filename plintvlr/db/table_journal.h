@@ -9,34 +9,53 @@
 // that lay within the file when the command began, its old bytes go into
 // the journal, and the journal reaches the disk (with its name in the
 // folder, when it is new) before the change is made; of a file the journal
-// also keeps the identity and the size the command found, so that bytes
-// appended past it need only be cut off again. When the command ends, the
-// tables it wrote go onto the disk, then the journal is removed and its
-// folder synced: only then is the command stored.
+// also keeps the size the command found, so that bytes appended past it
+// need only be cut off again, and a file the command makes is recorded as
+// made before it is there, so that taking the command back removes it.
+//
+// A journal belongs to its project and to its command, not to a disk: the
+// project keeps a random identity and the number of its commands ended in
+// its mark (kProjectMarkFile, made with the project, or by the first
+// opening that can write a project an earlier build made, and copied with
+// its folder), and the journal's head names both. When the command ends,
+// the tables it wrote go onto the disk, then the mark counts the command
+// ended (in place, in the slot of two its last ending did not use): only
+// then is the command stored, and its journal, removed afterwards, applies
+// nowhere from then on, wherever it goes.
 //
 // The next opening that finds the journal (RecoverTableJournal) puts the
 // old bytes back where they were, cuts each file back to its old size,
-// syncs them, and removes the journal. A journal applies only to the very
-// files it was written for: its head names its own file (device, inode and
-// birth) and a salt that every entry's check includes, and each file entry
-// the table file's device and inode. A journal of another kind, of other
-// files or with a damaged head is never applied: it is kept in the folder
-// under a name that says what it is. A journal that can be neither removed
-// nor marked done leaves the project read-only, so that it never puts back
-// bytes over a later change.
+// removes the files the command made, syncs them, counts the command ended
+// and removes the journal. A journal of another project, of a command the
+// project has ended or does not know, of another kind or with a damaged
+// head is never applied: it is kept in the folder under a name that says
+// what it is. One damaged within what its head counts is never put back in
+// part: it is kept aside, and the project opens read-only, naming the
+// tables that may hold part of the change. A journal that can be neither
+// ended nor removed leaves the project read-only, so that it never puts
+// back bytes over a later change.
 //
-// The journal file, all numbers little-endian, checks CRC-32:
-//   head (48 bytes): "PTJ1", u32 salt, u32 entry count, u64 the journal's
-//     length in bytes, u64 device, u64 inode, i64 birth (ns) of the journal
-//     file itself, u32 check of the bytes before it (from the salt);
-//   entries, each closed by a u32 check of its bytes, from the salt:
-//     a file:  u8 1, u8 index, u8 n, the file's name (n bytes), u64 device,
-//              u64 inode, i64 its size when the command began;
+// The journal file, all numbers little-endian, checks CRC-32 from its salt:
+//   head (68 bytes): "PTJ2", u32 salt, 16 bytes the project's identity,
+//     u64 the command's number, u32 check of the bytes before it; then two
+//     slots, each u32 entry count, u64 the journal's length in bytes with
+//     its head, u32 check of the slot;
+//   entries, each closed by a u32 check of its bytes:
+//     a file:  u8 1, u8 index, u8 flags (1: the command made it), u8 n,
+//              the file's name (n bytes), i64 its size when the command
+//              began;
 //     bytes:   u8 2, u8 the file's index, u64 offset, u32 count, the old
 //              bytes.
-// The head is rewritten with each batch of entries, in the same sync; a
-// journal shorter than its head says, or with an entry failing its check,
-// is cut short: what it holds before that point is put back, and it is said.
+// The fixed part of the head is written once, with the first entries, in
+// their sync. After each batch of entries is on the disk, a slot (the one
+// the last batch did not use) counts them; it reaches the disk with the
+// next sync. The opening reads every entry that passes its check, also
+// past what the slots count: an entry failing within what they count is
+// damage; one past it a batch not on the disk whole, or damage there, and
+// what precedes it is put back, and it is said.
+//
+// The mark (1024 bytes): two slots at 0 and 512, each "PID1", 16 bytes the
+// identity, u64 the number of the last command ended, u32 check.
 
 #include "plintvlr/db/journalled_project.h"
 
@@ -45,8 +64,9 @@
 #include <string>
 #include <vector>
 
-// The journal file's name in the project's folder.
+// The journal file's name in the project's folder, and the project's mark.
 inline constexpr const char* kTableJournalFile = "dtb-undo.jnl";
+inline constexpr const char* kProjectMarkFile = "dtb-project.id";
 
 // One command's scope. Scopes nest: an inner one joins the outermost, which
 // alone writes and ends the journal. Without a project folder (or on a
@@ -60,12 +80,14 @@ public:
     TableCommand(const TableCommand&) = delete;
     TableCommand& operator=(const TableCommand&) = delete;
 
-    // Puts the tables written onto the disk and removes the journal, syncing
-    // its folder: true when the command is stored. An inner scope answers
-    // true at once. When the journal can be neither removed nor marked
-    // done, the old bytes are put back at once (the next opening would put
-    // them back anyway), the project turns read-only and the answer is
-    // false; TellJournalNotEnded says why.
+    // Puts the tables written onto the disk and counts the command ended:
+    // true when the command is stored. An inner scope answers true at once.
+    // When the tables cannot be put onto the disk, or the command cannot be
+    // counted ended nor its journal removed, the old bytes are put back at
+    // once (the next opening would put them back anyway) and the answer is
+    // false; TellJournalNotEnded says what happened. When the journal stays
+    // (it could not be put back, or not ended after), the project turns
+    // read-only.
     bool Finish();
     // A part of the command was refused, so none of it is to be stored. The
     // outermost scope puts back at once, from the journal, every byte the
@@ -79,6 +101,12 @@ public:
     bool Abandon();
     // Whether the running command was refused: a part of it says no more.
     bool IsRefused() const;
+    // The command is about to make the file at the path: the journal
+    // records it as made before it is there, so that taking the command
+    // back removes it. False when the journal could not be written
+    // (JournalError): the file must not be made. A file that is there
+    // already is not made, and true.
+    bool Creates(const std::string& path);
     // The journal could not be written, so the change it was to cover was
     // refused: the error's code, else 0.
     int JournalError() const;
@@ -99,12 +127,14 @@ private:
 struct TableJournalRecovery {
     enum class Found {
         None,        // no journal, or one marked done: nothing to tell
+        Ended,       // of a command the project has ended: removed, nothing to tell
         Applied,     // whole: every file is back as before the command
-        CutShort,    // cut short or damaged from `damagedAt` on: what it held before that was put back
+        CutShort,    // cut short or damaged from `damagedAt` on, past what its head counts: what it held before that was put back
+        Damaged,     // damaged from `damagedAt` on, within what its head counts: kept as `keptAs`, nothing put back, read-only
         Unreadable,  // could not be read (`reason`): nothing was put back, and it stays
-        Foreign,     // written for other files: kept as `keptAs`, nothing put back
+        Foreign,     // of another project, or of a command it does not know: kept as `keptAs`, nothing put back
         Unknown,     // not a journal of this kind (an earlier build's too): kept as `keptAs`
-        DamagedHead, // its head fails its check: kept as `keptAs`, nothing put back
+        DamagedHead, // its head is cut short or fails its check: kept as `keptAs`, nothing put back
     };
     enum class Left { Removed, MarkedDone, StillThere };
     struct File {
@@ -112,6 +142,7 @@ struct TableJournalRecovery {
         std::size_t ranges = 0;
         std::uint64_t bytes = 0;
         std::int64_t cutTo = -1;  // the size it was cut back to; -1 when it was not longer
+        bool removed = false;     // made by the command, and removed
     };
 
     Found found = Found::None;
@@ -119,6 +150,9 @@ struct TableJournalRecovery {
     std::string keptAs;
     std::uint64_t damagedAt = 0;
     std::vector<File> files;  // the files put back, in the journal's order
+    // Damaged: the tables its readable part names, which may hold part of
+    // the change (its damaged part may name others).
+    std::vector<std::string> mayHoldHalf;
     bool putBackFailed = false;  // a file could not be put back (`reason`): the journal stays
     Left left = Left::Removed;
     std::string reason;
@@ -127,8 +161,9 @@ struct TableJournalRecovery {
     // bytes back at the next opening, is still there and valid.
     bool KeepsProjectReadOnly() const
     {
-        return (found == Found::Applied || found == Found::CutShort || found == Found::Unreadable) &&
-               left == Left::StillThere;
+        return found == Found::Damaged ||
+               ((found == Found::Applied || found == Found::CutShort || found == Found::Unreadable) &&
+                left == Left::StillThere);
     }
 };
 

@@ -11,8 +11,13 @@
 // a program without an editor would (no colour panel, nothing to repaint).
 
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/elements/panel_queries.h"
 #include "platform/base/geometry.h"
 
+#include <cstdint>
+#include <memory>
+
+class SizeRect;
 class SizeRectArray;
 class TMDIClient;
 class TouchGrid;
@@ -61,8 +66,17 @@ public:
     // Moves a point in page units onto the graphics grid; without a grid of
     // its own the canvas snaps to whole panel pixels.
     virtual void SnapToGraphicsGrid(TPoint& point) const { SnapToWholePixels(point); }
+    // One unit of that grid in page units; a pixel without a grid.
+    virtual TSize GetGraphicsGridStep() const { return {kUnitsPerPixel, kUnitsPerPixel}; }
     // The panel's touch cells; none when the panel has none.
     virtual const TouchGrid* GetTouchGrid() const { return nullptr; }
+    // The editor of an element has closed, with OK (kept) or Cancel. An
+    // element placed just now whose editor was cancelled leaves the page
+    // again, as if it had never been placed.
+    virtual void ElementEditorClosed(std::int32_t id, bool kept) { (void)id, (void)kept; }
+    // An editor changed an element already on the page: `before` is the
+    // element as the editor found it, for one step of Undo.
+    virtual void ElementEdited(std::unique_ptr<SizeRect> before) { (void)before; }
 
     // Whole pixels as a 1 x 1 graphics grid gives them: x truncated, y to the
     // nearest pixel counted from the bottom edge, half a pixel going up.
@@ -112,8 +126,15 @@ void InvalidatePageRect(const TRect& rect);
 bool IsPageAnimating();
 // The editor's graphics grid snap, or whole pixels without an editor.
 void SnapToPageGrid(TPoint& point);
+// One unit of the editor's graphics grid in page units, a pixel without an editor.
+TSize PageGridStep();
 // The touch cells of the page being edited; none without an editor.
 const TouchGrid* GetPageTouchGrid();
+// Tells the page editor that the editor of the element has closed, with OK
+// (kept) or Cancel; nothing without an editor. `opened`, when given, is a
+// copy of the element as the editor opened on it: when OK leaves the
+// element changed, that copy is the page's step of Undo.
+void ElementEditorClosed(const SizeRect& element, bool kept, const SizeRect* opened = nullptr);
 // Refreshes the key bar's button of a function key and repaints the bars;
 // nothing without an editor.
 void RefreshFunctionKeyBar(int key);

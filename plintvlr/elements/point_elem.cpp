@@ -278,9 +278,17 @@ std::unique_ptr<SizeRect> PointElem::Clone() const
 std::unique_ptr<PointElem> NewPointElem(const TPoint& a, const TPoint& b, bool digital)
 {
     auto element = std::make_unique<PointElem>(TRect(a, b).Normalized(), digital ? "D0001.PV" : "A0001.PV", true);
+    const int drawnAt = element->left;
     element->SetJustify(2);
     element->SetText(digital ? "0" : "00000000");
     element->Relayout();
+    if (IsTextPanelOpen() && element->left != drawnAt) {
+        // On a text panel the display stays in the column it was drawn in,
+        // with the width its line has room for from there.
+        const int cell = std::max<int>(GetFontSize(element->GetFontNumber()).cx, 1) * kUnitsPerPixel;
+        element->SetWidth(std::max(1, (GetScreenSize().cx * kUnitsPerPixel - drawnAt) / cell));
+        element->MoveBy(TSize(drawnAt - element->left, 0));
+    }
     return element;
 }
 

@@ -107,6 +107,15 @@ void SizeRectManager::StoreBeforeMove(const SizeRect& element, SizeRectArray& sn
     snapshot.Add(std::move(copy));
 }
 
+void SizeRectManager::PutCornerOnPageGrid(SizeRect& element, int handle)
+{
+    const TPoint corner(element.left, element.bottom);
+    TPoint snapped = corner;
+    SnapToPageGrid(snapped);
+    if (snapped != corner)
+        element.SnapToGrid(handle, TSize(snapped.x - corner.x, snapped.y - corner.y));
+}
+
 void SizeRectManager::MoveSelection(int handle, const TSize& offset)
 {
     if (offset == TSize() || !ownerIsCanvas_)
@@ -120,13 +129,8 @@ void SizeRectManager::MoveSelection(int handle, const TSize& offset)
         Invalidate(element->GetRepaintRect().Inflate(kUnitsPerPixel, kUnitsPerPixel));
         shared = RoundedOffset(*element, handle, shared);
         element->SnapToGrid(handle, shared);
-        if (IsMove(handle)) {
-            const TPoint corner(element->left, element->bottom);
-            TPoint snapped = corner;
-            SnapToPageGrid(snapped);
-            if (snapped != corner)
-                element->SnapToGrid(handle, TSize(snapped.x - corner.x, snapped.y - corner.y));
-        }
+        if (IsMove(handle))
+            PutCornerOnPageGrid(*element, handle);
         Invalidate(element->GetRepaintRect());
     }
     if (!snapshot->IsEmpty())
@@ -332,15 +336,20 @@ void SizeRectManager::PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray
                std::any_of(pasted.begin(), pasted.end(), coincides);
     };
     // Down and to the right, as far as copies are stacked there; at the
-    // screen's edge up and to the left instead.
-    constexpr int kStep = 10 * kUnitsPerPixel;
+    // screen's edge up and to the left instead. The step is whole units of
+    // the page's grid, so that a copy stays on it (on a text page, the
+    // character cells).
+    constexpr int kLeastStep = 10 * kUnitsPerPixel;
     constexpr int kMostSteps = 50;
+    const TSize unit = PageGridStep();
+    const TSize step((kLeastStep + unit.cx - 1) / unit.cx * unit.cx, (kLeastStep + unit.cy - 1) / unit.cy * unit.cy);
     const TRect start = copy.GetRect();
     for (const int sign : {1, -1}) {
         for (int i = 0; i < kMostSteps && hidden(); ++i) {
             const TRect before = copy.GetRect();
-            copy.SnapToGrid(kProgramMove, RoundedOffset(copy, kProgramMove, TSize(sign * kStep, sign * kStep)));
+            copy.SnapToGrid(kProgramMove, RoundedOffset(copy, kProgramMove, TSize(sign * step.cx, sign * step.cy)));
             copy.KeepOnScreen();
+            PutCornerOnPageGrid(copy, kProgramMove);
             if (copy.GetRect() == before)
                 break;
         }
@@ -399,6 +408,11 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
             bitmap->PasteBitmapsFrom(bitmaps);
             Invalidate(bitmap->UpdateImage(bitmap->GetAnimationStep()));
         }
+        // A copy of an element that lay off this page's grid (another page's
+        // grid, a text page's cells) comes onto it; touch regions keep the
+        // touch cells they were fitted to.
+        if (!copy->IsTouchRegion() && !AsFunctionKey(copy.get()))
+            PutCornerOnPageGrid(*copy, kProgramMove);
         PlaceApartFromItsLikes(*copy, pasted);
         copy->SetRecipeInUse(true);
         pasted.Add(std::move(copy));

@@ -427,14 +427,25 @@ void SizeRectManager::EditFunctionKey(int key, bool keySet)
     fkey->Edit(editor ? editor->GetEditorParent() : owner_);
 }
 
-std::string SizeRectManager::GetFunctionKeyLegend(int key) const
+const SizeRect* SizeRectManager::KeyInEffect(int key) const
 {
     const SizeRect* fkey = FindFunctionKey(key);
     if (!fkey && templateKeys_)
         fkey = FindFunctionKeyIn(*templateKeys_, key);
     if (!fkey)
         fkey = FindFunctionKeyIn(graphicKeys_, key);
+    return fkey;
+}
+
+std::string SizeRectManager::GetFunctionKeyLegend(int key) const
+{
+    const SizeRect* fkey = KeyInEffect(key);
     return fkey ? AsFunctionKey(fkey)->GetLegend() : std::string();
+}
+
+bool SizeRectManager::IsFunctionKeySet(int key) const
+{
+    return KeyInEffect(key) != nullptr;
 }
 
 void SizeRectManager::RemoveFunctionKey(int key)

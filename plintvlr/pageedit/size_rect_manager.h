@@ -68,6 +68,9 @@ public:
     void DeleteSelection();
     // Applies a handle drag (0-8) or a move (-1, -2) to the selection.
     void MoveSelection(int handle, const TSize& offset);
+    // Moves the element (as the move handle does) so that its left-bottom
+    // corner lies on the page's graphics grid.
+    static void PutCornerOnPageGrid(SizeRect& element, int handle);
     // Moves each selected element by its offset to the align rectangle.
     void ApplyRectToSelection(const TRect& alignRect);
     void UngroupSelection();
@@ -98,6 +101,9 @@ public:
     SizeRect* CurrentFunctionKey() const;
     void EditFunctionKey(int key, bool keySet);
     std::string GetFunctionKeyLegend(int key) const;
+    // Whether the key does something on this page: the page, its template
+    // or the keys of every graphic page give it an operation.
+    bool IsFunctionKeySet(int key) const;
     void RemoveFunctionKey(int key);
 
     // --- Arrangement: alignment, z-order, locking and array moves ----------
@@ -272,6 +278,9 @@ private:
     // Moves a pasted copy off an element of its kind on exactly its place
     // (its original, mostly), where it would lie unseen.
     void PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray& pasted) const;
+    // The key element that gives the key its operation on this page (the
+    // page's, else its template's, else every graphic page's); null for none.
+    const SizeRect* KeyInEffect(int key) const;
 };
 
 // Installs the page reader as the element group's member reader (at start-up;

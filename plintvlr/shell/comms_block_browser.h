@@ -1,9 +1,9 @@
 #pragma once
-// The "Communication Block Browser" as other editors reach it (the page's
-// embedded comms blocks dialog browses the project's blocks with it). The
-// comms block editor's library, which owns the browser, installs these; until
-// then nothing can open it, and the editors that offer it keep their browse
-// button disabled.
+// The "Communication Block Browser" as other editors reach it (the comms
+// block editor, and the page's embedded comms blocks dialog, which browses
+// the project's blocks with it). The browser installs these when it is
+// registered; until then nothing can open it, and the editors that offer it
+// keep their browse button disabled.
 
 #include <functional>
 

@@ -291,6 +291,22 @@ void EnsureTemplates()
 
 }  // namespace
 
+namespace {
+
+// Before another project takes the open one's place: its editors close
+// (each may ask about its changes, or refuse), then the shared message-table
+// registry goes. False when an editor stays open; the dialog stays then.
+bool LeaveOpenProject()
+{
+    MDIFrame* frame = MDIFrame::GetMainFrame();
+    if (frame && !frame->CloseEditorsFirst(true))
+        return false;
+    DeleteMessageTableRegistry();
+    return true;
+}
+
+}  // namespace
+
 // ---- Open Project ----
 
 const TResponseTable PVdbselectDlg::Responses{&TDialog::Responses, {
@@ -352,6 +368,8 @@ void PVdbselectDlg::CmOpen()
         Tell(*this, Format(kStrNotAProject, name), kStrApplicationMessage, MB_ICONEXCLAMATION);
         return;
     }
+    if (!LeaveOpenProject())
+        return;
     TWaitCursor wait;
     std::string problem;
     bool declined = false;
@@ -421,6 +439,8 @@ void TNewDBaseDlg::CmOk()
              MB_OK);
         return;
     }
+    if (!LeaveOpenProject())
+        return;
     const int panelType = SelectedType(*models_);
     Database().Close();
     // The type is set before the project is made, so that its default
@@ -614,6 +634,10 @@ void extractdbDlg::CmOk()
         Tell(*this, Str(kStrDestinationIsOpen), kStrApplicationMessage, MB_ICONEXCLAMATION);
         return;
     }
+    if (!LeaveOpenProject()) {
+        removeMade();
+        return;
+    }
     TWaitCursor wait;
     // A folder or an unreadable file is no panel database file either.
     const std::string file = ResolveProgramPath(ToPosixPath(source));
@@ -660,14 +684,11 @@ void extractdbDlg::CmHelp()
 
 namespace {
 
-// Open Project and New Project: the editors go first, then the shared
-// message-table registry of the project being left.
+// Open Project, New Project and Open DTB File: the dialog's OK closes the
+// editors (see LeaveOpenProject), so that Cancel leaves them as they were.
 template <typename Dialog>
 void RunReplacingDialog(MDIFrame& frame, TWindow* parent)
 {
-    if (!frame.CloseEditorsFirst(true))
-        return;
-    DeleteMessageTableRegistry();
     if (Dialog(parent).Execute() == IDOK)
         frame.OpenGraphicPages();
     frame.UpdateGraphToolBar(false);

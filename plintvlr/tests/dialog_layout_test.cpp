@@ -3,6 +3,7 @@
 // for its text beside the arrows aligned to it, and nothing touches the
 // lines or the title of the group box it lies in.
 
+#include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/dataelements/ui/edit_msg_elem_dlg.h"
@@ -25,6 +26,7 @@
 #include "plintvlr/shell/preferences_dlg.h"
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
+#include "plintvlr/db/quellstor.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/testing/test_driver.h"
 
@@ -32,7 +34,7 @@
 
 namespace {
 
-TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+void RegisterEveryTemplate()
 {
     RegisterProjectDialogTemplates();
     RegisterAboutBoxTemplate();
@@ -50,17 +52,77 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
     RegisterProtocolSheetTemplates();
     RegisterMessageTableTemplates();
     RegisterCommsBlockTemplates();
+    RegisterCommsBlockBrowserTemplate();
     RegisterMessageSheetTemplates();
     RegisterFunctionKeyDialog();
     RegisterSystemKeysDialog();
     RegisterMacroKeypads();
     RegisterPushButtonDialog();
     RegisterDataElementDialogs();
+}
+
+TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
+{
+    RegisterEveryTemplate();
     const std::vector<TResId> templates = RegisteredDialogTemplates();
     EXPECT_GE(templates.size(), 20u) << "the program's templates were registered";
     std::vector<std::string> faults;
     for (const TResId& id : templates) {
         for (std::string& fault : TTestDriver::TemplateLayoutFaults(id))
+            faults.push_back(std::move(fault));
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// The keypads as the program opens them, for every panel model that has
+// one, in the program's font: every control inside the window, every label
+// and key whole.
+TEST(DialogLayout, EveryKeypadAsOpenedHasItsControlsInsideAndItsTextsWhole)
+{
+    RegisterEveryTemplate();
+    TTestDriver driver;
+    TWindow owner(nullptr, "owner");
+    ASSERT_TRUE(owner.Create());
+    std::vector<std::string> faults;
+    std::string name;
+    int opened = 0;
+    int lastWithKeypad = -1;
+    const auto check = [&](TDialog& keypad) {
+        ++opened;
+        for (std::string& fault : TTestDriver::WindowLayoutFaults(keypad))
+            faults.push_back(name + ": " + fault);
+        keypad.CloseWindow(IDCANCEL);
+    };
+    for (int type = 0; type < 64; ++type) {
+        const Quellstor model(type);
+        name = model.GetModelName();
+        if (name.empty())
+            continue;
+        // A model without a keypad opens none: its script waits for the next.
+        if (driver.PendingAnswers() == 0)
+            driver.OnNextDialog(check);
+        const int before = opened;
+        model.ShowKeypadDialog(owner.GetHandle(), false);
+        if (opened > before)
+            lastWithKeypad = type;
+    }
+    ASSERT_GE(lastWithKeypad, 0);
+    if (driver.PendingAnswers() > 0)
+        Quellstor(lastWithKeypad).ShowKeypadDialog(owner.GetHandle(), false);
+    EXPECT_GE(opened, 2) << "the panel keypad and the text panel keypad were opened";
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
+// Every dialog and every page of a sheet: Alt and each letter a control
+// marks reaches that control (a label's the field after it), not another
+// control nor a menu behind the dialog.
+TEST(DialogLayout, EveryTemplatesLettersReachTheirControls)
+{
+    RegisterEveryTemplate();
+    TTestDriver driver;
+    std::vector<std::string> faults;
+    for (const TResId& id : RegisteredDialogTemplates()) {
+        for (std::string& fault : driver.TemplateMnemonicFaults(id))
             faults.push_back(std::move(fault));
     }
     EXPECT_EQ(faults, std::vector<std::string>{});

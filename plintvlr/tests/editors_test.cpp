@@ -187,6 +187,34 @@ TEST_F(EditorListsTest, EveryListOfEveryEditorHoldsEachChoiceOnce)
     }
 }
 
+// Every editor of the started program in the program's font, on every page
+// of a sheet: each control inside the editor's window, each text whole.
+TEST_F(EditorListsTest, EveryEditorHasItsControlsInsideAndItsTextsWhole)
+{
+    StartProgram();
+    std::vector<std::string> faults;
+    for (const EditorCase& e : kTableEditors) {
+        SCOPED_TRACE(e.name);
+        TWindow* editor = Open(e);
+        ASSERT_NE(editor, nullptr);
+        const auto check = [&](const std::string& where) {
+            for (std::string& fault : TTestDriver::WindowLayoutFaults(*editor))
+                faults.push_back(where + ": " + fault);
+        };
+        if (auto* sheet = dynamic_cast<TPropertySheet*>(editor)) {
+            for (int page = 0; page < sheet->GetPageCount(); ++page) {
+                sheet->SelectPage(page);
+                driver.ProcessEvents();
+                check(std::string(e.name) + " page " + std::to_string(page));
+            }
+        } else {
+            check(e.name);
+        }
+        CloseEditor(driver, Client(), e);
+    }
+    EXPECT_EQ(faults, std::vector<std::string>{});
+}
+
 // The marked letter of a control's text ("F&requency": 'r'), or 0.
 char Mnemonic(const std::string& text)
 {

@@ -183,9 +183,13 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
     driver.ClickAt(Canvas(), LowerMeter());
     driver.PressKey(VK_RIGHT);
     ASSERT_TRUE(Editor().IsModified());
-    driver.AnswerMessageBox(IDYES);
-    driver.AnswerMessageBox(IDOK);
-    driver.AnswerMessageBox(IDYES);
+    const auto answerTheQuestions = [&] {
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        driver.AnswerMessageBox(IDYES);
+    };
+    if (closePath != ClosePath::OpenProject)
+        answerTheQuestions();
     const HWND frame = Frame().GetHandle();
     switch (closePath) {
     case ClosePath::EditorCloseBox:
@@ -196,8 +200,14 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
         EXPECT_FALSE(_QSglobals.GetDatabase().IsOpen());
         break;
     case ClosePath::OpenProject:
+        // Open Project closes the editors only when another project is
+        // opened: Cancel leaves the changed page as it was, unasked.
         driver.OnNextDialog([&](TDialog& dialog) { driver.Click(dialog, IDCANCEL); });
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        EXPECT_NE(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
+        EXPECT_EQ(driver.MessageBoxes().size(), asked);
+        answerTheQuestions();
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
         EXPECT_EQ(Client().GetEditor(TEditorKind::GraphicPages), nullptr);
         break;
     case ClosePath::Exit:

@@ -1,6 +1,8 @@
 #include "tools/kelmnet_node_sim/fieldbus_instance.h"
 
+#include <dirent.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,20 +59,61 @@ bool TraceToStandardError(std::string* error) {
   return Assign("OCPutsCallBack", v, error);
 }
 
+// The process id in a name "<program>.<pid>" or "<program>.<pid>.<more>"; 0
+// for a name of another program or form.
+long OwnerOf(const std::string& name, const std::string& program) {
+  if (name.size() <= program.size() + 1 || name.compare(0, program.size() + 1, program + ".") != 0) return 0;
+  const char* digits = name.c_str() + program.size() + 1;
+  char* end = nullptr;
+  long pid = std::strtol(digits, &end, 10);
+  if (end == digits || (*end != '\0' && *end != '.') || pid <= 0) return 0;
+  return pid;
+}
+
+bool Ended(long pid) { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
+
+// Names of the entries of a folder.
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+  }
+  return names;
+}
+
+// A program killed outside its own control (SIGKILL) could not remove the
+// segment and settings folder it made for itself: the next start of the
+// program removes those whose process has ended, so they do not stay for good.
+void RemoveWhatEndedInstancesLeft(const std::string& program, const std::string& temp) {
+  for (const std::string& name : Entries("/dev/shm")) {
+    if (long pid = OwnerOf(name, program); pid != 0 && Ended(pid)) shm_unlink(("/" + name).c_str());
+  }
+  for (const std::string& name : Entries(temp)) {
+    if (long pid = OwnerOf(name, program); pid != 0 && Ended(pid)) RemoveDirTree(temp + "/" + name);
+  }
+}
+
+std::string TempFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
 }  // namespace
 
 FieldbusInstance::~FieldbusInstance() { Close(); }
 
 bool FieldbusInstance::Open(const InstanceOptions& options, std::string* error) {
+  RemoveWhatEndedInstancesLeft(program_, TempFolder());
   if (std::getenv("VARNHT32_SEGMENT") == nullptr) {
     own_segment_ = "/" + program_ + "." + std::to_string(getpid());
     shm_unlink(own_segment_.c_str());
     Set("VARNHT32_SEGMENT", own_segment_);
   }
   if (std::getenv("VARNHT32_SETTINGS_DIR") == nullptr) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" +
-                          program_ + ".XXXXXX";
+    // Named after the process, as the segment is, so that what a killed
+    // instance left can be told.
+    std::string pattern = TempFolder() + "/" + program_ + "." + std::to_string(getpid()) + ".XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (mkdtemp(buffer.data()) == nullptr) {

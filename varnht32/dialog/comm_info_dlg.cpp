@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/message_box.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/window_api.h"
 
@@ -48,8 +49,9 @@ const TDialogTemplate& CommInfoTemplate()
     return t;
 }
 
-TCommInfoDlg::TCommInfoDlg(TWindow* parent, VNHCommInfoForm& form, const uint8_t* cardPresent)
-    : TDialog(parent, CommInfoTemplate()), form_(form)
+TCommInfoDlg::TCommInfoDlg(TWindow* parent, VNHCommInfoForm& form, const uint8_t* cardPresent,
+                           VNHCheckCommInfoFn check, void* checkContext)
+    : TDialog(parent, CommInfoTemplate()), form_(form), check_(check), checkContext_(checkContext)
 {
     for (int i = 0; i < 4; ++i)
         cardPresent_[i] = cardPresent[i] != 0;
@@ -109,6 +111,22 @@ void TCommInfoDlg::CmOk()
     vnh::SetFormText(form_.timeout, GetDlgItemText(IDC_TIMEOUT));
     vnh::SetFormText(form_.network, GetDlgItemText(IDC_NETWORK));
     form_.network_length = static_cast<uint32_t>(vnh::FormText(form_.network).size());
+    if (check_) {
+        // A value the library refuses is said by its field's label, and the
+        // field is selected for the engineer to put right: nothing is taken
+        // until every field can be.
+        char message[256] = {};
+        const int32_t field = check_(checkContext_, &form_, message, sizeof message);
+        if (field != kCommInfoNoField) {
+            MessageBoxDialog(GetHandle(), message, "Configuration Error", MB_OK | MB_ICONEXCLAMATION);
+            const int id = field == kCommInfoTimeout   ? IDC_TIMEOUT
+                           : field == kCommInfoNetwork ? IDC_NETWORK
+                                                       : kNodeEdits[field - kCommInfoNode1];
+            ::SetFocus(GetDlgItem(id));
+            SendDlgItemMessage(id, EM_SETSEL, 0, -1);
+            return;
+        }
+    }
     CloseHelp();
     TDialog::CmOk();
 }

@@ -30,8 +30,10 @@ const TDialogTemplate& CommInfoTemplate();
 
 class TCommInfoDlg : public TDialog {
 public:
-    // `cardPresent[n]`: card n+1 can be opened.
-    TCommInfoDlg(TWindow* parent, VNHCommInfoForm& form, const uint8_t* cardPresent);
+    // `cardPresent[n]`: card n+1 can be opened. OK asks `check` (when
+    // given) whether the library takes the form.
+    TCommInfoDlg(TWindow* parent, VNHCommInfoForm& form, const uint8_t* cardPresent,
+                 VNHCheckCommInfoFn check = nullptr, void* checkContext = nullptr);
 
     bool HelpOpened() const { return helpOpen_; }
 
@@ -48,5 +50,7 @@ private:
 
     VNHCommInfoForm& form_;
     bool cardPresent_[4];
+    VNHCheckCommInfoFn check_;
+    void* checkContext_;
     bool helpOpen_ = false;
 };

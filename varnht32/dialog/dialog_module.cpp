@@ -36,11 +36,12 @@ TWindow* OwnerWindow(void* owner)
 extern "C" {
 
 __attribute__((visibility("default"))) int32_t VNHRunCommInfoDialog(void* owner, VNHCommInfoForm* form,
-                                                                   const uint8_t* cardPresent)
+                                                                   const uint8_t* cardPresent,
+                                                                   VNHCheckCommInfoFn check, void* context)
 {
     if (!form || !cardPresent || !EnsureApplication())
         return kCommInfoFailed;
-    TCommInfoDlg dialog(OwnerWindow(owner), *form, cardPresent);
+    TCommInfoDlg dialog(OwnerWindow(owner), *form, cardPresent, check, context);
     switch (dialog.Execute()) {
     case IDOK:
         return kCommInfoOk;

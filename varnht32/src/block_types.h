@@ -39,6 +39,9 @@ constexpr std::uint16_t kFlagListHead = 0x2000;
 // Set while a block waits in a pool's free list: a stale handle to a record that
 // was given back must not pass as a live record of its type.
 constexpr std::uint16_t kFlagPooled = 0x1000;
+// Set, with kFlagPooled, while a block waits in the heap for the next
+// allocation of its span.
+constexpr std::uint16_t kFlagFreed = 0x8000;
 
 // Data bytes of a record of each type (the 12-byte header comes on top).
 // String storage is sized when it is allocated; 0 means "no fixed size".

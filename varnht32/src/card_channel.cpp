@@ -540,14 +540,14 @@ void OpenCardChannels() {
     r->card_memory = CardMemoryAddress(n);
     if (!OpenDevice(c)) {
       CannotOpen(n, CardDeviceProblem(n));
-      SharedHeap().Takeout(c);
+      RetireChannel(c);
       continue;
     }
     r->state = kChannelStarting;
     if (StartCard(c) != 1) {
       CannotOpen(n, "adapter card " + std::to_string(n) + " did not start");
       CloseDevice(c);
-      SharedHeap().Takeout(c);
+      RetireChannel(c);
       continue;
     }
     ReadCardVersion(c);

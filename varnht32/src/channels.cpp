@@ -49,8 +49,34 @@ bool Wanted(std::uint32_t channel) {
 void DropChannel(std::uint32_t channel) {
   const ChannelBackend* b = BackendOf(channel);
   if (b != nullptr && b->forget != nullptr) b->forget(channel);
-  SharedHeap().Takeout(channel);
+  RetireChannel(channel);
 }
+
+bool HeldHere(std::uint32_t channel) { return Channel(channel)->holder == ThisProcess().pid; }
+
+// Whether a running process serves the channel (this one included).
+bool Held(std::uint32_t channel) {
+  return HeldHere(channel) || ProcessAlive(ProcessIdentity{Channel(channel)->holder, 0});
+}
+
+// The calling process takes the channel up (opens its device, makes its
+// socket). False, with the channel dropped, when it cannot: its device is
+// gone, or its address is not this program's.
+bool TakeUp(std::uint32_t channel) {
+  const ChannelBackend* b = BackendOf(channel);
+  bool ok = Channel(channel)->state == kChannelUp &&
+            (b == nullptr || b->take_over == nullptr || b->take_over(channel));
+  if (!ok) {
+    DropChannel(channel);
+    return false;
+  }
+  Channel(channel)->holder = ThisProcess().pid;
+  return true;
+}
+
+// A channel the client drives that another process held (it was handed to
+// the client) is taken up here before it is polled; false when it went.
+bool HeldForPoll(std::uint32_t channel) { return HeldHere(channel) || TakeUp(channel); }
 
 }  // namespace
 
@@ -60,12 +86,28 @@ void RegisterChannelBackend(ChannelKind kind, const ChannelBackend* backend) {
 
 ChannelRecord* Channel(std::uint32_t channel) { return SharedHeap().Data<ChannelRecord>(channel); }
 
-void SetUpChannelModule() { Shared().channel_list = SharedHeap().NewListHead(); }
+void SetUpChannelModule() {
+  Heap heap = SharedHeap();
+  Shared().channel_list = heap.NewListHead();
+  Shared().dropped_channels = heap.NewListHead();
+}
 
 std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number) {
   Heap heap = SharedHeap();
-  std::uint32_t c = heap.AllocateTyped(kTypeChannel);
-  if (c == 0) return 0;
+  std::uint32_t c = heap.First(Shared().dropped_channels);
+  while (c != 0 && (Channel(c)->kind != kind || Channel(c)->number != number)) c = heap.SuccElem(c);
+  if (c != 0) {
+    heap.Takeout(c);
+    // Its nodes are not known to be up on the channel's new start.
+    for (std::uint32_t e = heap.First(Channel(c)->node_list); e != 0; e = heap.SuccElem(e)) {
+      Node(e)->flags &= ~(kNodeUp | kNodeIdentifyPending);
+    }
+  } else {
+    c = heap.AllocateTyped(kTypeChannel);
+    if (c == 0) return 0;
+    Channel(c)->node_list = heap.NewListHead();
+    Channel(c)->send_list = heap.NewListHead();
+  }
   ChannelRecord* r = Channel(c);
   r->state = kChannelDown;
   r->number = number;
@@ -73,10 +115,21 @@ std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number) {
   r->device = -1;
   r->driver = 0;
   r->driven = Now();
-  r->node_list = heap.NewListHead();
-  r->send_list = heap.NewListHead();
+  r->holder = ThisProcess().pid;
   heap.Into(c, Shared().channel_list);
   return c;
+}
+
+void RetireChannel(std::uint32_t channel) {
+  Heap heap = SharedHeap();
+  heap.Takeout(channel);
+  ChannelRecord* r = Channel(channel);
+  r->state = kChannelDown;
+  r->driver = 0;
+  r->holder = 0;
+  // One record waits for each kind and number: the list stays as short as
+  // the channels there can be.
+  heap.Into(channel, Shared().dropped_channels);
 }
 
 std::uint32_t FindChannel(std::uint8_t number) {
@@ -114,6 +167,15 @@ void OpenChannels(std::uint32_t client, bool first) {
       if (Channel(c)->driver != 0 || !Wanted(c)) DropChannel(c);
     });
     TakeOverChannels();
+  } else {
+    // A channel that no running process serves (its program ended while the
+    // owner-to-be has not polled yet, or was killed) would carry nothing
+    // for this program: it takes the channel up and drives it, as one it
+    // opened; one whose address is not this program's is made anew for it.
+    ForEachChannel([client](std::uint32_t c) {
+      if (!Wanted(c) || Held(c)) return;
+      if (TakeUp(c)) Channel(c)->driver = client;
+    });
   }
   Heap heap = SharedHeap();
   std::uint32_t before = 0;  // the last channel open before
@@ -133,7 +195,7 @@ void OpenChannels(std::uint32_t client, bool first) {
 
 void PollChannels(std::uint32_t client, bool owner) {
   ForEachChannel([=](std::uint32_t c) {
-    if (!Drives(c, client, owner)) return;
+    if (!Drives(c, client, owner) || !HeldForPoll(c)) return;
     Channel(c)->driven = Now();
     const ChannelBackend* b = BackendOf(c);
     if (b == nullptr) return;
@@ -145,33 +207,44 @@ void PollChannels(std::uint32_t client, bool owner) {
 
 void PollChannelsTransmit(std::uint32_t client, bool owner) {
   ForEachChannel([=](std::uint32_t c) {
-    if (!Drives(c, client, owner)) return;
+    if (!Drives(c, client, owner) || !HeldForPoll(c)) return;
     const ChannelBackend* b = BackendOf(c);
     if (b != nullptr && b->transmit_poll != nullptr) b->transmit_poll(c);
   });
 }
 
-void DropChannelsOf(std::uint32_t client) {
+void HandOverChannelsOf(std::uint32_t client) {
+  const std::uint32_t owner = Shared().communication_owner;
   ForEachChannel([=](std::uint32_t c) {
-    if (Channel(c)->driver == client) DropChannel(c);
+    ChannelRecord* r = Channel(c);
+    if (r->driver != client) return;
+    if (owner == 0 || owner == client) {
+      DropChannel(c);
+      return;
+    }
+    // A program that shares the channel keeps it: its connections and
+    // streams on it go on once the owner has taken it up.
+    if (HeldHere(c)) {
+      const ChannelBackend* b = BackendOf(c);
+      if (b != nullptr && b->let_go != nullptr) b->let_go(c);
+    }
+    r->driver = 0;
+    r->holder = 0;
   });
 }
 
 void TakeOverChannels() {
   ForEachChannel([](std::uint32_t c) {
-    if (Channel(c)->driver != 0) return;
-    const ChannelBackend* b = BackendOf(c);
-    bool keep = Channel(c)->state == kChannelUp &&
-                (b == nullptr || b->take_over == nullptr || b->take_over(c));
-    if (!keep) DropChannel(c);
+    if (Channel(c)->driver == 0) TakeUp(c);
   });
 }
 
 void LetGoOfChannels() {
   ForEachChannel([](std::uint32_t c) {
-    if (Channel(c)->driver != 0) return;
+    if (Channel(c)->driver != 0 || !HeldHere(c)) return;
     const ChannelBackend* b = BackendOf(c);
     if (b != nullptr && b->let_go != nullptr) b->let_go(c);
+    Channel(c)->holder = 0;
   });
 }
 

@@ -45,6 +45,9 @@ struct ChannelRecord {
   // else the later client that opened it, with whose communication it ends.
   std::uint32_t driver;
   TimeStamp driven;  // the last poll that drove it
+  // The process whose device or socket serves the channel now; 0 while none
+  // does (its process let go of it). A process that ended holds nothing.
+  std::uint32_t holder;
 };
 
 struct ChannelBackend {
@@ -77,8 +80,14 @@ void RegisterChannelBackend(ChannelKind kind, const ChannelBackend* backend);
 
 ChannelRecord* Channel(std::uint32_t channel);
 void SetUpChannelModule();
-// A new channel record at the end of the channel list; 0 when the heap is used up.
+// A new channel record at the end of the channel list, held by the calling
+// process; 0 when the heap is used up. The record of a channel of that kind
+// and number that was dropped before is used again, with its node-data
+// elements, so that programs that come and go take no memory for good and
+// what still points at those elements stays sound.
 std::uint32_t NewChannel(ChannelKind kind, std::uint8_t number);
+// A channel whose device could not be opened leaves the list again.
+void RetireChannel(std::uint32_t channel);
 
 // The channel of a number, of any kind; 0 when none is open.
 std::uint32_t FindChannel(std::uint8_t number);
@@ -93,15 +102,20 @@ bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client);
 // The first communicating client (`first`) takes up the channels that
 // programs which have ended left and that its settings switch on, drops the
 // others, and opens what is still missing, for the communication owner. A
-// later client opens the channels its settings switch on that are not open,
-// and drives them itself; those that are open it shares.
+// later client takes up the channels its settings switch on that no running
+// process serves (their program ended or was killed), opens those that are
+// not open, and drives them itself; those that a running program serves it
+// shares.
 void OpenChannels(std::uint32_t client, bool first);
 // Transmit poll, receive poll and housekeeping of every channel the client
-// drives (the owner's with `owner`), in channel order.
+// drives (the owner's with `owner`), in channel order. A channel handed to
+// the client is taken up in its process first; one it cannot take up goes.
 void PollChannels(std::uint32_t client, bool owner);
 void PollChannelsTransmit(std::uint32_t client, bool owner);
-// The channels the client drives are dropped: its communication ended.
-void DropChannelsOf(std::uint32_t client);
+// The client's communication ended: the channels it drives go to the
+// communication owner, for the programs that share them, and the owner's
+// next poll takes them up; without another owner they are dropped.
+void HandOverChannelsOf(std::uint32_t client);
 // Ownership moved to the calling process: every channel that is up is taken
 // over; those that are not up, or cannot be taken over, are dropped. The
 // channels of later clients stay with them.

@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -82,6 +83,22 @@ class DialogClaim {
   bool held_ = false;
 };
 
+// What the dialog's OK asks: the form as it was before, and how many
+// refusals the engineer was shown.
+struct CheckContext {
+  const VNHCommInfoForm* before;
+  int refusals;
+};
+
+std::int32_t CheckForm(void* context, const VNHCommInfoForm* form, char* message, std::uint32_t size) {
+  auto* c = static_cast<CheckContext*>(context);
+  CommInfoRefusal refusal = CheckCommInfoForm(*c->before, *form);
+  if (refusal.field == kCommInfoNoField) return kCommInfoNoField;
+  ++c->refusals;
+  if (size > 0) std::snprintf(message, size, "%s", refusal.message.c_str());
+  return refusal.field;
+}
+
 std::int32_t ShowDialog(void* owner) {
   if (CurrentClient() == 0) return -2;
   // The copy as the user edits it, and the values before, to find the changes.
@@ -99,7 +116,8 @@ std::int32_t ShowDialog(void* owner) {
 
   const DialogModule* module = LoadDialogModule();
   if (module == nullptr) return -4;
-  if (module->run(owner, &edited, cards) != kCommInfoOk) return 1;
+  CheckContext check{&before, 0};
+  if (module->run(owner, &edited, cards, CheckForm, &check) != kCommInfoOk) return check.refusals > 0 ? 2 : 1;
 
   CommInfoOutcome outcome;
   {
@@ -110,7 +128,7 @@ std::int32_t ShowDialog(void* owner) {
   for (const std::string& text : outcome.messages) {
     module->show_error(owner, text.c_str(), LibraryString(kStrConfigurationError));
   }
-  return outcome.refused ? 2 : 1;
+  return outcome.refused || check.refusals > 0 ? 2 : 1;
 }
 
 }  // namespace

@@ -30,11 +30,27 @@ enum VNHCommInfoEnd : int32_t {
   kCommInfoFailed = -1,  // the window could not be made
 };
 
+// The fields of the form whose text the library may refuse.
+enum VNHCommInfoField : int32_t {
+  kCommInfoNoField = -1,
+  kCommInfoNode1 = 0,  // .. kCommInfoNode1 + 3: the node addresses of channels 1 to 4
+  kCommInfoTimeout = 4,
+  kCommInfoNetwork = 5,
+};
+
+// Asks the library about the form on OK: kCommInfoNoField when it takes
+// every change, else the first field it refuses, with the message to show
+// (NUL-terminated, cut to `size`) in `message`.
+typedef int32_t (*VNHCheckCommInfoFn)(void* context, const VNHCommInfoForm* form, char* message,
+                                      uint32_t size);
+
 // Runs the modal dialog over `owner` (a window handle of the platform, or
 // null) on `form`; `card_present[n]` says whether card n+1 can be opened, so
-// that only such boxes can be checked.
+// that only such boxes can be checked. OK asks `check` (with `context`)
+// first: a refused field is said and selected, and the dialog stays open.
 typedef int32_t (*VNHRunCommInfoDialogFn)(void* owner, VNHCommInfoForm* form,
-                                          const uint8_t* card_present);
+                                          const uint8_t* card_present, VNHCheckCommInfoFn check,
+                                          void* context);
 // A message box with `text` and `caption`, a warning sign and beep.
 typedef void (*VNHShowCommInfoErrorFn)(void* owner, const char* text, const char* caption);
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "varnht32/src/library_strings.h"
 #include "varnht32/src/link_settings.h"
@@ -35,45 +36,70 @@ bool ParseDecimal(std::string_view text, std::int32_t* value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-class Assigner {
- public:
-  explicit Assigner(CommInfoOutcome& outcome) : outcome_(outcome) {}
-
-  void Assign(Setting setting, const VariableValue& value) {
-    Report(setting, SystemVariables().Assign(SettingName(setting), value));
+// What the dialog shows beside a field, which names it in a refusal.
+std::string FieldLabel(std::int32_t field) {
+  if (field >= kCommInfoNode1 && field < kCommInfoNode1 + kCardChannels) {
+    return "Node address of Channel " + std::to_string(field - kCommInfoNode1 + 1);
   }
+  return field == kCommInfoTimeout ? "Transmission Timeout (ms)" : "Default TCP/IP Network";
+}
 
-  void Report(Setting setting, std::int32_t status) {
-    outcome_.changed = true;
-    if (status == 1) {
-      ApplySettings();
-      return;
-    }
-    outcome_.refused = true;
-    std::string name(SettingName(setting));
-    char text[200];
-    if (status == -38 || status == -30) {
-      std::snprintf(text, sizeof text, "%s: %s", name.c_str(),
-                    LibraryString(status == -38 ? kStrValueOutOfRange : kStrInvalidValue));
-    } else {
-      std::snprintf(text, sizeof text, "%s: %s: %ld", name.c_str(), LibraryString(kStrUnknownError),
-                    static_cast<long>(status));
-    }
-    outcome_.messages.push_back(text);
+std::string RefusalText(std::int32_t field, std::int32_t status) {
+  char text[200];
+  std::string label = FieldLabel(field);
+  if (status == -38 || status == -30) {
+    std::snprintf(text, sizeof text, "%s: %s", label.c_str(),
+                  LibraryString(status == -38 ? kStrValueOutOfRange : kStrInvalidValue));
+  } else {
+    std::snprintf(text, sizeof text, "%s: %s: %ld", label.c_str(), LibraryString(kStrUnknownError),
+                  static_cast<long>(status));
   }
+  return text;
+}
 
- private:
-  CommInfoOutcome& outcome_;
+// One change of the form: the setting, the field it is typed in (none for a
+// check box) and the value, or the status of a text that is no value.
+struct Change {
+  Setting setting;
+  std::int32_t field;
+  VariableValue value;
+  std::int32_t status;  // 1, or -30 for a text that is no value of the setting
 };
 
 // An integer typed as text: a text that is no number is refused as invalid.
-void AssignDecimal(Assigner& assigner, Setting setting, std::string_view text) {
+Change Decimal(Setting setting, std::int32_t field, std::string_view text) {
   std::int32_t value = 0;
-  if (!ParseDecimal(text, &value)) {
-    assigner.Report(setting, -30);
-    return;
+  if (!ParseDecimal(text, &value)) return {setting, field, {}, -30};
+  return {setting, field, VariableValue::Integer(value), 1};
+}
+
+// The changes, in the order they are assigned.
+std::vector<Change> ChangesOf(const VNHCommInfoForm& before, const VNHCommInfoForm& after) {
+  std::vector<Change> changes;
+  for (int i = 0; i < 5; ++i) {
+    if ((before.enable[i] != 0) != (after.enable[i] != 0)) {
+      changes.push_back({kEnables[i], kCommInfoNoField, VariableValue::Boolean(after.enable[i] != 0), 1});
+    }
   }
-  assigner.Assign(setting, VariableValue::Integer(value));
+  for (int i = 0; i < kCardChannels; ++i) {
+    if (FormText(before.node_address[i]) != FormText(after.node_address[i])) {
+      changes.push_back(Decimal(kNodeAddresses[i], kCommInfoNode1 + i, FormText(after.node_address[i])));
+    }
+  }
+  if (FormText(before.timeout) != FormText(after.timeout)) {
+    changes.push_back(Decimal(Setting::kTransTimeOut, kCommInfoTimeout, FormText(after.timeout)));
+  }
+  std::string_view network = NetworkOf(after);
+  if (NetworkOf(before) != network) {
+    std::uint32_t address = 0;
+    bool dotted = ParseDottedAddress(std::string(network), &address);
+    changes.push_back(
+        {Setting::kTcpIpNetwork, kCommInfoNetwork, VariableValue::String(network), dotted ? 1 : -30});
+  }
+  for (Change& c : changes) {
+    if (c.status == 1) c.status = CheckSetting(c.setting, c.value);
+  }
+  return changes;
 }
 
 }  // namespace
@@ -95,32 +121,34 @@ void FillCommInfoForm(VNHCommInfoForm& form, std::uint32_t own) {
   form.network_length = static_cast<std::uint32_t>(FormText(form.network).size());
 }
 
+CommInfoRefusal CheckCommInfoForm(const VNHCommInfoForm& before, const VNHCommInfoForm& after) {
+  for (const Change& c : ChangesOf(before, after)) {
+    if (c.status != 1) return {c.field, RefusalText(c.field, c.status)};
+  }
+  return {};
+}
+
 CommInfoOutcome ApplyCommInfoForm(const VNHCommInfoForm& before, const VNHCommInfoForm& after) {
   CommInfoOutcome outcome;
-  Assigner assigner(outcome);
-  for (int i = 0; i < 5; ++i) {
-    if ((before.enable[i] != 0) != (after.enable[i] != 0)) {
-      assigner.Assign(kEnables[i], VariableValue::Boolean(after.enable[i] != 0));
+  const std::vector<Change> changes = ChangesOf(before, after);
+  for (const Change& c : changes) {
+    if (c.status == 1) continue;
+    outcome.refused = true;
+    outcome.messages.push_back(RefusalText(c.field, c.status));
+  }
+  // An OK that is refused in part takes nothing: a channel switched on with
+  // a network that is refused would start on the network it had.
+  if (outcome.refused || changes.empty()) return outcome;
+  outcome.changed = true;
+  for (const Change& c : changes) {
+    // The engineer's change: for this program and for what the running programs share.
+    std::int32_t status = AssignSetting(SettingName(c.setting), c.value, true);
+    if (status != 1) {
+      outcome.refused = true;
+      outcome.messages.push_back(RefusalText(c.field, status));
     }
   }
-  for (int i = 0; i < kCardChannels; ++i) {
-    if (FormText(before.node_address[i]) != FormText(after.node_address[i])) {
-      AssignDecimal(assigner, kNodeAddresses[i], FormText(after.node_address[i]));
-    }
-  }
-  if (FormText(before.timeout) != FormText(after.timeout)) {
-    AssignDecimal(assigner, Setting::kTransTimeOut, FormText(after.timeout));
-  }
-  std::string_view network = NetworkOf(after);
-  if (NetworkOf(before) != network) {
-    std::uint32_t address = 0;
-    if (ParseDottedAddress(std::string(network), &address)) {
-      assigner.Assign(Setting::kTcpIpNetwork, VariableValue::String(network));
-    } else {
-      assigner.Report(Setting::kTcpIpNetwork, -30);
-    }
-  }
-  if (outcome.changed && WriteSettingsFile() != 1) {
+  if (WriteSettingsFile() != 1) {
     // The values hold for this run but would be lost at the next start: the
     // caller must not hear that everything was taken.
     outcome.refused = true;

@@ -22,8 +22,17 @@ struct CommInfoOutcome {
 // The dialog's copy, from the current values; `own_address` is the own IP
 // address (host order), 0 when there is none.
 void FillCommInfoForm(VNHCommInfoForm& form, std::uint32_t own_address);
+// The first field changed between `before` and `after` whose text cannot be
+// taken (kCommInfoNoField when every change can), with its message, which
+// names the field by its label in the dialog.
+struct CommInfoRefusal {
+  std::int32_t field = kCommInfoNoField;
+  std::string message;
+};
+CommInfoRefusal CheckCommInfoForm(const VNHCommInfoForm& before, const VNHCommInfoForm& after);
 // Assigns what differs between `before` and `after`, then writes the file
-// when anything was changed.
+// when anything was changed. When any change is refused, nothing is
+// assigned and nothing written, and every refusal has its message.
 CommInfoOutcome ApplyCommInfoForm(const VNHCommInfoForm& before, const VNHCommInfoForm& after);
 
 }  // namespace vnh

@@ -121,8 +121,9 @@ void EndCommunication(std::uint32_t client) {
   ClientRecord* r = Client(client);
   if (r->state != kClientCommunicating) return;
   CancelClientActions(client);
-  // What it opened for itself goes with it; a dead client's device went with its process.
-  DropChannelsOf(client);
+  // What it drove goes to the owner, for the programs that share it; a dead
+  // client's device went with its process.
+  HandOverChannelsOf(client);
   r->state = kClientEnded;
   if (s.server_client == client) s.server_client = FirstCommunicating(true);
   if (s.communication_owner != client) {

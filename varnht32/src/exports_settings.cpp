@@ -51,7 +51,7 @@ std::int32_t AssignTraceCallBack(VNHTraceCallBack callback) {
 
 std::int32_t GetVariable(std::string_view name, VNHValue* out) {
   VariableValue v;
-  if (SystemVariables().Get(name, &v) != 1) return -28;
+  if (GetSetting(name, &v) != 1) return -28;
   if (out == nullptr) return -5;
   std::uint32_t type = v.type + 1;
   if (out->type == kAskType) {
@@ -79,9 +79,8 @@ std::int32_t GetVariable(std::string_view name, VNHValue* out) {
 std::int32_t AssignVariable(std::string_view name, const VNHValue* in) {
   if (in == nullptr) return -5;
   if (in->type == kIntegerValue && NamesTraceCallBack(name)) return AssignTraceCallBack(in->value.callback);
-  VariableTable table = SystemVariables();
   VariableValue current;
-  if (table.Get(name, &current) != 1) return -28;
+  if (GetSetting(name, &current) != 1) return -28;
   VariableValue v;
   switch (in->type) {
     case kBooleanValue: v = VariableValue::Boolean(in->value.boolean != 0); break;
@@ -96,9 +95,7 @@ std::int32_t AssignVariable(std::string_view name, const VNHValue* in) {
     }
     default: return -5;
   }
-  std::int32_t result = table.Assign(name, v);
-  if (result == 1) ApplySettings();
-  return result;
+  return AssignSetting(name, v, false);
 }
 
 }  // namespace

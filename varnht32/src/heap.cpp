@@ -22,9 +22,26 @@ void Heap::Format(HeapControl* control, std::uint32_t begin, std::uint32_t heap_
   control->top.store(begin, std::memory_order_relaxed);
   control->bitmap = bitmap;
   control->pool_allowed = 1;
+  for (std::uint32_t i = 0; i < kFreeSpanClasses; ++i) {
+    control->free_span[i] = 0;
+    control->free_first[i] = 0;
+  }
+  control->free_bytes = 0;
 }
 
 std::uint32_t Heap::Allocate(std::uint32_t size, std::uint16_t type, bool list_element) {
+  std::uint16_t word = static_cast<std::uint16_t>(type & kTypeMask);
+  if (list_element) word |= kFlagListElement;
+  if (size <= ctl_->end - ctl_->begin - kBlockHeaderSize) {
+    if (std::uint32_t block = TakeFreed(AlignUp(size + kBlockHeaderSize))) {
+      BlockHeader* h = Header(block);
+      h->next = 0;
+      h->prev = 0;
+      // The generation stays: it tells a handle of the block's earlier life.
+      SetTypeWord(block, word);
+      return block;
+    }
+  }
   std::uint32_t top = ctl_->top.load(std::memory_order_relaxed);
   std::uint32_t left = ctl_->end - top;
   if (size > left || left - size < kBlockHeaderSize) return 0;
@@ -35,8 +52,6 @@ std::uint32_t Heap::Allocate(std::uint32_t size, std::uint16_t type, bool list_e
   h->next = 0;
   h->prev = 0;
   h->generation = 0;
-  std::uint16_t word = static_cast<std::uint16_t>(type & kTypeMask);
-  if (list_element) word |= kFlagListElement;
   SetTypeWord(block, word);
   std::uint32_t bit = (block - ctl_->begin) / kBlockAlign;
   auto* words = reinterpret_cast<std::uint32_t*>(base_ + ctl_->bitmap);
@@ -58,6 +73,63 @@ std::uint32_t Heap::NewListHead() {
   SetTypeWord(head, static_cast<std::uint16_t>(TypeWord(head) | kFlagListHead));
   ActivateListHead(head);
   return head;
+}
+
+std::uint32_t Heap::Span(std::uint32_t block) const {
+  const std::uint32_t top = ctl_->top.load(std::memory_order_relaxed);
+  const auto* words = reinterpret_cast<const std::uint32_t*>(base_ + ctl_->bitmap);
+  const std::uint32_t last = (top - ctl_->begin) / kBlockAlign;  // the bit of the top
+  for (std::uint32_t bit = (block - ctl_->begin) / kBlockAlign + 1; bit < last;) {
+    std::uint32_t w = words[bit / 32] >> (bit % 32);
+    if (w == 0) {
+      bit = (bit / 32 + 1) * 32;
+      continue;
+    }
+    bit += static_cast<std::uint32_t>(__builtin_ctz(w));
+    if (bit < last) return ctl_->begin + bit * kBlockAlign - block;
+    break;
+  }
+  return top - block;
+}
+
+std::uint32_t Heap::TakeFreed(std::uint32_t span) {
+  for (std::uint32_t i = 0; i < kFreeSpanClasses; ++i) {
+    if (ctl_->free_span[i] != span || ctl_->free_first[i] == 0) continue;
+    std::uint32_t block = ctl_->free_first[i];
+    ctl_->free_first[i] = Header(block)->next;
+    ctl_->free_bytes -= span;
+    return block;
+  }
+  return 0;
+}
+
+void Heap::Free(std::uint32_t block) {
+  if (block == 0 || !IsBlock(block)) return;
+  std::uint16_t word = TypeWord(block);
+  if ((word & kFlagFreed) != 0) return;
+  if ((word & kFlagListHead) != 0) {
+    Clear(block);
+  } else {
+    Takeout(block);
+  }
+  const std::uint32_t span = Span(block);
+  std::uint32_t slot = kFreeSpanClasses;
+  for (std::uint32_t i = 0; i < kFreeSpanClasses && slot == kFreeSpanClasses; ++i) {
+    if (ctl_->free_span[i] == span) slot = i;
+  }
+  for (std::uint32_t i = 0; i < kFreeSpanClasses && slot == kFreeSpanClasses; ++i) {
+    if (ctl_->free_first[i] == 0) slot = i;
+  }
+  ++Header(block)->generation;
+  SetTypeWord(block, static_cast<std::uint16_t>((word & kTypeMask) | kFlagPooled | kFlagFreed));
+  // With every class taken by other spans the block stays out of use: it is
+  // only lost, never handed out twice.
+  if (slot == kFreeSpanClasses) return;
+  ctl_->free_span[slot] = span;
+  Header(block)->prev = 0;
+  Header(block)->next = ctl_->free_first[slot];
+  ctl_->free_first[slot] = block;
+  ctl_->free_bytes += span;
 }
 
 std::uint16_t Heap::TypeWord(std::uint32_t block) const {

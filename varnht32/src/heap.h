@@ -1,7 +1,10 @@
 #pragma once
 // The static heap: every record of the library comes from one bump-allocated
-// region of the shared segment and is never given back, only recycled through
-// pools. Every block starts with a 12-byte header (next link, previous link, a
+// region of the shared segment. Most records are recycled through pools; a
+// record that has no pool (a dropped channel's, a session's) is given back to
+// the heap, which hands its place out again to the next block of the same
+// span, so that programs that come and go on a segment that outlives them do
+// not wear it out. Every block starts with a 12-byte header (next link, previous link, a
 // generation word, the type word), so any record can sit in an intrusive list and any
 // handle can be checked by its type. Links and handles are 32-bit offsets from
 // the segment base, never pointers: each process maps the segment elsewhere.
@@ -26,6 +29,9 @@ static_assert(sizeof(BlockHeader) == 12);
 
 constexpr std::uint32_t kBlockHeaderSize = sizeof(BlockHeader);
 constexpr std::uint32_t kBlockAlign = 4;
+// How many different spans of given-back blocks the heap keeps for reuse; the
+// records without a pool come in a handful of sizes.
+constexpr std::uint32_t kFreeSpanClasses = 16;
 
 // Lives inside the shared memory. `top` is read without the library mutex by
 // the handle checks of the exports that take none, hence atomic.
@@ -36,6 +42,11 @@ struct HeapControl {
   std::uint32_t bitmap;  // block-start bitmap: one bit per kBlockAlign heap bytes
   std::uint8_t pool_allowed;
   std::uint8_t reserved[3];
+  // Blocks given back, by span (header and data): each class a chain through
+  // the blocks' next links.
+  std::uint32_t free_span[kFreeSpanClasses];
+  std::uint32_t free_first[kFreeSpanClasses];
+  std::uint32_t free_bytes;  // bytes of the given-back blocks
 };
 
 class Heap {
@@ -48,12 +59,17 @@ class Heap {
   static void Format(HeapControl* control, std::uint32_t begin, std::uint32_t heap_bytes,
                      std::uint32_t bitmap);
 
-  // The next block of the heap, or 0 when fewer than size + 12 bytes are left.
+  // A given-back block of the same span, else the next block of the heap; 0
+  // when neither is there (fewer than size + 12 bytes are left).
   std::uint32_t Allocate(std::uint32_t size, std::uint16_t type, bool list_element);
   // A block of the size registered for `type`, allowed as list element.
   std::uint32_t AllocateTyped(std::uint16_t type);
   // An empty list head.
   std::uint32_t NewListHead();
+  // Gives a block back for the next allocation of its span: it leaves its list
+  // (a head first lets go of its elements) and its handle stops passing its
+  // check. Nothing for 0, for what is no block, or for a block given back already.
+  void Free(std::uint32_t block);
 
   // Type of a block; kTypeNull for 0.
   std::uint16_t BlockType(std::uint32_t block) const;
@@ -92,8 +108,11 @@ class Heap {
   // Number of elements, or -1 when the links do not agree (consistency checks).
   std::int64_t CountList(std::uint32_t head) const;
 
+  // Bytes below the top (given-back blocks included), and above it.
   std::uint32_t Used() const;
   std::uint32_t Left() const;
+  // Bytes of the blocks in use: Used() less what was given back.
+  std::uint32_t InUse() const { return Used() - ctl_->free_bytes; }
   bool PoolAllowed() const { return ctl_->pool_allowed != 0; }
   void SetPoolAllowed(bool allowed) { ctl_->pool_allowed = allowed ? 1 : 0; }
 
@@ -105,6 +124,9 @@ class Heap {
 
  private:
   void Link(std::uint32_t element, std::uint32_t prev, std::uint32_t next);
+  // Header and data of a block: up to the next block's start, or the top.
+  std::uint32_t Span(std::uint32_t block) const;
+  std::uint32_t TakeFreed(std::uint32_t span);
 
   std::uint8_t* base_;
   HeapControl* ctl_;

@@ -18,6 +18,7 @@
 #include "varnht32/src/message_buffers.h"
 #include "varnht32/src/message_routing.h"
 #include "varnht32/src/node_data.h"
+#include "varnht32/src/peer_numbering.h"
 #include "varnht32/src/trace.h"
 #include "varnht32/src/udp_datagram.h"
 
@@ -53,23 +54,6 @@ std::uint32_t& ChainOf(UdpSession* s, std::uint32_t address) {
 
 std::int32_t SinceMs(TimeStamp since) { return ElapsedMs(since, Now()); }
 
-std::uint32_t NowMs() { return static_cast<std::uint32_t>(TotalMs(Now())); }
-
-std::int64_t SinceMs(std::uint32_t since_ms) {
-  return static_cast<std::int64_t>(static_cast<std::uint32_t>(NowMs() - since_ms));
-}
-
-// Stamps of the low 24 bits of the millisecond, good for spans of hours.
-void Stamp24(std::uint8_t (&stamp)[3]) {
-  std::uint32_t now = NowMs();
-  for (int i = 0; i < 3; ++i) stamp[i] = static_cast<std::uint8_t>(now >> (8 * i));
-}
-
-std::int64_t Since24(const std::uint8_t (&stamp)[3]) {
-  std::uint32_t at = stamp[0] | (stamp[1] << 8) | (stamp[2] << 16);
-  return (NowMs() - at) & 0xFFFFFFu;
-}
-
 template <class Step>
 void ForEachPeer(UdpSession* s, Step step) {
   Heap heap = SharedHeap();
@@ -81,24 +65,6 @@ void ForEachPeer(UdpSession* s, Step step) {
       p = next;
     }
   }
-}
-
-// A byte from 1 to 255 that two starts of the library hardly ever share.
-std::uint8_t StartMark(std::uint32_t own) {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
-                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
-  x ^= x >> 33;
-  x *= 0xFF51AFD7ED558CCDull;
-  x ^= x >> 33;
-  return static_cast<std::uint8_t>(x % 255 + 1);
-}
-
-// A mark from 1 to 255 that is not `old`.
-std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
-  std::uint8_t mark = StartMark(own);
-  return mark != old ? mark : static_cast<std::uint8_t>(old % 255 + 1);
 }
 
 // ---- records ----
@@ -115,6 +81,8 @@ int NewRecord(UdpSession* s, DatagramRecordKind kind, std::uint32_t peer) {
   return -1;
 }
 
+}  // namespace
+
 void Schedule(UdpSession* s, int i, TimeStamp due) {
   s->records[i].due = due;
   s->records[i].order = s->next_order++;
@@ -125,6 +93,8 @@ void FreeRecord(UdpSession* s, int i) {
   if (r.kind == kRecordData) FreeMessageBuffer(r.buffer);
   r = DatagramRecord{};
 }
+
+namespace {
 
 int FindRecord(const UdpSession* s, DatagramRecordKind kind, std::uint32_t peer) {
   for (int i = 0; i < kDatagramRecords; ++i) {
@@ -238,7 +208,7 @@ void SendShort(UdpSession* s, std::uint32_t peer, std::uint8_t type, std::uint8_
                std::initializer_list<std::uint8_t> options) {
   const UdpPeer* p = Peer(peer);
   std::uint8_t bytes[kDatagramHeaderBytes + kControlOptionsMax];
-  EncodeDatagramHeader(type, OwnTimeout(s), sequence, p->next_expected, bytes);
+  EncodeDatagramHeader(type, OwnTimeout(s), sequence, AcknowledgementFor(p), bytes);
   std::size_t n = kDatagramHeaderBytes;
   for (std::uint8_t o : options) bytes[n++] = o;
   SendBytes(s, p->address, bytes, n);
@@ -248,6 +218,8 @@ void SendAck(UdpSession* s, std::uint32_t peer) { SendShort(s, peer, kDatagramCo
 
 void SendQuery(UdpSession* s, std::uint32_t peer) { SendShort(s, peer, kDatagramQuery, kSequenceNone, {}); }
 
+}  // namespace
+
 // Opens a fresh numbering towards the peer: the reset control, then numbers from 0.
 void SendResetControl(UdpSession* s, std::uint32_t peer) {
   SendShort(s, peer, kDatagramControl, kSequenceReset, {OwnTimeout(s), kModeAtReset, s->mark});
@@ -256,6 +228,8 @@ void SendResetControl(UdpSession* s, std::uint32_t peer) {
   p->oldest_unacked = 0;
   Stamp24(p->reset_sent_ms);
 }
+
+namespace {
 
 void CancelScheduledAck(UdpSession* s, std::uint32_t peer) {
   UdpPeer* p = Peer(peer);
@@ -313,7 +287,7 @@ void SendDataRecord(UdpSession* s, int i) {
   DatagramRecord& r = s->records[i];
   UdpPeer* p = Peer(r.peer);
   MessageBuffer* b = Buffer(r.buffer);
-  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, p->next_expected, b->link);
+  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, AcknowledgementFor(p), b->link);
   if (r.tries == 0) r.first_sent = Now();
   ++r.tries;
   SendBytes(s, p->address, b->link, kLinkHeaderBytes + b->length);
@@ -393,109 +367,7 @@ bool SendData(UdpSession* s, std::uint32_t buffer) {
   return true;
 }
 
-// ---- acknowledgements and resets ----
-
-void ResetPeer(UdpSession* s, std::uint32_t peer) {
-  for (int i = 0; i < kDatagramRecords; ++i) {
-    if (s->records[i].kind != kRecordFree && s->records[i].peer == peer) FreeRecord(s, i);
-  }
-  UdpPeer* p = Peer(peer);
-  // The numbering towards the peer starts afresh. What arrived from the peer
-  // stays counted: its next reset control says when to count from 0 again,
-  // so a datagram that was delivered is never delivered twice.
-  p->last_sent = kSequenceReset;
-  p->oldest_unacked = kSequenceReset;
-  p->next_send = kSequenceReset;
-  p->flags &= static_cast<std::uint8_t>(~(kPeerAckScheduled | kPeerReportedUp | kPeerStatusAsked));
-  p->flags |= kPeerResetNeeded;
-  p->opening_unheard = 0;
-  ++s->counters.resets;
-  SetNodeDown(p->element);
-}
-
-// Numbers every waiting datagram of the peer anew, after a fresh reset
-// control, and sends them again in their order.
-void SoftRestart(UdpSession* s, std::uint32_t peer) {
-  UdpPeer* p = Peer(peer);
-  int order[kDatagramRecords];
-  int n = 0;
-  for (int i = 0; i < kDatagramRecords; ++i) {
-    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) order[n++] = i;
-  }
-  std::uint8_t oldest = p->oldest_unacked < kSequenceNone ? p->oldest_unacked : 0;
-  std::sort(order, order + n, [&](int a, int b) {
-    return SequenceDistance(oldest, s->records[a].sequence) <
-           SequenceDistance(oldest, s->records[b].sequence);
-  });
-  ++s->counters.soft_restarts;
-  p->opening_unheard = 0;
-  SendResetControl(s, peer);
-  TimeStamp now = Now();
-  for (int k = 0; k < n; ++k) {
-    DatagramRecord& r = s->records[order[k]];
-    r.sequence = p->next_send;
-    r.tries = 0;
-    r.given_up = 0;
-    p->last_sent = p->next_send;
-    p->next_send = NextSequence(p->next_send);
-    Schedule(s, order[k], now);
-  }
-}
-
-bool PeerHasData(const UdpSession* s, std::uint32_t peer) {
-  for (const DatagramRecord& r : s->records) {
-    if (r.kind == kRecordData && r.peer == peer) return true;
-  }
-  return false;
-}
-
-void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
-  if (ack == kSequenceNone) return;
-  UdpPeer* p = Peer(peer);
-  if (ack < kSequenceNone && p->next_send < kSequenceNone && p->oldest_unacked < kSequenceNone) {
-    std::uint32_t out = SequenceDistance(p->oldest_unacked, p->next_send);
-    std::uint32_t upto = SequenceDistance(p->oldest_unacked, ack);
-    if (upto <= out) {
-      for (int i = 0; i < kDatagramRecords; ++i) {
-        DatagramRecord& r = s->records[i];
-        if (r.kind == kRecordData && r.peer == peer &&
-            SequenceDistance(p->oldest_unacked, r.sequence) < upto) {
-          FreeRecord(s, i);
-        }
-      }
-      p->oldest_unacked = ack;
-      p->opening_unheard = 0;
-      return;
-    }
-  }
-  // A peer that asks for a new numbering right after we opened one has not
-  // seen our reset control yet, or this is a late copy of what it said
-  // before: our datagrams go again on their own time, so nothing is lost.
-  if (ack == kSequenceReset && PeerHasData(s, peer) &&
-      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
-    // A peer that lost our numbering has started anew, and so has its own
-    // numbering towards us: what we counted of its earlier start must not
-    // go out as our acknowledgement, or the new start takes it for ours of
-    // its first datagrams and never sends them. Its reset control opens
-    // the count again.
-    p->next_expected = kSequenceReset;
-    SoftRestart(s, peer);
-    return;
-  }
-  // While nothing of our first numbering towards the peer is acknowledged,
-  // an acknowledgement outside it counts the numbering of an earlier start
-  // of ours at this address: the peer took our reset control for a late
-  // copy of that start's, whose mark ours happens to repeat, and drops what
-  // we number. Waiting for it to give us up would take 5T; we open again
-  // under another mark. Not within T of our reset control, so that an
-  // acknowledgement already under way when the peer took it is not counted
-  // as a refusal.
-  if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
-      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
-    s->mark = OtherStartMark(s->mark, s->own_address);
-    SoftRestart(s, peer);
-  }
-}
+// ---- options, queries and delivery ----
 
 void TakeOptions(UdpSession* s, std::uint32_t peer, const DatagramView& v) {
   UdpPeer* p = Peer(peer);
@@ -524,33 +396,6 @@ void AnswerQuery(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
     return;
   }
   Schedule(s, i, AddMilliSeconds(Now(), delay));
-}
-
-// A reset control is not taken when it cannot open a new numbering: the peer
-// opens one only after it gave up a datagram (at 5T) or lost its state. So a
-// reset control that follows the one before it within 4T, or arrives within
-// T of data taken in order, is a late copy, or one that the network put
-// behind the datagrams it opened; taking it would count them again. Unless
-// it bears another start mark than the peer's controls before it: then the
-// peer's library has started anew (a program restarted at once) and waits
-// for us to take its new numbering.
-bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
-  if (p->next_expected == kSequenceReset || p->next_expected == 0) return false;
-  if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
-  std::int32_t t = RetransmitInterval(*p);
-  return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
-}
-
-// The control carries the mark of a start of the peer's library other than
-// the one whose controls came before it.
-bool IsAnotherStart(const UdpPeer* p, const DatagramView& v) {
-  return v.payload_length >= 3 && v.payload[2] != 0 && p->spare != 0 && v.payload[2] != p->spare;
-}
-
-void DropData(UdpSession* s, std::uint32_t peer) {
-  for (int i = 0; i < kDatagramRecords; ++i) {
-    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) FreeRecord(s, i);
-  }
 }
 
 void Deliver(std::uint32_t rx, std::uint32_t element, const DatagramView& v) {
@@ -754,7 +599,7 @@ void OpenUdpChannel() {
   l->broadcast = broadcast;
   std::uint32_t session = NewSession(c, own, broadcast, mask);
   if (session == 0) {
-    SharedHeap().Takeout(c);
+    RetireChannel(c);
     return;
   }
   Shared().udp_session = session;
@@ -792,6 +637,12 @@ void UdpReceivePoll(std::uint32_t channel) {
 // The socket belongs to the process that drives the channel: a new
 // communication owner makes its own.
 bool TakeOverUdp(std::uint32_t channel) {
+  // A program told another address is another node: the channel is made anew for it.
+  const UdpSession* held = TheUdpSession();
+  if (held != nullptr && held->channel == channel &&
+      OwnUdpAddress(ConfiguredUdpEndpoint()) != held->own_address) {
+    return false;
+  }
   g_port = OpenDatagramPort(ConfiguredUdpEndpoint());
   Channel(channel)->device = g_port != nullptr ? 1 : -1;
   if (g_port == nullptr) return false;
@@ -831,6 +682,10 @@ void ForgetUdp(std::uint32_t channel) {
   UdpSession* s = TheUdpSession();
   if (s != nullptr && s->channel == channel) {
     for (int i = 0; i < kDatagramRecords; ++i) FreeRecord(s, i);
+    Heap heap = SharedHeap();  // the session's place goes back for the next one
+    ForEachPeer(s, [&](std::uint32_t peer) { heap.Free(peer); });
+    for (std::uint32_t chain : s->chains) heap.Free(chain);
+    heap.Free(Shared().udp_session);
     Shared().udp_session = 0;
   }
   ReleaseLinkBuffers(channel);
@@ -929,9 +784,11 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   p->flags &= ~kPeerStatusAsked;
 
   std::uint32_t rx = 0;
+  bool in_order = false;
   if (v.sequence < kSequenceNone) {
     if (v.sequence != p->next_expected) {
       ++s->counters.sequence_errors;
+      if (IsTakenAlready(p, v.sequence)) CountSettled(p);
       ScheduleAck(s, peer, kSequenceErrorAckMs);
       return is_data;
     }
@@ -944,6 +801,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       }
     }
     p->next_expected = NextSequence(p->next_expected);
+    in_order = true;
     if (is_data) Stamp24(p->data_taken_ms);
     if (!is_data || (p->flags & kPeerFirstContact) == 0 || !AnnounceIdentity(s, peer)) {
       ScheduleAck(s, peer, kAckDelayMs);
@@ -954,6 +812,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       return is_data;
     }
     p->next_expected = 0;
+    CountSettled(p);
     p->reset_taken_ms = NowMs();
     CancelScheduledAck(s, peer);
     SendAck(s, peer);
@@ -976,6 +835,9 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   }
 
   TakeAcknowledgement(s, peer, v.ack);
+  // A datagram of the peer's numbering taken in order shows that numbering
+  // goes on, whatever the datagram says of ours.
+  if (in_order) CountSettled(p);
   if (is_data) {
     if (rx != 0) Deliver(rx, p->element, v);
   } else if (v.type == kDatagramControl && v.payload_length >= 1) {

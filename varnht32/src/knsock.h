@@ -61,7 +61,11 @@ struct UdpPeer {
   std::uint8_t reset_sent_ms[3];  // low 24 bits
   // 1 while our first numbering towards the peer has had no acknowledgement:
   // the peer may be holding it for a copy of an earlier start of ours.
-  std::uint8_t opening_unheard;
+  std::uint8_t opening_unheard : 1;
+  // 1 from the peer's "numbering lost" (acknowledgement 255) until its reset
+  // control or its next datagram in order: whether its library started anew
+  // is not known, and what we counted of it is not acknowledged meanwhile.
+  std::uint8_t count_in_doubt : 1;
 };
 static_assert(sizeof(UdpPeer) == 36);
 

@@ -34,7 +34,7 @@ static_assert(sizeof(Identity) == 12);
 // of the first layout ("VNH1") said none.
 constexpr std::uint32_t kSegmentMagic = 0x3248'4E56;
 // Raised with every change of the layout of the shared state.
-constexpr std::uint32_t kSegmentLayout = 4;
+constexpr std::uint32_t kSegmentLayout = 5;
 
 struct SharedState {
   std::uint32_t magic;
@@ -60,6 +60,7 @@ struct SharedState {
   std::uint32_t settings[kSettingCount];
   RemoteTimeState remote_time;
   std::uint32_t channel_list;
+  std::uint32_t dropped_channels;  // records waiting for a channel of their kind and number
   std::uint8_t polling;
   std::uint8_t reserved[3];
   // The process that shows the settings dialog (pid 0 while none does). It is

@@ -73,12 +73,27 @@ std::string_view SettingName(Setting setting);
 // The shared table of every system variable.
 VariableTable SystemVariables();
 
+// For the exports and the settings dialog: a variable as this program has it
+// (its own settings, when it has some, else the shared table's): 1, or -28
+// for a name the library does not define.
+std::int32_t GetSetting(std::string_view name, VariableValue* value);
+// Assigns a variable for this program: 1, -28 unknown name, -5 another type,
+// -38 outside the range. A program with settings of its own changes only
+// them, unless `shared_too` (the engineer's change in the settings dialog),
+// which changes what the running programs share as well.
+std::int32_t AssignSetting(std::string_view name, const VariableValue& value, bool shared_too);
+// Whether a value would be taken for the setting: 1, -5 another type, -38
+// outside its range. Needs no lock: it reads only the library's definitions.
+std::int32_t CheckSetting(Setting setting, const VariableValue& value);
+
 // The first InitVarnholtnet of the machine: the test variables, then the
 // settings file, then `PoolAllowed`, which is applied at once.
 void ReadSettingsFile();
-// A program that starts while the library's state is already set up (another
-// program runs, or one that ended left it): every library variable takes its
-// value from the settings file again, or its default where the file has none.
+// A program that starts while the library's state is already set up: when
+// programs that run share it, this program takes settings of its own from
+// its file and what they share stays as it is; when none runs (one that
+// ended left it), every library variable takes its value from the settings
+// file again, or its default where the file has none.
 void ReadSettingsFileAgain();
 // Module set-up: the library's other variables with their defaults.
 void DefineLibraryVariables();

@@ -99,21 +99,48 @@ TEST_F(CommInfoSettingsTest, OkWithoutChangesWritesNothing) {
   EXPECT_FALSE(FileExists(settings_file()));
 }
 
-TEST_F(CommInfoSettingsTest, ARefusedValueKeepsItsSettingWhileTheOtherChangesAreWritten) {
+// An OK with a refused value takes nothing: the other changes neither hold
+// nor reach the file, so the engineer never runs on half of what was typed.
+TEST_F(CommInfoSettingsTest, ARefusedValueKeepsEverySettingAsItWas) {
   ASSERT_EQ(InitVarnholtnet(), 1);
   VNHCommInfoForm before = Fill();
-  VNHCommInfoForm after = before;
-  after.enable[1] = 1;
-  Put(after.node_address[0], "1");
-  Put(after.timeout, "30000");
-  vnh::CommInfoOutcome outcome = Apply(before, after);
-  EXPECT_TRUE(outcome.refused);
-  EXPECT_EQ(outcome.messages, (std::vector<std::string>{"Kelmnet1NodeAddress: value out of range"}));
-  EXPECT_EQ(Integer(Setting::kKelmnet1NodeAddress), 2);
-  EXPECT_EQ(FileText(settings_file()), "KelmnetTransTimeOut\nI 30000\nEnableKelmnet2\nB true\n");
+  const struct {
+    const char* what;
+    void (*edit)(VNHCommInfoForm&);
+    std::int32_t field;
+    const char* message;
+  } cases[] = {
+      {"a node address of 1 with another channel switched on",
+       [](VNHCommInfoForm& f) {
+         f.enable[1] = 1;
+         Put(f.node_address[0], "1");
+         Put(f.timeout, "30000");
+       },
+       kCommInfoNode1, "Node address of Channel 1: value out of range"},
+      {"a network of three numbers with the TCP/IP channel switched on",
+       [](VNHCommInfoForm& f) {
+         f.enable[4] = 1;
+         PutNetwork(f, "10.0.0");
+       },
+       kCommInfoNetwork, "Default TCP/IP Network: invalid value"},
+  };
+  for (const auto& c : cases) {
+    VNHCommInfoForm after = before;
+    c.edit(after);
+    vnh::CommInfoRefusal refusal = vnh::CheckCommInfoForm(before, after);
+    EXPECT_EQ(refusal.field, c.field) << c.what;
+    EXPECT_EQ(refusal.message, c.message) << c.what;
+    vnh::CommInfoOutcome outcome = Apply(before, after);
+    EXPECT_TRUE(outcome.refused) << c.what;
+    EXPECT_EQ(outcome.messages, (std::vector<std::string>{c.message})) << c.what;
+    EXPECT_EQ(Integer(Setting::kTransTimeOut), 15000) << c.what;
+    EXPECT_EQ(Fill().enable[1], 0) << c.what;
+    EXPECT_EQ(Fill().enable[4], 0) << c.what;
+    EXPECT_FALSE(FileExists(settings_file())) << c.what;
+  }
 }
 
-TEST_F(CommInfoSettingsTest, EachRefusalNamesItsVariableInTheOrderOfAssignment) {
+TEST_F(CommInfoSettingsTest, EachRefusalNamesItsFieldByItsLabelInTheOrderOfAssignment) {
   struct Case {
     const char* node4;
     const char* timeout;
@@ -122,14 +149,15 @@ TEST_F(CommInfoSettingsTest, EachRefusalNamesItsVariableInTheOrderOfAssignment) 
   } cases[] = {
       {" 12 ", "3000", "192.168.7.0", {}},
       {"128", "3600001", "192.168.7",
-       {"Kelmnet4NodeAddress: value out of range", "KelmnetTransTimeOut: value out of range",
-        "KelmnetTCPIPNetwork: invalid value"}},
+       {"Node address of Channel 4: value out of range", "Transmission Timeout (ms): value out of range",
+        "Default TCP/IP Network: invalid value"}},
       {"x", "15000 ms", "1.2.3.256",
-       {"Kelmnet4NodeAddress: invalid value", "KelmnetTransTimeOut: invalid value",
-        "KelmnetTCPIPNetwork: invalid value"}},
+       {"Node address of Channel 4: invalid value", "Transmission Timeout (ms): invalid value",
+        "Default TCP/IP Network: invalid value"}},
       {"2", "", "10.0.0.0.1",
-       {"KelmnetTransTimeOut: invalid value", "KelmnetTCPIPNetwork: invalid value"}},
-      {"", "15000", "", {"Kelmnet4NodeAddress: invalid value", "KelmnetTCPIPNetwork: invalid value"}},
+       {"Transmission Timeout (ms): invalid value", "Default TCP/IP Network: invalid value"}},
+      {"", "15000", "",
+       {"Node address of Channel 4: invalid value", "Default TCP/IP Network: invalid value"}},
   };
   ASSERT_EQ(InitVarnholtnet(), 1);
   for (const Case& c : cases) {
@@ -142,9 +170,11 @@ TEST_F(CommInfoSettingsTest, EachRefusalNamesItsVariableInTheOrderOfAssignment) 
     EXPECT_EQ(outcome.messages, c.messages) << c.node4 << " / " << c.timeout << " / " << c.network;
     EXPECT_EQ(outcome.refused, !c.messages.empty()) << c.node4;
   }
-  // What was taken last: node 2 (the fourth case), time-out 15000 (the fifth).
-  EXPECT_EQ(Integer(Setting::kKelmnet4NodeAddress), 2);
-  EXPECT_EQ(Integer(Setting::kTransTimeOut), 15000);
+  // Only the first OK, which was refused nothing, was taken.
+  EXPECT_EQ(Integer(Setting::kKelmnet4NodeAddress), 12);
+  EXPECT_EQ(Integer(Setting::kTransTimeOut), 3000);
+  EXPECT_EQ(FileText(settings_file()),
+            "KelmnetTransTimeOut\nI 3000\nKelmnet4NodeAddress\nI 12\n");
 }
 
 TEST_F(CommInfoSettingsTest, AFileThatCannotBeWrittenIsReportedAndNotTakenForSuccess) {

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -414,16 +417,20 @@ const vnh::ChannelBackend kSwitchedTcpIp = {
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
-    .take_over = nullptr,
-    .let_go = nullptr,
+    .take_over = [](std::uint32_t) {
+      g_channel_log->socket_pid = getpid();
+      return true;
+    },
+    .let_go = [](std::uint32_t) { g_channel_log->let_go_pid = getpid(); },
     .peer_defined = nullptr,
     .peer_released = nullptr,
     .forget = [](std::uint32_t) { g_channel_log->let_go_pid = getpid(); },
 };
 
 // A program that starts communication while another owns it, with a channel
-// switched on that the owner did not open: it opens the channel itself,
-// drives it with its own polls, and the channel goes when it ends.
+// switched on that the owner did not open: it opens the channel itself and
+// drives it with its own polls until it ends; then the owner drives it, for
+// the programs that share it.
 TEST_F(FrameTest, AChannelSwitchedOnForALaterClientIsOpenedAndDrivenByItUntilItEnds) {
   Scratch<ChannelLog> log;
   g_channel_log = &*log;
@@ -451,8 +458,73 @@ TEST_F(FrameTest, AChannelSwitchedOnForALaterClientIsOpenedAndDrivenByItUntilItE
 
   ASSERT_EQ(later.Run(kCloseComm), 1);
   EXPECT_EQ(log->let_go_pid, later.pid());
-  EXPECT_EQ(channels(), 0) << "the channel went with the program that opened it";
+  EXPECT_EQ(channels(), 1) << "a program that shares the channel keeps it";
   EXPECT_EQ(Inspect().owner_pid, static_cast<std::uint32_t>(owner.pid()));
+  log->transmit_pid = 0;
+  EXPECT_EQ(owner.Run(kPoll), 1);
+  EXPECT_EQ(log->socket_pid, owner.pid()) << "the owner takes the channel up in its process";
+  EXPECT_EQ(log->transmit_pid, owner.pid());
+}
+
+// Heap bytes below the top, and those of the blocks in use.
+std::pair<std::uint32_t, std::uint32_t> HeapUse() {
+  EXPECT_TRUE(vnh::AttachThread());
+  vnh::MutexLock lock;
+  vnh::Heap heap = vnh::SharedHeap();
+  return {heap.Used(), heap.InUse()};
+}
+
+// A UDP port of the loopback host that nobody holds now.
+int FreeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof a;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+// Programs come and go on one segment for as long as the machine runs, with
+// settings that differ: one that switches the TCP/IP channel on starts alone
+// and ends, one that does not starts first and drops what the one before
+// left, one that does starts later, opens the channel itself and ends. What
+// each frees goes back for the next: after the first round the heap takes
+// no more, however many programs follow.
+TEST_F(FrameTest, AThousandProgramsStartingAndEndingTakeNoMoreOfTheHeap) {
+  const int port = FreeLoopbackPort();
+  ASSERT_NE(port, 0);
+  setenv(vnh::kUdpAddressEnvironment, "127.0.0.1", 1);
+  setenv(vnh::kUdpPortEnvironment, std::to_string(port).c_str(), 1);
+  auto program = [&](bool tcp_ip) {
+    EXPECT_TRUE(WriteWholeFile(settings_file(), tcp_ip ? "EnableKelmnetTCPIP\nB true\n" : ""));
+    auto child = std::make_unique<Child>(ClientStep);
+    EXPECT_EQ(child->Run(kInit), 1);
+    EXPECT_GE(child->Run(kInitComm), 1);  // 2 for a later one: not the server
+    EXPECT_EQ(child->Run(kPoll), 1);
+    return child;
+  };
+  std::pair<std::uint32_t, std::uint32_t> after_first;
+  int programs = 0;
+  for (int round = 0; programs < 1000; ++round) {
+    program(true)->Quit();
+    auto first = program(false);
+    program(true)->Quit();
+    first->Quit();
+    programs += 3;
+    if (round == 0) after_first = HeapUse();
+    if (::testing::Test::HasFailure()) break;
+  }
+  const auto after_all = HeapUse();
+  EXPECT_EQ(after_all.first, after_first.first) << "bytes taken from the heap";
+  EXPECT_EQ(after_all.second, after_first.second) << "bytes in use";
+  unsetenv(vnh::kUdpAddressEnvironment);
+  unsetenv(vnh::kUdpPortEnvironment);
 }
 
 struct TraceLog {
@@ -621,6 +693,32 @@ TEST_F(FrameTest, ASegmentOfAnotherBuildThatNobodyHoldsIsMadeAnew) {
     EXPECT_EQ(status, 1);
     EXPECT_EQ(Inspect().client_pids, std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())});
   }
+}
+
+// A segment that a program of the build before this one left, of the same
+// size and first word (a change of the layout that kept its size, as the
+// shared state grew within its reserve): only its layout's number tells it
+// from one of this build, and it is made anew, not taken up as this build's.
+TEST_F(FrameTest, ASegmentOfTheLayoutBeforeOfTheSameSizeIsMadeAnew) {
+  Child earlier(ClientStep);
+  ASSERT_EQ(earlier.Run(kInit), 1);
+  ASSERT_EQ(earlier.Run(kInitComm), 1);
+  earlier.Kill();
+  {
+    int fd = shm_open(segment_name().c_str(), O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint32_t older = vnh::kSegmentLayout - 1;
+    EXPECT_EQ(pwrite(fd, &older, sizeof older, offsetof(vnh::SharedState, layout)),
+              static_cast<ssize_t>(sizeof older));
+    close(fd);
+  }
+  ASSERT_EQ(InitVarnholtnet(), 1);
+  Snapshot snap = Inspect();
+  EXPECT_EQ(snap.init_count, 1u) << "the earlier program's state was taken up";
+  EXPECT_EQ(snap.module_setups, 1u);
+  EXPECT_EQ(snap.client_pids, std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())});
+  vnh::MutexLock lock;
+  EXPECT_EQ(vnh::Shared().layout, vnh::kSegmentLayout);
 }
 
 // One that a running program of another build holds is left to it, and the

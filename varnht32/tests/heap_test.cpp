@@ -297,3 +297,42 @@ TEST(PoolTest, ExhaustedHeapGivesNoRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block given back goes to the next allocation of its span, whatever its
+// type; its stale handle fails; a second give-back, or one of what is no
+// block, changes nothing; a list head lets go of its elements first.
+TEST(HeapTest, ABlockGivenBackIsHandedOutAgainForItsSpanOnly) {
+  Arena arena(16384);
+  Heap heap = arena.heap();
+  const std::uint32_t session = heap.AllocateTyped(vnh::kTypeUdpSession);
+  const std::uint32_t head = heap.NewListHead();
+  const std::uint32_t element = heap.AllocateTyped(vnh::kTypeEvent);
+  const std::uint32_t last = heap.AllocateTyped(vnh::kTypeUdpPeer);
+  heap.Into(element, head);
+  const std::uint32_t used = heap.Used();
+
+  heap.Free(session);
+  heap.Free(session);
+  heap.Free(session + 4);
+  heap.Free(head);
+  EXPECT_EQ(heap.CheckHandle(session, vnh::kTypeUdpSession), -3) << "a stale handle";
+  EXPECT_EQ(heap.InUse(), used - 2452u - 12u);
+  EXPECT_EQ(heap.First(head), 0u);
+  EXPECT_EQ(heap.Prev(element), 0u) << "the head let go of its element";
+
+  const std::uint32_t event = heap.AllocateTyped(vnh::kTypeEvent);
+  EXPECT_EQ(event, heap.control()->begin + used) << "no span of 28 waits: from the top";
+  EXPECT_EQ(heap.NewListHead(), head);
+  EXPECT_EQ(heap.Allocate(2440, vnh::kTypeStringStorage, false), session) << "another type of that span";
+  EXPECT_EQ(heap.CheckHandle(session, vnh::kTypeStringStorage), 1);
+  EXPECT_EQ(heap.InUse(), heap.Used());
+
+  // The last block's span reaches the top.
+  heap.Free(event);
+  EXPECT_EQ(heap.AllocateTyped(vnh::kTypeEvent), event);
+  EXPECT_EQ(heap.CheckHandle(last, vnh::kTypeUdpPeer), 1);
+}
+
+}  // namespace

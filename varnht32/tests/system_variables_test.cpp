@@ -245,28 +245,35 @@ TEST_F(SystemVariablesTest, GetAndAssignFollowTheValueRecord) {
   EXPECT_EQ(Read("KelmnetTCPIPNetwork"), "S 10.1.1.0");
 }
 
+// Each program's settings are those of its file when it starts: a program
+// that starts while another runs takes its own, and the running one keeps
+// what it had. What a program assigns holds for it at once, and reaches the
+// file only when the file is written.
 TEST_F(SystemVariablesTest, AssignedValuesReachEveryProcessAtOnceAndTheFileOnlyWhenWritten) {
   ASSERT_TRUE(WriteWholeFile(settings_file(), "testinteger\nI 5\n"));
-  enum { kInit = 1, kAssign, kRead };
-  Child a([](std::int32_t command) -> std::int32_t {
+  enum { kInit = 1, kReadTest, kReadReconnect };
+  auto number = [](const char* name) { return std::stoi(Read(name).substr(2)); };
+  Child a([&](std::int32_t command) -> std::int32_t {
     switch (command) {
       case kInit: return InitVarnholtnet();
-      case kAssign: return Assign("KelmnetReconnTimeOut", Integer(1000));
-      default: return std::stoi(Read("testinteger").substr(2));
+      case kReadTest: return number("testinteger");
+      default: return number("KelmnetReconnTimeOut");
     }
   });
   ASSERT_EQ(a.Run(kInit), 1);
-  // A program that starts later reads the file as it is then, for every process.
   ASSERT_TRUE(WriteWholeFile(settings_file(), "testinteger\nI 7\n"));
   ASSERT_EQ(InitVarnholtnet(), 1);
   EXPECT_EQ(Read("testinteger"), "I 7");
-  EXPECT_EQ(a.Run(kRead), 7);
-  EXPECT_EQ(a.Run(kAssign), 1);
+  EXPECT_EQ(a.Run(kReadTest), 5) << "the running program keeps its settings";
+  EXPECT_EQ(Assign("KelmnetReconnTimeOut", Integer(1000)), 1);
   EXPECT_EQ(Read("KelmnetReconnTimeOut"), "I 1000");
   {
     vnh::MutexLock lock;
-    EXPECT_EQ(vnh::SettingInteger(vnh::Setting::kReconnTimeOut), 1000) << "the bound value";
+    EXPECT_EQ(vnh::SettingInteger(vnh::Setting::kReconnTimeOut), 1000) << "what this program drives";
   }
+  EXPECT_EQ(a.Run(kReadReconnect), 20000);
+  EXPECT_EQ(Assign("KelmnetReconnTimeOut", Integer(999)), -38);
+  EXPECT_EQ(Read("KelmnetReconnTimeOut"), "I 1000");
   EXPECT_EQ(FileText(settings_file()), "testinteger\nI 7\n");
   EXPECT_EQ(WriteSettings(), 1);
   EXPECT_EQ(FileText(settings_file()), "testinteger\nI 7\nKelmnetReconnTimeOut\nI 1000\n");

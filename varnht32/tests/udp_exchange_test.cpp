@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/little_endian.h"
 #include "varnht32/include/varnht32.h"
 #include "varnht32/src/channels.h"
+#include "varnht32/src/clock.h"
 #include "varnht32/src/datagram_port.h"
 #include "varnht32/src/knsock.h"
 #include "varnht32/src/library_frame.h"
@@ -63,12 +65,14 @@ struct Side {
   std::atomic<std::uint64_t> reordered{0};
   std::atomic<int> downs{0};
   std::atomic<int> received_after_reset{0};
+  std::atomic<int> late_copies{0};  // copies of old acknowledgements sent again
 };
 
 struct Exchange {
   Side side[2];
   vnh::DatagramFaultPlan plan;
   std::atomic<int> handover_owner{-1};
+  bool late_acknowledgements = false;  // the network of LateAcknowledgementsPort
 };
 
 Exchange* g_exchange = nullptr;
@@ -114,8 +118,54 @@ std::uint32_t OtherElement() {
   return vnh::NodeElement(s->channel, Loopback(g_exchange->side[g_me].other_host));
 }
 
+// The network of a test in which side 1's first two reset controls are
+// lost, so that side 0 answers its first datagrams with "numbering lost"
+// (acknowledgement 255). Copies of those answers arrive again every 500 ms
+// for as long as the exchange runs, from a side 0 that never started anew.
+class LateAcknowledgementsPort : public vnh::DatagramPort {
+ public:
+  explicit LateAcknowledgementsPort(std::unique_ptr<vnh::DatagramPort> port) : port_(std::move(port)) {}
+
+  bool Send(std::uint32_t address, const std::uint8_t* data, std::size_t length) override {
+    if (g_me == 1 && resets_lost_ < 2 && length >= 4 && data[0] == '!' && data[2] == 255) {
+      ++resets_lost_;
+      return true;
+    }
+    if (g_me == 0 && length == 4 && data[0] == '!' && data[2] == 254 && data[3] == 255 && held_.size() < 4) {
+      held_.emplace_back(data, data + length);
+      held_to_ = address;
+      last_copy_ms_ = vnh::TotalMs(vnh::Now());
+    }
+    bool sent = port_->Send(address, data, length);
+    std::uint64_t now = vnh::TotalMs(vnh::Now());
+    if (!held_.empty() && now - last_copy_ms_ >= 500) {
+      last_copy_ms_ = now;
+      for (const std::vector<std::uint8_t>& copy : held_) port_->Send(held_to_, copy.data(), copy.size());
+      ++g_exchange->side[g_me].late_copies;
+    }
+    return sent;
+  }
+  long Receive(std::uint8_t* data, std::size_t capacity, std::uint32_t* from) override {
+    return port_->Receive(data, capacity, from);
+  }
+
+ private:
+  std::unique_ptr<vnh::DatagramPort> port_;
+  int resets_lost_ = 0;
+  std::vector<std::vector<std::uint8_t>> held_;
+  std::uint32_t held_to_ = 0;
+  std::uint64_t last_copy_ms_ = 0;
+};
+
+std::unique_ptr<vnh::DatagramPort> OpenLateAcknowledgementsPort(const vnh::UdpEndpoint& endpoint) {
+  std::unique_ptr<vnh::DatagramPort> port = vnh::OpenUdpPort(endpoint);
+  if (port == nullptr) return nullptr;
+  return std::make_unique<LateAcknowledgementsPort>(std::move(port));
+}
+
 std::int32_t Join(bool with_faults) {
   if (InitVarnholtnet() != 1) return -1;
+  if (g_exchange->late_acknowledgements) vnh::SetDatagramPortOpener(OpenLateAcknowledgementsPort);
   if (!vnh_test::SetBoolSetting("EnableKelmnetTCPIP", true)) return -3;
   vnh::SetMessageHandler(CountMessage);
   std::uint32_t on = 1;
@@ -295,6 +345,34 @@ TEST_F(UdpExchangeTest, UnderHeavyLossPeersGiveUpAndResetButNothingArrivesTwiceO
     EXPECT_GT(s[i].received_after_reset, 0) << "the session goes on after a reset: side " << i;
     EXPECT_LT(s[i].received, kEachWay) << "some were given up: side " << i;
     EXPECT_GT(s[i].received, kEachWay / 10) << i;
+  }
+}
+
+// A late copy of a "numbering lost" acknowledgement says nothing of a new
+// start of its sender: the numbering both ways goes on, so nothing arrives
+// twice or out of order and nothing is lost.
+// Off for now: such a copy still makes the side that gets it number its
+// waiting datagrams anew (the soft restart), and once 4T have passed since
+// the other side last took a reset control of it, that side takes the new
+// numbering and delivers again what it had taken; about 1 run in 100 under
+// a load of 50 on 8 cores. Only a new start that says so with its start
+// mark, and no soft restart for a peer that has acknowledged our numbering,
+// would end that.
+TEST_F(UdpExchangeTest, DISABLED_LateCopiesOfAnAcknowledgementFromAPeerThatNeverStartedAnewChangeNoNumbering) {
+  constexpr int kEachWay = 3000;
+  exchange_->late_acknowledgements = true;
+  auto [a, b] = StartPair(kEachWay);
+  ASSERT_NE(a, nullptr);
+  Side* s = exchange_->side;
+  bool done = Run(*a, *b, 3600 * 1000, [&] {
+    return s[0].received == kEachWay && s[1].received == kEachWay && s[0].idle && s[1].idle;
+  });
+  EXPECT_TRUE(done) << s[0].received << " and " << s[1].received << " arrived";
+  EXPECT_GT(s[0].late_copies, 0) << "the late copies went";
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(s[i].out_of_order, 0) << "no duplicate and no reordering: side " << i;
+    EXPECT_EQ(s[i].gaps, 0) << "none lost: side " << i;
+    EXPECT_EQ(s[i].received, kEachWay) << i;
   }
 }
 

@@ -30,6 +30,18 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kOwn = Loopback(2);
 constexpr std::uint32_t kPeer = Loopback(3);
 
+// The headers of what was sent, as "type seq ack" with the payload length.
+std::string Describe(const SentDatagram& d) {
+  return std::string(1, static_cast<char>(d.bytes[0])) + " " + std::to_string(d.bytes[2]) + " " +
+         std::to_string(d.bytes[3]) + " +" + std::to_string(d.bytes.size() - 4);
+}
+
+std::vector<std::string> Describe(const std::vector<SentDatagram>& sent) {
+  std::vector<std::string> out;
+  for (const SentDatagram& d : sent) out.push_back(Describe(d));
+  return out;
+}
+
 class UdpSessionTest : public vnh_test::SegmentTest {
  protected:
   void SetUp() override {
@@ -113,24 +125,32 @@ class UdpSessionTest : public vnh_test::SegmentTest {
     vnh::MutexLock lock;
     return vnh::TheUdpSession()->peer_count;
   }
+  // The peer (mark 0x21) and we have each numbered datagrams to the other:
+  // we took its 0 and 1, it acknowledged our 0 and 1, our 2 waits. T later
+  // the peer says it lost our numbering; what we send in answer is left to take.
+  void NumberBothWaysThenHearNumberingLost() {
+    Arrive(kPeer, {'!', 15, 255, 255, 15, 2, 0x21});
+    Arrive(kPeer, {'S', 15, 0, 254, 31, 0xB0});
+    Arrive(kPeer, {'S', 15, 1, 254, 31, 0xB1});
+    for (int i = 0; i < 3; ++i) PollAndTake();
+    Activate(kPeer);
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+    PollAndTake();
+    // (our identity announcement went first, as 0)
+    Arrive(kPeer, {'!', 15, 254, 2});
+    PollAndTake();
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
+    ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
+    Advance(2550);
+    PollAndTake();
+    Arrive(kPeer, {'!', 15, 254, 255});
+  }
 
   vnh_test::VirtualClock clock_;
   FakeNetwork network_;
   std::uint32_t channel_ = 0;
   std::vector<SentDatagram> started_;
 };
-
-// The headers of what was sent, as "type seq ack" with the payload length.
-std::string Describe(const SentDatagram& d) {
-  return std::string(1, static_cast<char>(d.bytes[0])) + " " + std::to_string(d.bytes[2]) + " " +
-         std::to_string(d.bytes[3]) + " +" + std::to_string(d.bytes.size() - 4);
-}
-
-std::vector<std::string> Describe(const std::vector<SentDatagram>& sent) {
-  std::vector<std::string> out;
-  for (const SentDatagram& d : sent) out.push_back(Describe(d));
-  return out;
-}
 
 TEST_F(UdpSessionTest, FirstDatagramsOpenTheNumberingAndAnnounceTheIdentity) {
   // At the start: to the broadcast address, unnumbered, with the time-out of
@@ -392,27 +412,13 @@ TEST_F(UdpSessionTest, APeerThatLostItsNumberingGetsTheWaitingDatagramsNumberedA
 // Both ways numbered, then the peer's library starts anew and asks for our
 // numbering again. What we counted of its earlier start must not go out as
 // an acknowledgement: the new start would take it for ours of its own first
-// datagrams and drop them unsent.
+// datagrams and drop them unsent. Nor may we say that we lost its numbering
+// (255): a peer that did not start anew would number anew what we took.
 TEST_F(UdpSessionTest, APeerStartedAnewIsNotAcknowledgedWhatItsEarlierStartSent) {
-  Arrive(kPeer, {'!', 15, 255, 255, 15, 2, 0x21});
-  Arrive(kPeer, {'S', 15, 0, 254, 31, 0xB0});
-  Arrive(kPeer, {'S', 15, 1, 254, 31, 0xB1});
-  for (int i = 0; i < 3; ++i) PollAndTake();
-  Activate(kPeer);
-  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
-  PollAndTake();
-  // (our identity announcement went first, as 0)
-  Arrive(kPeer, {'!', 15, 254, 2});
-  PollAndTake();
-  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
-  ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
-  // The new start refuses our numbering...
-  Advance(2550);
-  PollAndTake();
-  Arrive(kPeer, {'!', 15, 254, 255});
+  NumberBothWaysThenHearNumberingLost();
   std::vector<SentDatagram> sent = PollAndTake();
   ASSERT_FALSE(sent.empty());
-  for (const SentDatagram& d : sent) EXPECT_EQ(d.bytes[3], 255) << Describe(d);
+  for (const SentDatagram& d : sent) EXPECT_EQ(d.bytes[3], 254) << "no acknowledgement: " << Describe(d);
   // ...and opens its own, whose first datagram is taken.
   Arrive(kPeer, {'!', 15, 255, 0, 15, 2, 0x5A});
   Arrive(kPeer, {'S', 15, 0, 1, 31, 0xC0});
@@ -421,6 +427,26 @@ TEST_F(UdpSessionTest, APeerStartedAnewIsNotAcknowledgedWhatItsEarlierStartSent)
   ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
   EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xC0}));
   EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
+}
+
+// The same "numbering lost" from a peer that never started anew: a copy that
+// the network held back since the peer's first contact. Its numbering goes on
+// as we counted it: what we took is not taken again but acknowledged, and the
+// next is taken.
+TEST_F(UdpSessionTest, APeerThatNeverStartedAnewGoesOnWithItsNumbering) {
+  NumberBothWaysThenHearNumberingLost();
+  for (const SentDatagram& d : PollAndTake()) EXPECT_EQ(d.bytes[3], 254) << Describe(d);
+  Arrive(kPeer, {'S', 15, 1, 0, 31, 0xB1});  // sent again: our acknowledgement was lost
+  PollAndTake();
+  Advance(10);
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 2 +0"}));
+  Arrive(kPeer, {'S', 15, 2, 0, 31, 0xB2});
+  PollAndTake();
+  Advance(100);
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 3 +0"}));
+  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
+  EXPECT_EQ(vnh_test::ReceivedMessages()[1].message, (Bytes{31, 0xB1}));
+  EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xB2}));
 }
 
 // A new start of ours whose mark repeats the one the peer holds for this

@@ -398,8 +398,17 @@ bool TEdit::CanClose()
         return false;
     if (IsValid(true))
         return true;
-    SetFocus();  // where the user has to put it right
+    TakeBackRefused();
     return false;
+}
+
+void TEdit::TakeBackRefused()
+{
+    // Where the engineer puts it right: the refused text stays, selected,
+    // so that what is typed next replaces it, as after a clamp.
+    SetFocus();
+    if (IsWindow())
+        SetSelection(0, -1);
 }
 
 UINT TEdit::Transfer(void* buffer, TTransferDirection direction)
@@ -444,7 +453,8 @@ void TEdit::EvKillFocus(HWND gaining)
             if (!edit->IsWindowVisible() || !edit->IsWindowEnabled())
                 return;
             edit->SetFocus();
-            edit->IsValid(true);
+            if (!edit->IsValid(true) && ::IsWindow(self))
+                edit->TakeBackRefused();
         },
         Qt::QueuedConnection);
 }

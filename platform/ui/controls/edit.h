@@ -36,6 +36,9 @@ public:
     // Is the text valid for the validator? With `reportError` the validator says why not.
     bool IsValid(bool reportError = false);
     bool CanClose() override;
+    // After its refusal was said: the field takes the focus with its whole
+    // text selected.
+    void TakeBackRefused();
     // false: the text is judged only when it is taken (OK, Apply), not as
     // the focus leaves it: for a field that another choice of the dialog may
     // make irrelevant, where leaving it must stay free.

@@ -19,6 +19,7 @@
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +30,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QTreeView>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -581,17 +583,11 @@ std::string TextFault(QWidget* widget, const QString& text)
     return std::string();
 }
 
-}  // namespace
-
-std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
+// The template as a window of its own, with the standard controls only: the
+// program's own classes draw themselves and carry no template text.
+TDialogTemplate StandardControlsOnly(const TDialogTemplate& registered)
 {
-    std::vector<std::string> faults;
-    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
-    if (!registered)
-        return {"no template " + dialogId.ToString()};
-    // A window of its own, with the standard controls only: the program's
-    // own classes draw themselves and carry no template text.
-    TDialogTemplate shown = *registered;
+    TDialogTemplate shown = registered;
     shown.style = (shown.style & ~(WS_CHILD | WS_VISIBLE)) | WS_POPUP | WS_CAPTION;
     for (TDialogItem& item : shown.items) {
         if (!IsStandardClass(item.className)) {
@@ -600,6 +596,161 @@ std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
             item.style = SS_LEFT;
         }
     }
+    return shown;
+}
+
+bool IsRadio(TWindow& control)
+{
+    return (control.SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON) != 0;
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::WindowLayoutFaults(QWidget& window)
+{
+    std::vector<std::string> faults;
+    const std::string where = "window \"" + FromQString(window.windowTitle()) + "\": ";
+    const QRect inside(QPoint(0, 0), window.size());
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || widget->isWindow())
+            continue;
+        const std::string what = "\"" + FromQString(widget->objectName().isEmpty()
+                                                         ? QString::fromLatin1(widget->metaObject()->className())
+                                                         : widget->objectName()) + "\"";
+        // Inside the window: nothing cut off by its edge. A control's inner
+        // parts are its own business; its place in the window is checked.
+        if (widget->parentWidget() && widget->parentWidget()->isVisibleTo(&window)) {
+            const QRect placed(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+            const QRect parentPlaced(widget->parentWidget()->mapTo(&window, QPoint(0, 0)),
+                                     widget->parentWidget()->size());
+            if (!inside.contains(placed) && inside.contains(parentPlaced.topLeft()))
+                faults.push_back(where + what + " lies outside the window (" + std::to_string(placed.right() + 1) +
+                                 "," + std::to_string(placed.bottom() + 1) + " past " +
+                                 std::to_string(inside.width()) + "x" + std::to_string(inside.height()) + ")");
+        }
+        // Labels and buttons show their whole text.
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->textFormat() != Qt::RichText)
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* box = qobject_cast<QGroupBox*>(widget))
+            text = box->title();
+        if (!text.isEmpty() && !text.contains(QLatin1Char('<'))) {
+            if (const std::string fault = TextFault(widget, text); !fault.empty())
+                faults.push_back(where + "\"" + FromQString(StripMnemonic(text)) + "\" " + fault);
+        }
+        // The columns of a list beside its names show their whole entries.
+        if (auto* tree = qobject_cast<QTreeView*>(widget); tree && tree->model() && !tree->isHeaderHidden()) {
+            QAbstractItemModel* model = tree->model();
+            const QModelIndex root = tree->rootIndex();
+            const QFontMetrics fm(tree->font());
+            const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1);
+            for (int column = 1; column < model->columnCount(root); ++column) {
+                if (tree->isColumnHidden(column))
+                    continue;
+                const int room = tree->header()->sectionSize(column);
+                for (int row = 0; row < std::min(model->rowCount(root), 200); ++row) {
+                    const QString entry = model->data(model->index(row, column, root)).toString();
+                    if (fm.horizontalAdvance(entry) + margin > room) {
+                        faults.push_back(where + "column \"" +
+                                         FromQString(model->headerData(column, Qt::Horizontal).toString()) +
+                                         "\" cuts \"" + FromQString(entry) + "\"");
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> TTestDriver::TemplateMnemonicFaults(TResId dialogId)
+{
+    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
+    if (!registered)
+        return {"no template " + dialogId.ToString()};
+    const TDialogTemplate shown = StandardControlsOnly(*registered);
+    TDialog dialog(nullptr, shown);
+    if (!dialog.Create())
+        return {"template " + dialogId.ToString() + " makes no dialog"};
+    Show(dialog);
+    const std::string where = "dialog " + dialogId.ToString() + " \"" + shown.caption + "\": ";
+    const std::vector<TWindow*> children = dialog.GetChildren();
+    auto usable = [](TWindow* w) { return w->IsWindowVisible() && w->IsWindowEnabled(); };
+    // A letter the template marks twice is the clash check's: which of the
+    // two shows depends on what the program hides.
+    std::map<QChar, int> marked;
+    for (TWindow* child : children) {
+        if (const QChar letter = MnemonicOf(ToQString(child->GetWindowText())); !letter.isNull())
+            ++marked[letter];
+    }
+    std::vector<std::string> faults;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        TWindow* control = children[i];
+        const QChar letter = MnemonicOf(ToQString(control->GetWindowText()));
+        if (letter.isNull() || marked[letter] > 1 || !usable(control) || letter.unicode() > 0x7F ||
+            !letter.isLetterOrNumber())
+            continue;
+        const UINT code = static_cast<UINT>(control->SendMessage(WM_GETDLGCODE));
+        if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON))
+            continue;  // pressed, a push button would act
+        // Its own control: a label's or a group's is the next control that
+        // is not a label; a box's or a radio button's, itself.
+        TWindow* own = control;
+        if (code & DLGC_STATIC) {
+            own = nullptr;
+            for (std::size_t j = i + 1; j < children.size() && !own; ++j) {
+                if (usable(children[j]) && !(children[j]->SendMessage(WM_GETDLGCODE) & DLGC_STATIC))
+                    own = children[j];
+            }
+            if (!own)
+                continue;  // a letter that marks a label of nothing
+        }
+        // Start from another control, so that the focus must move.
+        TWindow* start = nullptr;
+        for (TWindow* w : children) {
+            if (w != own && (w->GetStyle() & WS_TABSTOP) && usable(w) && !(own && IsRadio(*own) && IsRadio(*w))) {
+                start = w;
+                break;
+            }
+        }
+        if (start) {
+            start->SetFocus();
+            ProcessEvents();
+        }
+        const LRESULT check = control->SendMessage(BM_GETCHECK);
+        const QChar upper = letter.toUpper();
+        PressKey(upper.unicode(), MK_ALT);
+        CloseMenus();
+        TWindow* focus = GetWindowPtr(GetFocus());
+        while (focus && focus->GetParentO() && focus->GetParentO() != &dialog)
+            focus = focus->GetParentO();
+        // A group's letter lands on its checked radio button.
+        const auto at = std::find(children.begin(), children.end(), focus);
+        const bool reached = focus == own || (focus && IsRadio(*own) && IsRadio(*focus) && at != children.end() &&
+                                              at - children.begin() > static_cast<std::ptrdiff_t>(i));
+        if (!reached)
+            faults.push_back(where + "Alt+" + FromQString(QString(upper)) + " of \"" + control->GetWindowText() +
+                             "\" reaches " +
+                             (focus ? "control " + std::to_string(focus->GetId()) + " \"" + focus->GetWindowText() + "\""
+                                    : std::string("nothing")) +
+                             ", not control " + std::to_string(own->GetId()));
+        if (control->IsWindow())
+            control->SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+    }
+    dialog.Destroy(IDCANCEL);
+    ProcessEvents();
+    return faults;
+}
+
+std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
+{
+    std::vector<std::string> faults;
+    const TDialogTemplate* registered = FindDialogTemplate(dialogId);
+    if (!registered)
+        return {"no template " + dialogId.ToString()};
+    const TDialogTemplate shown = StandardControlsOnly(*registered);
     TDialog dialog(nullptr, shown);
     if (!dialog.Create())
         return {"template " + dialogId.ToString() + " makes no dialog"};
@@ -608,6 +759,16 @@ std::vector<std::string> TTestDriver::TemplateLayoutFaults(TResId dialogId)
         return "control " + std::to_string(control.GetId()) + " \"" + control.GetWindowText() + "\"";
     };
     const std::vector<TWindow*>& children = dialog.GetChildren();
+    // Every control lies inside the window: none is cut off by its edge.
+    const QRect client(QPoint(0, 0), dialog.GetWidget()->size());
+    for (TWindow* child : children) {
+        QWidget* widget = child->GetWidget();
+        if (widget && !client.contains(widget->geometry()))
+            faults.push_back(where + name(*child) + " lies outside the window (" +
+                             std::to_string(widget->geometry().right() + 1) + "," +
+                             std::to_string(widget->geometry().bottom() + 1) + " past " +
+                             std::to_string(client.width()) + "x" + std::to_string(client.height()) + ")");
+    }
     for (std::size_t i = 0; i < children.size(); ++i) {
         QWidget* widget = children[i]->GetWidget();
         if (!widget)

@@ -118,6 +118,17 @@ public:
     // margins and box, statics after their frame, group titles), and where a
     // control touches the frame or the title of a group box it lies in.
     static std::vector<std::string> TemplateLayoutFaults(TResId dialogId);
+    // Makes the dialog of template `dialogId` (standard controls only),
+    // shows it and presses Alt with each letter a shown control marks alone:
+    // one line for each that does not reach its control (a label's or a
+    // group's is the control after it, a box's or a radio button's itself).
+    // Push buttons are not pressed.
+    std::vector<std::string> TemplateMnemonicFaults(TResId dialogId);
+    // A window as it is shown now, one line for each fault: a control that
+    // lies outside the window, a label, button or group title whose text
+    // does not fit, a column of a list (after its names) that cuts an entry.
+    static std::vector<std::string> WindowLayoutFaults(QWidget& window);
+    static std::vector<std::string> WindowLayoutFaults(TWindow& window) { return WindowLayoutFaults(*window.GetWidget()); }
 
     // The text of the menu bar item (or item) whose pop-up is open now, as
     // the keyboard left it; empty when no pop-up menu is open.
@@ -183,6 +194,7 @@ public:
         bool save = false;
         std::string folder;
         std::string name;                  // in the name field
+        std::vector<std::string> layoutFaults;  // WindowLayoutFaults once its list was read
     };
     const std::vector<ShownFileDialog>& FileDialogs() const { return fileDialogs_; }
     // The next print or print set-up dialog is answered with OK (or Cancel),

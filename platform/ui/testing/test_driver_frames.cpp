@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -329,6 +330,14 @@ void TTestDriver::InstallFrameHooks()
         shown.folder = dialog.directory().absolutePath().toStdString();
         if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
             shown.name = edit->text().toStdString();
+        // The dialog as it shows once its list has been read (on a thread of
+        // its own): every column whole.
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (list && list->model() && dialog.fileMode() != QFileDialog::Directory) {
+            (void)QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) > 0; }, 2000);
+            QCoreApplication::processEvents();
+        }
+        shown.layoutFaults = WindowLayoutFaults(dialog);
         fileDialogs_.push_back(shown);
         while (dialog.isVisible()) {
             if (fileAnswers_.empty()) {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -865,6 +866,93 @@ TEST(ModalDialogTest, OkWaitsForEveryControlToAgree)
     EXPECT_EQ(dialog.Execute(), IDOK);
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "Invalid character in input");
+}
+
+// A dialog whose first field (its name) is not the first control: a list
+// before it, as in a dialog that names a thing and picks its kind.
+class TNameFirstDlg : public TDialog {
+public:
+    TNameFirstDlg() : TDialog(nullptr, kNameFirstId)
+    {
+        kinds = new TComboBox(this, IDC_MODE);
+        name = new TEdit(this, IDC_NAME, 20);
+    }
+    static void RegisterTemplate()
+    {
+        RegisterDialogTemplate(kNameFirstId, {"Name First", 10, 10, 160, 60,
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "MS Sans Serif", 8, {
+            ComboBox(IDC_MODE, 8, 6, 90, 60, CBS_DROPDOWNLIST | WS_TABSTOP),
+            EditText(IDC_NAME, 8, 24, 90, 12, ES_AUTOHSCROLL | WS_TABSTOP),
+            DefPushButton("OK", IDOK, 104, 6, 50, 14),
+            PushButton("Cancel", IDCANCEL, 104, 24, 50, 14),
+        }});
+    }
+    static constexpr int kNameFirstId = 4103;
+    TComboBox* kinds;
+    TEdit* name;
+
+protected:
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        for (const char* kind : {"Quick", "Slow"})
+            kinds->AddString(kind);
+        kinds->SetSelIndex(1);
+    }
+    TWindow* FirstFocus() override { return name; }
+};
+
+// Records which widget of a dialog has its focus the moment the dialog shows.
+class TFocusAtShow : public QObject {
+public:
+    TFocusAtShow() { qApp->installEventFilter(this); }
+    ~TFocusAtShow() override { qApp->removeEventFilter(this); }
+    QWidget* focus = nullptr;
+    bool shown = false;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (event->type() == QEvent::Show && !shown && widget && widget->isWindow() &&
+            widget->windowTitle() == QStringLiteral("Name First")) {
+            shown = true;
+            focus = widget->focusWidget();
+        }
+        return false;
+    }
+};
+
+// What the engineer types before a dialog is up goes to the field that has
+// its focus when it shows: that field has it from the start, so no key
+// typed between the showing and the first paint lands in another control.
+TEST(ModalDialogTest, KeysTypedBeforeTheDialogIsUpGoToItsFirstField)
+{
+    TNameFirstDlg::RegisterTemplate();
+    TTestDriver driver;
+    TNameFirstDlg dialog;
+    TFocusAtShow watch;
+    std::string name;
+    std::string kind;
+    driver.OnNextDialog([&](TDialog& d) {
+        // The keys typed at the showing reached whatever had the focus then.
+        if (watch.focus) {
+            for (const Qt::Key key : {Qt::Key_Q, Qt::Key_A}) {
+                const QString text = QString(QChar(static_cast<char16_t>(key)));
+                QKeyEvent press(QEvent::KeyPress, key, Qt::ShiftModifier, text);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::ShiftModifier, text);
+                QApplication::sendEvent(watch.focus, &press);
+                QApplication::sendEvent(watch.focus, &release);
+            }
+        }
+        name = d.GetDlgItemText(IDC_NAME);
+        kind = dialog.kinds->GetString(dialog.kinds->GetSelIndex());
+        driver.Click(d, IDCANCEL);
+    });
+    dialog.Execute();
+    ASSERT_TRUE(watch.shown);
+    EXPECT_EQ(name, "QA");
+    EXPECT_EQ(kind, "Slow");
 }
 
 TEST(ModalDialogTest, NestedModalDialogsAnswerInTurn)

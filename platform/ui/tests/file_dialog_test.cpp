@@ -41,6 +41,20 @@ TEST_F(FileDialogTest, OpenAnswersTheChosenFileInItsFolder)
     EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
+// The list shows every column whole: a file's size is read in full, never
+// cut to "471...tes".
+TEST_F(FileDialogTest, TheListShowsEveryColumnWhole)
+{
+    WriteWholeFile(folder.Path() + "/PUMPS.DTB", std::string(471, 'x'));
+    WriteWholeFile(folder.Path() + "/STATION_WITH_A_LONG_NAME.DTB", std::string(123456, 'x'));
+    TOpenSaveDialog::TData data(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, kDatabaseFilter, nullptr,
+                                folder.Path().c_str(), "dtb");
+    driver.AnswerFileDialog("PUMPS.DTB");
+    ASSERT_EQ(TFileOpenDialog(nullptr, data, 0, "Select Database File").Execute(), IDOK);
+    ASSERT_EQ(driver.FileDialogs().size(), 1u);
+    EXPECT_EQ(driver.FileDialogs()[0].layoutFaults, std::vector<std::string>{});
+}
+
 TEST_F(FileDialogTest, OpensWithTheFilterAndTheNameGiven)
 {
     WriteWholeFile(folder.Path() + "/07.pcd", "driver");

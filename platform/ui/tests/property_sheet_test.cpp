@@ -7,6 +7,7 @@
 #include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_frame.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/property_page.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/testing/test_driver.h"
@@ -413,6 +414,52 @@ TEST_F(PropertySheetTest, SheetOnAnMdiClientIsCarriedByAChild)
     driver.Click(*sheet, IDOK);
     EXPECT_FALSE(sheet->IsWindow());
     EXPECT_EQ(Log().back(), "Settings:apply+close");
+}
+
+// While a sheet that keeps every letter has the focus, Alt and a letter are
+// the sheet's: its own letters reach their controls, and one it does not
+// mark opens no menu of the frame behind it (whose items would act on the
+// page the sheet edits). A sheet that does not keep them leaves the frame
+// its menus.
+TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
+{
+    RegisterMenuTemplate(7190, {
+        Popup("&Edit", {MenuItem("&Paste", 9001)}),
+        Popup("&Window", {MenuItem("&Cascade", 9002)}),
+    });
+    TMDIFrame frame("Plintorvaler 5.20", TResId(7190));
+    driver.Show(frame);
+    auto* sheet = new TPropertySheet(frame.GetMDIClient(), "Tag Display");
+    sheet->SetKeepsAllLetters(true);
+    new TTestPage(sheet, IDD_GENERAL, "Tag");
+    ASSERT_TRUE(sheet->Create());
+    auto* host = new TMDIChild(*frame.GetMDIClient(), "Tag Display", sheet, true);
+    host->Create();
+    driver.ProcessEvents();
+    driver.Focus(*sheet, IDOK);
+    for (const UINT letter : {'E', 'W'}) {
+        SCOPED_TRACE(static_cast<char>(letter));
+        driver.PressKey(letter, MK_ALT);
+        EXPECT_EQ(driver.OpenPopupText(), "");
+        driver.CloseMenus();
+        EXPECT_EQ(GetFocus(), sheet->GetDlgItem(IDOK));
+    }
+    driver.PressKey('N', MK_ALT);
+    EXPECT_EQ(GetFocus(), sheet->GetPage(0)->GetDlgItem(IDC_VALUE));
+    // A sheet that leaves the frame its letters: Alt+W is the Window menu's.
+    sheet->SetKeepsAllLetters(false);
+    driver.PressKey('W', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&Window");
+    driver.CloseMenus();
+    // Outside the sheet the frame's letters open its menus as ever.
+    host->Destroy();
+    delete host;
+    driver.ProcessEvents();
+    frame.SetFocus();
+    driver.ProcessEvents();
+    driver.PressKey('E', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&Edit");
+    driver.CloseMenus();
 }
 
 TEST_F(PropertySheetTest, SheetWithNarrowPagesIsAsWideAsItsButtonRow)

@@ -166,7 +166,9 @@ TEST_F(ValidatorDialogTest, OkReportsOnceAndKeepsTheDialog)
     EXPECT_TRUE(dialog->IsWindow());
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(GetDlgCtrlID(GetFocus()), 301);
-    driver.PressKey(VK_BACK);
+    // The refused text is selected: what is typed replaces it.
+    driver.TypeKeys("99");
+    EXPECT_EQ(dialog->GetDlgItemText(301), "99");
     driver.Click(*dialog, IDOK);
     EXPECT_FALSE(dialog->IsWindow());
 }

@@ -11,6 +11,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/shell/comms_block_browser.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "platform/base/clipboard.h"
@@ -87,6 +88,20 @@ void RegisterCommsBlockBrowserTemplate()
         PushButton(Str(kStrCbHelp), IDHELP, 276, 40, 42, 14, tab),
         PushButton("", IDC_CBB_EXPAND, 276, 58, 42, 14, tab),
     }});
+}
+
+void RegisterCommsBlockBrowser()
+{
+    RegisterCommsBlockBrowserTemplate();
+    // The browser that the page's embedded comms blocks dialog opened goes
+    // with it unless the editor still uses it.
+    SetCommsBlockBrowserHooks({
+        [](TMDIClient& client) { OpenCommsBlockBrowser(&client); },
+        [] {
+            if (CommsBrowserHandle && !CommsEditorHandle)
+                ::SendMessage(CommsBrowserHandle, WM_CLOSE);
+        },
+    });
 }
 
 void OpenCommsBlockBrowser(TMDIClient* client, int resourceId)

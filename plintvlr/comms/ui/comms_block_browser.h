@@ -21,6 +21,9 @@ inline constexpr int IDC_CBB_LIST = 196;
 inline constexpr int IDC_CBB_EXPAND = 127;
 
 void RegisterCommsBlockBrowserTemplate();
+// The browser's template and the hooks through which the comms block editor
+// and the page's embedded comms blocks dialog open and close it (at start-up).
+void RegisterCommsBlockBrowser();
 
 class cblockDlg : public TMDIDialog {
 public:

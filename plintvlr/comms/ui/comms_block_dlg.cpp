@@ -6,7 +6,6 @@
 #include "plintvlr/comms/comms_block_image.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/ui/cb_grid.h"
-#include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/cb_class.h"
@@ -121,7 +120,6 @@ std::vector<std::string> RowState(const TAddressFields& fields)
 void RegisterCommsBlockTemplates()
 {
     RegisterEditorTemplate();
-    RegisterCommsBlockBrowserTemplate();
 }
 
 // ------------------------------------------------------------ registration
@@ -141,15 +139,6 @@ void RegisterCommsBlockEditor()
         return TEditorWindows{editor, editor->GetHost()};
     });
     RegisterCommsBlockTemplates();
-    // The page's embedded comms blocks dialog browses the blocks too; the
-    // browser it opened goes with it unless the editor still uses it.
-    SetCommsBlockBrowserHooks({
-        [](TMDIClient& client) { OpenCommsBlockBrowser(&client); },
-        [] {
-            if (CommsBrowserHandle && !CommsEditorHandle)
-                ::SendMessage(CommsBrowserHandle, WM_CLOSE);
-        },
-    });
     for (UINT id : {CM_NEWRECORD, CM_SAVERECORD, CM_DELETERECORD, CM_PREVIOUSRECORD, CM_NEXTRECORD, CM_BROWSER,
                     CM_CUT, CM_COPY, CM_PASTE})
         RegisterWindowCommand(id);
@@ -691,7 +680,8 @@ void TCommsBlockDlg::CmNextRecord()
 
 void TCommsBlockDlg::CmBrowser()
 {
-    OpenCommsBlockBrowser(client_);
+    if (const auto& open = GetCommsBlockBrowserHooks().open)
+        open(*client_);
 }
 
 void TCommsBlockDlg::CmHelpButton()

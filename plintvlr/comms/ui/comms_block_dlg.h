@@ -7,8 +7,10 @@
 //
 // The blocks are the project's CbList and table 3; a block changes in the
 // list only once its record is stored. Its companion is the comms block
-// browser (comms_block_browser.h): they know each other by the two window
-// handles below and talk by messages only.
+// browser (comms_block_browser.h), which knows this editor by the window
+// handle below and its messages; the editor opens the browser through the
+// hooks the browser installs (plintvlr/shell/comms_block_browser.h) and
+// tells it by messages only.
 //
 // The grid's rows follow the channels' protocols. When a channel's protocol
 // changes while the editor is open (the protocol sheet, the menu), the
@@ -173,10 +175,9 @@ private:
 // browser's Cut: where the block is used, when anything uses it; true on Yes.
 bool AskDeleteCommsBlock(HWND owner, int number);
 
-// The editor's and the browser's dialog templates.
+// The editor's dialog template.
 void RegisterCommsBlockTemplates();
 
 // The client's "Communications &Blocks": the editor, its record commands,
-// the browser's Cut, Copy and Paste, the host windows' icon, and the
-// browser's hooks for the page's embedded comms blocks dialog.
+// the browser's Cut, Copy and Paste and the host windows' icon.
 void RegisterCommsBlockEditor();

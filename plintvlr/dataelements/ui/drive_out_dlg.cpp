@@ -7,6 +7,7 @@
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/ui/dyn_fill_sheet.h"
+#include "plintvlr/elements/ui/tag_combo_box.h"
 #include "platform/ui/dialog_template.h"
 
 namespace {
@@ -43,4 +44,15 @@ TDriveOutDlg::TDriveOutDlg(TMDIClient* parent, SizeRect& element, ActivePageEdit
     : TSetTagInfoDlg(parent, element, owner, OperatorWriteTemplate(), IDD_OPERATOR_WRITE, kOperatorWriteHelp,
                      kDriveOutIcon, false, module)
 {
+}
+
+void TDriveOutDlg::CmOk()
+{
+    // A tag the project no longer has is kept as it is (the list shows
+    // none): only a chosen tag is asked about.
+    const int tag = GetChosenTag();
+    if (tag != 0 && GetTagList().GetSelIndex() >= 0 &&
+        !CheckTagIsWritable(GetHandle(), static_cast<std::uint16_t>(tag)))
+        return;
+    TSetTagInfoDlg::CmOk();
 }

@@ -11,6 +11,10 @@ inline constexpr int kDriveOutIcon = 11351;
 class TDriveOutDlg : public TSetTagInfoDlg {
 public:
     TDriveOutDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TModule* module = nullptr);
+
+    // The operator writes the chosen tag: one without an output address is
+    // refused, and the dialog stays.
+    void CmOk() override;
 };
 
 // The template of "Operator Write", the icon of its host, and the

@@ -178,6 +178,15 @@ editpushDlg::editpushDlg(TMDIClient* client, ButtonElem& button, ActivePageEdito
 
 editpushDlg::~editpushDlg() = default;
 
+void editpushDlg::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow() && button_)
+        ElementEditorClosed(*button_, retVal == IDOK);
+    TOperationDlg::Destroy(retVal);
+}
+
 void editpushDlg::SetupWindow()
 {
     TOperationDlg::SetupWindow();

@@ -54,6 +54,7 @@ public:
     void LoadOperation() override;
     bool StoreOperation() override;
     void CmCancel() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     // The lamp tag the dialog holds: 0x8000 | n, or 0.
     int GetLamp() const { return lamp_; }

@@ -128,6 +128,15 @@ TEditTouchDlg::TEditTouchDlg(TMDIClient* client, TouchElem& element, ActivePageE
 
 TEditTouchDlg::~TEditTouchDlg() = default;
 
+void TEditTouchDlg::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow() && element_)
+        ElementEditorClosed(*element_, retVal == IDOK);
+    TOperationDlg::Destroy(retVal);
+}
+
 int TEditTouchDlg::GetMaxBorderWidth() const
 {
     const int height = element_->Height() / kUnitsPerPixel;

@@ -40,6 +40,7 @@ public:
     void LoadOperation() override;
     bool StoreOperation() override;
     void CmCancel() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     // The border widths the dialog offers: 0 to the largest.
     int GetMaxBorderWidth() const;

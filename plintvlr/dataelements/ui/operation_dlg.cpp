@@ -477,15 +477,8 @@ bool TOperationDlg::StoreOperation()
         }
         // Every kind with a tag writes to it: a tag without an output
         // address would have the panel write nowhere.
-        const auto reference = static_cast<std::uint16_t>(tag_);
-        if (!TagRefHasOutput(reference)) {
-            std::string name;
-            GetTagName(reference, name);
-            char text[300];
-            std::snprintf(text, sizeof text, Str(kStrNoOutputAddress), name.c_str());
-            AppMessageBox(GetHandle(), text, Str(kStrNoOutputCaption), MB_OK | MB_ICONEXCLAMATION);
+        if (!CheckTagIsWritable(GetHandle(), static_cast<std::uint16_t>(tag_)))
             return false;
-        }
     }
     if (currentKind_ == kOperationRecipe) {
         operation_->SetRecipeFlag(true);

@@ -15,6 +15,7 @@ TSetTagInfoDlg::TSetTagInfoDlg(TMDIClient* parent, SizeRect& element, ActivePage
     : TMDIDialog(parent, resId, positionId, helpId, hostIcon, true, module),
       tagList_(nullptr),
       element_(element),
+      opened_(element.Clone()),
       tag_(static_cast<int>(element.GetEditTag() & 0xFFFF)),
       owner_(owner)
 {
@@ -23,6 +24,15 @@ TSetTagInfoDlg::TSetTagInfoDlg(TMDIClient* parent, SizeRect& element, ActivePage
 }
 
 TSetTagInfoDlg::~TSetTagInfoDlg() = default;
+
+void TSetTagInfoDlg::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow())
+        ElementEditorClosed(element_, retVal == IDOK, opened_.get());
+    TMDIDialog::Destroy(retVal);
+}
 
 void TSetTagInfoDlg::CmOk()
 {

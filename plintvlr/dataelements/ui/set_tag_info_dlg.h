@@ -13,6 +13,8 @@
 
 #include "plintvlr/shell/mdi_dialog.h"
 
+#include <memory>
+
 class ActivePageEditor;
 class SizeRect;
 class TTagComboBox;
@@ -30,6 +32,7 @@ public:
     TSetTagInfoDlg(TMDIClient* parent, SizeRect& element, ActivePageEditor* owner, TResId resId, int positionId,
                    int helpId, TResId hostIcon, bool analogOnly, TModule* module = nullptr);
     ~TSetTagInfoDlg() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
@@ -50,6 +53,8 @@ protected:
 private:
     TTagComboBox* tagList_;
     SizeRect& element_;
+    // The element as the dialog opened on it.
+    std::unique_ptr<SizeRect> opened_;
     int tag_;
     ActivePageEditor* owner_;
 };

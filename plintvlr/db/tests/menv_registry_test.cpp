@@ -203,27 +203,26 @@ TEST_F(MenvRegistryTest, APowerFailureWhilePackingLeavesEveryTableWithItsTexts)
     StoreTablesOverAPoolWithGaps();
     const Bytes poolBefore = Read(db, kTableSystem, kTextPoolRecord);
 
-    PowerFailureModel power(ProjectPath("POWER"), program_ + "/kept", 4);
-    power.Start();
-    db.PackMessageTexts();
-    power.Stop();
-    ASSERT_NE(Read(db, kTableSystem, kTextPoolRecord), poolBefore);
-    db.SetModified(false);
-    _QSglobals.NewDatabase();
-
-    ASSERT_GT(power.States().size(), 8u);
-    for (const PowerFailureModel::State& state : power.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        power.Rebuild(state);
-        HeardAnswers heard;
-        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("POWER"), 1);
-        pile now;
-        ASSERT_TRUE(now.Load());
-        EXPECT_EQ(TextsOf(1, now), (std::vector<std::string>{"alpha", "gamma"}));
-        EXPECT_EQ(TextsOf(2, now), (std::vector<std::string>{"beta", "alpha", ""}));
-        Db().SetModified(false);
-        _QSglobals.NewDatabase();
-    }
+    EveryPowerFailure(
+        PowerFailureRun(ProjectPath("POWER"), program_ + "/kept"),
+        [&] {
+            db.PackMessageTexts();
+            ASSERT_NE(Read(db, kTableSystem, kTextPoolRecord), poolBefore);
+            db.SetModified(false);
+            _QSglobals.NewDatabase();
+        },
+        [&] {
+            HeardAnswers heard;
+            ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("POWER"), 1);
+        },
+        [&](const PowerFailureModel::State&, bool) {
+            pile now;
+            ASSERT_TRUE(now.Load());
+            EXPECT_EQ(TextsOf(1, now), (std::vector<std::string>{"alpha", "gamma"}));
+            EXPECT_EQ(TextsOf(2, now), (std::vector<std::string>{"beta", "alpha", ""}));
+            Db().SetModified(false);
+            _QSglobals.NewDatabase();
+        });
 }
 
 }  // namespace

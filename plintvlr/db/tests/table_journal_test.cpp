@@ -1,14 +1,18 @@
 // The table journal over a project on disk: every command that writes the
 // tables (a put, a delete, several records as one command, a compaction,
-// the protocol change through the record journal and its undo) leaves,
-// after a power failure at any of its syncs with any of its written pages
-// lost, a project that opens as before or after it; once answered stored it
-// stays stored. What the next opening does with a journal it finds, and
-// that it says so truly: one cut short, one that cannot be removed, one of
-// another kind or of other files.
+// the protocol change through the record journal and its undo, a save that
+// makes a file) leaves, after a power failure at any of its syncs or
+// between them with any of its written pages lost or torn, a project that
+// opens as before or after it, wherever the folder was copied meanwhile;
+// once answered stored it stays stored. What the next opening does with a
+// journal it finds, and that it says so truly: one cut short or damaged,
+// one that cannot be removed, one of another kind, of another project or
+// of a command already ended; and what a command says when its tables
+// cannot be put onto the disk.
 
 #include "plintvlr/db/table_journal.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "plintvlr/db/adatabase.h"
@@ -21,11 +25,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <span>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,6 +80,43 @@ std::map<std::uint32_t, Bytes> FileRecords(const std::string& path)
     }
     DfClose(handle);
     return records;
+}
+
+// The journal's checks, for a test that plants a journal: CRC-32 from the
+// journal's salt.
+std::uint32_t SaltedCrc(std::uint32_t salt, const std::string& bytes)
+{
+    const std::uint8_t seed[4] = {static_cast<std::uint8_t>(salt), static_cast<std::uint8_t>(salt >> 8),
+                                  static_cast<std::uint8_t>(salt >> 16), static_cast<std::uint8_t>(salt >> 24)};
+    return Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), Crc32(seed));
+}
+
+void PutLe32(std::string& bytes, std::size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+// The journal's head: its fixed part and two slots counting its entries.
+constexpr std::size_t kHeadFixed = 32;
+constexpr std::size_t kHeadSlots = 36;
+constexpr std::size_t kHeadSize = 68;
+
+// The journal with another salt in its head, the head's checks made again
+// from it, and its slots counting `counted` entries of `length` bytes; the
+// entries keep the checks of their own salt.
+std::string WithAnotherSalt(std::string journal, std::uint32_t counted, std::uint64_t length)
+{
+    const std::uint32_t salt = 0x5EED0001u;
+    PutLe32(journal, 4, salt);
+    PutLe32(journal, kHeadFixed, SaltedCrc(salt, journal.substr(0, kHeadFixed)));
+    for (std::size_t slot = kHeadSlots; slot < kHeadSize; slot += 16) {
+        PutLe32(journal, slot, counted);
+        PutLe32(journal, slot + 4, static_cast<std::uint32_t>(length));
+        PutLe32(journal, slot + 8, static_cast<std::uint32_t>(length >> 32));
+        PutLe32(journal, slot + 12, SaltedCrc(salt, journal.substr(slot, 12)));
+    }
+    return journal;
 }
 
 // The recipe counter file's records stand beside the tables' under this
@@ -146,12 +190,17 @@ protected:
         return answers.Heard();
     }
 
+    // The project's table files and its mark.
     std::map<std::string, std::string> TableFiles(const std::string& name)
     {
         std::map<std::string, std::string> files;
         for (int table : kProjectTables) {
             const std::string file = ProjectPath(name) + "/" + TableFileName(table);
             EXPECT_TRUE(ReadWholeFile(file, files[file]));
+        }
+        const std::string mark = ProjectPath(name) + "/" + kProjectMarkFile;
+        if (FileExists(mark)) {
+            EXPECT_TRUE(ReadWholeFile(mark, files[mark]));
         }
         return files;
     }
@@ -163,14 +212,17 @@ protected:
     }
 
     // Runs the command on the open project and stops the program as it
-    // marks the journal done: every table is written, the journal is left
-    // whole. Marking it done and removing it are the command's last two
-    // changes to a file: the command is run once to count them, on the
-    // same tables put back afterwards. The project is closed afterwards;
-    // the answer is its records before.
+    // counts the command ended: every table is written, the journal is left
+    // whole. Counting it ended and removing the journal are the command's
+    // last two changes to a file: the command is run once to count them, on
+    // the same tables put back afterwards (a file it made removed). The
+    // project is closed afterwards; the answer is its records before.
     Tables LeaveJournal(const std::string& name, const std::function<void(adatabase&)>& command)
     {
         const auto files = TableFiles(name);
+        std::set<std::string> there;
+        for (const auto& entry : std::filesystem::directory_iterator(ProjectPath(name)))
+            there.insert(entry.path().filename().string());
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject(name), 1);
         const Tables before = Stored(db);
@@ -181,6 +233,9 @@ protected:
         db.SetModified(false);
         _QSglobals.NewDatabase();
         Restore(files);
+        for (const auto& entry : std::filesystem::directory_iterator(ProjectPath(name)))
+            if (!there.count(entry.path().filename().string()))
+                std::filesystem::remove(entry.path());
         adatabase& again = _QSglobals.NewDatabase();
         EXPECT_EQ(again.OpenProject(name), 1);
         FileFaults::KillAt(changes - 1);
@@ -203,23 +258,52 @@ protected:
         EXPECT_EQ(journal.Put(kTableCommsBlocks, 2, Filled(300, 0x32)), DF_OK);
         journal.Commit();
     }
+
+    // A page saved with the first counts of the project: the save makes the
+    // recipe counter file.
+    static void PageWithFirstCounts(adatabase& db)
+    {
+        TableCommand save(db);
+        const Bytes page = Filled(2800, 0x43);
+        ASSERT_EQ(db.PutPage(3, page.data(), static_cast<std::uint16_t>(page.size())), 0);
+        const Bytes counts = Counts(3, 6);
+        ASSERT_EQ(db.PutCounterRecord(3, counts.data(), static_cast<std::uint16_t>(counts.size())), 0);
+        EXPECT_TRUE(save.Finish() || FileFaults::Killed());
+    }
+
+    // The records as a stopped command left them: read with its journal
+    // out of the way, which is put back afterwards.
+    Tables AsLeft(const std::string& name)
+    {
+        const std::string aside = program_ + "/aside.jnl";
+        EXPECT_EQ(std::rename(JournalOf(name).c_str(), aside.c_str()), 0);
+        const auto files = TableFiles(name);
+        Tables records;
+        Opening(name, &records);
+        Restore(files);
+        EXPECT_EQ(std::rename(aside.c_str(), JournalOf(name).c_str()), 0);
+        return records;
+    }
 };
 
-// A power failure at any sync of a command, with any of the pages written
-// since each file's last sync lost and the names made or removed since the
-// folder's last sync there or not, leaves a project that opens as before
-// or after the command, loses no record stored before it, and says that it
-// took the change back exactly when it did. After the command returns, the
-// project holds it whatever a power failure then loses.
+// A power failure at any sync of a command or between two of them, with
+// any of the pages written since each file's last sync lost or torn and
+// the names made or removed since the folder's last sync there or not,
+// leaves a project that opens as before or after the command (also copied
+// to new files meanwhile, and also after a power failure during that
+// opening's own recovery), loses no record stored before it, keeps every
+// table readable, and says that it took the change back exactly when it
+// did. After the command returns, the project holds it whatever a power
+// failure then loses.
 TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere)
 {
     struct Case {
         const char* what;
         std::function<void(adatabase&)> command;
-        bool stored = true;  // after the command the project holds it
         // A table the command names ahead and never writes: no opening
         // says it was put back.
         const char* untouched = nullptr;
+        bool firstCounts = false;  // the command makes the counter file
     };
     const Case cases[] = {
         {"a tag save", [](adatabase& db) {
@@ -236,6 +320,7 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
              const Bytes counts = Counts(75, 40);
              ASSERT_EQ(db.PutCounterRecord(75, counts.data(), static_cast<std::uint16_t>(counts.size())), 0);
          }},
+        {"a page save that makes the counter file", &TableJournalTest::PageWithFirstCounts, nullptr, true},
         {"an import", [](adatabase& db) {
              TableCommand import(db);
              // As an import names the tables of its report's sections, and
@@ -248,7 +333,7 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
                  ASSERT_EQ(db.PutDigitalTag(key + 200, tag.data(), 20), 0);
              }
              ASSERT_TRUE(import.Finish());
-         }, true, "dtb-04.db3"},
+         }, "dtb-04.db3"},
         {"a compaction", [](adatabase& db) {
              TableCommand deletes(db);
              for (std::uint32_t key = 2; key <= 60; ++key) {
@@ -279,52 +364,60 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
         SCOPED_TRACE(c.what);
         const std::string name = "POWER" + std::to_string(++project);
         adatabase& db = Project(name);
+        if (c.firstCounts) {
+            ASSERT_EQ(::unlink(db.CounterPath().c_str()), 0);
+        }
         const Tables before = Stored(db);
-        PowerFailureModel model(ProjectPath(name), program_ + "/kept" + std::to_string(project), 3);
-        model.Start();
-        c.command(db);
-        const Tables after = Stored(db);
-        model.Note("the command's return");
-        model.Stop();
-        FileFaults::Reset();
-        db.SetModified(false);
-        _QSglobals.NewDatabase();
+        Tables after;
+        const std::string counter = db.CounterPath();
+        int takenBack = 0;
+        Tables records;
+        std::vector<HeardAnswer> shown;
+        PowerFailureRun run(ProjectPath(name), program_ + "/kept" + std::to_string(project));
+        run.recovers = kTableJournalFile;
+        EveryPowerFailure(
+            run,
+            [&] {
+                c.command(db);
+                after = Stored(db);
+                db.SetModified(false);
+                _QSglobals.NewDatabase();
+            },
+            [&] { shown = Opening(name, &records); },
+            [&](const PowerFailureModel::State& state, bool returned) {
+                const bool hadJournal =
+                    std::find(state.names.begin(), state.names.end(), kTableJournalFile) != state.names.end();
+                EXPECT_TRUE(records == before || records == after);
+                if (returned) {
+                    EXPECT_EQ(records, after) << "a command answered stored stays stored";
+                }
+                for (const HeardAnswer& prompt : shown) {
+                    ASSERT_EQ(prompt.caption, kCaption) << prompt.text;
+                    if (c.untouched) {
+                        EXPECT_FALSE(Says(prompt.text, c.untouched)) << prompt.text;
+                    }
+                    if (Says(prompt.text, kTakenBack)) {
+                        ++takenBack;
+                        EXPECT_TRUE(hadJournal);
+                        EXPECT_EQ(records, before) << prompt.text;
+                    }
+                }
+                for (int table : kProjectTables) {
+                    const int handle = DfOpenReadOnly(ProjectPath(name) + "/" + TableFileName(table));
+                    EXPECT_EQ(DfCheckChains(handle), DF_OK) << TableFileName(table);
+                    DfClose(handle);
+                }
+                // A counter file the command made is a table, or not there.
+                if (FileExists(counter)) {
+                    const int handle = DfOpenReadOnly(counter);
+                    EXPECT_GE(handle, 0) << "the counter file is left without its header";
+                    DfClose(handle);
+                }
+            });
         if (std::string(c.what) != "the protocol change taken back") {
             ASSERT_NE(before, after);
         } else {
             ASSERT_EQ(before, after);
-        }
-
-        ASSERT_GT(model.States().size(), 8u);
-        int takenBack = 0;
-        for (const PowerFailureModel::State& state : model.States()) {
-            SCOPED_TRACE("a power failure at " + state.where);
-            const bool hadJournal = std::any_of(state.files.begin(), state.files.end(), [](const auto& f) {
-                return f.name == kTableJournalFile;
-            });
-            model.Rebuild(state);
-            Tables records;
-            const auto shown = Opening(name, &records);
-            EXPECT_TRUE(records == before || records == after);
-            if (state.where == "the command's return") {
-                EXPECT_EQ(records, after) << "a command answered stored stays stored";
-            }
-            for (const HeardAnswer& prompt : shown) {
-                ASSERT_EQ(prompt.caption, kCaption) << prompt.text;
-                if (c.untouched) {
-                    EXPECT_FALSE(Says(prompt.text, c.untouched)) << prompt.text;
-                }
-                if (Says(prompt.text, kTakenBack)) {
-                    ++takenBack;
-                    EXPECT_TRUE(hadJournal);
-                    EXPECT_EQ(records, before) << prompt.text;
-                }
-            }
-            for (int table : kProjectTables) {
-                const int handle = DfOpenReadOnly(ProjectPath(name) + "/" + TableFileName(table));
-                EXPECT_EQ(DfCheckChains(handle), DF_OK) << TableFileName(table);
-                DfClose(handle);
-            }
         }
         EXPECT_GT(takenBack, 0) << "some power failure left the command half done";
     }
@@ -337,38 +430,37 @@ TEST_F(TableJournalTest, ANewProjectHoldsAllItsDefaultsOrNoneAfterAPowerFailure)
 {
     const std::string folder = ProjectPath("FRESH");
     std::filesystem::create_directories(folder);
-    PowerFailureModel model(folder, program_ + "/kept", 3);
-    model.Start();
-    {
-        adatabase& db = _QSglobals.NewDatabase();
-        db.SetPanelType(9);
-        ASSERT_EQ(db.Create("FRESH"), 1);
-    }
-    model.Note("the command's return");
-    model.Stop();
-    _QSglobals.NewDatabase();
     const std::string settings = folder + "/" + TableFileName(kTableSystem);
-    const auto defaults = FileRecords(settings);
-    ASSERT_GE(defaults.size(), 5u);
-
-    ASSERT_GT(model.States().size(), 8u);
-    for (const PowerFailureModel::State& state : model.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        model.Rebuild(state);
+    std::map<std::uint32_t, Bytes> defaults;
+    EveryPowerFailure(
+        PowerFailureRun(folder, program_ + "/kept"),
+        [&] {
+            adatabase& db = _QSglobals.NewDatabase();
+            db.SetPanelType(9);
+            ASSERT_EQ(db.Create("FRESH"), 1);
+            _QSglobals.NewDatabase();
+            defaults = FileRecords(settings);
+            ASSERT_GE(defaults.size(), 5u);
+        },
         // What an opening does first.
-        RecoverTableJournal(folder);
-        const auto records = FileRecords(settings);
-        EXPECT_TRUE(records.empty() || records == defaults) << records.size() << " of " << defaults.size();
-        if (state.where == "the command's return") {
-            EXPECT_EQ(records, defaults);
-        }
-    }
+        [&] { RecoverTableJournal(folder); },
+        [&](const PowerFailureModel::State&, bool returned) {
+            const auto records = FileRecords(settings);
+            EXPECT_TRUE(records.empty() || records == defaults) << records.size() << " of " << defaults.size();
+            if (returned) {
+                EXPECT_EQ(records, defaults);
+            }
+        });
 }
 
-// A journal cut short, at an entry's end or within its head, or with an
-// entry damaged, is said to be so: what it held before that point is put
-// back, and nothing says the change was whole.
-TEST_F(TableJournalTest, AJournalCutShortIsSaidAndPutsBackWhatItHolds)
+// A journal cut or damaged after it reached the disk is never put back in
+// part: damaged within what its head counts, it is kept aside, nothing of
+// it is put back, the project opens read-only and the tables that may hold
+// part of the change are named; cut within its head, it is kept aside and
+// the opening does not say the tables held nothing of the change. A head
+// whose counts are torn is read past, and entries checked with another
+// journal's salt are none of this one's. Whole, it takes the change back.
+TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
 {
     Project("CUT");
     _QSglobals.NewDatabase();
@@ -376,62 +468,79 @@ TEST_F(TableJournalTest, AJournalCutShortIsSaidAndPutsBackWhatItHolds)
     std::string journal;
     ASSERT_TRUE(ReadWholeFile(JournalOf("CUT"), journal));
     const auto files = TableFiles("CUT");
-    // The journal's own file, kept by a link of its own: a journal is the
-    // file it was written as.
-    const std::string kept = program_ + "/kept.jnl";
-    ASSERT_EQ(::link(JournalOf("CUT").c_str(), kept.c_str()), 0);
-    const auto writeJournal = [&](const std::string& bytes) {
-        ::link(kept.c_str(), JournalOf("CUT").c_str());
-        std::ofstream(JournalOf("CUT"), std::ios::binary | std::ios::trunc) << bytes;
-    };
-    // The entries' ends: the head is 48 bytes, then a file entry, ...
-    struct Cut {
+    const Tables changed = AsLeft("CUT");
+    ASSERT_NE(changed, before);
+    const std::string analog = TableFileName(kTableAnalogTags);
+
+    enum class Outcome { TakenBack, HeadUnknown, Damaged, NothingOfIt };
+    struct Case {
         const char* what;
-        std::size_t keep;
-        bool damage = false;
+        std::string bytes;
+        Outcome outcome;
+        const char* said;
+        bool namesTheTables = false;  // its readable part names the tag table
     };
-    const Cut cuts[] = {
-        {"empty", 0},
-        {"within the head", 10},
-        {"after the head", 48},
-        {"one byte short", journal.size() - 1},
-        {"its last entry damaged", journal.size(), true},
+    std::string lastDamaged = journal;
+    lastDamaged[lastDamaged.size() - 6] ^= 0x5A;
+    std::string firstDamaged = journal;
+    firstDamaged[kHeadSize + 5] ^= 0x01;
+    std::string countsTorn = journal;
+    for (std::size_t i = kHeadSlots; i < kHeadSize; ++i)
+        countsTorn[i] = static_cast<char>(0xA5);
+    const Case cases[] = {
+        {"empty", "", Outcome::HeadUnknown, "is cut short or damaged: what it covers cannot be known"},
+        {"cut within its head", journal.substr(0, 30), Outcome::HeadUnknown, "is cut short or damaged"},
+        {"cut after its head", journal.substr(0, kHeadSize), Outcome::Damaged,
+         "Any of the project's table files may hold part of that change."},
+        {"one byte short", journal.substr(0, journal.size() - 1), Outcome::Damaged, "may hold part of that change",
+         true},
+        {"its first entry damaged", firstDamaged, Outcome::Damaged, "may hold part of that change"},
+        {"its last entry damaged", lastDamaged, Outcome::Damaged, "may hold part of that change", true},
+        {"its head's counts torn", countsTorn, Outcome::TakenBack, kTakenBack},
+        {"another salt, its head counting none", WithAnotherSalt(journal, 0, kHeadSize), Outcome::NothingOfIt,
+         "The journal is cut short or damaged from its byte 68"},
+        {"another salt, its head counting its entries", WithAnotherSalt(journal, 9, journal.size()),
+         Outcome::Damaged, "is damaged from its byte 68"},
+        {"whole", journal, Outcome::TakenBack, kTakenBack},
     };
-    for (const Cut& cut : cuts) {
-        SCOPED_TRACE(cut.what);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Restore(files);
-        std::string cutJournal = journal.substr(0, cut.keep);
-        if (cut.damage)
-            cutJournal[cutJournal.size() - 6] ^= 0x5A;
-        writeJournal(cutJournal);
+        ASSERT_TRUE(WriteWholeFile(JournalOf("CUT"), c.bytes));
         Tables records;
-        const auto shown = Opening("CUT", &records);
-        // A table whose old bytes were in the part lost may be said to be
-        // damaged besides.
+        bool readOnly = false;
+        const auto shown = Opening("CUT", &records, &readOnly);
         const auto said = std::find_if(shown.begin(), shown.end(), [](const auto& p) { return p.caption == kCaption; });
         ASSERT_NE(said, shown.end());
-        EXPECT_TRUE(Says(said->text, "The journal is cut short or damaged from its byte")) << said->text;
-        if (cut.keep < 48) {
-            EXPECT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(said->text, c.said)) << said->text;
+        EXPECT_FALSE(Says(said->text, "None of the table files held any of that change")) << said->text;
+        EXPECT_EQ(readOnly, c.outcome == Outcome::Damaged);
+        EXPECT_EQ(records, c.outcome == Outcome::TakenBack ? before : changed);
+        if (c.outcome == Outcome::TakenBack) {
+            EXPECT_FALSE(Says(said->text, "cut short")) << said->text;
+        } else {
             EXPECT_FALSE(Says(said->text, kTakenBack)) << said->text;
+        }
+        if (c.outcome == Outcome::Damaged || c.outcome == Outcome::HeadUnknown) {
+            const std::string kept = ProjectPath("CUT") + "/dtb-undo-damaged.jnl";
+            EXPECT_TRUE(Says(said->text, "it was kept as " + kept)) << said->text;
+            std::string keptBytes;
+            ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
+            EXPECT_EQ(keptBytes, c.bytes);
+            ::unlink(kept.c_str());
+        }
+        if (c.namesTheTables) {
+            EXPECT_TRUE(Says(said->text, analog)) << said->text;
         }
         EXPECT_FALSE(FileExists(JournalOf("CUT")));
     }
-    // Whole, it takes the change back whole and says nothing of a cut.
-    Restore(files);
-    writeJournal(journal);
-    Tables records;
-    const auto shown = Opening("CUT", &records);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(Says(shown[0].text, kTakenBack)) << shown[0].text;
-    EXPECT_FALSE(Says(shown[0].text, "cut short")) << shown[0].text;
-    EXPECT_EQ(records, before);
 }
 
-// A journal the opening can neither remove nor mark done is put back, and
-// the project opens read-only: a record stored later could otherwise be
-// taken back by the next opening. Nothing is stored, and every later
-// opening finds the same records.
+// A journal the opening can neither remove nor mark done, in a project
+// whose mark cannot count its command ended, is put back, and the project
+// opens read-only: a record stored later could otherwise be taken back by
+// the next opening. Nothing is stored, and every later opening finds the
+// same records.
 TEST_F(TableJournalTest, AJournalThatCannotBeEndedKeepsTheProjectFromBeingWritten)
 {
     if (::geteuid() != 0) {
@@ -441,13 +550,17 @@ TEST_F(TableJournalTest, AJournalThatCannotBeEndedKeepsTheProjectFromBeingWritte
     Project("STUCK");
     _QSglobals.NewDatabase();
     const Tables before = LeaveJournal("STUCK", &TableJournalTest::ProtocolChange);
-    // The folder and journal belong to root; the folder is sticky, so the
-    // ordinary user can neither remove the journal nor write it.
+    // The folder, the journal and the mark belong to root; the folder is
+    // sticky, so the ordinary user can neither remove the journal nor write
+    // it or the mark.
     auto giveAway = [&] {
         EXPECT_EQ(::chown(ProjectPath("STUCK").c_str(), 0, 0), 0);
         EXPECT_EQ(::chmod(ProjectPath("STUCK").c_str(), 01777), 0);
-        EXPECT_EQ(::chown(JournalOf("STUCK").c_str(), 0, 0), 0);
-        EXPECT_EQ(::chmod(JournalOf("STUCK").c_str(), 0644), 0);
+        for (const char* file : {kTableJournalFile, kProjectMarkFile}) {
+            const std::string path = ProjectPath("STUCK") + "/" + file;
+            EXPECT_EQ(::chown(path.c_str(), 0, 0), 0);
+            EXPECT_EQ(::chmod(path.c_str(), 0644), 0);
+        }
     };
     AsOrdinaryUser(
         [&] {
@@ -474,26 +587,38 @@ TEST_F(TableJournalTest, AJournalThatCannotBeEndedKeepsTheProjectFromBeingWritte
         giveAway);
 }
 
+// A journal belongs to its project, not to the disk's numbers for its
+// files: the project's folder copied (every file a new one) or renamed
+// after a stopped command keeps its journal, which takes the change back.
 // A journal of another kind (one an earlier version wrote, or anything
-// else under its name) or one written for other files is never applied: it
-// is kept in the folder under a name that says what it is, and the opening
-// says where. A folder renamed after a stopped command holds the same
-// files: its journal still applies.
-TEST_F(TableJournalTest, AJournalNotOfTheseFilesIsKeptAsideAndSaid)
+// else under its name), one of another project or one whose head fails its
+// check is never applied: it is kept in the folder under a name that says
+// what it is, and the opening says where.
+TEST_F(TableJournalTest, AJournalAppliesToItsOwnProjectWhereverItsFolderGoes)
 {
     Project("OWN");
     _QSglobals.NewDatabase();
     const Tables own = LeaveJournal("OWN", &TableJournalTest::ProtocolChange);
     std::string journal;
     ASSERT_TRUE(ReadWholeFile(JournalOf("OWN"), journal));
-    Tables changed;
-    {
-        // Read past the opening: the tables as the change left them.
-        std::filesystem::copy(ProjectPath("OWN"), ProjectPath("COPY"), std::filesystem::copy_options::recursive);
-        ::unlink(JournalOf("COPY").c_str());
-        Opening("COPY", &changed);
-    }
+    const Tables changed = AsLeft("OWN");
     ASSERT_NE(changed, own);
+    Project("OTHER");
+    _QSglobals.NewDatabase();
+    LeaveJournal("OTHER", &TableJournalTest::ProtocolChange);
+    std::string other;
+    ASSERT_TRUE(ReadWholeFile(JournalOf("OTHER"), other));
+
+    // Copied file by file: new inodes, the same project.
+    for (const char* copy : {"COPY", "TRIED"})
+        std::filesystem::copy(ProjectPath("OWN"), ProjectPath(copy), std::filesystem::copy_options::recursive);
+    {
+        Tables records;
+        const auto shown = Opening("COPY", &records);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(shown[0].text, kTakenBack)) << shown[0].text;
+        EXPECT_EQ(records, own);
+    }
 
     struct Case {
         const char* what;
@@ -501,35 +626,38 @@ TEST_F(TableJournalTest, AJournalNotOfTheseFilesIsKeptAsideAndSaid)
         const char* keptAs;
         const char* said;
     };
+    std::string damagedHead = journal;
+    damagedHead[5] ^= 0x7F;
     const Case cases[] = {
         {"an earlier version's journal of records", std::string("PJN2\x04OWN1\x01\x02\x03\x04", 13),
          "dtb-undo-unknown.jnl", "is not a journal this program applies"},
+        {"an earlier version's journal of table files", "PTJ1" + journal.substr(4), "dtb-undo-unknown.jnl",
+         "is not a journal this program applies"},
         {"a file of another kind", "not a journal at all", "dtb-undo-unknown.jnl",
          "is not a journal this program applies"},
-        {"another project's journal", journal, "dtb-undo-foreign.jnl", "was not written for these table files"},
-        {"a head that fails its check", std::string(journal).replace(5, 1, 1, '\x7F'), "dtb-undo-damaged.jnl",
-         "The head of"},
+        {"another project's journal", other, "dtb-undo-foreign.jnl", "was not written for these table files"},
+        {"a head that fails its check", damagedHead, "dtb-undo-damaged.jnl", "The head of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(WriteWholeFile(JournalOf("COPY"), c.bytes));
+        ASSERT_TRUE(WriteWholeFile(JournalOf("TRIED"), c.bytes));
         Tables records;
-        const auto shown = Opening("COPY", &records);
+        const auto shown = Opening("TRIED", &records);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, kCaption);
         EXPECT_TRUE(Says(shown[0].text, c.said)) << shown[0].text;
-        const std::string kept = ProjectPath("COPY") + "/" + c.keptAs;
+        const std::string kept = ProjectPath("TRIED") + "/" + c.keptAs;
         EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
         EXPECT_FALSE(Says(shown[0].text, kTakenBack)) << shown[0].text;
         EXPECT_EQ(records, changed) << "nothing of it was put back";
-        EXPECT_FALSE(FileExists(JournalOf("COPY")));
+        EXPECT_FALSE(FileExists(JournalOf("TRIED")));
         std::string keptBytes;
         ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
         EXPECT_EQ(keptBytes, c.bytes);
         ::unlink(kept.c_str());
     }
 
-    // The project's own folder renamed: the same files, the same journal.
+    // The project's own folder renamed: the same project, the same journal.
     _QSglobals.NewDatabase();
     ASSERT_EQ(std::rename(ProjectPath("OWN").c_str(), ProjectPath("RENAMED").c_str()), 0);
     Tables records;
@@ -539,17 +667,19 @@ TEST_F(TableJournalTest, AJournalNotOfTheseFilesIsKeptAsideAndSaid)
     EXPECT_EQ(records, own);
 }
 
-// Only the journal written for these very files applies: a journal kept
-// from a stopped command and put back after the command was done again and
-// stored takes nothing back, nor does an entry added to a journal with a
-// check of its own.
-TEST_F(TableJournalTest, AnOldJournalPutBackAfterTheChangeTakesNothingBack)
+// A journal of a command the project has ended takes nothing back: the
+// journal a stopped command left, taken back by the opening, then put back
+// under its name after the command was done again and stored, as a copy
+// of its bytes or as the very file it was (a link kept of it).
+TEST_F(TableJournalTest, AJournalOfAnEndedCommandTakesNothingBack)
 {
     Project("OLD");
     _QSglobals.NewDatabase();
     LeaveJournal("OLD", &TableJournalTest::ProtocolChange);
     std::string old;
     ASSERT_TRUE(ReadWholeFile(JournalOf("OLD"), old));
+    const std::string linked = program_ + "/linked.jnl";
+    ASSERT_EQ(::link(JournalOf("OLD").c_str(), linked.c_str()), 0);
     Opening("OLD");  // takes the change back
     {
         adatabase& db = _QSglobals.NewDatabase();
@@ -562,13 +692,92 @@ TEST_F(TableJournalTest, AnOldJournalPutBackAfterTheChangeTakesNothingBack)
     Opening("OLD", &stored);
     ASSERT_FALSE(FileExists(JournalOf("OLD")));
 
-    // Planted back under its name: another file than the one written.
-    ASSERT_TRUE(WriteWholeFile(JournalOf("OLD"), old));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"its bytes written back", [&] { ASSERT_TRUE(WriteWholeFile(JournalOf("OLD"), old)); }},
+        {"the very file linked back", [&] { ASSERT_EQ(::link(linked.c_str(), JournalOf("OLD").c_str()), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.plant();
+        Tables records;
+        const auto shown = Opening("OLD", &records);
+        for (const HeardAnswer& prompt : shown) {
+            EXPECT_FALSE(Says(prompt.text, kTakenBack)) << prompt.text;
+        }
+        EXPECT_EQ(records, stored);
+        EXPECT_FALSE(FileExists(JournalOf("OLD")));
+    }
+}
+
+// A command stopped as it made the counter file (a page's first counts),
+// the file then left empty or without its name by a power failure: the
+// opening removes the file the command made, puts the page back, and a
+// later save stores its counts.
+TEST_F(TableJournalTest, AFileTheCommandMadeIsRemovedWhenTheCommandIsTakenBack)
+{
+    for (const bool nameLost : {false, true}) {
+        SCOPED_TRACE(nameLost ? "its name lost" : "left empty");
+        const std::string name = nameLost ? "LOST" : "EMPTY";
+        adatabase& db = Project(name);
+        const std::string counter = db.CounterPath();
+        ASSERT_EQ(::unlink(counter.c_str()), 0);
+        _QSglobals.NewDatabase();
+        const Tables before = LeaveJournal(name, &TableJournalTest::PageWithFirstCounts);
+        ASSERT_TRUE(FileExists(counter));
+        if (nameLost)
+            ASSERT_EQ(::unlink(counter.c_str()), 0);
+        else
+            ASSERT_TRUE(WriteWholeFile(counter, ""));
+        Tables records;
+        const auto shown = Opening(name, &records);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(shown[0].text, kTakenBack)) << shown[0].text;
+        EXPECT_FALSE(Says(shown[0].text, "not written for these table files")) << shown[0].text;
+        EXPECT_EQ(records, before);
+        EXPECT_FALSE(FileExists(counter));
+
+        HeardAnswers answers;
+        adatabase& again = _QSglobals.NewDatabase();
+        ASSERT_EQ(again.OpenProject(name), 1);
+        PageWithFirstCounts(again);
+        EXPECT_EQ(FileRecords(counter).size(), 1u);
+        EXPECT_TRUE(answers.Heard().empty());
+        again.SetModified(false);
+        _QSglobals.NewDatabase();
+    }
+}
+
+// When the tables a command wrote cannot be put onto the disk, the command
+// is not stored: what it wrote is put back at once, its journal removed,
+// and the words say so; the project can still be written.
+TEST_F(TableJournalTest, ATableSyncThatFailsPutsTheChangeBackAndSaysSo)
+{
+    adatabase& db = Project("SYNC");
+    const Tables before = Stored(db);
+    const Bytes tag = Filled(52, 0x41);
+    HeardAnswers answers;
+    // The journal's first sync, then the tables'.
+    FileFaults::FailSync(2);
+    EXPECT_NE(db.PutAnalogTag(7, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
+    FileFaults::Reset();
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    const std::string& text = answers.Heard()[0].text;
+    EXPECT_TRUE(Says(text, "The change was not stored: the table files it wrote could not be put onto the disk")) << text;
+    EXPECT_TRUE(Says(text, "put back as they were before the change, and its journal was removed")) << text;
+    EXPECT_FALSE(Says(text, "could neither be removed nor marked as done")) << text;
+    EXPECT_FALSE(FileExists(JournalOf("SYNC")));
+    EXPECT_EQ(Stored(db), before);
+    EXPECT_FALSE(db.IsReadOnly());
+    EXPECT_EQ(db.PutAnalogTag(7, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
     Tables records;
-    auto shown = Opening("OLD", &records);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(Says(shown[0].text, "was not written for these table files")) << shown[0].text;
-    EXPECT_EQ(records, stored);
+    EXPECT_TRUE(Opening("SYNC", &records).empty());
+    EXPECT_NE(records, before);
 }
 
 // A project that cannot be written opens read-only, and a journal left in

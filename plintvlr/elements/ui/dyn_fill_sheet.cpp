@@ -44,11 +44,21 @@ TDynFillSheet::TDynFillSheet(TMDIClient* client, const char* caption, TResId ico
                              ActivePageEditor* canvas, TModule* module, DWORD flags)
     : TGraphEditSheet(client, caption, icon, 0, sheetId, false, flags, module),
       element_(element),
+      opened_(element.Clone()),
       canvas_(canvas)
 {
 }
 
 TDynFillSheet::~TDynFillSheet() = default;
+
+void TDynFillSheet::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow())
+        ElementEditorClosed(element_, retVal == IDOK, opened_.get());
+    TGraphEditSheet::Destroy(retVal);
+}
 
 void TDynFillSheet::AddCommonPages(DynamicData& showHide, bool withRotation, bool compactShowHide)
 {

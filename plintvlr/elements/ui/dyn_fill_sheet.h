@@ -10,6 +10,8 @@
 
 #include "plintvlr/shell/mdi_prop_sheet.h"
 
+#include <memory>
+
 class ActivePageEditor;
 class DynamicData;
 class LinesElem;
@@ -25,6 +27,7 @@ public:
     TDynFillSheet(TMDIClient* client, const char* caption, TResId icon, int sheetId, SizeRect& element,
                   ActivePageEditor* canvas, TModule* module = nullptr, DWORD flags = PSH_HASHELP | PSH_NOAPPLYNOW);
     ~TDynFillSheet() override;
+    void Destroy(int retVal = IDCANCEL) override;
 
     // Show/Hide and Blink, then on panels with motion Rotation (when asked)
     // and Position. compactShowHide: the element keeps only states 0
@@ -41,6 +44,8 @@ public:
 private:
     TFillPage* fillPage_ = nullptr;
     SizeRect& element_;
+    // The element as the sheet opened on it.
+    std::unique_ptr<SizeRect> opened_;
     ActivePageEditor* canvas_;
 };
 

@@ -158,7 +158,8 @@ void RegisterBitmapSheetTemplates()
 
 TEditBmpSheet::TEditBmpSheet(TMDIClient* client, BitmapElem& element, ActivePageEditor* canvas, TModule* module)
     : TGraphEditSheet(client, "Bitmap Display", IDI_BITMAP_DISPLAY, 0, kBitmapSheetPositionId, false, PSH_HASHELP,
-                      module)
+                      module),
+      element_(element)
 {
     new TBitmapPage(this, element, canvas);
     new TBlinkPage(this, element.GetDynBlink());
@@ -166,6 +167,15 @@ TEditBmpSheet::TEditBmpSheet(TMDIClient* client, BitmapElem& element, ActivePage
 }
 
 TEditBmpSheet::~TEditBmpSheet() = default;
+
+void TEditBmpSheet::Destroy(int retVal)
+{
+    // The page editor hears how the editor of its element ended: a new
+    // element whose editor was cancelled leaves the page again.
+    if (IsWindow())
+        ElementEditorClosed(element_, retVal == IDOK);
+    TGraphEditSheet::Destroy(retVal);
+}
 
 void RegisterBitmapSheet()
 {

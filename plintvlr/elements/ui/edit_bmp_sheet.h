@@ -62,6 +62,10 @@ class TEditBmpSheet : public TGraphEditSheet {
 public:
     TEditBmpSheet(TMDIClient* client, BitmapElem& element, ActivePageEditor* canvas, TModule* module = nullptr);
     ~TEditBmpSheet() override;
+    void Destroy(int retVal = IDCANCEL) override;
+
+private:
+    BitmapElem& element_;
 };
 
 class TBmpListBox : public TListBox {

@@ -3,9 +3,14 @@
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
+#include "plintvlr/base/message_box.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/elements/ui/element_pages_string_ids.h"
 #include "platform/ui/window_api.h"
 
+#include <cstdio>
 #include <string>
 
 const TResponseTable TTagComboBox::Responses{&TComboBox::Responses, {
@@ -206,4 +211,16 @@ LRESULT TTagComboBox::EvTagRemoved(WPARAM name, LPARAM)
 LRESULT TTagComboBox::OnRegistryNotice(UINT message, WPARAM wParam, LPARAM lParam)
 {
     return IsWindow() ? HandleMessage(message, wParam, lParam) : 0;
+}
+
+bool CheckTagIsWritable(HWND owner, std::uint16_t tag)
+{
+    if (TagRefHasOutput(tag))
+        return true;
+    std::string name;
+    GetTagName(tag, name);
+    char text[300];
+    std::snprintf(text, sizeof text, Str(kStrNoOutputAddress), name.c_str());
+    AppMessageBox(owner, text, Str(kStrNoOutputCaption), MB_OK | MB_ICONEXCLAMATION);
+    return false;
 }

@@ -9,8 +9,16 @@
 #include "plintvlr/db/tag_registry.h"
 #include "platform/ui/controls/combo_box.h"
 
+#include <cstdint>
+
 class Atag_registry;
 class Dtag_registry;
+
+// The one question every element that has the panel write a tag asks of it
+// (an operation's write, a drive-out, an editable tag display): a tag
+// without an output address would have the panel write nowhere. False, with
+// the reason said in a box owned by `owner`, when the tag has none.
+bool CheckTagIsWritable(HWND owner, std::uint16_t tag);
 
 // Sent by a tag combo box to its parent when the user chose another tag:
 // wParam the combo's id, lParam 1 when the kind (analog or digital) differs

@@ -17,6 +17,8 @@
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_sheets.h"
 #include "plintvlr/elements/format_text.h"
+#include "plintvlr/elements/panel_queries.h"
+#include "plintvlr/base/message_box.h"
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/text_string_ids.h"
 #include "plintvlr/elements/text_support.h"
@@ -487,9 +489,28 @@ void TTagDispPage::EvFieldChange()
     ApplyTagAndType();
 }
 
+bool TTagDispPage::WidthFits(int width, int* room) const
+{
+    if (!IsTextPanelOpen())
+        return true;
+    // Laid out on a copy: a display that does not fit is pushed back from
+    // the screen's edge, away from the column it stands in.
+    std::unique_ptr<SizeRect> probe = element_.Clone();
+    auto& display = static_cast<PointElem&>(*probe);
+    display.SetWidth(width);
+    if (room) {
+        const int cell = std::max<int>(GetFontSize(element_.GetFontNumber()).cx, 1) * kUnitsPerPixel;
+        *room = (GetScreenSize().cx * kUnitsPerPixel - element_.left) / cell;
+    }
+    return display.left == element_.left;
+}
+
 void TTagDispPage::EvDisplayUpdate()
 {
     if (settingUp_)
+        return;
+    // A width that does not fit is left to OK, which says why.
+    if (!WidthFits(displayWidth_->GetPreviewValue()))
         return;
     Repaint();
     element_.SetWidth(displayWidth_->GetPreviewValue());
@@ -500,9 +521,23 @@ void TTagDispPage::EvDisplayUpdate()
 
 int TTagDispPage::Apply(TNotify& notify)
 {
+    int room = 0;
+    if (const int width = displayWidth_->GetPreviewValue(); !WidthFits(width, &room)) {
+        const int cell = std::max<int>(GetFontSize(element_.GetFontNumber()).cx, 1) * kUnitsPerPixel;
+        const std::string text = FormatText(Str(kStrDisplayDoesNotFit), width, element_.left / cell + 1, room);
+        AppMessageBox(GetHandle(), text.c_str(), Str(kStrDisplayDoesNotFitCaption), MB_OK | MB_ICONEXCLAMATION);
+        displayWidth_->SetFocus();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
+    // An editable display has the panel write the tag the operator types.
+    const bool editable = editable_->GetCheck() == BST_CHECKED;
+    if (editable && !CheckTagIsWritable(GetHandle(), static_cast<std::uint16_t>(tag_))) {
+        editable_->SetFocus();
+        return PSNRET_INVALID_NOCHANGEPAGE;
+    }
     if (canvas_)
         canvas_->SetPageModified();
-    element_.SetEditable(editable_->GetCheck() == BST_CHECKED);
+    element_.SetEditable(editable);
     return TTextStylePage::Apply(notify);
 }
 

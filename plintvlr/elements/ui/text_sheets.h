@@ -169,6 +169,10 @@ private:
     LRESULT EvTagChosen(WPARAM id, LPARAM kindChanged);
     void EvFieldChange();
     void EvDisplayUpdate();
+    // On a text panel a display keeps the column it stands in: a width that
+    // would run past the end of its line is not taken. Whether `width`
+    // (display characters, 0 the default) fits, and the room there is.
+    bool WidthFits(int width, int* room = nullptr) const;
     void FillFieldList();
     void ApplyTagAndType();
     void SetRanges();

@@ -13,6 +13,7 @@
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/panel_screen.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -642,31 +643,32 @@ TEST_F(PageRecordTest, APowerFailureLeavesThePageAndItsCountsBothSavedOrNeither)
             ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
         }
         const std::string before = saved();
-        PowerFailureModel power(ProjectPath("PAGES"), program_ + "/kept" + std::to_string(++round), 4);
-        power.Start();
-        c.command();
-        power.Note("the command's return");
-        power.Stop();
-        const std::string after = saved();
-        ASSERT_NE(after, before);
-        ASSERT_TRUE(after.ends_with(c.counts)) << after;
-        Db().SetModified(false);
-        _QSglobals.NewDatabase();
-
-        ASSERT_GT(power.States().size(), 8u);
-        for (const PowerFailureModel::State& state : power.States()) {
-            SCOPED_TRACE("a power failure at " + state.where);
-            power.Rebuild(state);
-            ScriptedPrompts shown;
-            ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
-            const std::string found = saved();
-            EXPECT_TRUE(found == before || found == after) << found;
-            if (state.where == "the command's return") {
-                EXPECT_EQ(found, after);
-            }
-            Db().SetModified(false);
-            _QSglobals.NewDatabase();
-        }
+        std::string after;
+        PowerFailureRun run(ProjectPath("PAGES"), program_ + "/kept" + std::to_string(++round));
+        run.recovers = kTableJournalFile;
+        EveryPowerFailure(
+            run,
+            [&] {
+                c.command();
+                after = saved();
+                ASSERT_NE(after, before);
+                ASSERT_TRUE(after.ends_with(c.counts)) << after;
+                Db().SetModified(false);
+                _QSglobals.NewDatabase();
+            },
+            [&] {
+                ScriptedPrompts shown;
+                ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("PAGES"), 1);
+            },
+            [&](const PowerFailureModel::State&, bool returned) {
+                const std::string found = saved();
+                EXPECT_TRUE(found == before || found == after) << found;
+                if (returned) {
+                    EXPECT_EQ(found, after);
+                }
+                Db().SetModified(false);
+                _QSglobals.NewDatabase();
+            });
     }
     SetProjectRecipeList(nullptr);
 }

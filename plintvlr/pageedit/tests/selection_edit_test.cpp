@@ -42,6 +42,7 @@ public:
         p.x = ((p.x / 20 + u / 2) / u) * u * 20;
         p.y = kScreenHeight - ((((kScreenHeight - p.y) + (u * 20) / 2) / 20) / u) * u * 20;
     }
+    TSize GetGraphicsGridStep() const override { return {kGridUnit * 20, kGridUnit * 20}; }
     const TouchGrid* GetTouchGrid() const override { return touchGrid_.get(); }
     void InvalidateBars() override { ++barRepaints; }
     bool IsAnimating() const override { return animating; }
@@ -512,15 +513,15 @@ TEST_F(SelectionEditTest, PasteIsNotUndoneAndArrivesSelectedOnTop)
 
 // A copy pasted onto its original lay exactly over it: the page stored two
 // elements where one was seen. It lands 10 pixels down and right of what is
-// there, further for each copy already there, and up and left at the
-// screen's edge.
+// there (made whole grid units: 12 pixels on this page's grid of 4), further
+// for each copy already there, and up and left at the screen's edge.
 TEST_F(SelectionEditTest, ACopyPastedOntoItsOriginalLandsWhereItIsSeen)
 {
     PutBox(model_, {0, 0, 400, 400}, true);
     EditCopy(model_, Clipboard());
     EditPaste(model_, Clipboard());
     EditPaste(model_, Clipboard());
-    EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 0, 400, 400}, {200, 200, 600, 600}, {400, 400, 800, 800}}));
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 0, 400, 400}, {240, 240, 640, 640}, {480, 480, 880, 880}}));
     EXPECT_EQ(Selected(model_), (std::vector<bool>{false, false, true}));
 
     // Another page, or the original moved away: the copy keeps its place.
@@ -537,7 +538,7 @@ TEST_F(SelectionEditTest, ACopyPastedOntoItsOriginalLandsWhereItIsSeen)
     clipboard_.Flush();
     EditCopy(model_, Clipboard());
     EditPaste(model_, Clipboard());
-    EXPECT_EQ(Rects(model_), (std::vector<TRect>{at, at.Offset(-200, -200)}));
+    EXPECT_EQ(Rects(model_), (std::vector<TRect>{at, at.Offset(-240, -240)}));
 }
 
 TEST_F(SelectionEditTest, APasteOfRefusedElementsStillDeselectsAndAnEmptyOneDoesNothing)
@@ -558,7 +559,8 @@ TEST_F(SelectionEditTest, APasteOfRefusedElementsStillDeselectsAndAnEmptyOneDoes
 TEST_F(SelectionEditTest, TouchRegionsPasteOntoTheTouchCellsUnlessTheyWouldOverlapOne)
 {
     Put(model_, std::make_unique<NewTouch>(TRect(0, 160, 800, 480)));
-    // Onto the page's region: refused with its message; the rest is pasted.
+    // Onto the page's region: refused with its message; the rest is pasted
+    // (onto the page's grid; touch regions onto the touch cells).
     clipboard_.Add(std::make_unique<NewTouch>(TRect(100, 200, 700, 400)));
     clipboard_.Add(std::make_unique<SizeRect>(TPoint(0, 1000), TPoint(400, 1400)));
     // Beside it: its rectangle becomes the cells wholly inside it.
@@ -577,7 +579,7 @@ TEST_F(SelectionEditTest, TouchRegionsPasteOntoTheTouchCellsUnlessTheyWouldOverl
     EXPECT_EQ(prompts_.Shown()[0].caption, "Plintvlr 5.1.0a");
     EXPECT_EQ(prompts_.Shown()[0].Buttons(), UINT(MB_OK));
     EXPECT_EQ(Rects(model_), (std::vector<TRect>{{0, 160, 800, 480},
-                                                 {0, 1000, 400, 1400},
+                                                 {0, 960, 400, 1360},
                                                  {800, 160, 1600, 480},
                                                  {2400, 800, 3200, 1120}}));
 }

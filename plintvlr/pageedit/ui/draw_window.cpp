@@ -116,6 +116,7 @@ std::uint16_t DrawWindow::LoadPage(int mode, std::uint32_t number)
     Invalidate(true);
     polyline_.clear();
     polylineFlag_ = false;
+    placedId_ = kNonePlaced;
     SetTool(kSelectTool);
     // Pages of projects made before tags existed are offered the conversion.
     if (_QSglobals.GetDatabase().IsOld() && IsWindow())
@@ -273,7 +274,7 @@ void DrawWindow::SetPickupFlag(bool on)
 
 // --- The graphics grid ------------------------------------------------------------
 
-TSize DrawWindow::GridStep() const
+TSize DrawWindow::GetGridStep() const
 {
     return {grid_.grid.unitX * kPixel, grid_.grid.unitY * kPixel};
 }

@@ -51,6 +51,9 @@ public:
     static constexpr int kMaxPolylinePoints = 40;
     // Posted to itself after loading a page of a project older than 5.0.
     static constexpr UINT kConvertToTagsMessage = WM_USER + 3;
+    // Posted to itself when the editor of a new element was cancelled:
+    // wParam the element's id.
+    static constexpr UINT kDropPlacedMessage = WM_USER + 4;
     // The current handle while the press hit the selection's body.
     static constexpr int kBodyHandle = -2;
     // The canvas's pop-up menu.
@@ -112,6 +115,8 @@ public:
     TouchGrid* GetTouchGrid() const { return touchGrid_.get(); }
     // Moves a page point onto the graphics grid.
     void SnapToGrid(TPoint& point) const;
+    // The graphics grid's active units in page units.
+    TSize GetGridStep() const;
     GraphGridState& GetGrid() { return grid_; }
     const GraphGridState& GetGrid() const { return grid_; }
 
@@ -137,6 +142,13 @@ public:
     // Places an element with the current tool from the two corners (page
     // units), as a click or drag does.
     void PlaceElement(const TPoint& anchor, const TPoint& current);
+    // The editor of an element has closed. Cancel in the editor that placing
+    // opened takes the new element off the page again (once the editor is
+    // gone) and leaves the page as it was before.
+    void ElementEditorClosed(std::int32_t id, bool kept);
+    // An editor changed an element of the page (not one just placed): the
+    // element as it was is a step of Undo.
+    void ElementEdited(std::unique_ptr<SizeRect> before);
 
     bool IdleAction(long idleCount) override;
 
@@ -258,14 +270,12 @@ private:
     void ApplyDrag(int handle, const TSize& delta);
     void PushNodeSnapshot(const LinesElem& lines);
 
-    // The graphics grid's active units in page units.
-    TSize GridStep() const;
-
     // Placing.
     void PlaceElement();
     void PlacePolyline();
     TRect TouchPlacementRect(const TPoint& a, const TPoint& b) const;
     void AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit);
+    LRESULT EvDropPlaced(WPARAM id, LPARAM);
 
     TSize screen_;
     Quellstor panel_;
@@ -296,4 +306,10 @@ private:
     TResId shownCursor_;
     GraphGridState grid_;
     bool gridWritten_ = false;
+    // The element placed last whose editor is still open (kNonePlaced: none;
+    // 0 is an element's id like any other), and whether the page was
+    // modified before it was placed.
+    static constexpr std::int32_t kNonePlaced = -1;
+    std::int32_t placedId_ = kNonePlaced;
+    bool modifiedBeforePlacing_ = false;
 };

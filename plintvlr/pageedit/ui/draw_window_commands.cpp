@@ -73,6 +73,7 @@ const TResponseTable DrawWindow::Responses{&TWindow::Responses, {
 
     // Convert To Tags.
     OnMessage<&DrawWindow::EvConvertToTagsStart>(kConvertToTagsMessage),
+    OnMessage<&DrawWindow::EvDropPlaced>(kDropPlacedMessage),
     OnMessage<&DrawWindow::EvConvertToTagsConvert>(kConvertTagsConvert),
     OnMessage<&DrawWindow::EvConvertToTagsFinish>(kConvertTagsFinish),
 

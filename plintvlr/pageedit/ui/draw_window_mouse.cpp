@@ -425,7 +425,7 @@ void DrawWindow::EvKeyDown(UINT key, UINT, UINT)
         return;
     const bool control = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const TSize step = GridStep();
+    const TSize step = GetGridStep();
     const int factor = shift ? 5 : 1;
     switch (key) {
     case 'Z':

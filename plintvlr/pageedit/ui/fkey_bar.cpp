@@ -84,6 +84,14 @@ void TTextButtonGadget::SetText(const char* text)
     Invalidate();
 }
 
+void TTextButtonGadget::SetMarked(bool marked)
+{
+    if (marked == marked_)
+        return;
+    marked_ = marked;
+    Invalidate();
+}
+
 void TTextButtonGadget::PaintDC(TDC& dc)
 {
     if (font_)
@@ -103,6 +111,16 @@ void TTextButtonGadget::PaintDC(TDC& dc)
     dc.FillRect(inner, TBrush(TColor::Sys(COLOR_3DFACE)));
     dc.SetBkMode(TRANSPARENT);
     dc.TextOut(x, y, text_.c_str(), static_cast<int>(text_.size()));
+    if (marked_) {
+        // A set key: a filled corner in the selection colour, seen whether
+        // or not the key has a legend.
+        const int size = std::max(5, std::min(inner.Width(), inner.Height()) / 2);
+        const TColor mark = TColor::Sys(GetEnabled() ? COLOR_HIGHLIGHT : COLOR_GRAYTEXT);
+        dc.SelectObject(TPen(mark, 1, PS_SOLID));
+        dc.SelectObject(TBrush(mark));
+        const TPoint corner[] = {{inner.left, inner.top}, {inner.left + size, inner.top}, {inner.left, inner.top + size}};
+        dc.Polygon(corner, 3);
+    }
     dc.RestoreDC();
 }
 
@@ -151,6 +169,12 @@ void TFKeyBar::SetKeyText(int key, const char* text)
 {
     if (TTextButtonGadget* button = KeyButton(key))
         button->SetText(text);
+}
+
+void TFKeyBar::SetKeyMarked(int key, bool marked)
+{
+    if (TTextButtonGadget* button = KeyButton(key))
+        button->SetMarked(marked);
 }
 
 void TFKeyBar::LayoutButtons()

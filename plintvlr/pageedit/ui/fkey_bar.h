@@ -21,6 +21,9 @@ public:
     const std::string& GetText() const { return text_; }
     // An empty or absent text clears the label.
     void SetText(const char* text);
+    // A marked button's key does something: it shows a mark beside its label.
+    bool IsMarked() const { return marked_; }
+    void SetMarked(bool marked);
 
 protected:
     bool DrawsWithDC() const override { return true; }
@@ -30,6 +33,7 @@ protected:
 private:
     std::string text_;
     std::unique_ptr<TFont> font_;
+    bool marked_ = false;
 };
 
 class TFKeyBar : public TGadgetWindow {
@@ -51,6 +55,8 @@ public:
 
     // The button of `key` takes the text, when the bar has one.
     void SetKeyText(int key, const char* text);
+    // The button of `key` shows whether the key does something.
+    void SetKeyMarked(int key, bool marked);
     TTextButtonGadget* KeyButton(int key) const;
     // Sizes buttons and separators so that the panel's count of button
     // slots fills the bar's width.

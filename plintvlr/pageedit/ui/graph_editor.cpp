@@ -4,6 +4,7 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_tables.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/ui/font_dialog.h"
@@ -24,6 +25,7 @@
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_dialog.h"
 #include "platform/base/embedded_file.h"
+#include "platform/base/files.h"
 #include "platform/base/profile.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/menu.h"
@@ -321,7 +323,20 @@ int TGraphEditor::LoadIntoCanvas(int n)
         // saves over it: nothing is lost by looking at it.
         unreadable_ = true;
         Model().SetModified(false);
-        Ask(GetHandle(), FormatNumber(kStrPageUnreadable, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        // A table file that is gone (or cannot be opened) is said as what it
+        // is: the record in it need not be damaged at all.
+        adatabase& db = Database();
+        if (const std::string problem = db.TableProblem(kTablePages); !problem.empty()) {
+            const std::string path = db.TablePath(kTablePages);
+            char text[1200];
+            if (FileExists(path))
+                std::snprintf(text, sizeof text, Str(kStrPageFileUnreadable), n, problem.c_str());
+            else
+                std::snprintf(text, sizeof text, Str(kStrPageFileMissing), n, path.c_str());
+            Ask(GetHandle(), std::string(text), kStrUnreadPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        } else {
+            Ask(GetHandle(), FormatNumber(kStrPageUnreadable, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
+        }
     } else if (Model().WasReadInPart()) {
         Ask(GetHandle(), FormatNumber(kStrPageReadInPart, n), kStrDamagedPageCaption, MB_OK | MB_ICONEXCLAMATION);
     }
@@ -588,9 +603,13 @@ void TGraphEditor::CmHelpTopic()
 
 void TGraphEditor::FunctionKey(int key)
 {
-    // A second press on the current key opens its editor.
-    Model().SelectFunctionKey(key);
+    // One click makes the key current and opens its editor (Enter on the
+    // canvas opens the current key's editor too).
+    const bool wasCurrent = Model().GetCurrentKey() == key;
+    Model().SelectFunctionKey(key);  // opens the editor of the key already current
     InvalidateBars();
+    if (!wasCurrent && Model().GetCurrentKey() == key)
+        Model().EditFunctionKey(key, false);
 }
 
 LRESULT TGraphEditor::EvNCMouseMove(WPARAM, LPARAM)
@@ -666,14 +685,18 @@ void TGraphEditor::ReloadFunctionKeys()
 
 void TGraphEditor::UpdateAllFunctionKeyLegends()
 {
-    if (IsTextPanel())
-        return;
     for (int key = 1; key <= KeyCount(); ++key)
         UpdateFunctionKeyLegend(key);
 }
 
 void TGraphEditor::UpdateFunctionKeyLegend(int key)
 {
+    // Every bar marks the keys that do something on the page.
+    const bool set = canvas_ && Model().IsFunctionKeySet(key);
+    for (TFKeyBar* bar : {keyBar_, secondKeyBar_}) {
+        if (bar)
+            bar->SetKeyMarked(key, set);
+    }
     // Text panels keep their "F1" ... labels.
     if (IsTextPanel() || !keyBar_)
         return;
@@ -759,6 +782,30 @@ void TGraphEditor::SetObjectPos(const TPoint& value, bool position)
 const TouchGrid* TGraphEditor::GetTouchGrid() const
 {
     return canvas_->GetTouchGrid();
+}
+
+// Moves, drags and pastes land where the canvas's grid puts them: on a text
+// panel the character cells.
+void TGraphEditor::SnapToGraphicsGrid(TPoint& point) const
+{
+    canvas_->SnapToGrid(point);
+}
+
+TSize TGraphEditor::GetGraphicsGridStep() const
+{
+    return canvas_->GetGridStep();
+}
+
+void TGraphEditor::ElementEditorClosed(std::int32_t id, bool kept)
+{
+    if (canvas_)
+        canvas_->ElementEditorClosed(id, kept);
+}
+
+void TGraphEditor::ElementEdited(std::unique_ptr<SizeRect> before)
+{
+    if (canvas_)
+        canvas_->ElementEdited(std::move(before));
 }
 
 // ------------------------------------------------------------ registration

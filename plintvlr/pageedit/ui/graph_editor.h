@@ -97,6 +97,10 @@ public:
     int GetBackgroundColor() const override;
     void SetBackgroundColor(int index) override;
     const TouchGrid* GetTouchGrid() const override;
+    void SnapToGraphicsGrid(TPoint& point) const override;
+    TSize GetGraphicsGridStep() const override;
+    void ElementEditorClosed(std::int32_t id, bool kept) override;
+    void ElementEdited(std::unique_ptr<SizeRect> before) override;
     void SetCursorPos(const TPoint& point) override;
     void SetObjectPos(const TPoint& value, bool position) override;
     int GetEditedPage() const override { return page_; }

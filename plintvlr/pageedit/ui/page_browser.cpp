@@ -227,6 +227,10 @@ void tppickDlg::SetupWindow()
         MoveCursorToDefaultButton(GetHandle());
     }
     SelectPageRow(initialPage_);
+    // Beside the page editor it works on, not over it.
+    if (const PageBrowserEditor* editor = GetPageBrowserEditor(); editor && editor->GetEditorWindow() &&
+                                                                   editor->GetEditorWindow()->IsWindow())
+        OpenBeside(editor->GetEditorWindow()->GetHandle());
 }
 
 void tppickDlg::CleanupWindow()

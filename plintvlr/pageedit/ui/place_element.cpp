@@ -15,6 +15,7 @@
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/mdi_client.h"
+#include "platform/ui/window_api.h"
 
 TRect DrawWindow::TouchPlacementRect(const TPoint& a, const TPoint& b) const
 {
@@ -99,11 +100,52 @@ void DrawWindow::AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit)
     if (IsColorPanel())
         element->GetColors().SetBackground(background_);
     SizeRect* added = element.get();
+    const bool modified = model_->IsModified();
     model_->AddElement(std::move(element));
     if (edit) {
+        placedId_ = added->GetId();
+        modifiedBeforePlacing_ = modified;
         const ActivePageEditor* editor = GetActivePageEditor();
         TWindow* client = editor ? editor->GetMDIClient() : nullptr;
         added->Edit(client ? client : this);
     }
     ShowSelectionPosition(TSize());
+}
+
+void DrawWindow::ElementEditorClosed(std::int32_t id, bool kept)
+{
+    if (placedId_ == kNonePlaced || id != placedId_)
+        return;
+    placedId_ = kNonePlaced;
+    // The editor still holds the element while it closes: it leaves the page
+    // once the editor has gone.
+    if (!kept && IsWindow())
+        ::PostMessage(GetHandle(), kDropPlacedMessage, static_cast<WPARAM>(static_cast<std::uint32_t>(id)), 0);
+}
+
+void DrawWindow::ElementEdited(std::unique_ptr<SizeRect> before)
+{
+    if (!before || before->GetId() == placedId_)
+        return;
+    auto snapshot = std::make_unique<SizeRectArray>();
+    snapshot->Add(std::move(before));
+    model_->PushUndo(std::move(snapshot));
+}
+
+LRESULT DrawWindow::EvDropPlaced(WPARAM wParam, LPARAM)
+{
+    const auto id = static_cast<std::int32_t>(static_cast<std::uint32_t>(wParam));
+    SizeRectArray& elements = model_->GetElements();
+    for (int i = 0; i < elements.Count(); ++i) {
+        if (elements[i]->GetId() != id)
+            continue;
+        InvalidateLogicalRect(elements[i]->GetRepaintRect());
+        // A placed element takes its recipe use, and gives it back going.
+        elements[i]->SetRecipeInUse(false);
+        elements.Destroy(i);
+        model_->SetModified(modifiedBeforePlacing_);
+        ShowSelectionPosition(TSize());
+        break;
+    }
+    return 0;
 }

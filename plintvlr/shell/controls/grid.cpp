@@ -1086,6 +1086,7 @@ void TrmtGrid::ShowCell(TControl* control, HWND)
     if (!row)
         return;
     currentRow_ = row;
+    escaped_ = false;
     if (pageRows_ > 0 && !row->hidden_) {
         if (row->index_ < topRow_)
             SetTopRow(row->index_);

@@ -290,6 +290,13 @@ public:
     virtual bool EnterKey(bool ctrl, bool shift, UINT repeat);
     virtual bool UpKey(bool ctrl, bool shift, UINT repeat);
     virtual bool DownKey(bool ctrl, bool shift, UINT repeat);
+    // Escape in a cell: the first puts the cell's stored value back and is
+    // handled; one pressed again before anything else is the window's.
+    bool EscapeKey();
+    // Whether Escape now goes past the cell to the window around the grid.
+    bool PassesEscape() const { return escaped_; }
+    // A key other than Escape reached the cell: its edit goes on.
+    void CellKeyTyped() { escaped_ = false; }
 
     bool HasFocus() const;
     bool NoEditableCell() const;
@@ -375,6 +382,10 @@ private:
     bool StepRows(bool forward, UINT repeat);
     // Makes the first or last row current, or the nearest that can be.
     bool EndRow(bool last);
+    // Whether a column left of `column` is shown (not hidden).
+    bool HasShownColumnBefore(int column) const;
+    // Moves the focus to the control before the grid in the window's Tab order.
+    void LeaveBackwards();
     // The current cell's value as SetCellText takes it.
     TCellContent CellValue(TGridRow* row);
 
@@ -421,6 +432,8 @@ private:
     std::unique_ptr<LOGFONT> titleFontDesc_;
     TBrush faceBrush_{TColor::SysBtnFace};
     bool arranging_ = false;
+    // Escape has ended the current cell's edit and nothing was typed since.
+    bool escaped_ = false;
 };
 
 // Lets dialog templates name "TrmtGrid32"; a grid item that no grid object

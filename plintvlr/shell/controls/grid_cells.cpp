@@ -67,10 +67,15 @@ int TGridCell::GridRowHeight(int fallback) const
 namespace {
 
 // Ctrl+Enter, which the grid does not take, is the dialog's around the cell:
-// it presses the default button, the keyboard's way from a cell to OK.
-bool IsPassedOnKey(const MSG* msg)
+// it presses the default button, the keyboard's way from a cell to OK. So is
+// an Escape after the one that ended the cell's edit: the window's Cancel.
+bool IsPassedOnKey(const TrmtGrid& grid, const MSG* msg)
 {
-    return msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0 &&
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_CHAR))
+        return false;
+    if (msg->wParam == VK_ESCAPE)
+        return grid.PassesEscape();
+    return msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0 &&
            GetKeyState(VK_MENU) >= 0;
 }
 
@@ -192,7 +197,7 @@ void TGEdit::EvChar(UINT ch, UINT, UINT)
 UINT TGEdit::EvGetDlgCode(const MSG* msg)
 {
     const auto code = static_cast<UINT>(DefaultProcessing());
-    return GetGrid() && !IsPassedOnKey(msg) ? code | DLGC_WANTALLKEYS : code;
+    return GetGrid() && !IsPassedOnKey(*GetGrid(), msg) ? code | DLGC_WANTALLKEYS : code;
 }
 
 void TGEdit::EvKeyDown(UINT key, UINT repeat, UINT)
@@ -204,6 +209,8 @@ void TGEdit::EvKeyDown(UINT key, UINT repeat, UINT)
     }
     if ((key == VK_TAB || key == VK_RETURN || key == VK_UP || key == VK_DOWN) && grid->HandleKey(key, repeat))
         return;
+    if (key != VK_ESCAPE)
+        grid->CellKeyTyped();
     DefaultProcessing();
     grid->SetModified();
     if (IsWindow())
@@ -370,8 +377,10 @@ bool TGComboBox::IsGridKey(UINT key) const
 {
     // Alt+Down and Alt+Up open and close the list, as in every combo box;
     // only the plain arrows move between rows, and only while it is closed.
+    // Escape closes an open list; with the list closed it is the grid's.
     const bool alt = GetKeyState(VK_MENU) < 0;
-    return key == VK_TAB || key == VK_RETURN || ((key == VK_UP || key == VK_DOWN) && !alt && !GetDroppedState());
+    return key == VK_TAB || key == VK_RETURN ||
+           ((key == VK_UP || key == VK_DOWN || key == VK_ESCAPE) && !alt && !GetDroppedState());
 }
 
 bool TGComboBox::PreProcessMsg(MSG& msg)
@@ -386,6 +395,8 @@ void TGComboBox::EvKeyDown(UINT key, UINT repeat, UINT)
 {
     if (GetGrid() && IsGridKey(key) && GetGrid()->HandleKey(key, repeat))
         return;
+    if (GetGrid() && key != VK_ESCAPE)
+        GetGrid()->CellKeyTyped();
     DefaultProcessing();
 }
 
@@ -406,7 +417,7 @@ void TGComboBox::EvChar(UINT ch, UINT, UINT)
 UINT TGComboBox::EvGetDlgCode(const MSG* msg)
 {
     const auto code = static_cast<UINT>(DefaultProcessing());
-    return GetGrid() && !IsPassedOnKey(msg) ? code | DLGC_WANTALLKEYS : code;
+    return GetGrid() && !IsPassedOnKey(*GetGrid(), msg) ? code | DLGC_WANTALLKEYS : code;
 }
 
 void TGComboBox::EvSetFocus(HWND losing)

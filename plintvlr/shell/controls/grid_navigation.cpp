@@ -3,6 +3,7 @@
 
 #include "plintvlr/shell/controls/grid.h"
 
+#include "platform/ui/dialog.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_surface.h"
 #include "plintvlr/shell/controls/grid_cells.h"
@@ -24,6 +25,8 @@ bool TrmtGrid::HandleKey(UINT key, UINT repeat)
         return UpKey(ctrl, shift, repeat);
     case VK_DOWN:
         return DownKey(ctrl, shift, repeat);
+    case VK_ESCAPE:
+        return EscapeKey();
     default:
         return false;
     }
@@ -35,9 +38,55 @@ bool TrmtGrid::TabKey(bool ctrl, bool shift, UINT repeat)
     // from a cell as from any other control.
     if (ctrl)
         return false;
-    if (ValidateCell(currentRow_))
-        MoveColumn(shift ? -static_cast<int>(repeat) : static_cast<int>(repeat), true);
+    if (!ValidateCell(currentRow_))
+        return true;
+    // Shift+Tab from the first column leaves the grid backwards, as from any
+    // other control; Tab stays (a one-column grid keeps its cell).
+    if (shift && !HasShownColumnBefore(currentColumn_)) {
+        LeaveBackwards();
+        return true;
+    }
+    MoveColumn(shift ? -static_cast<int>(repeat) : static_cast<int>(repeat), true);
     return true;
+}
+
+bool TrmtGrid::EscapeKey()
+{
+    // The first Escape ends the cell's edit: what was typed since the cell
+    // took its value goes, the stored value shows again. The next one is
+    // the window's, which closes as Escape does anywhere else.
+    if (!currentRow_ || !currentRow_->control_ || escaped_)
+        return false;
+    LoadCell(currentRow_);
+    if (currentRow_->kind_ != gkCombo && currentRow_->kind_ != gkStatic)
+        currentRow_->control_->SendMessage(EM_SETSEL, 0, -1);
+    ClearModified(currentRow_->control_);
+    escaped_ = true;
+    return true;
+}
+
+bool TrmtGrid::HasShownColumnBefore(int column) const
+{
+    for (int c = std::min(column, columnCount_) - 1; c >= 0; --c) {
+        if (savedWidths_[c] == -1)
+            return true;
+    }
+    return false;
+}
+
+void TrmtGrid::LeaveBackwards()
+{
+    // The dialog that does the keyboard navigation is the outermost one: a
+    // page walks its controls as the sheet's own.
+    TWindow* navigator = nullptr;
+    for (TWindow* w = GetParentO(); w; w = w->GetParentO()) {
+        if (dynamic_cast<TDialog*>(w))
+            navigator = w;
+        if (!(w->GetStyle() & WS_CHILD) || !w->GetParentO())
+            break;
+    }
+    if (navigator)
+        navigator->SendMessage(WM_NEXTDLGCTL, 1, 0);
 }
 
 bool TrmtGrid::EnterKey(bool ctrl, bool, UINT)

@@ -680,6 +680,72 @@ TEST_F(ProjectDialogsTest, SaveAsAsksAboutChangesAnEditorHolds)
     EXPECT_EQ(Db().GetName(), "LINE1");
 }
 
+// The dialogs that put another project in place of the open one close its
+// editors only when that happens: Cancel leaves them open as they were, an
+// editor that refuses to close keeps the dialog open, and OK closes them.
+TEST_F(ProjectDialogsTest, CancelLeavesTheEditorsOpenAndOkClosesThem)
+{
+    StartOn("LINE1", 14);
+    MakeProject("KA1", 16);
+    const auto editorsOpen = [&] {
+        return Client().GetEditor(TEditorKind::Tags) != nullptr &&
+               Client().GetEditor(TEditorKind::MessageTables) != nullptr;
+    };
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_TAGS));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
+    ASSERT_TRUE(editorsOpen());
+    for (UINT command : {CM_NEWPROJECT, CM_OPENPROJECT, CM_OPENDTBFILE}) {
+        SCOPED_TRACE(command);
+        driver.OnNextDialog([&](TDialog& dialog) { driver.Click(dialog, IDCANCEL); });
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), command));
+        EXPECT_TRUE(editorsOpen());
+    }
+    EXPECT_EQ(Db().GetName(), "LINE1");
+
+    // An editor that will not close keeps the project, the editors and the dialog.
+    standIns.refuseClose = true;
+    bool stayed = false;
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_PROJECT_NAME, "NEW5");
+        driver.Click(dialog, IDOK);
+        stayed = dialog.IsExecuting();
+        standIns.refuseClose = false;
+        driver.Click(dialog, IDOK);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWPROJECT));
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(Db().GetName(), "NEW5");
+    EXPECT_EQ(Client().GetEditor(TEditorKind::Tags), nullptr);
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+}
+
+// Open DTB File's fields are reached by their letters.
+TEST_F(ProjectDialogsTest, OpenDtbFilesFieldsHaveLettersOfTheirOwn)
+{
+    StartOn("LINE1", 14);
+    std::vector<HWND> reached;
+    std::vector<HWND> fields;
+    std::vector<std::string> clashes{"not run"};
+    driver.OnNextDialog([&](TDialog& dialog) {
+        clashes = driver.ControlMnemonicClashes(dialog);
+        for (const UINT letter : {'N', 'S'}) {
+            driver.PressKey(letter, MK_ALT);
+            HWND focus = GetFocus();
+            // The destination's edit field lies inside its combo box.
+            if (TWindow* w = GetWindowPtr(focus); w && w->GetParentO() && w->GetParentO()->GetId() == IDC_DTB_DESTINATION)
+                focus = w->GetParentO()->GetHandle();
+            reached.push_back(focus);
+        }
+        fields = {dialog.GetDlgItem(IDC_DTB_DESTINATION), dialog.GetDlgItem(IDC_DTB_SOURCE)};
+        driver.Click(dialog, IDCANCEL);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
+    EXPECT_EQ(clashes, std::vector<std::string>{});
+    EXPECT_EQ(reached, fields);
+}
+
 // New Project and Save As open with the focus in the name field: what the
 // engineer types first is the name, and the model list keeps its choice.
 TEST_F(ProjectDialogsTest, NewProjectAndSaveAsTakeTheNameFirst)

@@ -234,9 +234,11 @@ TEST_F(TransferCommandTest, ASecondTransferFindsTheRunningTransferProgram)
     WritePrivateProfileString("File Locations", "DatabaseName", "YESTERDAY.DTB", "qstrans.ini");
     // The box is this program's: the transfer window comes forward after it,
     // where the engineer goes on, not before it and then behind this frame.
+    // A program asked to come forward answers only once it has come and
+    // logged it, and the asker waits for that answer: a window brought
+    // forward before the box is in the log when the box shows.
     std::size_t forwardAtTheBox = 99;
     driver.OnNextMessageBox([&](TMessageBox&) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         forwardAtTheBox = broughtForward();
         driver.PressKey(VK_RETURN);
     });

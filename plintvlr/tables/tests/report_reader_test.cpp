@@ -704,39 +704,38 @@ TEST_F(ReportReaderTest, APowerFailureLeavesAnImportReadInSlicesWholeOrNotThere)
     };
     const auto before = stored();
 
-    PowerFailureModel power(folder, program_ + "/kept", 3);
-    power.Start();
-    {
-        RecordingOwner owner;
-        TReportReader reader(owner, nullptr);
-        reader.Begin(report, kImportAll);
-        int slices = 1;
-        while (reader.Read(10) == TReportReader::TState::Reading)
-            ++slices;
-        ASSERT_EQ(reader.State(), TReportReader::TState::Idle) << "nothing to ask in an empty project";
-        ASSERT_GT(slices, 4);
-    }
-    power.Note("the import's end");
-    power.Stop();
-    const auto after = stored();
-    ASSERT_NE(after, before);
-    Db().SetModified(false);
-    _QSglobals.NewDatabase();
-
-    ASSERT_GT(power.States().size(), 8u);
-    for (const PowerFailureModel::State& state : power.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        power.Rebuild(state);
-        ScriptedPrompts shown;
-        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("TARGET"), 1);
-        const auto found = stored();
-        EXPECT_TRUE(found == before || found == after);
-        if (state.where == "the import's end") {
-            EXPECT_EQ(found, after);
-        }
-        Db().SetModified(false);
-        _QSglobals.NewDatabase();
-    }
+    std::map<int, TableRecords> after;
+    EveryPowerFailure(
+        PowerFailureRun(folder, program_ + "/kept"),
+        [&] {
+            {
+                RecordingOwner owner;
+                TReportReader reader(owner, nullptr);
+                reader.Begin(report, kImportAll);
+                int slices = 1;
+                while (reader.Read(10) == TReportReader::TState::Reading)
+                    ++slices;
+                ASSERT_EQ(reader.State(), TReportReader::TState::Idle) << "nothing to ask in an empty project";
+                ASSERT_GT(slices, 4);
+            }
+            after = stored();
+            ASSERT_NE(after, before);
+            Db().SetModified(false);
+            _QSglobals.NewDatabase();
+        },
+        [&] {
+            ScriptedPrompts shown;
+            ASSERT_EQ(_QSglobals.NewDatabase().OpenProject("TARGET"), 1);
+        },
+        [&](const PowerFailureModel::State&, bool returned) {
+            const auto found = stored();
+            EXPECT_TRUE(found == before || found == after);
+            if (returned) {
+                EXPECT_EQ(found, after);
+            }
+            Db().SetModified(false);
+            _QSglobals.NewDatabase();
+        });
 }
 
 // On a full disk the first record that cannot be saved asks once, with the

@@ -47,6 +47,7 @@ const TResponseTable TDualwin::Responses{&TWindow::Responses, {
     OnMessage<&TDualwin::EvNextDlgCtl>(WM_NEXTDLGCTL),
     OnMessage<&TDualwin::EvClose>(WM_CLOSE),
     OnMessage<&TDualwin::EvClickHandled>(kClickHandledMessage),
+    OnMessage<&TDualwin::EvSetFocus>(WM_SETFOCUS),
 }};
 
 TDualwin::TDualwin(TWindow* editor, TComboBox* textChooser, TComboBox* typeBox, TSpinNumEdit* decimals)
@@ -60,7 +61,9 @@ TDualwin::TDualwin(TWindow* editor, TComboBox* textChooser, TComboBox* typeBox, 
       nextTemporary_(kFirstTemporaryTextNumber)
 {
     Attr.Id = IDC_ROW_WINDOW;
-    Attr.Style = WS_CHILD | WS_VISIBLE;
+    // A tab stop of the editor: Tab reaches the rows as any other field,
+    // and the focus goes on into the value column (EvSetFocus).
+    Attr.Style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     for (TListBox* list : {texts_, values_})
         list->Attr.Style = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
     scroll_ = new TScrollBar(this, IDC_ROW_SCROLL, 0, 0, 0, 0, false);
@@ -412,6 +415,38 @@ void TDualwin::DropEdits()
     if (textEdit_ && textEdit_->IsWindowVisible())
         HideEdit(*textEdit_, *texts_);
     committing_ = false;
+    DropBlankRows();
+}
+
+void TDualwin::DropBlankRows()
+{
+    // A row New Entry added and nothing was put into goes with the edit
+    // that was begun: it would never be stored, and the editor's Escape
+    // after this one closes it with nothing left unsaid.
+    const int selected = values_->GetSelIndex();
+    bool dropped = false;
+    bool selectedDropped = false;
+    for (int i = std::min(values_->GetCount(), texts_->GetCount()) - 1; i >= 0; --i) {
+        if (IsDigital() || !IsBlankValue(values_->GetString(i)) || !texts_->GetString(i).empty())
+            continue;
+        values_->DeleteString(i);
+        texts_->DeleteString(i);
+        dropped = true;
+        selectedDropped = selectedDropped || i == selected;
+    }
+    if (!dropped)
+        return;
+    SetRowCount(values_->GetCount());
+    if (selectedDropped)
+        ClearSelection();
+}
+
+void TDualwin::EvSetFocus(HWND)
+{
+    // The rows are reached with Tab as one field: the value column takes
+    // the focus, where the arrows walk the rows.
+    if (values_->IsWindow())
+        values_->SetFocus();
 }
 
 void TDualwin::EditRow(int row)

@@ -79,6 +79,9 @@ protected:
     void SetupWindow() override;
     void EvValueClick();
     void EvTextClick();
+    void EvSetFocus(HWND losing);
+    // Takes out the rows that hold neither a value nor a text.
+    void DropBlankRows();
     void EvValueEditKillFocus();
     void EvTextEditKillFocus();
     void EvTextEditUpdate();

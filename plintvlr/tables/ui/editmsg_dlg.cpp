@@ -5,6 +5,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/use_question.h"
+#include "plintvlr/db/project_tables.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/command_registry.h"
@@ -19,6 +20,7 @@
 #include "plintvlr/tables/ui/message_tables_string_ids.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/base/embedded_file.h"
+#include "platform/base/files.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/controls/button.h"
@@ -197,6 +199,9 @@ void editmsg_Dlg::SetupWindow()
     rows_->Attr.H = frame.Height();
     rows_->Create();
     rows_->Layout(valueWidth, frame.Width(), frame.Height());
+    // The rows take the frame's place in the Tab order too: after Decimal
+    // Places, before New Entry.
+    rows_->SetWindowPos(ChildWithId(IDC_MSG_ROW_FRAME)->GetHandle(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RegisterEditorAccelerators();
     SetAcceleratorTable(TResId(kEditorAccelerators));
 
@@ -260,6 +265,27 @@ void editmsg_Dlg::EnableRowControls(bool enable)
     textLabel_->EnableWindow(enable);
     chooser_->EnableWindow(enable);
     remove_->EnableWindow(enable && SelectedType() != kMsgTypeDigital);
+}
+
+void editmsg_Dlg::SayWhyTablesUnread()
+{
+    // Only a file that is not there (one put in its place is read again),
+    // and only when no table can be read for it, so none is listed.
+    adatabase& db = _QSglobals.GetDatabase();
+    const std::string path = db.TablePath(kTableMessages);
+    if (!db.IsOpen() || db.TableProblem(kTableMessages).empty() || FileExists(path))
+        return;
+    const Menv_registry& registry = SharedMessageTableRegistry(registry_);
+    std::vector<std::uint8_t> record(0xFFFF);
+    std::string name;
+    for (std::uint32_t id = 1; id < registry.Capacity(); ++id) {
+        std::uint16_t length = 0xFFFF;
+        if (registry.GetName(id, name) && db.GetMessage(id, record.data(), length) == DF_OK)
+            return;
+    }
+    char text[1200];
+    std::snprintf(text, sizeof text, Str(kStrMsgTablesUnread), path.c_str());
+    errors_.MessageBox(GetHandle(), text, Str(kStrMsgEditCaption), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void editmsg_Dlg::Fail(int text, int caption)
@@ -921,6 +947,7 @@ void RegisterMessageTableEditor()
             delete editor;
             return TEditorWindows{};
         }
+        editor->SayWhyTablesUnread();
         return TEditorWindows{editor, editor->GetHost()};
     });
     RegisterMessageTableTemplates();

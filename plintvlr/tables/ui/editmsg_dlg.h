@@ -68,6 +68,9 @@ public:
     std::int32_t GetTableNumber() const { return number_; }
     bool IsModified() const { return modified_; }
     TDualwin* GetRowWindow() const { return rows_; }
+    // Says why no table can be listed when the project's table file cannot
+    // be read (it is missing, say); says nothing otherwise.
+    void SayWhyTablesUnread();
 
 protected:
     void SetupWindow() override;

@@ -27,6 +27,7 @@
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_child.h"
+#include "platform/base/prompt.h"
 #include "platform/ui/resources.h"
 
 std::span<const EmbeddedFile> TagEditorPictureFiles();
@@ -578,15 +579,24 @@ bool TagEdit::AskDelete()
 void TagEdit::CmPrevious()
 {
     std::string name;
-    if (SaveTag(false) && input_->GetPreviousTagName(name))
+    if (!SaveTag(false))
+        return;
+    // At the first tag there is none before: the editor stays and says so.
+    if (input_->GetPreviousTagName(name))
         OpenTagByName(name);
+    else
+        MessageBeep(MB_OK);
 }
 
 void TagEdit::CmNext()
 {
     std::string name;
-    if (SaveTag(false) && input_->GetNextTagName(name))
+    if (!SaveTag(false))
+        return;
+    if (input_->GetNextTagName(name))
         OpenTagByName(name);
+    else
+        MessageBeep(MB_OK);
 }
 
 void TagEdit::CeSave(TCommandEnabler& enabler)

@@ -12,9 +12,11 @@
 #include "tools/sim_console/tests/child_program.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,13 +107,16 @@ TEST_F(KelmnetChannelTest, TheTransferGoesOverTheChannelThatIsSwitchedOn)
     EXPECT_EQ(Download("EnableKelmnetTCPIP\nB true\n"), "end done");
     EXPECT_NE(node_->WaitFor("download complete"), "");
     EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    auto asked = [this] { return std::count(pc_->lines.begin(), pc_->lines.end(), "node id asked"); };
+    EXPECT_EQ(asked(), 1);
 
     // With no channel on there is nothing to open, and the engineer is told
-    // where to switch one on.
+    // where to switch one on, before any node ID is asked.
     EXPECT_EQ(Download(""),
               "end failed | Unable to Open Channel  No Kelmnet channel is switched on. Switch the TCP/IP channel "
               "or an adapter card on in Special > Kelmnet Configuration..., then start the transfer program "
               "again.");
+    EXPECT_EQ(asked(), 0);
 }
 
 // A node simulator already bound to the PC's own address and port: the PC's
@@ -128,6 +133,35 @@ TEST_F(KelmnetChannelTest, APortHeldByAnotherProgramIsSaidAsSuch)
     pc_->Wait();
     for (const std::string& line : pc_->lines)
         EXPECT_EQ(line.find("InitKNSock"), std::string::npos) << line;
+}
+
+// The machine's library state left by a program of an earlier build that
+// still runs (this test program holds it mapped): the transfer program's
+// window says what the library said, which program to end, not that a card
+// could not be opened.
+TEST_F(KelmnetChannelTest, AStateOfAnEarlierBuildHeldByAProgramIsSaidInTheWindow)
+{
+    const std::string segment = NewSegment();
+    const int fd = shm_open(segment.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    const std::uint32_t earlierMagic = 0x3148'4E56;
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    ASSERT_EQ(pwrite(fd, &earlierMagic, sizeof earlierMagic, 0), static_cast<ssize_t>(sizeof earlierMagic));
+    void* held = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    ASSERT_NE(held, MAP_FAILED);
+    {
+        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+        ScopedEnv dir("VARNHT32_SETTINGS_DIR", SettingsFolder("EnableKelmnetTCPIP\nB true\n").c_str());
+        pc_ = StartPcProcess(false, pcDb_);
+    }
+    EXPECT_EQ(pc_->WaitFor("end", 40000),
+              "end failed | Unable to Start the Fieldbus Library  The shared state " + segment +
+                  " of the fieldbus library is of another version, and is held by " +
+                  program_invocation_short_name + " (process " + std::to_string(getpid()) +
+                  "): end it, then start this program again.");
+    pc_->Wait();
+    munmap(held, 4096);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ constexpr const char* kPcRole = "KELMNET_PC_ROLE";
 // The back-end's host that reports on standard output what the dialog shows.
 class ReportingHost : public TestHost {
 public:
+    bool AskNodeId(bool askBackground, int& nodeId, int& background) override
+    {
+        Report("node id asked");
+        return TestHost::AskNodeId(askBackground, nodeId, background);
+    }
     void SetProgressPos(int percent) override
     {
         if (progress.empty() || progress.back() != percent)
@@ -143,7 +148,9 @@ TEST(KelmnetPc, OneTransfer)
         GTEST_SKIP() << "the PC's part, run by the test below";
     }
     PcRole pc(role);
-    ASSERT_TRUE(pc.Ready());
+    // A back-end that did not open says why when the transfer starts, as
+    // the dialog's Start Transfer does.
+    pc.Ready();
     pc.Transfer(std::string(role).rfind("upload ", 0) == 0);
 }
 
@@ -227,13 +234,15 @@ protected:
 
     // The node at `address` on the PC's port, holding the panel database,
     // its TCP/IP channel numbered as it likes unless `more` (further options
-    // of the simulator) names one.
+    // of the simulator) names one. With `shareSegment_` it runs on the PC's
+    // library state, as a simulator started with the PC's VARNHT32_SEGMENT
+    // does, with a settings folder of its own.
     void StartNode(const std::string& address, const std::vector<std::string>& more = {})
     {
         std::vector<std::string> arguments{"--address", address, "--port", std::to_string(Library().port)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         arguments.insert(arguments.end(), {"--database", panelDb_});
-        node_ = StartNodeProgram(std::move(arguments));
+        node_ = StartNodeProgram(std::move(arguments), shareSegment_ ? Library().segment.c_str() : nullptr);
         ASSERT_NE(node_->WaitFor("ready"), "");
     }
 
@@ -241,6 +250,7 @@ protected:
     std::string panelDb_;
     std::string pcDb_;
     std::unique_ptr<sim_console::Program> node_;
+    bool shareSegment_ = false;
 
 private:
     std::size_t panelSize_;

@@ -394,8 +394,8 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
         const char* typed;
         const char* said;
     } refused[] = {
-        {"100", "KelmnetTransTimeOut: value out of range"},
-        {"abc", "KelmnetTransTimeOut: invalid value"},
+        {"100", "Transmission Timeout (ms): value out of range"},
+        {"abc", "Transmission Timeout (ms): invalid value"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed);
@@ -404,18 +404,22 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
             driver_.Focus(d, 1014);
             driver_.PressKey('A', MK_CONTROL);
             driver_.TypeKeys(r.typed);
+            driver_.AnswerMessageBox(IDOK);
             driver_.Click(d, IDOK);
+            // The dialog stays open on the refused field; the engineer gives up.
+            driver_.Click(d, IDCANCEL);
         });
-        driver_.AnswerMessageBox(IDOK);
         transfer_->ShowConfiguration();
         ASSERT_EQ(driver_.MessageBoxes().size(), before + 1) << "the refusal, and no restart asked for";
         EXPECT_EQ(LastMessage(), r.said);
     }
-    // A change that was taken takes effect at the next start: said so.
+    // A change that was taken takes effect at the next start: said so. (A
+    // run before this one in the process may have left 3500.)
     driver_.OnNextDialog([&](TDialog& d) {
+        const std::string changed = d.GetDlgItemText(1014) == "3500" ? "3600" : "3500";
         driver_.Focus(d, 1014);
         driver_.PressKey('A', MK_CONTROL);
-        driver_.TypeKeys("3500");
+        driver_.TypeKeys(changed);
         driver_.Click(d, IDOK);
     });
     driver_.AnswerMessageBox(IDOK);

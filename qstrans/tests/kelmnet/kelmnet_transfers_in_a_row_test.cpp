@@ -189,9 +189,13 @@ struct KeptCase {
 // as the engineer keeps them, and either is ended, killed or restarted
 // between two transfers or in the middle of one: the first transfer after
 // each new start goes through at once, with no wait for the other side to
-// find out.
+// find out. Both run on the one library state of the machine, the node
+// started anew with the same command each time.
 TEST_F(KelmnetTransfersInARowTest, AKeptProgramHearsTheOtherSideStartAnewAtOnce)
 {
+    StopNode("quit");
+    shareSegment_ = true;
+    StartNode();
     const KeptCase round[] = {
         {false, Between::Nothing, During::Nothing, "download"},
         {true, Between::NodeRestarted, During::Nothing, "node restarted, upload"},

@@ -6,6 +6,7 @@
 // with generous limits for a loaded machine.
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -388,6 +389,44 @@ TEST_F(NodeProcessTest, FaultsAndScriptedAnswersOverTheCommandInput) {
   EXPECT_EQ(node_->WaitFor("error"), "error \"TOOLONGNAME\" is not a variable name");
   node_->Say("send 2 zz");
   EXPECT_EQ(node_->WaitFor("error"), "error \"zz\" is not a hexadecimal byte");
+}
+
+}  // namespace
+
+namespace {
+
+// What a node simulator made for itself and that holds its process id: its
+// library state in /dev/shm and its settings folder.
+std::vector<std::string> LeftBy(pid_t pid) {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string mark = "kelmnet_node_sim." + std::to_string(pid);
+  std::vector<std::string> found;
+  const std::string temp = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+  for (const std::string& folder : {std::string("/dev/shm"), temp}) {
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == mark || name.rfind(mark + ".", 0) == 0) found.push_back(folder + "/" + name);
+      }
+      closedir(dir);
+    }
+  }
+  return found;
+}
+
+// A node killed outright removes nothing; the next start of the simulator
+// removes what instances that have ended left, so that their 10 MB do not
+// stay until the machine restarts.
+TEST_F(NodeProcessTest, WhatAKilledNodeLeftGoesAtTheNextStart) {
+  const pid_t killed = node_->pid();
+  ASSERT_EQ(LeftBy(killed).size(), 2u) << "its library state and its settings folder";
+  node_->Signal(SIGKILL);
+  node_->Wait();
+  ASSERT_EQ(LeftBy(killed).size(), 2u);
+  node_ = std::make_unique<Program>(std::vector<std::string>{
+      KELMNET_NODE_SIM, "--address", node_address_, "--port", std::to_string(port_)});
+  ASSERT_NE(node_->WaitFor("ready"), "");
+  EXPECT_EQ(LeftBy(killed), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/base/files.h"
@@ -50,7 +51,10 @@ class CommInfoDialogTest : public vnh_test::SegmentTest {
   ScopedEnv own_address_{"VARNHT32_UDP_ADDRESS", "192.168.7.33"};
 };
 
-TEST_F(CommInfoDialogTest, ANodeAddressOfOneIsRefusedWhileTheOtherChangesAreWritten) {
+// A node address of 1: OK names the field by its label and keeps the dialog
+// open with the field selected; what was typed stays on screen, and once it
+// is put right OK takes every change.
+TEST_F(CommInfoDialogTest, ANodeAddressOfOneIsSaidAndSelectedAndTheDialogStaysOpen) {
   ASSERT_TRUE(WriteWholeFile(settings_file(), "EnableKelmnet1\nB true\n"));
   ASSERT_EQ(InitVarnholtnet(), 1);
   driver.OnNextDialog([&](TDialog& d) {
@@ -73,19 +77,26 @@ TEST_F(CommInfoDialogTest, ANodeAddressOfOneIsRefusedWhileTheOtherChangesAreWrit
     EXPECT_TRUE(Enabled(d, IDC_NODE3)) << "checking a channel opens its node address";
     Retype(d, IDC_NODE3, "17");
     Retype(d, IDC_TIMEOUT, "30000");
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(d, IDOK);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Node address of Channel 1: value out of range");
+    EXPECT_EQ(driver.MessageBoxes()[0].caption, "Configuration Error");
+    EXPECT_EQ(driver.BeepCount(), 1);
+    EXPECT_TRUE(d.IsWindow()) << "the dialog stays open";
+    EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_NODE1)) << "with the refused field selected";
+    EXPECT_EQ(d.GetDlgItemText(IDC_TIMEOUT), "30000") << "what was typed stays";
+    EXPECT_EQ(FileText(settings_file()), "EnableKelmnet1\nB true\n") << "nothing is taken yet";
+    Retype(d, IDC_NODE1, "3");
     driver.Click(d, IDOK);
   });
-  driver.AnswerMessageBox(IDOK);
-  EXPECT_EQ(VNHShowCommInfoDialog(nullptr), 2);
-
-  ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-  EXPECT_EQ(driver.MessageBoxes()[0].text, "Kelmnet1NodeAddress: value out of range");
-  EXPECT_EQ(driver.MessageBoxes()[0].caption, "Configuration Error");
-  EXPECT_EQ(driver.BeepCount(), 1);
+  EXPECT_EQ(VNHShowCommInfoDialog(nullptr), 2) << "a refusal was shown";
+  EXPECT_EQ(driver.MessageBoxes().size(), 1u);
   EXPECT_EQ(FileText(settings_file()),
             "EnableKelmnet1\nB true\n"
             "KelmnetTransTimeOut\nI 30000\n"
             "EnableKelmnet3\nB true\n"
+            "Kelmnet1NodeAddress\nI 3\n"
             "Kelmnet3NodeAddress\nI 17\n");
   EXPECT_EQ(driver.PendingAnswers(), 0);
 }
@@ -110,18 +121,31 @@ TEST_F(CommInfoDialogTest, CancelChangesNothingAndASecondDialogWaitsForTheFirst)
   EXPECT_FALSE(FileExists(settings_file()));
 }
 
-TEST_F(CommInfoDialogTest, ANetworkOfThreeNumbersIsInvalid) {
+// A network of three numbers with Channel 5 ticked: said by the field's
+// label; Cancel then leaves everything as it was, the channel too.
+TEST_F(CommInfoDialogTest, ANetworkOfThreeNumbersIsInvalidAndNothingOfThatOkIsStored) {
   ASSERT_EQ(InitVarnholtnet(), 1);
   driver.OnNextDialog([&](TDialog& d) {
     driver.Click(d, IDC_TCPIP);
     Retype(d, IDC_NETWORK, "10.0.0");
+    driver.AnswerMessageBox(IDOK);
     driver.Click(d, IDOK);
+    EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_NETWORK));
+    driver.Click(d, IDCANCEL);
   });
-  driver.AnswerMessageBox(IDOK);
   EXPECT_EQ(VNHShowCommInfoDialog(nullptr), 2);
   ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-  EXPECT_EQ(driver.MessageBoxes()[0].text, "KelmnetTCPIPNetwork: invalid value");
-  EXPECT_EQ(FileText(settings_file()), "EnableKelmnetTCPIP\nB true\n");
+  EXPECT_EQ(driver.MessageBoxes()[0].text, "Default TCP/IP Network: invalid value");
+  EXPECT_FALSE(FileExists(settings_file()));
+  VNHIdentifier name{};
+  name.length = 18;
+  std::memcpy(name.text, "EnableKelmnetTCPIP", 18);
+  VNHValue value{};
+  value.type = VNH_VALUE_BOOLEAN;
+  std::int32_t status = 0;
+  VNHGetSystemVariable(&name, &value, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(value.value.boolean, 0) << "the channel stays off";
 }
 
 TEST_F(CommInfoDialogTest, ADialogLeftOpenByAProcessThatDiedIsFreeAgain) {

@@ -14,6 +14,7 @@
 #include "plintvlr/comms/ui/protocol_page.h"
 #include "plintvlr/comms/ui/protocol_sheet.h"
 #include "plintvlr/db/cb_class.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -74,6 +75,10 @@ protected:
         RegisterProtocolSheet();
         RegisterEditorBases();
         RegisterCommsBlockEditor();
+        RegisterCommsBlockBrowser();
+        // The current block is kept for the whole process, as in the
+        // program: each test starts on block 1, as the program does.
+        _QSglobals.SetCurrentCommsBlock(1);
     }
     void TearDown() override
     {

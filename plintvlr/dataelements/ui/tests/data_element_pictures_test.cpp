@@ -100,12 +100,12 @@ TEST_F(DataElementPicturesTest, PagesOnTheCanvas)
     for (const auto& [x, y] : {std::pair{10, 10}, std::pair{110, 10}}) {
         canvas.SendMessage(WM_COMMAND, CM_ADDTREND, 0);
         canvas.PlaceElement(TPoint(x * 20, y * 20), TPoint((x + 90) * 20, (y + 50) * 20));
-        CloseSheets();
+        AcceptSheets();
     }
     for (int x : {20, 60, 100}) {
         canvas.SendMessage(WM_COMMAND, CM_ADDDRIVEOUT, 0);
         canvas.PlaceElement(TPoint(x * 20, 80 * 20), TPoint(x * 20, 80 * 20));
-        CloseSheets();
+        AcceptSheets();
     }
     EXPECT_EQ(Model().GetElements().Count(), 5);
     SaveScreenshot(PaintCanvas(), "page_trends_and_drive_outs_14");
@@ -113,14 +113,14 @@ TEST_F(DataElementPicturesTest, PagesOnTheCanvas)
     // A click places an 80 x 40 pixel trend; a fifth is refused.
     canvas.SendMessage(WM_COMMAND, CM_ADDTREND, 0);
     canvas.PlaceElement(TPoint(20 * 20, 62 * 20), TPoint(20 * 20, 62 * 20));
-    CloseSheets();
+    AcceptSheets();
     ASSERT_EQ(Model().GetElements().Count(), 6);
     const SizeRect* click = Model().GetElements()[5];
     EXPECT_EQ(click->Width(), 80 * 20);
     EXPECT_EQ(click->Height(), 40 * 20);
     canvas.SendMessage(WM_COMMAND, CM_ADDTREND, 0);
     canvas.PlaceElement(TPoint(150 * 20, 62 * 20), TPoint(150 * 20, 62 * 20));
-    CloseSheets();
+    AcceptSheets();
     canvas.SendMessage(WM_COMMAND, CM_ADDTREND, 0);
     prompts_.Answer(IDOK);
     canvas.PlaceElement(TPoint(150 * 20, 62 * 20), TPoint(150 * 20, 62 * 20));

@@ -68,11 +68,11 @@ protected:
 
     // A project of type 14 with the tests' tags and these pages (number:
     // element records), left closed as the last project.
-    void MakeProject(const std::map<int, std::string>& pages)
+    void MakeProject(const std::map<int, std::string>& pages, int panelType = kTouchCellPanel)
     {
         // The program's own database object: the tags are written through it.
         adatabase& db = _QSglobals.NewDatabase();
-        db.SetPanelType(kTouchCellPanel);
+        db.SetPanelType(panelType);
         ASSERT_EQ(db.Create("PAGES"), 1);
         ASSERT_EQ(db.OpenProject("PAGES"), 1);
         ASSERT_TRUE(AddFixtureTags(db));
@@ -264,20 +264,60 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
     EXPECT_EQ(Stored(2), std::string("02 00 12 07 00 ") + kLine + " 00");
 }
 
+// On a text page too: F3 on the canvas makes key 3 current and Enter opens
+// it; once it has an operation its button is marked, on this page only.
+TEST_F(DataElementsInEditorTest, EnterOpensTheCurrentKeyAndASetKeyIsMarkedOnATextPage)
+{
+    MakeProject({{1, ""}, {2, ""}}, 21);
+    Start();
+    TFKeyBar* bar = Editor().GetKeyBar();
+    ASSERT_NE(bar, nullptr);
+    Canvas().SetFocus();
+    driver.PressKey(VK_F1 + 2);
+    EXPECT_EQ(Model().GetCurrentKey(), 3);
+    driver.PressKey(VK_RETURN);
+    auto* key = Open<PVneweditfkeyDlg>();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->GetWindowText(), "Function Key: 3");
+    driver.SelectComboItem(*key, IDC_OP_LIST, "Toggle");
+    driver.SelectComboItem(*key, IDC_OP_TAG, "DOOR");
+    driver.Click(*key, IDC_OP_OK);
+    driver.ProcessEvents();
+    for (int k = 1; k <= 8; ++k)
+        EXPECT_EQ(bar->KeyButton(k)->IsMarked(), k == 3) << k;
+    EXPECT_EQ(bar->KeyButton(3)->GetText(), "F3");
+    // The mark is seen: the set button's corner differs from a free one's.
+    const QImage picture = driver.Grab(*bar);
+    const auto corner = [&](int k) {
+        const TRect b = bar->KeyButton(k)->GetBounds();
+        return picture.pixel(b.left + 4, b.top + 4);
+    };
+    EXPECT_NE(corner(3), corner(2));
+    EXPECT_EQ(corner(4), corner(2));
+    Screenshot(Editor(), "text_page_set_key");
+
+    driver.PressKey('S', MK_CONTROL);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD));
+    EXPECT_FALSE(bar->KeyButton(3)->IsMarked());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
+    EXPECT_TRUE(bar->KeyButton(3)->IsMarked());
+}
+
 TEST_F(DataElementsInEditorTest, AKeyFromTheKeyBarIsConfiguredAndSavedAndSystemKeysOpensTheKeySets)
 {
     MakeProject({{1, kLine}});
     Start();
-    // The key bar: a first click makes key 2 the current key, a second
-    // opens it.
+    // The key bar: one click makes key 2 the current key and opens it; a
+    // free key shows no mark, a set one does.
     TFKeyBar* bar = Editor().GetKeyBar();
     ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->KeyButton(2)->IsMarked());
     const TRect button = bar->KeyButton(2)->GetBounds();
     const TPoint centre(button.left + button.Width() / 2, button.top + button.Height() / 2);
     driver.ClickAt(*bar, centre);
-    driver.ClickAt(*bar, centre);
     auto* key = Open<PVneweditfkeyDlg>();
     ASSERT_NE(key, nullptr);
+    EXPECT_EQ(Model().GetCurrentKey(), 2);
     EXPECT_EQ(key->GetWindowText(), "Function Key: 2");
     EXPECT_FALSE(Editor().IsWindowEnabled());
     driver.SelectComboItem(*key, IDC_OP_LIST, "Toggle");
@@ -288,6 +328,9 @@ TEST_F(DataElementsInEditorTest, AKeyFromTheKeyBarIsConfiguredAndSavedAndSystemK
     driver.ProcessEvents();
     EXPECT_TRUE(Editor().IsWindowEnabled());
     EXPECT_EQ(bar->KeyButton(2)->GetText(), "RUN");
+    EXPECT_TRUE(bar->KeyButton(2)->IsMarked());
+    EXPECT_FALSE(bar->KeyButton(3)->IsMarked());
+    Screenshot(Editor(), "page_editor_set_key");
     driver.PressKey('S', MK_CONTROL);
     EXPECT_EQ(Stored(1), std::string("01 00 ") + kLine + " 0D 00 02 52 55 4E 20 20 20 20 20 20 1C 1D 44 30 30 30 31 00 00");
 

@@ -554,6 +554,22 @@ TEST_F(PushDialogTest, CtrlTabTurnsTheTabsFromAnyField)
     driver.ProcessEvents();
 }
 
+// The page of a Goto is reached by its letter, as every other field.
+TEST_F(PushDialogTest, ThePageNumberOfAGotoHasALetterOfItsOwn)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    AddStyles();
+    ButtonElem& button = Place(0, 8);
+    editpushDlg& dialog = Edit(button);
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+    driver.Focus(dialog, IDC_OP_LIST);
+    EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
+    driver.PressKey('M', MK_ALT);
+    EXPECT_EQ(GetFocus(), Item(dialog, IDC_OP_PAGE));
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+}
+
 TEST_F(PushDialogTest, TheTabOrderWalksTheStyleTabAndMnemonicsDoNotClash)
 {
     OpenTagCanvas(kTouchCellPanel);

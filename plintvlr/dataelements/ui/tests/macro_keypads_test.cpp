@@ -356,6 +356,29 @@ TEST_F(MacroKeypadTest, TheTextPanelKeypadAsShown)
     });
 }
 
+// Every control of both keypads lies inside the window as it is shown, with
+// room for the frame of a group box around it.
+TEST_F(MacroKeypadTest, EveryKeyAndGroupOfBothKeypadsIsInsideItsWindow)
+{
+    for (const int type : {14, 16, 21}) {
+        OpenKeypad(type, false, [&](TDialog& keypad) {
+            const TRect client = keypad.GetClientRect();
+            for (TWindow* control : keypad.GetChildren()) {
+                if (!control->IsWindow() || !control->IsWindowVisible())
+                    continue;
+                const TRect outer = control->GetWindowRect();
+                const TPoint topLeft = keypad.ScreenToClient(outer.TopLeft());
+                const TRect at(topLeft, outer.Size());
+                EXPECT_TRUE(at.left >= 0 && at.top >= 0 && at.right <= client.right - 2 && at.bottom <= client.bottom - 2)
+                    << "type " << type << ": control " << control->GetId() << " \"" << control->GetWindowText()
+                    << "\" at " << at.left << "," << at.top << "-" << at.right << "," << at.bottom << " in "
+                    << client.right << "x" << client.bottom;
+            }
+            driver.Click(keypad, IDCANCEL);
+        });
+    }
+}
+
 TEST_F(MacroKeypadTest, BothTemplatesLayOutCleanly)
 {
     EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_PANEL_KEYPAD), std::vector<std::string>{});

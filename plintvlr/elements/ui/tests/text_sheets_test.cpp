@@ -235,8 +235,37 @@ TEST_F(TextSheets, TextPanelsOfferNoAlarmFields)
     driver.ProcessEvents();
 }
 
+// The panel writes what the operator types into an editable display: its
+// tag needs an output address, or OK says so and the sheet stays.
 TEST_F(TextSheets, ApplyStoresTheEditableBox)
 {
+    // LEVEL (1) writes register 13; TEMP (2) is read only.
+    const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+    const std::uint8_t register13[] = {0x0D, 0, 0, 0};
+    atag level;
+    level.SetName("LEVEL");
+    level.SetAddress(0, register12, 4, kAddressRegister);
+    level.SetAddress(kOutputAddress, register13, 4, kAddressRegister);
+    level.SetFlag(kTagFlagOutput);
+    ASSERT_TRUE(level.Write(kLevel));
+    atag temp;
+    temp.SetName("TEMP");
+    temp.SetAddress(0, register12, 4, kAddressRegister);
+    ASSERT_TRUE(temp.Write(kTemp));
+
+    PointElem readOnly(TRect(200, 200, 200, 200), "A0002.PV", true);
+    auto& refusing = Edit<TTagDisplayDlg>(readOnly);
+    driver.Click(refusing.TagPage(), IDC_EDITABLE);
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(refusing, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Operation was not completed. Tag \"TEMP\" has no output address configured.");
+    EXPECT_FALSE(readOnly.GetEditable());
+    EXPECT_FALSE(Editor().modified);
+    driver.Click(refusing, IDCANCEL);
+    driver.ProcessEvents();
+
     PointElem element(TRect(200, 200, 200, 200), "A0001.PV", true);
     auto& sheet = Edit<TTagDisplayDlg>(element);
     driver.Click(sheet.TagPage(), IDC_EDITABLE);
@@ -244,6 +273,7 @@ TEST_F(TextSheets, ApplyStoresTheEditableBox)
     driver.ProcessEvents();
     EXPECT_TRUE(element.GetEditable());
     EXPECT_TRUE(Editor().modified);
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
 }
 
 namespace {

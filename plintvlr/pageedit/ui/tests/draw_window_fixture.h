@@ -9,7 +9,9 @@
 #include "plintvlr/pageedit/ui/draw_window.h"
 #include "plintvlr/shell/tests/screenshot.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/frame_window.h"
+#include "platform/ui/mdi_child.h"
 #include "platform/ui/mdi_client.h"
 #include "platform/ui/mdi_frame.h"
 #include "platform/ui/testing/test_driver.h"
@@ -36,6 +38,9 @@ public:
     int GetBackgroundColor() const override { return canvas->GetBackgroundColor(); }
     void SetBackgroundColor(int index) override { canvas->SetBackgroundColor(index); }
     void SnapToGraphicsGrid(TPoint& point) const override { canvas->SnapToGrid(point); }
+    TSize GetGraphicsGridStep() const override { return canvas->GetGridStep(); }
+    void ElementEditorClosed(std::int32_t id, bool kept) override { canvas->ElementEditorClosed(id, kept); }
+    void ElementEdited(std::unique_ptr<SizeRect> before) override { canvas->ElementEdited(std::move(before)); }
     const TouchGrid* GetTouchGrid() const override { return canvas->GetTouchGrid(); }
     TMDIClient* GetMDIClient() const override { return client; }
     TWindow* GetEditorParent() const override { return client; }
@@ -156,6 +161,18 @@ protected:
     void CloseSheets()
     {
         sheets_->GetMDIClient()->CloseChildren();
+        driver.ProcessEvents();
+    }
+    // Takes each open sheet or dialog with its default button (OK), so that
+    // the elements placing made stay on the page.
+    void AcceptSheets()
+    {
+        const auto children = sheets_->GetMDIClient()->GetMDIChildren();
+        for (TMDIChild* child : children) {
+            auto* dialog = dynamic_cast<TDialog*>(child->GetClientWindow());
+            if (dialog && dialog->IsWindow() && dialog->GetDefaultId() != 0)
+                driver.Click(*dialog, dialog->GetDefaultId());
+        }
         driver.ProcessEvents();
     }
 

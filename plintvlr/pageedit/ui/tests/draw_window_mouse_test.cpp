@@ -79,7 +79,7 @@ TEST_F(DrawWindowMouseTest, EachToolPlacesItsElementAndReturnsToSelect)
         EXPECT_EQ(Model().SelectionCount(), 1) << c.tool;
         EXPECT_EQ(canvas.GetTool(), static_cast<UINT>(CM_SELECTGRAPHICS)) << c.tool;
         EXPECT_EQ(OpenSheets(), 1) << c.tool;
-        CloseSheets();
+        AcceptSheets();
     }
     // The rectangle's corners are the drag's, in page units.
     EXPECT_EQ(Model().GetElements()[5]->GetRect(), TRect(90 * 20, 25 * 20, 120 * 20, 40 * 20));
@@ -234,7 +234,7 @@ TEST_F(DrawWindowMouseTest, TouchRegionsTakeWholeCellsAndNeverOverlap)
     canvas.PlaceElement(inside, inside);
     ASSERT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(Last()->GetRect(), cell);
-    CloseSheets();
+    AcceptSheets();
 
     // A drag onto that cell, and a drag smaller than a cell, place nothing.
     Choose(CM_ADDTOUCHREGION);
@@ -264,7 +264,7 @@ TEST_F(DrawWindowMouseTest, APushButtonGrownToItsStyleOntoATouchRegionIsNotPlace
 
     Choose(CM_ADDTOUCHREGION);
     canvas.PlaceElement(centre(beside), centre(beside));
-    CloseSheets();
+    AcceptSheets();
     ASSERT_EQ(Model().GetElements().Count(), 1);
     Choose(CM_ADDPUSHBUTTON);
     canvas.PlaceElement(centre(first), centre(first));

@@ -30,6 +30,7 @@
 #include "plintvlr/shell/frame_printer.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/pageedit/tests/element_kinds_registered.h"
+#include "plintvlr/db/project_tables.h"
 #include "platform/base/files.h"
 #include "platform/gdi/printer.h"
 #include "platform/tests/scoped_env.h"
@@ -43,6 +44,9 @@
 #include <QMdiSubWindow>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -1067,6 +1071,43 @@ TEST_F(GraphEditorTest, SaveAllSavesTheChangedPageAndClosingAsksAboutIt)
     EXPECT_EQ(driver.MessageBoxes().size(), 2u);
 }
 
+// The page browser and "Add a Template Page" work on the page the editor
+// shows: they open beside it, inside the main window's client area, not over it.
+TEST_F(GraphEditorTest, TheBrowserAndTheTemplatePickerOpenBesideThePageEditor)
+{
+    MakeProject(9, {{1, kLine}, {2, ""}});
+    Start();
+    const auto inClient = [&](TWindow& window) {
+        const TRect r = window.GetWindowRect();
+        return TRect(Client().ScreenToClient(r.TopLeft()), Client().ScreenToClient(r.BottomRight()));
+    };
+    struct Case {
+        UINT command;
+        std::function<tppickDlg*()> open;
+    };
+    for (const Case& c : {Case{CM_BROWSER, GetOpenPageBrowser}, Case{CM_ADDTEMPLATE, GetOpenTemplatePicker}}) {
+        SCOPED_TRACE(c.command);
+        Client().SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Editor().GetHandle()));
+        driver.ProcessEvents();
+        if (c.command == CM_ADDTEMPLATE)
+            Editor().GetDrawWindow()->SendMessage(WM_COMMAND, c.command, 0);
+        else
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        driver.ProcessEvents();
+        tppickDlg* dialog = c.open();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_NE(dialog->GetHost(), nullptr);
+        const TRect own = inClient(*dialog->GetHost());
+        const TRect editor = inClient(Editor());
+        EXPECT_FALSE(own.Touches(editor)) << own.left << "," << own.top << " over the editor at " << editor.left << ","
+                                          << editor.top << "-" << editor.right << "," << editor.bottom;
+        const TRect area = Client().GetClientRect();
+        EXPECT_TRUE(own.left >= 0 && own.top >= 0 && own.right <= area.right && own.bottom <= area.bottom);
+        dialog->SendMessage(WM_CLOSE);
+        driver.ProcessEvents();
+    }
+}
+
 TEST_F(GraphEditorTest, BrowserFollowsTheEditorAndTheEditorFollowsTheBrowser)
 {
     MakeProject(9, {{2, kLine}, {5, ""}, {7, ""}});
@@ -1135,6 +1176,26 @@ TEST_F(GraphEditorTest, ProjectWithoutProtocolsAsksForOne)
     Start();
     driver.ProcessEvents();
     EXPECT_EQ(protocolQuestions, 1);
+}
+
+// A page whose table file was taken away is said to be unreadable because
+// the file is missing, naming it, not as a damaged record.
+TEST_F(GraphEditorTest, APageWhoseFileIsGoneSaysTheFileIsMissing)
+{
+    MakeProject(9, {{1, ""}, {2, kLine}});
+    Start();
+    driver.ProcessEvents();
+    const std::string file = Db().TablePath(kTablePages);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    // A change refused for the missing file lets go of it, as the project
+    // noticing it gone does.
+    driver.AnswerMessageBox(IDOK);
+    Db().DeleteRecord(kTablePages, 99);
+    driver.AnswerMessageBox(IDOK);
+    Editor().GoToPage(2);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[1].text, "Graphic page 2 cannot be read: the file " + file + " is missing.");
+    EXPECT_EQ(driver.MessageBoxes()[1].caption, "Graphic page not read");
 }
 
 TEST_F(GraphEditorTest, DamagedPageOpensEmptyIsKeptAndSavingOverItAsks)

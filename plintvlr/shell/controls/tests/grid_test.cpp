@@ -191,6 +191,72 @@ TEST_F(GridTest, TabEnterAndEscapeNeverReachAnEditCell)
     EXPECT_EQ(CurrentId(), kName);
 }
 
+// Escape ends a cell's edit: what was typed goes and the stored value shows,
+// selected; an Escape pressed again before anything else is the window's,
+// which closes as Escape does anywhere else. Nothing typed is stored.
+TEST_F(GridTest, EscapeEndsTheCellsEditAndASecondClosesTheWindow)
+{
+    struct Case {
+        int row;
+        const char* typed;
+        const char* shown;
+    };
+    for (const Case& c : {Case{kName, "Valve", "Pump 1"}, Case{kCount, "77", "100"}, Case{kMode, "W", "Read"}}) {
+        SCOPED_TRACE(c.row);
+        Open();
+        Activate(c.row);
+        driver.TypeKeys(c.typed);
+        ASSERT_NE(Cell(c.row).GetWindowText(), c.shown) << "the typing reached the cell";
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        ASSERT_TRUE(host->IsWindow()) << "the first Escape ends the cell's edit only";
+        EXPECT_EQ(Cell(c.row).GetWindowText(), c.shown);
+        EXPECT_EQ(GetFocus(), Cell(c.row).GetHandle());
+        if (c.row != kMode) {
+            // Typed now, it replaces the whole value.
+            driver.TypeKeys("5");
+            EXPECT_EQ(Cell(c.row).GetWindowText(), "5");
+            driver.PressKey(VK_ESCAPE);
+            EXPECT_TRUE(host->IsWindow()) << "typing began a new edit";
+        }
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        EXPECT_FALSE(host->IsWindow()) << "the second Escape is the window's Cancel";
+        EXPECT_TRUE(grid->stored.empty());
+        host.reset();
+        driver.ProcessEvents();
+    }
+}
+
+// Shift+Tab steps back a column, and from the first shown column it leaves
+// the grid for the control before it, as from any other control; Tab stays
+// in a one-column grid.
+TEST_F(GridTest, ShiftTabFromTheFirstColumnLeavesTheGridBackwards)
+{
+    for (int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        Open(columns);
+        Activate(kName);
+        if (columns == 2) {
+            driver.PressKey(VK_TAB);
+            ASSERT_EQ(grid->GetCurrentColumn(), 1);
+            driver.PressKey(VK_TAB, MK_SHIFT);
+            ASSERT_EQ(grid->GetCurrentColumn(), 0);
+            EXPECT_EQ(GetFocus(), Cell(kName).GetHandle());
+        }
+        driver.TypeKeys("Valve");
+        driver.PressKey(VK_TAB, MK_SHIFT);
+        driver.ProcessEvents();
+        // The template's last tab stop comes before its first, the grid.
+        EXPECT_EQ(GetFocus(), host->GetDlgItem(IDCANCEL));
+        EXPECT_TRUE(host->IsWindow());
+        ASSERT_FALSE(grid->stored.empty()) << "what was typed is stored as the cell is left";
+        EXPECT_EQ(std::get<2>(grid->stored.back()), "Valve");
+        host.reset();
+        driver.ProcessEvents();
+    }
+}
+
 TEST_F(GridTest, EditedValueIsStoredWhenTheCellIsLeft)
 {
     Open();

@@ -79,6 +79,31 @@ TEST_F(NumEditTest, TheTextMayBeEmptyOrOutOfRangeWhileTypedAndIsCheckedWhenTheFo
     EXPECT_EQ(driver.MessageBoxes().back().text, "Value must be between 1 and 6");
 }
 
+// A refused value stays in the field, selected, whichever way the field was
+// left: what the engineer types next replaces it instead of being appended.
+TEST_F(NumEditTest, ARefusedValueIsSelectedForTheNextTyping)
+{
+    Open();
+    TNumEdit& num = *dialog->num;
+    num.SetRange(255, 0);
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Tab");
+        Clear(num);
+        driver.TypeKeys("999");
+        driver.AnswerMessageBox(IDOK);
+        if (ok)
+            driver.Click(*dialog, IDOK);
+        else
+            driver.PressKey(VK_TAB);
+        driver.ProcessEvents();
+        ASSERT_TRUE(dialog->IsWindow());
+        ASSERT_EQ(GetFocus(), num.GetHandle());
+        EXPECT_EQ(num.GetWindowText(), "999");
+        driver.TypeKeys("42");
+        EXPECT_EQ(num.GetWindowText(), "42");
+    }
+}
+
 TEST_F(NumEditTest, TheFieldsOwnKeysSelectCopyAndPasteDigitsOnly)
 {
     Open();

@@ -403,27 +403,26 @@ TEST_F(MessageTableTest, APowerFailureLeavesTheTextsAndTheTableBothStoredOrNeith
     };
     const std::string before = onDisk();
 
-    PowerFailureModel power(folder, program_ + "/kept", 4);
-    power.Start();
-    Save();
-    power.Note("the save's return");
-    power.Stop();
-    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
-    ASSERT_EQ(StoredRows(2), StoredAs({{3, "Typed here"}}));
-    const std::string after = onDisk();
-
-    ASSERT_GT(power.States().size(), 8u);
-    for (const PowerFailureModel::State& state : power.States()) {
-        SCOPED_TRACE("a power failure at " + state.where);
-        power.Rebuild(state);
+    std::string after;
+    PowerFailureRun run(folder, program_ + "/kept");
+    run.newFiles = false;
+    EveryPowerFailure(
+        run,
+        [&] {
+            Save();
+            EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+            ASSERT_EQ(StoredRows(2), StoredAs({{3, "Typed here"}}));
+            after = onDisk();
+        },
         // What the next opening does first.
-        RecoverTableJournal(folder);
-        const std::string found = onDisk();
-        EXPECT_TRUE(found == before || found == after);
-        if (state.where == "the save's return") {
-            EXPECT_EQ(found, after);
-        }
-    }
+        [&] { RecoverTableJournal(folder); },
+        [&](const PowerFailureModel::State&, bool returned) {
+            const std::string found = onDisk();
+            EXPECT_TRUE(found == before || found == after);
+            if (returned) {
+                EXPECT_EQ(found, after);
+            }
+        });
 }
 
 TEST_F(MessageTableTest, FullPoolRefusesTheSaveAndWritesNothing)
@@ -670,7 +669,14 @@ TEST_F(MessageTableFileGone, CutSaysWhyEveryTimeUntilTheFileIsBack)
         driver.ProcessEvents();
     };
     close();
-    EXPECT_TRUE(Strings(*Browser(Open()).GetList()).empty());
+    // Opened again, it lists no table and says why, naming the file.
+    const std::size_t boxes = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDOK);
+    editmsg_Dlg& reopened = Open();
+    ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1) << "the empty list is explained";
+    const std::string& why = driver.MessageBoxes().back().text;
+    EXPECT_EQ(why, "The project's message tables cannot be read, so none is listed: the file " + file_ + " is missing.");
+    EXPECT_TRUE(Strings(*Browser(reopened).GetList()).empty());
     EXPECT_FALSE(MenuEnabled(CM_CUT));
     close();
     PutBack();
@@ -1001,6 +1007,43 @@ TEST_F(MessageTableTest, InPlaceEditsCoverTheirRowAndClicksReachTheNextRow)
     driver.Focus(e, IDC_MSG_NAME);
     EXPECT_EQ(Texts(e)[4], "geschlossen");
     EXPECT_EQ(Texts(e)[5], "r5X");
+}
+
+// The rows are a field of the editor's Tab order, where the frame that holds
+// them stands: after Decimal Places and before New Entry, both ways round.
+// Escape ends a row's edit and takes a row New Entry added and nothing was
+// put into with it; the next Escape closes the editor, which leaves nothing
+// unsaid behind.
+TEST_F(MessageTableTest, TabReachesTheRowsAndEscapeTakesBackABlankNewRow)
+{
+    StartWith({{"Pump", kMsgTypeUnsignedWord, 0, {{5, "Start"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ProcessEvents();
+    driver.Focus(e, IDC_MSG_DECIMALS);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), Rows(e).GetValueList()->GetHandle()) << "Tab after Decimal Places";
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_NEW_ENTRY));
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), Rows(e).GetValueList()->GetHandle()) << "Shift+Tab from New Entry";
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_DECIMALS));
+
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    ASSERT_EQ(Values(e).size(), 2u);
+    ASSERT_TRUE(Rows(e).GetValueEdit()->IsWindowVisible());
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    ASSERT_TRUE(Rows(e).GetTextEdit()->IsWindowVisible()) << "back to the text of the row before";
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    ASSERT_EQ(Client().GetEditor(TEditorKind::MessageTables), &e) << "the first Escape ends the row's edit";
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"Start"}));
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr);
+    EXPECT_EQ(StoredRows(1), StoredAs({{5, "Start"}}));
 }
 
 // Escape in a row's edit ends that edit and leaves the editor open with its

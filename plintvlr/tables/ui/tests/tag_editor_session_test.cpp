@@ -291,6 +291,33 @@ TEST_F(TagEditorTest, PreviousAndNextFromANewTagMoveAfterTheSaveQuestion)
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A_1", "C_1", "D_1", "E_1"}));
 }
 
+// PgUp at the first tag and PgDn at the last one stay where they are and
+// say so with a beep; between them they move without a sound.
+TEST_F(TagEditorTest, PreviousAtTheFirstTagAndNextAtTheLastBeep)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    for (const char* name : {"A_1", "C_1"}) {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        TypeName(name);
+        Save();
+    }
+    ASSERT_EQ(Caption(), "Tag: C_1");
+    struct Step {
+        UINT key;
+        const char* caption;
+        int beeps;
+    };
+    const int before = driver.BeepCount();
+    for (const Step& step : {Step{VK_NEXT, "Tag: C_1", 1}, Step{VK_PRIOR, "Tag: A_1", 1},
+                             Step{VK_PRIOR, "Tag: A_1", 2}, Step{VK_NEXT, "Tag: C_1", 2}}) {
+        driver.PressKey(step.key);
+        driver.ProcessEvents();
+        EXPECT_EQ(Caption(), step.caption);
+        EXPECT_EQ(driver.BeepCount() - before, step.beeps);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,193 @@
+#include "varnht32/src/peer_numbering.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "varnht32/src/node_data.h"
+
+namespace vnh {
+
+std::uint32_t NowMs() { return static_cast<std::uint32_t>(TotalMs(Now())); }
+
+// Stamps of the low 24 bits of the millisecond, good for spans of hours.
+void Stamp24(std::uint8_t (&stamp)[3]) {
+  std::uint32_t now = NowMs();
+  for (int i = 0; i < 3; ++i) stamp[i] = static_cast<std::uint8_t>(now >> (8 * i));
+}
+
+// A byte from 1 to 255 that two starts of the library hardly ever share.
+std::uint8_t StartMark(std::uint32_t own) {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  std::uint64_t x = static_cast<std::uint64_t>(t.tv_nsec) ^ (static_cast<std::uint64_t>(t.tv_sec) << 20) ^
+                    (static_cast<std::uint64_t>(getpid()) << 8) ^ own;
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  return static_cast<std::uint8_t>(x % 255 + 1);
+}
+
+namespace {
+
+std::int64_t SinceMs(std::uint32_t since_ms) {
+  return static_cast<std::int64_t>(static_cast<std::uint32_t>(NowMs() - since_ms));
+}
+
+std::int64_t Since24(const std::uint8_t (&stamp)[3]) {
+  std::uint32_t at = stamp[0] | (stamp[1] << 8) | (stamp[2] << 16);
+  return (NowMs() - at) & 0xFFFFFFu;
+}
+
+// A mark from 1 to 255 that is not `old`.
+std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
+  std::uint8_t mark = StartMark(own);
+  return mark != old ? mark : static_cast<std::uint8_t>(old % 255 + 1);
+}
+
+}  // namespace
+
+std::uint8_t AcknowledgementFor(const UdpPeer* p) {
+  return p->count_in_doubt != 0 && p->next_expected < kSequenceNone ? kSequenceNone : p->next_expected;
+}
+
+void CountSettled(UdpPeer* p) { p->count_in_doubt = 0; }
+
+bool IsTakenAlready(const UdpPeer* p, std::uint8_t sequence) {
+  if (p->next_expected >= kSequenceNone || sequence >= kSequenceNone) return false;
+  std::uint32_t behind = SequenceDistance(sequence, p->next_expected);
+  return behind > 0 && behind <= static_cast<std::uint32_t>(kDatagramRecords);
+}
+
+void ResetPeer(UdpSession* s, std::uint32_t peer) {
+  for (int i = 0; i < kDatagramRecords; ++i) {
+    if (s->records[i].kind != kRecordFree && s->records[i].peer == peer) FreeRecord(s, i);
+  }
+  UdpPeer* p = Peer(peer);
+  // The numbering towards the peer starts afresh. What arrived from the peer
+  // stays counted: its next reset control says when to count from 0 again,
+  // so a datagram that was delivered is never delivered twice.
+  p->last_sent = kSequenceReset;
+  p->oldest_unacked = kSequenceReset;
+  p->next_send = kSequenceReset;
+  p->flags &= static_cast<std::uint8_t>(~(kPeerAckScheduled | kPeerReportedUp | kPeerStatusAsked));
+  p->flags |= kPeerResetNeeded;
+  p->opening_unheard = 0;
+  ++s->counters.resets;
+  SetNodeDown(p->element);
+}
+
+// Numbers every waiting datagram of the peer anew, after a fresh reset
+// control, and sends them again in their order.
+void SoftRestart(UdpSession* s, std::uint32_t peer) {
+  UdpPeer* p = Peer(peer);
+  int order[kDatagramRecords];
+  int n = 0;
+  for (int i = 0; i < kDatagramRecords; ++i) {
+    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) order[n++] = i;
+  }
+  std::uint8_t oldest = p->oldest_unacked < kSequenceNone ? p->oldest_unacked : 0;
+  std::sort(order, order + n, [&](int a, int b) {
+    return SequenceDistance(oldest, s->records[a].sequence) <
+           SequenceDistance(oldest, s->records[b].sequence);
+  });
+  ++s->counters.soft_restarts;
+  p->opening_unheard = 0;
+  SendResetControl(s, peer);
+  TimeStamp now = Now();
+  for (int k = 0; k < n; ++k) {
+    DatagramRecord& r = s->records[order[k]];
+    r.sequence = p->next_send;
+    r.tries = 0;
+    r.given_up = 0;
+    p->last_sent = p->next_send;
+    p->next_send = NextSequence(p->next_send);
+    Schedule(s, order[k], now);
+  }
+}
+
+bool PeerHasData(const UdpSession* s, std::uint32_t peer) {
+  for (const DatagramRecord& r : s->records) {
+    if (r.kind == kRecordData && r.peer == peer) return true;
+  }
+  return false;
+}
+
+void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
+  if (ack == kSequenceNone) return;
+  UdpPeer* p = Peer(peer);
+  if (ack < kSequenceNone && p->next_send < kSequenceNone && p->oldest_unacked < kSequenceNone) {
+    std::uint32_t out = SequenceDistance(p->oldest_unacked, p->next_send);
+    std::uint32_t upto = SequenceDistance(p->oldest_unacked, ack);
+    if (upto <= out) {
+      for (int i = 0; i < kDatagramRecords; ++i) {
+        DatagramRecord& r = s->records[i];
+        if (r.kind == kRecordData && r.peer == peer &&
+            SequenceDistance(p->oldest_unacked, r.sequence) < upto) {
+          FreeRecord(s, i);
+        }
+      }
+      p->oldest_unacked = ack;
+      p->opening_unheard = 0;
+      return;
+    }
+  }
+  // A peer that asks for a new numbering right after we opened one has not
+  // seen our reset control yet, or this is a late copy of what it said
+  // before: our datagrams go again on their own time, so nothing is lost.
+  if (ack == kSequenceReset && PeerHasData(s, peer) &&
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    // The peer may have started anew, and a new start numbers its own
+    // datagrams from 0 again: what we counted of its earlier start would
+    // reach it as our acknowledgement of its first datagrams, which it then
+    // never sends. Or it never started anew (the network delivers a late
+    // copy of what it said long ago), and what we counted still holds. Only
+    // its own word tells which, so the count is kept but not sent until then.
+    p->count_in_doubt = 1;
+    SoftRestart(s, peer);
+    return;
+  }
+  // While nothing of our first numbering towards the peer is acknowledged,
+  // an acknowledgement outside it counts the numbering of an earlier start
+  // of ours at this address: the peer took our reset control for a late
+  // copy of that start's, whose mark ours happens to repeat, and drops what
+  // we number. Waiting for it to give us up would take 5T; we open again
+  // under another mark. Not within T of our reset control, so that an
+  // acknowledgement already under way when the peer took it is not counted
+  // as a refusal.
+  if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
+      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+    s->mark = OtherStartMark(s->mark, s->own_address);
+    SoftRestart(s, peer);
+  }
+}
+
+// A reset control is not taken when it cannot open a new numbering: the peer
+// opens one only after it gave up a datagram (at 5T) or lost its state. So a
+// reset control that follows the one before it within 4T, or arrives within
+// T of data taken in order, is a late copy, or one that the network put
+// behind the datagrams it opened; taking it would count them again. Unless
+// it bears another start mark than the peer's controls before it: then the
+// peer's library has started anew (a program restarted at once) and waits
+// for us to take its new numbering.
+bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
+  if (p->next_expected == kSequenceReset || p->next_expected == 0) return false;
+  if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
+  std::int32_t t = RetransmitInterval(*p);
+  return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
+}
+
+// The control carries the mark of a start of the peer's library other than
+// the one whose controls came before it.
+bool IsAnotherStart(const UdpPeer* p, const DatagramView& v) {
+  return v.payload_length >= 3 && v.payload[2] != 0 && p->spare != 0 && v.payload[2] != p->spare;
+}
+
+void DropData(UdpSession* s, std::uint32_t peer) {
+  for (int i = 0; i < kDatagramRecords; ++i) {
+    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) FreeRecord(s, i);
+  }
+}
+
+}  // namespace vnh
