@@ -31,6 +31,7 @@ using BenchCommand = TableCommand;
 #else
 struct BenchCommand {
     explicit BenchCommand(adatabase&) {}
+    bool Finish() { return true; }
 };
 #endif
 
@@ -93,6 +94,7 @@ inline int Fill(adatabase& db)
                 ++records;
         }
     }
+    command.Finish();
     return records;
 }
 
@@ -180,6 +182,7 @@ inline int FillWithRecords(adatabase& db)
         records += table.Save();
     }
     pool.Store();
+    command.Finish();
     return records;
 }
 

@@ -229,6 +229,7 @@ void StoreRecords(HeldRecords& held)
         tables.Add(table.GetName(), id);
         table.SaveAs(static_cast<std::int32_t>(id));
     }
+    command.Finish();
 }
 
 // An empty project of the type, open, lists loaded.

@@ -12,6 +12,13 @@
 // while the count stays the same.
 std::uint64_t FileChangeCount();
 
+struct FileState;
+// The same count as it stood after this process's last change to the bytes
+// or the size of that file (its device and inode) through this layer, by
+// any handle or thread; 0 when there was none. What was learnt of the file
+// is current while this stays the same, whatever other files are written.
+std::uint64_t FileChangeCountOf(const FileState& file);
+
 // An open file as the system reports it: which file, its size, and its
 // times in nanoseconds.
 struct FileState {

@@ -21,7 +21,19 @@ bool FileSyncData(int handle);
 // of those); the others are synced all the same.
 bool FileSyncAll(std::span<const int> handles);
 
+// Replaces the file's contents whole: a new file beside it is written and
+// synced, renamed over the name, and the folder synced. A power failure
+// leaves the old contents or the new; after true, the new. False (errno
+// says why) leaves the old file as it was and no new file behind, unless
+// only the folder's sync failed, after the rename.
+bool ReplaceWholeFileSynced(std::string_view name, std::string_view contents);
+
 namespace FileFaults {
+// The Nth sync from now fails (EIO) and puts nothing onto the disk; a group
+// of FileSyncAll counts as one. FailSync(0) fails none and only counts them
+// (SyncsCounted).
+void FailSync(int nth);
+int SyncsCounted();
 // Whether the named file was written (or cut) since the faults were armed
 // (files.h) and not synced (FileSync) since: what a power failure now could
 // lose.

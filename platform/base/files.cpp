@@ -12,6 +12,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <map>
 #include <set>
 #include <thread>
 #include <utility>
@@ -29,13 +31,15 @@ struct FaultPlan {
     int readCalls = 0;
     int failReadAt = 0;
     int changeCalls = 0;
-    int syncCalls = 0;
-    int failSyncAt = 0;
     bool syncsSkipped = false;
     int killAt = 0;
     std::size_t killKeep = 0;
     bool killed = false;
     bool armed = false;
+    // Syncs counted since FailSync armed it, a group of FileSyncAll as one.
+    bool countSyncs = false;
+    int syncCalls = 0;
+    int failSyncAt = 0;
     // Files (device, inode) written since arming and not synced since.
     std::set<std::pair<dev_t, ino_t>> unsynced;
     // A test's observers of syncs and removals (ObserveSyncs).
@@ -51,6 +55,32 @@ std::atomic<std::uint64_t> g_changes{0};
 void CountChange()
 {
     g_changes.fetch_add(1, std::memory_order_release);
+}
+
+// For each file (device, inode) whose bytes or size this process changed,
+// the count of changes after its last one.
+struct FileChanges {
+    std::mutex mutex;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> last;
+};
+FileChanges& TheFileChanges()
+{
+    // Never destroyed: a file written by a static destructor still finds it.
+    static auto* changes = new FileChanges;
+    return *changes;
+}
+
+// Counts a change to the handle's file, after the change.
+void CountChangeOf(int handle)
+{
+    struct stat st;
+    const bool known = handle >= 0 && ::fstat(handle, &st) == 0;
+    const std::uint64_t count = g_changes.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (!known)
+        return;
+    FileChanges& changes = TheFileChanges();
+    std::lock_guard<std::mutex> lock(changes.mutex);
+    changes.last[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}] = count;
 }
 
 // The entries of a folder as the system names them, "." and ".." left out;
@@ -203,7 +233,7 @@ long WriteBytes(int handle, std::size_t count, Put put)
     const int error = errno;
     if (done)
         NoteUnsynced(handle);
-    CountChange();
+    CountChangeOf(handle);
     errno = error;
     if (refused)
         return done ? static_cast<long>(done) : -1;
@@ -310,7 +340,11 @@ int FileCreate(std::string_view name)
         return -1;
     std::string path = ResolvePath(name);
     const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    CountChange();
+    // A file that was there is cut to nothing.
+    if (handle >= 0)
+        CountChangeOf(handle);
+    else
+        CountChange();
     return handle;
 }
 
@@ -394,7 +428,7 @@ bool FileTruncate(int handle, std::int64_t length)
         return false;
     NoteUnsynced(handle);
     const bool cut = ::ftruncate(handle, length) == 0;
-    CountChange();
+    CountChangeOf(handle);
     return cut;
 }
 
@@ -421,7 +455,7 @@ bool Synced(int handle, bool dataOnly)
     }
     if (g_faults.beforeSync)
         g_faults.beforeSync(handle);
-    if (g_faults.failSyncAt && ++g_faults.syncCalls == g_faults.failSyncAt) {
+    if (g_faults.countSyncs && ++g_faults.syncCalls == g_faults.failSyncAt) {
         errno = EIO;
         return false;
     }
@@ -460,7 +494,7 @@ bool FileSyncAll(std::span<const int> handles)
     if (g_faults.beforeSync)
         for (int handle : handles)
             g_faults.beforeSync(handle);
-    if (g_faults.failSyncAt && ++g_faults.syncCalls == g_faults.failSyncAt) {
+    if (g_faults.countSyncs && ++g_faults.syncCalls == g_faults.failSyncAt) {
         errno = EIO;
         return false;
     }
@@ -482,6 +516,14 @@ bool FileSyncAll(std::span<const int> handles)
     }
     errno = error;
     return error == 0;
+}
+
+std::uint64_t FileChangeCountOf(const FileState& file)
+{
+    FileChanges& changes = TheFileChanges();
+    std::lock_guard<std::mutex> lock(changes.mutex);
+    const auto found = changes.last.find({file.device, file.inode});
+    return found == changes.last.end() ? 0 : found->second;
 }
 
 std::uint64_t FileChangeCount()
@@ -720,6 +762,35 @@ bool ReplaceWholeFile(std::string_view name, std::string_view contents)
     return true;
 }
 
+bool ReplaceWholeFileSynced(std::string_view name, std::string_view contents)
+{
+    const std::string target = ResolveProgramPath(name);
+    const std::string temporary = target + ".new";
+    const std::size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : target.substr(0, slash);
+    errno = 0;
+    const int handle = FileCreate(temporary);
+    bool kept = handle >= 0 &&
+                (contents.empty() || FileWriteAt(handle, contents.data(), contents.size(), 0) ==
+                                         static_cast<long>(contents.size())) &&
+                FileSync(handle);
+    const int error = errno ? errno : EIO;
+    FileClose(handle);
+    if (!kept || !FileRename(temporary, target)) {
+        const int cause = kept ? (errno ? errno : EIO) : error;
+        FileDelete(temporary);
+        errno = cause;
+        return false;
+    }
+    // The new name reaches the disk with the folder.
+    const int dir = FileOpen(folder, FileMode::ReadOnly);
+    kept = dir >= 0 && FileSync(dir);
+    const int cause = errno ? errno : EIO;
+    FileClose(dir);
+    errno = kept ? 0 : cause;
+    return kept;
+}
+
 bool WildcardMatch(std::string_view pattern, std::string_view text)
 {
     std::size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
@@ -778,12 +849,6 @@ void KillAt(int nth, std::size_t keep)
     g_faults.killed = false;
     g_faults.unsynced.clear();
 }
-void FailSync(int nth)
-{
-    g_faults.armed = true;
-    g_faults.syncCalls = 0;
-    g_faults.failSyncAt = nth;
-}
 void CountChanges()
 {
     KillAt(0);
@@ -795,6 +860,17 @@ int ChangesCounted()
 bool Killed()
 {
     return g_faults.killed;
+}
+void FailSync(int nth)
+{
+    g_faults.armed = true;
+    g_faults.countSyncs = true;
+    g_faults.syncCalls = 0;
+    g_faults.failSyncAt = nth;
+}
+int SyncsCounted()
+{
+    return g_faults.syncCalls;
 }
 bool Unsynced(std::string_view name)
 {

@@ -119,9 +119,6 @@ void ShortWrite(int nth, std::size_t keep);
 void FailRead(int nth);
 // Every later write fails (a full disk).
 void FailAllWritesFrom(int nth);
-// The Nth sync fails (EIO), nothing of it done: syncs started together
-// (FileSyncAll) count as one.
-void FailSync(int nth);
 // The process is killed at the Nth change to a file: changes are the writes
 // and the creations, truncations, deletions and renamings of files. A write
 // killed that way stores only its first `keep` bytes; the other changes do

@@ -1,12 +1,14 @@
 #include "plintvlr/db/adatabase.h"
 
 #include "platform/base/file_error.h"
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/project_string_ids.h"
@@ -22,8 +24,6 @@
 
 namespace {
 
-constexpr const char* kBitmapNamesFile = "BITMAPS.NAM";
-constexpr const char* kRecipeCounterFile = "rcpcount.wcf";
 
 // Whether the key's record in the open file holds these bytes (no record,
 // for none).
@@ -172,19 +172,21 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     // The keyed record file replaces the key's record itself, and leaves
     // the old one in place when the write fails; deleting it here first
     // would lose it on a failed write. A put of nothing deletes. The put is
-    // a command of its own, or part of the one running.
+    // a command of its own, put back unless it succeeds, or part of the one
+    // running; a command refused already (and said) takes no more.
     TableCommand command(*this);
+    if (command.IsRefused())
+        return DF_WRITE_ERROR;
     errno = 0;
     DfWriteOutcome outcome;
     const int code = DfWriteRecord(handles_[table], key, data, length, outcome);
     if (code != DF_OK) {
         const int error = errno;
-        if (const int journal = command.JournalError()) {
+        if (const int journal = command.JournalError())
             TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), journal);
-            return code;
-        }
-        TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
-                      RecordNotChanged(kStrRecordNotWritten, table, code, error));
+        else
+            TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
+                          RecordNotChanged(kStrRecordNotWritten, table, code, error));
         return code;
     }
     // The record held these bytes already: nothing was written, and the
@@ -298,6 +300,8 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
         return DF_WRITE_ERROR;
     }
     TableCommand command(*this);
+    if (command.IsRefused())
+        return DF_WRITE_ERROR;
     if (code == DF_OK) {
         errno = 0;
         code = DfDeleteRecord(handle, key);
@@ -308,9 +312,9 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
             char text[1024];
             std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
             TellDeleteFailed(text);
-            return code;
+        } else {
+            TellDeleteFailed(RecordNotChanged(kStrRecordNotDeleted, table, code, errno));
         }
-        TellDeleteFailed(RecordNotChanged(kStrRecordNotDeleted, table, code, errno));
         return code;
     }
     if (!command.Finish())
@@ -319,6 +323,12 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     totals_[table] -= CountedSize(table, length);
     CheckSize();
     return code;
+}
+
+void adatabase::TablesPutBack()
+{
+    totals_ = totalsAtCommand_;
+    CheckSize();
 }
 
 bool adatabase::HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const
@@ -360,6 +370,16 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
     // A delete makes no file; a put makes it first, also to store nothing.
     if (deleting && !exists)
         return DF_NOT_FOUND;
+    // The project reads no longer record of the file: one would hide the
+    // counts of every record after it.
+    if (length > TIdCounter::kMaxRecordLength) {
+        const std::string pairs = std::to_string((length - 4) / 4);
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrCountsTooLong), pairs.c_str(),
+                      std::to_string(TIdCounter::kMaxPairs).c_str(), path.c_str());
+        TellPutFailed(text, text);
+        return DF_WRITE_ERROR;
+    }
     const int format = deleting ? kStrRecordNotDeleted : kStrRecordNotWritten;
     auto refuse = [&](int code, const std::string& reason) {
         char text[1024];
@@ -373,6 +393,8 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
     // The file is written as a table is: a command of its own with its
     // journal, or part of the one running (a page saved with its counts).
     TableCommand command(*this);
+    if (command.IsRefused())
+        return DF_WRITE_ERROR;
     errno = 0;
     if (!exists && !command.Creates(path)) {
         TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), command.JournalError());
@@ -398,14 +420,16 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
             const std::string journalPath = JoinPath(folder_, kTableJournalFile);
             if (!deleting) {
                 TellJournalNotWritten(journalPath, journal);
-                return code;
+            } else {
+                char text[1024];
+                std::snprintf(text, sizeof text, Str(kStrJournalNotWritten),
+                              FileErrorText(journalPath, journal).c_str());
+                TellDeleteFailed(text);
             }
-            char text[1024];
-            std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), FileErrorText(journalPath, journal).c_str());
-            TellDeleteFailed(text);
-            return code;
+        } else {
+            refuse(code, RecordNotChanged(path, code, error));
         }
-        return refuse(code, RecordNotChanged(path, code, error));
+        return code;
     }
     if (!command.Finish())
         return DF_WRITE_ERROR;
@@ -504,6 +528,14 @@ int adatabase::CopyFilesTo(adatabase& other)
         other.folder_.empty() ? JoinPath(ParentFolder(source), other.name_) : other.folder_;
     if (ResolvePath(target) == ResolvePath(source) || !DirExists(target))
         return 0;
+    return CopyProjectFolder(source, target) ? 1 : 0;
+}
+
+bool adatabase::CopyProjectFolder(const std::string& source, const std::string& target)
+{
+    const std::string staging = StagingFolderFor(target);
+    if (staging.empty())
+        return false;
     std::vector<std::string> files;
     for (int table : kProjectTables)
         files.push_back(TableFileName(table));
@@ -511,10 +543,60 @@ int adatabase::CopyFilesTo(adatabase& other)
     files.push_back(kRecipeCounterFile);
     for (const std::string& file : files) {
         const std::string from = JoinPath(source, file);
-        if (FileExists(from) && !FileCopy(from, JoinPath(target, file)))
-            return 0;
+        std::string bytes;
+        if (FileExists(from) && !(ReadWholeFile(from, bytes) && WriteWholeFile(JoinPath(staging, file), bytes))) {
+            RemoveDirTree(staging);
+            return false;
+        }
     }
-    return 1;
+    return PutFolderInPlace(staging, target);
+}
+
+std::string adatabase::StagingFolderFor(const std::string& target)
+{
+    // Beside the target; a name starting with '.' is never listed as a
+    // project.
+    const std::string parent = ParentFolder(target);
+    const std::string staging = JoinPath(parent, "." + target.substr(parent.size() + 1) + ".new");
+    RemoveDirTree(staging);
+    return MakeDir(staging) ? staging : std::string();
+}
+
+bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& target)
+{
+    // Every file of the new folder and its names reach the disk before it
+    // takes the target's place: a full disk or a power failure leaves the
+    // target as it was, or the whole new folder.
+    std::vector<int> handles;
+    bool kept = true;
+    for (const std::string& file : ListDir(staging)) {
+        const int handle = FileOpen(JoinPath(staging, file), FileMode::ReadOnly);
+        kept = kept && handle >= 0;
+        if (handle >= 0)
+            handles.push_back(handle);
+    }
+    const int folder = FileOpen(staging, FileMode::ReadOnly);
+    handles.push_back(folder);
+    kept = kept && folder >= 0 && FileSyncAll(handles);
+    for (int handle : handles)
+        FileClose(handle);
+    // The target goes aside and the new folder takes its name; the parent's
+    // names reach the disk before what was aside is removed.
+    const std::string parent = ParentFolder(target);
+    const std::string aside = JoinPath(parent, "." + target.substr(parent.size() + 1) + ".old");
+    RemoveDirTree(aside);
+    if (kept && FileRename(target, aside)) {
+        if (FileRename(staging, target)) {
+            const int names = FileOpen(parent, FileMode::ReadOnly);
+            kept = names >= 0 && FileSync(names);
+            FileClose(names);
+            RemoveDirTree(aside);
+            return kept;
+        }
+        FileRename(aside, target);
+    }
+    RemoveDirTree(staging);
+    return false;
 }
 
 void adatabase::PackMessageTexts()

@@ -225,10 +225,14 @@ public:
     void TellJournalNotWritten(const std::string& path, int error) override;
     void TellJournalNotEnded(const CommandNotStored& what) override;
     std::string JournalledFileOf(int handle) const override;
+    void CommandBegins() override { totalsAtCommand_ = totals_; }
+    void TablesPutBack() override;
 
     // Why the last OpenFiles or Create failed, as the system words it, when
     // no message said it already; empty otherwise.
     const std::string& GetOpenProblem() const { return openProblem_; }
+    // Save As: copies this project's files into the other's folder, which
+    // was just created, and closes this project; 1 when the copy is whole.
     int CopyFilesTo(adatabase& other);
     int SaveProjectInfo();
     int ReadProjectInfo(std::string_view name, std::uint8_t* buffer);
@@ -239,6 +243,13 @@ public:
     // project taken out of a panel database file has only the tables that
     // file holds. False when one cannot be made.
     static bool CompleteTables(std::string_view name);
+    // Open DTB File: the panel database file's tables take the place of the
+    // named project's, whole or not at all, under the project's folder lock
+    // (a project another program holds is not written, and that is said:
+    // kImageFileError). The project's other files stay; tables the file
+    // lacks are made empty. The extractor's result (download_image.h); on
+    // any but 0 the project is as it was.
+    static int ExtractImageInto(std::string_view name, const std::string& file);
 
     // The folder a project of this name has: program folder + "/DBASE/" + name.
     static std::string ProjectFolderFor(std::string_view name);
@@ -282,6 +293,16 @@ private:
     void OpenTable(const std::string& folder, int table, std::string& madeNew, std::string& problems);
     std::int32_t CountedSize(int table, std::uint32_t length) const;
     bool PrepareFolder(std::string_view name, std::string& folder);
+    // Puts a whole, synced copy of the source's project files in the
+    // target folder's place; false leaves the target as it was.
+    static bool CopyProjectFolder(const std::string& source, const std::string& target);
+    // A new, empty folder beside the target for what is to take its place;
+    // empty when it cannot be made.
+    static std::string StagingFolderFor(const std::string& target);
+    // Syncs the staging folder's files and names, then renames it into the
+    // target's place; false (the staging folder removed) leaves the target
+    // as it was.
+    static bool PutFolderInPlace(const std::string& staging, const std::string& target);
     // Creates the table files the folder lacks; false at the first that fails.
     // `problem` (when given) says why one could not be made.
     static bool CreateTableFiles(const std::string& folder, std::string* problem = nullptr);
@@ -310,6 +331,8 @@ private:
     bool conversionDeclined_ = false;
     OwnedPart pageSummary_;
     std::array<std::int32_t, 16> totals_{};
+    // The totals when the running command began, for a command put back.
+    std::array<std::int32_t, 16> totalsAtCommand_{};
     bool modified_ = false;
     std::unique_ptr<Atag_registry> analogRegistry_;
     std::unique_ptr<Dtag_registry> digitalRegistry_;

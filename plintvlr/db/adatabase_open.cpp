@@ -3,6 +3,8 @@
 // written at all (the read-only state and its reason).
 #include "plintvlr/db/adatabase.h"
 
+#include "plintvlr/db/download_image.h"
+
 #include "platform/base/file_error.h"
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
@@ -110,6 +112,35 @@ bool adatabase::CompleteTables(std::string_view name)
 {
     const std::string folder = ProjectFolderFor(name);
     return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
+}
+
+int adatabase::ExtractImageInto(std::string_view name, const std::string& file)
+{
+    const std::string folder = ProjectFolderFor(name);
+    const int lock = LockFolder(folder);
+    if (lock == kLockHeld)
+        return kImageFileError;
+    const std::string staging = StagingFolderFor(folder);
+    int result = staging.empty() ? kImageFileError : DF_OK;
+    // The project's files that are not tables come along as they are; a
+    // journal does not: it was written for the tables being replaced.
+    for (const char* kept : {kBitmapNamesFile, kRecipeCounterFile}) {
+        std::string bytes;
+        const std::string from = JoinPath(folder, kept);
+        if (result == DF_OK && FileExists(from) &&
+            !(ReadWholeFile(from, bytes) && WriteWholeFile(JoinPath(staging, kept), bytes)))
+            result = kImageFileError;
+    }
+    if (result == DF_OK)
+        result = ExtractDownloadImage(staging, file, true);
+    if (result == DF_OK && !CreateTableFiles(staging))
+        result = kImageFileError;
+    if (result == DF_OK && !PutFolderInPlace(staging, folder))
+        result = kImageFileError;
+    if (result != DF_OK && !staging.empty())
+        RemoveDirTree(staging);
+    UnlockFolder(lock);
+    return result;
 }
 
 bool adatabase::CreateTableFiles(const std::string& folder, std::string* problem)
@@ -262,6 +293,7 @@ bool adatabase::OpenFiles(std::string_view name)
         TableCommand command(*this);
         for (int table : kProjectTables)
             OpenTable(folder, table, madeNew, problems);
+        command.Finish();
     }
     if (!madeNew.empty())
         Say(Format(kStrTablesMadeNew, project, madeNew), kStrDatabaseProblem);

@@ -40,10 +40,8 @@ int TIdCounter::Add(const TIdCount& pair)
 
 bool TIdCounter::Save(std::uint32_t key) const
 {
-    // The loader reads no larger record, so a longer one would hide the
-    // counts of every record after it.
-    if (pairs_.size() > kMaxPairs)
-        return false;
+    // A record longer than the loader reads is refused, and said, by the
+    // project's write of the file.
     std::vector<std::uint8_t> record;
     if (!pairs_.empty()) {
         record.resize(4 + 4 * pairs_.size());
@@ -58,8 +56,8 @@ bool TIdCounter::Save(std::uint32_t key) const
     // read-only project, and saying why when it cannot. The write replaces
     // the key's record and keeps the old one when it fails, so the file
     // never loses a page's counts halfway; an empty counter deletes it.
-    return _QSglobals.GetDatabase().PutCounterRecord(key, record.data(), static_cast<std::uint16_t>(record.size())) ==
-           DF_OK;
+    const auto length = static_cast<std::uint16_t>(std::min<std::size_t>(record.size(), 0xFFFF));
+    return _QSglobals.GetDatabase().PutCounterRecord(key, record.data(), length) == DF_OK;
 }
 
 bool TIdCounter::RemovePage(std::uint32_t key) const

@@ -45,6 +45,11 @@ public:
     // its journal neither ended nor removed), and what was done about it.
     // Said as a failed put is.
     virtual void TellJournalNotEnded(const CommandNotStored& what) = 0;
+    // A command begins to journal its changes; a refused one's bytes were
+    // put back into the table files since, so that what the project keeps
+    // of their records (the byte totals) is as it was when it began.
+    virtual void CommandBegins() {}
+    virtual void TablesPutBack() {}
 
     // The project's folder, where the journal file lives, and the path of
     // a table's file in it.

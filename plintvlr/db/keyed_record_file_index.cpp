@@ -36,9 +36,8 @@ std::shared_ptr<const LiveChainIndex> CurrentIndex(int handle)
     std::shared_ptr<const LiveChainIndex> index = CachedIndex(handle);
     if (!index)
         return nullptr;
-    const bool unchangedHere = FileChangeCount() == index->changes;
     FileState now;
-    if (unchangedHere && FileStateOf(handle, now) && FileStateUnchanged(index->state, now))
+    if (FileStateOf(handle, now) && FileChangeCountOf(now) == index->changes && FileStateUnchanged(index->state, now))
         return index;
     IndexCache& cache = TheIndexCache();
     std::lock_guard<std::mutex> lock(cache.mutex);

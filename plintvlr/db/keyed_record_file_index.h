@@ -5,10 +5,11 @@
 // record, however large the table, where a walk from the file header reads
 // every header before the record.
 //
-// One rule: an index lives until this process's next change to any file
-// through the platform's file layer (FileChangeCount), whichever thread or
-// handle made it, and every use checks that the file's identity, size and
-// times are as they were when its chain was read. Another process is kept
+// One rule: an index lives until this process's next change to its file
+// through the platform's file layer (FileChangeCountOf), whichever thread
+// or handle made it, and every use checks that the file's identity, size
+// and times are as they were when its chain was read. Writes of other
+// files (the journal's, another table's) leave it standing. Another process is kept
 // out of a project's files by the folder's lock; a change of its that keeps
 // the file's size and times (one within the clock tick of the file's last
 // change, or through a memory map) can go unseen until this process next
@@ -31,7 +32,7 @@ struct IndexedRecord {
 };
 
 struct LiveChainIndex {
-    std::uint64_t changes = 0;  // this process's changes to files when the chain was read
+    std::uint64_t changes = 0;  // this process's changes to the file when the chain was read
     FileState state;            // the file's state, taken before its chain was read
     // False when the chain cannot be indexed (a damaged chain, keys that do
     // not rise): its reads walk from the file header.

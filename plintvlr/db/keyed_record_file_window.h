@@ -54,8 +54,8 @@ public:
     // Reads the file header and notes the file's size: 0 or 4.
     int Begin()
     {
-        changes_ = FileChangeCount();
         size_ = FileStateOf(handle_, state_) ? state_.size : -1;
+        changes_ = size_ >= 0 ? FileChangeCountOf(state_) : 0;
         std::uint8_t bytes[kFileHeaderSize];
         if (size_ < kFileHeaderSize || !ReadAll(handle_, bytes, sizeof bytes, 0))
             return DF_READ_ERROR;

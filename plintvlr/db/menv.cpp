@@ -612,10 +612,12 @@ bool menv::Paste(std::int32_t number)
     // the texts and the table are one command, so that a power failure
     // leaves both stored or neither.
     TableCommand command(OpenProject());
-    if (added && pool_->Store() != DF_OK)
+    if ((added && pool_->Store() != DF_OK) || !table.Save()) {
+        command.Abandon();
         return false;
+    }
     *this = std::move(table);
-    return Save() && command.Finish();
+    return command.Finish();
 }
 
 bool menv::GetIdRange(std::int32_t& first, std::int32_t& last)

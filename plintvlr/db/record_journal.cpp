@@ -79,21 +79,22 @@ int RecordJournal::Delete(int table, std::uint32_t key)
 
 bool RecordJournal::Commit()
 {
-    if (command_)
+    if (command_ || takenBack_)
         return false;  // committed already, and stopped by a failed write
     if (entries_.empty())
         return true;
     noted_.clear();
     command_ = std::make_unique<TableCommand>(db_);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
+    for (const Entry& e : entries_) {
         const int code = e.after ? db_.PutRecord(e.table, e.key, e.after->data(),
                                                  static_cast<std::uint16_t>(e.after->size()))
                                  : db_.DeleteRecord(e.table, e.key);
         if (code != DF_OK && !(code == DF_NOT_FOUND && !e.after)) {
-            // A failed write left its record as it was: only the ones
-            // before it are to be put back.
-            entries_.resize(i);
+            // The command is refused whole: what it wrote before this
+            // write is put back at once, from its journal.
+            entries_.clear();
+            takenBack_ = command_->Abandon();
+            command_.reset();
             return false;
         }
     }
@@ -104,20 +105,11 @@ bool RecordJournal::Commit()
 bool RecordJournal::Undo()
 {
     noted_.clear();
-    if (!command_) {
-        // Nothing was written.
-        entries_.clear();
-        return true;
-    }
-    bool whole = true;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        const int code = it->before ? db_.PutRecord(it->table, it->key, it->before->data(),
-                                                    static_cast<std::uint16_t>(it->before->size()))
-                                    : db_.DeleteRecord(it->table, it->key);
-        whole = whole && (code == DF_OK || (!it->before && code == DF_NOT_FOUND));
-    }
     entries_.clear();
-    whole = End() && whole;
+    if (!takenBack_)
+        return true;  // nothing was written, or all of it is stored
+    // A refused Commit put back what it wrote: whole, unless said otherwise.
+    const bool whole = *takenBack_;
     if (whole)
         db_.SetModified(wasModified_);
     return whole;

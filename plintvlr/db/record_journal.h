@@ -8,9 +8,9 @@
 // within one TableCommand (table_journal.h), whose journal keeps the old
 // bytes of every table it changes: a program or system stopped half way
 // leaves the tables as before the change at the next opening, and a change
-// answered stored is on the disk. A write that fails in the running
-// program is taken back by Undo, which puts back, newest first, what the
-// writes before it replaced.
+// answered stored is on the disk. A write that fails refuses the command
+// whole: what the writes before it changed is put back at once from the
+// command's journal, and Undo answers whether all of it is back.
 
 #include "plintvlr/db/journalled_project.h"
 #include "plintvlr/db/table_journal.h"
@@ -54,12 +54,13 @@ public:
     // Writes the records in the order they were noted, as one command:
     // true when all of it was written and is on the disk. A record whose
     // write fails stops it (the database says why, also when it was the
-    // journal that could not be written): the records written before it
-    // stay, within the command, for Undo to put them back.
+    // journal that could not be written), and the command is put back
+    // whole at once.
     bool Commit();
-    // Puts back, newest first, what every record written replaced, and the
-    // project's modified flag when all of it is back; true then. What was
-    // noted and not written is forgotten. The command ends either way.
+    // After a Commit that failed: whether everything it wrote is back (the
+    // project's modified flag too, then); when it could not all be put
+    // back, the project was made read-only and told why. What was noted
+    // and not written is forgotten. True when nothing was written.
     bool Undo();
     bool IsEmpty() const { return entries_.empty(); }
 
@@ -87,4 +88,6 @@ private:
     std::map<std::pair<int, std::uint32_t>, std::size_t> noted_;
     // The command a Commit opened, until it ends.
     std::unique_ptr<TableCommand> command_;
+    // A Commit refused: whether what it wrote is all back.
+    std::optional<bool> takenBack_;
 };

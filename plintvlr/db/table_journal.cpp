@@ -224,6 +224,9 @@ struct Active {
     std::vector<std::string> ahead;
     int flushes = 0;
     int error = 0;
+    // A part of the command was refused: it writes nothing more, and is
+    // put back when its outermost scope ends.
+    bool refused = false;
     // A name in the folder changed since the journal was made (a file
     // made): the folder goes onto the disk with the tables.
     bool namesChanged = false;
@@ -417,6 +420,10 @@ bool TakeInAhead(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t& n
 bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> ranges)
 {
     Active& a = *g_active;
+    if (a.refused) {
+        errno = ECANCELED;
+        return false;
+    }
     // A file the command covers already is known by its path, which the
     // project names without looking at a file: at every write of a command
     // nothing is asked of the file system here.
@@ -837,6 +844,7 @@ TableCommand::TableCommand(JournalledProject& db)
     std::random_device random;
     g_active->salt = random();
     DfSetWriteGuard(Guard);
+    db.CommandBegins();
 }
 
 TableCommand::~TableCommand()
@@ -846,7 +854,11 @@ TableCommand::~TableCommand()
             --g_active->depth;
         return;
     }
-    Finish();
+    // Only a command all of whose parts succeeded is finished, by its
+    // caller: one left unfinished (a part refused, a return on the way) is
+    // put back.
+    if (!ended_)
+        Abandon();
 }
 
 void TableCommand::WillWrite(std::span<const int> tables)
@@ -895,9 +907,12 @@ int TableCommand::JournalError() const
 namespace {
 
 // Puts back now what the command wrote, from its journal on the disk, as
-// the next opening would, and ends the journal when that was had; tells
-// the project what became of the command, which was not stored.
-void TakeBack(Active& a, CommandNotStored what)
+// the next opening would, and ends the journal when that was had: true when
+// the tables are as before the command and the journal is ended. The project
+// is told what became of the command when it was not put back whole, or
+// when `tell` asks it (a command whose tables did not reach the disk); a
+// command a part of which was refused has been said by that part already.
+bool TakeBack(Active& a, CommandNotStored what, bool tell)
 {
     what.journal = a.path;
     std::string contents;
@@ -909,6 +924,7 @@ void TakeBack(Active& a, CommandNotStored what)
         TableJournalRecovery result;
         if (PutBack(p, a.folder, result)) {
             what.putBack = true;
+            a.db->TablesPutBack();
             std::string reason;
             what.journalStays = EndJournal(a.path, a.folder, a.mark, a.number, reason) ==
                                 TableJournalRecovery::Left::StillThere;
@@ -920,20 +936,52 @@ void TakeBack(Active& a, CommandNotStored what)
     }
     if (!what.putBack)
         what.journalStays = true;
-    a.db->TellJournalNotEnded(what);
+    if (tell || what.journalStays)
+        a.db->TellJournalNotEnded(what);
+    return !what.journalStays;
 }
 
 }  // namespace
 
-bool TableCommand::Finish()
+bool TableCommand::IsRefused() const
 {
-    if (!outermost_ || ended_)
-        return true;
+    return g_active && g_active->refused;
+}
+
+bool TableCommand::Abandon()
+{
+    if (ended_)
+        return false;
+    if (!g_active)
+        return true;  // a scope that journals nothing writes nothing
+    g_active->refused = true;
+    if (!outermost_)
+        return false;  // the outermost scope puts it back when it ends
     ended_ = true;
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
     if (a->handle < 0)
         return true;  // nothing was changed
+    FileClose(a->handle);
+    a->handle = -1;
+    return TakeBack(*a, {}, false);
+}
+
+bool TableCommand::Finish()
+{
+    if (!outermost_ || ended_)
+        return !IsRefused();
+    ended_ = true;
+    DfSetWriteGuard({});
+    std::unique_ptr<Active> a = std::move(g_active);
+    if (a->handle < 0)
+        return !a->refused;  // nothing was changed
+    if (a->refused) {
+        FileClose(a->handle);
+        a->handle = -1;
+        TakeBack(*a, {}, false);
+        return false;
+    }
     // The tables written go onto the disk together (a table taken in ahead
     // and never written has nothing to put there), with the journal's last
     // count and, when the command made a file, the folder; a handle of its
@@ -971,7 +1019,7 @@ bool TableCommand::Finish()
         // what it wrote is put back now, as the next opening would.
         CommandNotStored what;
         what.notOnDisk = FileErrorText(failed, error);
-        TakeBack(*a, what);
+        TakeBack(*a, what, true);
         return false;
     }
     // The command is stored once the project counts it ended: from then on
@@ -981,7 +1029,7 @@ bool TableCommand::Finish()
         return true;
     CommandNotStored what;
     what.notEnded = reason;
-    TakeBack(*a, what);
+    TakeBack(*a, what, true);
     return false;
 }
 

@@ -74,7 +74,8 @@ inline constexpr const char* kProjectMarkFile = "dtb-project.id";
 class TableCommand {
 public:
     explicit TableCommand(JournalledProject& db);
-    // Ends the command as Finish does, when it was not ended.
+    // A command its outermost scope did not finish is abandoned (Abandon):
+    // what it wrote is put back.
     ~TableCommand();
     TableCommand(const TableCommand&) = delete;
     TableCommand& operator=(const TableCommand&) = delete;
@@ -88,6 +89,18 @@ public:
     // (it could not be put back, or not ended after), the project turns
     // read-only.
     bool Finish();
+    // A part of the command was refused, so none of it is to be stored. The
+    // outermost scope puts back at once, from the journal, every byte the
+    // command wrote and ends it; an inner scope marks the command refused,
+    // and its outermost scope puts it all back when it ends (its Finish
+    // answers false). A refused command writes nothing more. True when the
+    // tables are as before the command; when they cannot be put back the
+    // journal stays for the next opening, the project turns read-only and
+    // TellJournalNotEnded says why. An inner scope answers false: the
+    // outermost has not put it back yet.
+    bool Abandon();
+    // Whether the running command was refused: a part of it says no more.
+    bool IsRefused() const;
     // The command is about to make the file at the path: the journal
     // records it as made before it is there, so that taking the command
     // back removes it. False when the journal could not be written

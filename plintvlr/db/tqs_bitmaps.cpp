@@ -1,5 +1,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 
+#include "platform/base/file_error.h"
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
@@ -12,6 +14,8 @@
 #include "plintvlr/db/quellstor.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -177,7 +181,21 @@ void TQSBitmaps::WriteNameFile()
     std::string text;
     for (int slot = 0; slot < kSlotCount; ++slot)
         text += GetName(slot) + "\n";
-    WriteWholeFile(path, text);
+    // Names the file holds already are not written again, and a read-only
+    // project is not written at all. The file is replaced whole, so that a
+    // full disk or a power failure never leaves it half written.
+    std::string stored;
+    if (ReadWholeFile(path, stored) && stored == text)
+        return;
+    if (_QSglobals.GetDatabase().IsReadOnly())
+        return;
+    errno = 0;
+    if (ReplaceWholeFileSynced(path, text))
+        return;
+    const std::string cause = FileErrorText(path, errno ? errno : EIO);
+    char message[1024];
+    std::snprintf(message, sizeof message, Str(kStrBitmapNamesNotSaved), cause.c_str());
+    TellEngineer({message, Str(kStrBitmapNamesNotSavedCaption), MB_ICONEXCLAMATION});
 }
 
 std::string TQSBitmaps::GetName(int slot) const

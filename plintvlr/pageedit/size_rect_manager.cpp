@@ -672,18 +672,16 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
         return false;
     adatabase& db = _QSglobals.GetDatabase();
     const auto size = static_cast<std::uint16_t>(record.size());
-    // The record and its recipe counts are one command: a power failure
-    // leaves both or neither.
+    // The record and its recipe counts are one command: stored both, or
+    // neither when a power failure stops it or either is refused.
     TableCommand command(db);
     // The database reports its own failures; the page then stays modified.
-    if (mode == kPageMode) {
-        if (db.PutPage(key, record.data(), size) != 0)
-            return false;
-        usage.Save(key);
-    } else {
-        if (db.PutSystemRecord(key, record.data(), size) != 0)
-            return false;
-        usage.Save(key + kKeySetUsageOffset);
+    const bool stored = mode == kPageMode
+                            ? db.PutPage(key, record.data(), size) == 0 && usage.Save(key)
+                            : db.PutSystemRecord(key, record.data(), size) == 0 && usage.Save(key + kKeySetUsageOffset);
+    if (!stored) {
+        command.Abandon();
+        return false;
     }
     // A command whose journal could not be ended was taken back, and said.
     if (!command.Finish())
@@ -700,11 +698,19 @@ int SizeRectManager::DeletePage(std::uint32_t key)
 {
     adatabase& db = _QSglobals.GetDatabase();
     TableCommand command(db);
-    // The database says why it refused a delete.
+    // The database says why it refused a delete; the page and its counts
+    // go together or not at all.
     const int code = db.DeletePage(key);
-    if (!IsDeleteDone(code))
+    if (!IsDeleteDone(code)) {
+        command.Abandon();
         return code;
-    const bool countsRemoved = TIdCounter().RemovePage(key);
+    }
+    const int counts = db.DeleteCounterRecord(key);
+    if (!IsDeleteDone(counts)) {
+        command.Abandon();
+        return DF_WRITE_ERROR;
+    }
+    const bool countsRemoved = counts == DF_OK;
     if (!command.Finish())
         return DF_WRITE_ERROR;
     if (tpsummary* summary = db.GetPageSummary(); summary && summary->IsStored(static_cast<int>(key)))

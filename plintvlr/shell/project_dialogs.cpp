@@ -642,7 +642,7 @@ void extractdbDlg::CmOk()
     // A folder or an unreadable file is no panel database file either.
     const std::string file = ResolveProgramPath(ToPosixPath(source));
     const int result = FileExists(file) && !DirExists(file) && ::access(ResolvePath(file).c_str(), R_OK) == 0
-                           ? ExtractDownloadImage(destination, file, true)
+                           ? adatabase::ExtractImageInto(name, file)
                            : kImageSourceError;
     _QSglobals.SetProjectDirectory(projectFolder);
     if (result == kImageSourceError || result == kImageDamaged || result == kImageTooOld)
@@ -654,7 +654,7 @@ void extractdbDlg::CmOk()
         return;
     }
     if (result != 0) {
-        // The destination holds what could be written; the open project stays.
+        // The destination is as it was; the open project stays.
         Tell(*this, Format(kStrExtractFailed, name, result), kStrApplicationMessage, MB_ICONEXCLAMATION);
         CloseWindow(IDOK);
         return;

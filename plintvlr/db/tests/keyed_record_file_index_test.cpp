@@ -251,23 +251,39 @@ TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFi
     }
 }
 
-// Any change this process makes to a file lets every index go, as a change
-// within the clock's tick may leave the file's times as they were; the next
-// read indexes the table again, also one it has just written.
-TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedTheFile)
+// A change this process makes to the table's file, through any handle or
+// thread, lets its index go, as a change within the clock's tick may leave
+// the file's times as they were; changes of other files (the journal's,
+// another table's) leave it standing. The next read after a change indexes
+// the table again, also one it has just written.
+TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedItsFile)
 {
     const std::string other = dir_ + "/other.txt";
+    // The byte at the end of the file, as it is: written again in place,
+    // the file keeps its size.
+    const auto rewriteLastByte = [&] {
+        const int raw = FileOpen(name_, FileMode::ReadWrite);
+        const std::int64_t at = FileLength(raw) - 1;
+        char byte = 0;
+        EXPECT_EQ(FileReadAt(raw, &byte, 1, at), 1);
+        EXPECT_EQ(FileWriteAt(raw, &byte, 1, at), 1);
+        FileClose(raw);
+    };
     struct Case {
         const char* name;
         std::function<void()> change;
+        bool kept;
     } cases[] = {
-        {"another file written", [&] { EXPECT_TRUE(WriteWholeFile(other, "x")); }},
+        {"another file written", [&] { EXPECT_TRUE(WriteWholeFile(other, "x")); }, true},
         {"another file written by another thread",
-         [&] { std::thread([&] { EXPECT_TRUE(WriteWholeFile(other, "y")); }).join(); }},
-        {"another file renamed", [&] { EXPECT_TRUE(FileRename(other, other + ".2")); }},
-        {"another file deleted", [&] { EXPECT_TRUE(FileDelete(other + ".2")); }},
-        {"the table's record stored again with its bytes",
-         [&] { EXPECT_EQ(Write(30, Filled('d', 30)), DF_OK); }},
+         [&] { std::thread([&] { EXPECT_TRUE(WriteWholeFile(other, "y")); }).join(); }, true},
+        {"another file renamed", [&] { EXPECT_TRUE(FileRename(other, other + ".2")); }, true},
+        {"another file deleted", [&] { EXPECT_TRUE(FileDelete(other + ".2")); }, true},
+        {"the table's record stored again with its bytes", [&] { EXPECT_EQ(Write(30, Filled('d', 30)), DF_OK); },
+         true},
+        {"the table's file written in place by another handle", rewriteLastByte, false},
+        {"the table's file written in place by another thread", [&] { std::thread(rewriteLastByte).join(); },
+         false},
     };
     MakeTable();
     for (const Case& c : cases) {
@@ -276,7 +292,7 @@ TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedThe
         ASSERT_TRUE(Indexed(handle_));
         c.change();
         // Storing what the record holds writes nothing, so changes nothing.
-        EXPECT_EQ(Indexed(handle_), std::string(c.name).find("again") != std::string::npos);
+        EXPECT_EQ(Indexed(handle_), c.kept);
     }
 
     ASSERT_EQ(Write(30, Filled('y', 30)), DF_OK);

@@ -533,6 +533,65 @@ TEST_F(PageRecordTest, AFailedStoreLeavesThePageModifiedAndTheSummaryAndUsageAsT
     SetProjectRecipeList(nullptr);
 }
 
+// A page and its recipe counts are stored both or neither when a part is
+// refused: a sync that fails at any point of the save or of the delete
+// leaves the page and its counts as they were.
+TEST_F(PageRecordTest, ARefusedPartOfAPageSaveOrDeleteLeavesThePageAndItsCountsAsTheyWere)
+{
+    Open(9);
+    TRecipeArray recipes;
+    for (int i = 1; i <= 4; ++i) {
+        TRecipeGroup group("G" + std::to_string(i));
+        ASSERT_EQ(recipes.Add(group), 1);
+    }
+    SetProjectRecipeList(&recipes);
+    StorePage(1, Join({"01 00", kLine, "00"}));
+    SizeRectManager model(nullptr, true);
+    model.LoadPage(kPage, 1);
+    // A touch region loading recipe group 4.
+    model.GetElements().Add(
+        ReadElement(std::make_unique<TouchElem>(), "09 00 00 01 01 00 00 0A 22 00 31 13 1C 26 04 00 00 00"));
+    model.SetModified();
+    const auto saved = [&] {
+        TIdCounter usage;
+        usage.LoadAll();
+        std::string counts;
+        for (const TIdCount& pair : usage.Pairs())
+            counts += " " + std::to_string(pair.id) + "x" + std::to_string(pair.count);
+        return StoredPage(1) + " |" + counts;
+    };
+
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+        const char* after;  // the page's end and its counts once stored
+    };
+    const Case cases[] = {
+        {"the save", [&] { return model.SavePage(kPage, 1); }, "| 4x1"},
+        {"the delete", [&] { return SizeRectManager::DeletePage(1) == 0; }, "(none) |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int refused = 0;
+        for (int n = 1; n < 40; ++n) {
+            SCOPED_TRACE("a failed sync at sync " + std::to_string(n));
+            const std::string before = saved();
+            FileFaults::FailSync(n);
+            const bool stored = c.command();
+            FileFaults::Reset();
+            if (stored) {
+                EXPECT_TRUE(saved().ends_with(c.after)) << saved();
+                break;
+            }
+            ++refused;
+            EXPECT_EQ(saved(), before);
+            EXPECT_FALSE(FileExists(ProjectPath("PAGES") + "/dtb-undo.jnl"));
+        }
+        EXPECT_GT(refused, 0);
+    }
+    SetProjectRecipeList(nullptr);
+}
+
 // A page and its recipe counts are saved as one command, and deleted as one:
 // a power failure at any sync of the save leaves the page as it was with the
 // counts as they were, or both as saved, also when the save makes the

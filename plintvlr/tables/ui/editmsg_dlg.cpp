@@ -564,6 +564,7 @@ bool editmsg_Dlg::Save()
     // not be ended was taken back, and said.
     TableCommand command(_QSglobals.GetDatabase());
     if (merged == TPoolMergeResult::Added && pool->Store() != 0) {
+        command.Abandon();
         Fail(kStrMsgPoolTooLarge, kStrMsgPoolFullCaption);
         return false;
     }
@@ -573,7 +574,11 @@ bool editmsg_Dlg::Save()
         registry.Add(name, id);
         number_ = static_cast<std::int32_t>(id);
         table.SetNumber(number_);
-        if (!table.Save() || !command.Finish())
+        if (!table.Save()) {
+            command.Abandon();
+            return false;
+        }
+        if (!command.Finish())
             return false;
         TellBrowser(0, number_);
         TellMessagePage();
@@ -583,7 +588,11 @@ bool editmsg_Dlg::Save()
             TellBrowser(1, number_);
             registry.RenameId(static_cast<std::uint32_t>(number_), name);
         }
-        if (!table.Save() || !command.Finish())
+        if (!table.Save()) {
+            command.Abandon();
+            return false;
+        }
+        if (!command.Finish())
             return false;
         if (renamed) {
             TellBrowser(0, number_);

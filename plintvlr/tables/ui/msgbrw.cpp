@@ -5,6 +5,7 @@
 #include "plintvlr/db/menv_registry.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/text_pool.h"
 #include "plintvlr/shell/error_call.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -222,13 +223,16 @@ void msgbrw::CmEditPaste()
     pile pool(kTextPoolCapacity);
     pool.Load();
     menv table(&pool, number);
+    // The texts, the table and its name as registered are one command.
+    TableCommand command(_QSglobals.GetDatabase());
     if (!table.Paste(number))
         return;
     registry.SetNameAt(table.GetName(), static_cast<std::uint32_t>(number));
     std::string registered;
     registry.GetName(static_cast<std::uint32_t>(number), registered);
     table.SetName(registered);
-    table.SaveAs(number);
+    if (!table.SaveAs(number) || !command.Finish())
+        return;
     list_->AddString(registered.c_str());
     TellOthers(false, static_cast<std::uint32_t>(number));
 }

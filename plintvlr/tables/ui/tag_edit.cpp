@@ -7,6 +7,7 @@
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
@@ -307,6 +308,9 @@ bool TagEdit::SaveTag(bool noPrompt)
     // A tag that changed its kind leaves its old number: every entry is
     // taken afresh then.
     const bool kindChanged = (analog_ && toDigital) || (digital_ && !toDigital);
+    // What the save writes (the tag, and the old one of another kind
+    // removed) is one command, with one wait for the disk.
+    TableCommand command(Database());
     if ((!analog_ && !digital_) || kindChanged) {
         ok = SaveNewNumber(newName, number, digital);
         if (ok)
@@ -319,7 +323,7 @@ bool TagEdit::SaveTag(bool noPrompt)
         number = analog_->GetNumber();
         ok = UpdateAnalog(oldName, newName);
     }
-    if (!ok)
+    if (!ok || !command.Finish())
         return false;
     if (!newName.empty()) {
         if (oldName.empty())
