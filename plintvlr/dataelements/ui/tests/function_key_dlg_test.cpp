@@ -213,8 +213,9 @@ TEST_F(FunctionKeyDialogTest, AGotoTakesOnlyAPageTheProjectHas)
                                         "Choose one of its pages, or make page 50 first.");
     EXPECT_EQ(prompts_.Shown()[0].caption, "Error: goto page");
     EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
-    if (const EFKeyElem* key = Key(2))
+    if (const EFKeyElem* key = Key(2)) {
         EXPECT_NE(key->GetKeyOperation().GetGotoPage(), 50);
+    }
 
     TypePage(dialog, "7");
     driver.Click(dialog, IDC_OP_OK);
