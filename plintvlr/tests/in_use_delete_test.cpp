@@ -26,6 +26,7 @@
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 
 #include <ostream>
@@ -206,7 +207,11 @@ TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
     const auto& boxes = driver.MessageBoxes();
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
 
-    driver.AnswerMessageBox(IDNO);
+    // The question as the engineer sees it, answered No with its button.
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, std::string("in_use_question_") + c.name);
+        driver.Click(box, IDNO);
+    });
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.deleteCommand));
     driver.ProcessEvents();
     ASSERT_EQ(boxes.size(), 1u);
@@ -251,7 +256,10 @@ TEST_F(InUseRefusal, ARecipeGroupsRefusalSaysWhereItIsUsed)
 
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_RECIPEGROUPS));
     driver.ProcessEvents();
-    driver.AnswerMessageBox(IDOK);
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, "recipe_group_refusal");
+        driver.PressKey(VK_RETURN);
+    });
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
     const auto& boxes = driver.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);

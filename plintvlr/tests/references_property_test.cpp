@@ -184,7 +184,7 @@ protected:
         const int number = editor->GetShownNumber();
         if (GetCbList().IsEmpty())
             Screenshot(*editor->GetHost(), "comms_block_editor_after_the_last_block");
-        CloseEditor(driver, Client(), kProjectEditors[2]);
+        CloseEditor(driver, Client(), kProjectEditors[2]);  // the comms block editor
         return number;
     }
     void NewBlock()
