@@ -4,6 +4,7 @@
 #include "plintvlr/base/string_table.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/fkey_tags.h"
+#include "plintvlr/comms/settings_records.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/qs_globals.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 void InitOptionFlagsRecord(OptionFlagsRecord& record)
 {
@@ -66,6 +68,24 @@ void RegisterCommsCoreServices()
             std::snprintf(where, sizeof where, FindStringText(kStrUseFKeyLedTag), key);
             NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); },
                              GetFKeyTag(record, key));
+        }
+    });
+    // The steady, slow and fast LED tags of a graphic panel's settings,
+    // stored while the LEDs show user status.
+    SetUseCollector("status LED tags", [](const UseSink& sink) {
+        adatabase& db = _QSglobals.GetDatabase();
+        if (!db.IsOpen())
+            return;
+        const SettingsRecord settings = ReadSettingsRecord(db);
+        if (settings[kSettingsLedMode] != kLedUserStatus)
+            return;
+        static constexpr std::pair<std::size_t, const char*> kLeds[] = {
+            {kSettingsSteadyTag, "Steady"}, {kSettingsSlowTag, "Slow"}, {kSettingsFastTag, "Fast"}};
+        for (const auto& [offset, led] : kLeds) {
+            char where[64];
+            std::snprintf(where, sizeof where, FindStringText(kStrUseStatusLedTag), led);
+            NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); },
+                             GetLe16(&settings[offset]));
         }
     });
 }

@@ -376,6 +376,15 @@ bool ButtonElem::SetFont(int fontNumber)
     return true;
 }
 
+void ButtonElem::NoteUses(const UseNote& note) const
+{
+    TouchElem::NoteUses(note);
+    const TQSBitmaps& library = GetBitmapLibrary();
+    for (int state = 0; state < TQSBitmaps::kStyleStates; ++state)
+        if (const int slot = library.FindStyleSlot(style_, state); slot >= 0)
+            note(UseKind::Bitmap, static_cast<std::uint32_t>(slot + 1));
+}
+
 std::uint16_t ButtonElem::GetExtraTag() const
 {
     return lampTag_;

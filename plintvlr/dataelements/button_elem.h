@@ -81,6 +81,9 @@ public:
     void Describe(int number, ReportLines& lines, int subnumber) const override;
     bool IsAllowedOnPanel() const override;
     std::uint16_t GetExtraTag() const override;
+    // Besides the operation's and the lamp's: the library bitmaps the
+    // style's pictures are stored as.
+    void NoteUses(const UseNote& note) const override;
     std::string GetTypeName() const override;
     bool SetFont(int fontNumber) override;
 

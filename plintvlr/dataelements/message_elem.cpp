@@ -224,8 +224,11 @@ std::string MessageElem::GetTableName() const
     Menv_registry registry;
     registry.Load();
     std::string name;
-    if (table_ <= 0 || !registry.GetName(static_cast<std::uint32_t>(table_), name))
-        return Str(kStrNoTag);
+    if (table_ <= 0)
+        return Str(kStrNoMessageTable);
+    // A deleted table's number stays: said as the table that is missing.
+    if (!registry.GetName(static_cast<std::uint32_t>(table_), name))
+        return FormatText(Str(kStrMessageTableMissing), static_cast<int>(table_));
     return name;
 }
 

@@ -108,6 +108,13 @@ std::uint16_t TOperation::GetOperationTag() const
 void TOperation::NoteOperationUses(const UseNote& note) const
 {
     NoteTagReference(note, IsRecipe() ? recipeOp_.GetCompletionTag() : GetOperationTag());
+    if (IsRecipe()) {
+        if (const std::uint16_t group = recipeOp_.GetGroupNumber())
+            note(UseKind::RecipeGroup, group);
+        return;
+    }
+    if (const int page = GetKeyOperation().GetGotoPage(); page > 0)
+        note(UseKind::Page, static_cast<std::uint32_t>(page));
 }
 
 void TOperation::SetOperationTag(std::uint16_t tag)

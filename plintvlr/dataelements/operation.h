@@ -61,8 +61,8 @@ public:
     // The point word of the key operation; 0 for a recipe operation and for
     // operations without a point.
     std::uint16_t GetOperationTag() const;
-    // The tags the operation names: the key operation's point, or the
-    // recipe operation's completion tag.
+    // What the operation names: the key operation's point and a Goto's
+    // page, or the recipe operation's group and completion tag.
     void NoteOperationUses(const UseNote& note) const;
     // For an operation with a point: the number from the low 14 bits, the
     // kind analog or digital by the top bits (others keep the kind).

@@ -1,6 +1,7 @@
 #pragma once
 // What in the open project refers to a numbered thing: a tag, a library
-// bitmap, a comms block, a message table, an overview group. A delete asks
+// bitmap, a comms block, a message table, an overview group, a recipe group,
+// a graphic page (an operation's Goto). A delete asks
 // it to say where the thing is used; the code that hands out numbers asks
 // it which free numbers something still refers to and passes them over, so
 // that a reference to a deleted thing keeps meaning nothing instead of
@@ -18,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-enum class UseKind { AnalogTag, DigitalTag, Bitmap, CommsBlock, MessageTable, OverviewGroup };
+enum class UseKind { AnalogTag, DigitalTag, Bitmap, CommsBlock, MessageTable, OverviewGroup, RecipeGroup, Page };
 
 // One reference: what it refers to and where it is, as the engineer finds it
 // ("Page 3: Tag Display").

@@ -446,6 +446,31 @@ int TQSBitmaps::FindStyle(const int (&slots)[kStyleStates]) const
     return -1;
 }
 
+int TQSBitmaps::FindStyleSlot(int style, int state) const
+{
+    const stylebase* s = GetStyle(style);
+    if (!s || !s->GetDib(state))
+        return -1;
+    for (int i = kSlotCount - 1; i >= 0; --i)
+        if (const TDib* own = GetDib(i); own && s->IsSameDib(state, *own))
+            return i;
+    return -1;
+}
+
+bool TQSBitmaps::IsStyleBitmap(int slot) const
+{
+    const TDib* dib = GetDib(slot);
+    if (!dib)
+        return false;
+    for (int style = 0; style < kStyleCount; ++style) {
+        const stylebase* s = GetStyle(style);
+        for (int state = 0; s && state < kStyleStates; ++state)
+            if (s->GetDib(state) && s->IsSameDib(state, *dib))
+                return true;
+    }
+    return false;
+}
+
 bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
 {
     for (int& slot : slots)
@@ -459,10 +484,7 @@ bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
         const TDib* dib = s->GetDib(state);
         if (!dib)
             return false;
-        int slot = -1;
-        for (int i = kSlotCount - 1; i >= 0 && slot < 0; --i)
-            if (const TDib* own = GetDib(i); own && s->IsSameDib(state, *own))
-                slot = i;
+        int slot = FindStyleSlot(style, state);
         if (slot < 0) {
             if (!referenced)
                 referenced = ReferencedNumbers(UseKind::Bitmap);

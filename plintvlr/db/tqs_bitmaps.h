@@ -93,6 +93,13 @@ public:
     // picture is imported. False (after telling the engineer) when a picture
     // could not be placed; that state's slot is then -1.
     bool ResolveStyleBitmaps(int style, int (&slots)[kStyleStates]);
+    // The slot that holds the picture of the style's state, as
+    // ResolveStyleBitmaps finds it; -1 when no slot does.
+    int FindStyleSlot(int style, int state) const;
+    // Whether the slot holds a picture of one of the project's button
+    // styles: push buttons are drawn from it, so it is not the engineer's
+    // to remove.
+    bool IsStyleBitmap(int slot) const;
 
     // The name an empty slot has: "Bitmap-%d" with the 1-based number.
     static std::string DefaultName(int slot);

@@ -704,7 +704,15 @@ void BitmapElem::Describe(int number, ReportLines& lines, int subnumber) const
     AddDescriptionLine(*this, number, lines, subnumber, std::string(Str(typeText)) + Str(kStrBmpTypeBitmap));
 
     const TQSBitmaps& library = GetBitmapLibrary();
-    auto name = [&library](std::uint16_t bitmap) { return library.GetName(bitmap - 1); };
+    // A removed bitmap's number stays: said as the bitmap that is missing,
+    // not by the name its empty slot has.
+    auto name = [&library](std::uint16_t bitmap) {
+        if (bitmap == 0)
+            return std::string(Str(kStrBmpNoBitmap));
+        if (!library.HasBitmap(bitmap - 1))
+            return FormatText(Str(kStrBmpMissingName), static_cast<int>(bitmap));
+        return library.GetName(bitmap - 1);
+    };
     if (mode_ == kStatic) {
         lines.push_back(FormatText(Str(kStrBmpNameLine), name(defaultBitmap_).c_str()));
     } else {

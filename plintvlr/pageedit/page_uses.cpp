@@ -4,6 +4,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/use_question.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/panel_queries.h"
@@ -114,4 +115,11 @@ void CollectPageUses(const UseSink& sink)
 void RegisterPageUseCollector()
 {
     SetUseCollector("graphic pages", &CollectPageUses);
+}
+
+std::string PageInUseQuestion(int page)
+{
+    return page < 1 ? std::string()
+                    : InUseQuestion(Str(kStrPageInUse), std::to_string(page), UseKind::Page,
+                                    static_cast<std::uint32_t>(page));
 }

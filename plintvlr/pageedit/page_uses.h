@@ -6,6 +6,7 @@
 #include "plintvlr/db/project_uses.h"
 
 #include <functional>
+#include <string>
 
 class ECBElem;
 class SizeRectArray;
@@ -19,3 +20,7 @@ void ForEachPage(const std::function<void(int page, const SizeRectArray& element
 void CollectPageUses(const UseSink& sink);
 // Makes CollectPageUses one of the project's use collectors.
 void RegisterPageUseCollector();
+
+// The question a delete of the page asks when operations go to it, naming
+// them; "" when nothing does.
+std::string PageInUseQuestion(int page);

@@ -167,7 +167,10 @@ bool SaveEditorsBeforeCopy(TWindow& owner)
     TMDIClientWin* client = frame ? frame->GetClient() : nullptr;
     if (!client || !AnyEditorModified(*client))
         return true;
-    switch (Tell(owner, Str(kStrSaveAsUnsaved), kStrSaveAsCaption, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    // A read-only project refuses the saves: the default is then the copy
+    // of what is stored, the answer that works.
+    const UINT defaultButton = _QSglobals.GetDatabase().IsReadOnly() ? MB_DEFBUTTON2 : 0;
+    switch (Tell(owner, Str(kStrSaveAsUnsaved), kStrSaveAsCaption, MB_YESNOCANCEL | MB_ICONQUESTION | defaultButton)) {
     case IDYES:
         SaveEveryEditor(*client);
         return !AnyEditorModified(*client);

@@ -179,6 +179,7 @@ void TReportReader::Begin(std::string text, unsigned sections)
     none_.SetSwitchedOff(true);
     causesMet_.clear();
     stopAsked_ = false;
+    inNoneRecord_ = false;
     Listen(true);
     state_ = TState::Reading;
     StartSection(none_);
@@ -196,8 +197,17 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
         }
         const std::string_view line = Line(next_);
         const int number = static_cast<int>(++next_);
-        if (line.empty())
+        if (line.empty()) {
+            inNoneRecord_ = false;
             continue;
+        }
+        if (current_ == &none_ && line.front() != kSectionMark) {
+            // Counted by records, not by lines: the first line of each run.
+            if (!inNoneRecord_)
+                current_->ParseLine(line, number);
+            inNoneRecord_ = true;
+            continue;
+        }
         if (line.size() > kMaxReportLine) {
             current_->RefuseLine(line, number, kStrImportLineTooLong);
             continue;
@@ -210,6 +220,7 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
             continue;
         if (line.front() == kSectionMark) {
             CheckSection(line);
+            inNoneRecord_ = false;
         } else if (!current_->ParseLine(line, number)) {
             state_ = TState::Question;
         }

@@ -115,6 +115,10 @@ private:
     // the answer was to stop.
     std::set<std::string> causesMet_;
     bool stopAsked_ = false;
+    // Inside a run of lines that the non-importable parser has counted as
+    // one record: a section the import does not read (\Sysdata) writes a
+    // record as a run of label lines ended by an empty line.
+    bool inNoneRecord_ = false;
     adatabase* listened_ = nullptr;
     std::unique_ptr<TableCommand> command_;
 };

@@ -1,8 +1,9 @@
 // A tag that a page and an overview group show, deleted in the started
-// program's tag editor: the question says where the tag is used, No keeps
-// it, Yes deletes it, and the next new tag, typed and saved in the editor,
-// takes another number, also after the project is opened again, so that the
-// page and the group go on referring to no tag instead of to the new one.
+// program's tag editor: the question, captioned with the tag's kind, says
+// where the tag is used, No keeps it, Yes deletes it, and the next new tag,
+// typed and saved in the editor, takes another number, also after the
+// project is opened again, so that the page and the group go on referring
+// to no tag instead of to the new one.
 
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
@@ -97,6 +98,7 @@ TEST_F(DeletedTagSession, TheQuestionSaysWhereTheTagIsUsedAndNoNewTagTakesItsNum
     driver.AnswerMessageBox(IDNO);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
     EXPECT_EQ(driver.MessageBoxes().back().text, "Are you sure you want to delete?");
+    EXPECT_EQ(driver.MessageBoxes().back().caption, "Delete digital Tag") << "VALVE is a digital tag";
 
     MakeTag(editor, "NEW_PRESSURE");
     const std::uint32_t made = _QSglobals.GetDatabase().GetAnalogRegistry()->Find("NEW_PRESSURE");

@@ -1,7 +1,9 @@
-// Deleting a comms block or a message table that something still uses, in
-// the started program, by the editor's Delete Record and by the browser's
-// Cut: the question names the thing and lists where it is used, No keeps the
-// record, Yes deletes it.
+// Deleting a comms block, a message table or a graphic page that something
+// still uses, in the started program, by the editor's Delete Record and by
+// the browser's Cut: the question names the thing and lists where it is
+// used, No keeps the record, Yes deletes it. A recipe group that an
+// operation uses is not deleted, and its refusal says where it is used; a
+// Goto is not given a page the project does not have.
 
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
@@ -10,15 +12,21 @@
 #include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/dataelements/ecb_elem.h"
+#include "plintvlr/dataelements/key_operation.h"
 #include "plintvlr/dataelements/message_elem.h"
+#include "plintvlr/dataelements/touch_elem.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/pageedit/page_record.h"
+#include "plintvlr/pageedit/page_summary.h"
+#include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 
 #include <ostream>
@@ -54,9 +62,10 @@ public:
     using PageSession::driver;
     using PageSession::Frame;
 
-    // Comms blocks 1 and 2 and message tables 2 "Pumps" and 3 "Valve";
-    // block 1 is read by tag FLOW and embedded in page 3, whose message
-    // display shows table 2.
+    // Comms blocks 1 and 2, message tables 2 "Pumps" and 3 "Valve" and
+    // recipe group 1 "Mix"; block 1 is read by tag FLOW and embedded in page
+    // 3, whose message display shows table 2; a touch region of page 4 goes
+    // to page 3.
     void MakeProject()
     {
         PageSession::MakeProject("INUSE", [] {
@@ -95,8 +104,24 @@ public:
             TIdCounter usage;
             ASSERT_TRUE(PageRecord::Build(3, contents, record, usage));
             ASSERT_EQ(db.PutPage(3, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+
+            SizeRectArray keys;
+            auto touch = std::make_unique<TouchElem>(TRect(400, 400, 1200, 800));
+            TFkey gotoPage3;
+            ASSERT_TRUE(gotoPage3.SetGotoPage(3));
+            touch->SetFunctionString(gotoPage3.FunctionBytes());
+            keys.Add(std::move(touch));
+            PageRecord::Contents page4;
+            page4.elements = &keys;
+            ASSERT_TRUE(PageRecord::Build(4, page4, record, usage));
+            ASSERT_EQ(db.PutPage(4, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+
+            TRecipeGroup mix("Mix");
+            mix.SetNumber(1);
+            ASSERT_EQ(mix.Write(db), 0);
         });
     }
+    TGraphEditor& PageEditor() { return *dynamic_cast<TGraphEditor*>(Editor(TEditorKind::GraphicPages)); }
     channel_project::Bytes Record(int table, std::uint32_t key)
     {
         return channel_project::Record(_QSglobals.GetDatabase(), table, key);
@@ -139,6 +164,13 @@ void SelectPumpsInBrowser(InUseDelete& test)
     test.driver.ProcessEvents();
 }
 
+void ShowPage3(InUseDelete& test)
+{
+    test.PageEditor().GoToPage(3);
+    test.driver.ProcessEvents();
+    ASSERT_EQ(test.PageEditor().GetCurrentPage(), 3);
+}
+
 void ShowPumps(InUseDelete& test)
 {
     ASSERT_NO_FATAL_FAILURE(SelectPumpsInBrowser(test));
@@ -157,6 +189,8 @@ const InUseCase kCases[] = {
      "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
     {"MessageTableCut", CM_MESSAGETABLES, kTableMessages, kUsedTable, SelectPumpsInBrowser, CM_CUT,
      "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
+    {"Page", CM_GRAPHICPAGES, kTablePages, 3, ShowPage3, CM_DELETERECORD, "Delete graphic page",
+     "Graphic page 3 is used by:", {"Page 4: touch region"}},
 };
 
 TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
@@ -173,7 +207,11 @@ TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
     const auto& boxes = driver.MessageBoxes();
     ASSERT_TRUE(boxes.empty()) << boxes[0].text;
 
-    driver.AnswerMessageBox(IDNO);
+    // The question as the engineer sees it, answered No with its button.
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, std::string("in_use_question_") + c.name);
+        driver.Click(box, IDNO);
+    });
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.deleteCommand));
     driver.ProcessEvents();
     ASSERT_EQ(boxes.size(), 1u);
@@ -197,5 +235,67 @@ TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
 
 INSTANTIATE_TEST_SUITE_P(Editors, InUseDelete, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<InUseCase>& info) { return info.param.name; });
+
+using InUseRefusal = InUseDelete;
+
+TEST_F(InUseRefusal, ARecipeGroupsRefusalSaysWhereItIsUsed)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    // A touch region on page 1 loads recipe group "Mix", as its dialog
+    // makes one: the operation takes a use of the group.
+    TRecipeGroup* mix = GetProjectRecipeList()->FindByName("Mix");
+    ASSERT_NE(mix, nullptr);
+    auto touch = std::make_unique<TouchElem>(TRect(400, 400, 1200, 800));
+    touch->GetRecipeOp().SetGroup(mix);
+    touch->GetRecipeOp().SetLoad(true);
+    touch->SetRecipeFlag(true);
+    ASSERT_TRUE(Model().AddElement(std::move(touch)));
+    ASSERT_GT(mix->GetUseCount(), 0);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_RECIPEGROUPS));
+    driver.ProcessEvents();
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, "recipe_group_refusal");
+        driver.PressKey(VK_RETURN);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Error: delete recipe groups");
+    EXPECT_EQ(boxes[0].text, "Deleting this recipe is not allowed\nbecause it has been used by recipe operating "
+                             "objects.\n    Page 1: touch region\n");
+    EXPECT_NE(GetProjectRecipeList()->FindByName("Mix"), nullptr);
+    End();
+}
+
+// A message display whose table was deleted says which table it misses in
+// the page report, not "no tag".
+TEST_F(InUseRefusal, ADisplayOfADeletedTableSaysWhichTableIsMissing)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_MESSAGETABLES));
+    driver.ProcessEvents();
+    ASSERT_NO_FATAL_FAILURE(ShowPumps(*this));
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    ASSERT_TRUE(Record(kTableMessages, kUsedTable).empty());
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    ASSERT_NO_FATAL_FAILURE(ShowPage3(*this));
+    const MessageElem* display = Find<MessageElem>();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetTable(), kUsedTable) << "the display keeps the number";
+    ReportLines lines;
+    display->Describe(1, lines, 0);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("; table name: message table 2, which the project does not have; "), std::string::npos)
+        << lines[1];
+    End();
+}
 
 }  // namespace

@@ -1,8 +1,10 @@
 // A project the engineer can read but not write, used in the started
 // program: it opens with its own model and every table, one message says
 // why nothing will be saved, every editor opens and closes without a word,
-// Transfer refuses plainly, Save As copies it whole under its own model, and
-// not one byte of its folder changes.
+// Transfer refuses plainly, Save As copies it whole under its own model (its
+// question about a page edited meanwhile offers the copy of what is stored,
+// the answer that works, by default), and not one byte of its folder
+// changes.
 
 #include "plintvlr/registrations.h"
 
@@ -10,6 +12,10 @@
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/tests/read_only_folder.h"
+#include "plintvlr/elements/format_text.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/pageedit/ui/draw_window.h"
+#include "plintvlr/pageedit/ui/graph_editor.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/project_dialogs.h"
@@ -130,6 +136,16 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
         EXPECT_EQ(boxes[1].text.rfind("Project SHARE is read-only", 0), 0u) << boxes[1].text;
         EXPECT_FALSE(std::filesystem::exists(Folder("SHARE") + "/SHARE.DTB"));
 
+        // A page edited meanwhile cannot be saved: Save As asks about it with
+        // No, the copy of what is stored, as the default that Enter takes.
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+        driver.ProcessEvents();
+        auto* pages = dynamic_cast<TGraphEditor*>(Client().GetEditor(TEditorKind::GraphicPages));
+        ASSERT_NE(pages, nullptr);
+        SizeRectManager& model = pages->GetDrawWindow()->GetModel();
+        ASSERT_TRUE(model.AddElement(std::make_unique<TFormatText>(TRect(400, 400, 1600, 800), "A", true)));
+        pages->SetPageModified();
+
         // Save As offers the models the project's own can move to, and the
         // copy is the whole project under its own model.
         std::size_t offered = 0;
@@ -141,9 +157,12 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
             driver.Type(dialog, IDC_PROJECT_NAME, "SHARE2");
             driver.Click(dialog, IDOK);
         });
+        driver.OnNextMessageBox([&](TMessageBox&) { driver.PressKey(VK_RETURN); });
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
         EXPECT_EQ(offered, SaveAsModels(type).size());
-        EXPECT_EQ(boxes.size(), 2u);
+        ASSERT_EQ(boxes.size(), 3u) << boxes.back().text;
+        EXPECT_EQ(boxes[2].text, "An editor holds changes that are not saved. Save them before the project is copied?");
+        EXPECT_EQ(boxes[2].flags & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2));
         EXPECT_TRUE(db.IsOpen());
         EXPECT_TRUE(db.IsReadOnly());
         EXPECT_EQ(db.GetPanelType(), type);

@@ -1,11 +1,16 @@
 // A library bitmap that page elements show, removed in the bitmap picker
 // after its question: the elements show no picture, as the question said,
-// and go on showing none when the next picture is placed from a file and
-// after the project is opened again; the new picture takes another number.
+// their report line says which bitmap is missing, and they go on showing
+// none when the next picture is placed from a file and after the project is
+// opened again; the new picture takes another number. The pictures of the
+// button styles that push buttons are drawn from are not the engineer's to
+// remove: the picker does not offer them.
 
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
 
+#include "plintvlr/dataelements/button_elem.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/ui/bmppick_dlg.h"
@@ -96,6 +101,13 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
     ASSERT_TRUE(library.HasBitmap(tank));
     EXPECT_EQ(library.GetName(tank), "tank");
     EXPECT_EQ(Stored(1), page);
+    // The page report says which bitmap is missing, not the name of an
+    // empty slot.
+    ReportLines report;
+    Model().GetElements()[0]->Describe(1, report, 0);
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[1], "Bitmap name bitmap " + std::to_string(pump + 1) +
+                            ", which the project's bitmap library does not hold");
 
     // Opened again: the pump's number still shows nothing and is passed over.
     End();
@@ -125,4 +137,51 @@ TEST_F(RemovedBitmapSession, ARemovedBitmapsNumberPassesToNoNewPicture)
     EXPECT_NE(driver.MessageBoxes()[1].text.find("\n    Page 1: bitmap\n"), std::string::npos)
         << driver.MessageBoxes()[1].text;
     EXPECT_TRUE(GetBitmapLibrary().HasBitmap(lamp));
+}
+
+TEST_F(RemovedBitmapSession, AButtonStylesPicturesAreNotOfferedForRemoval)
+{
+    MakeProject("BUTTONS", [] {});
+    RegisterProgram();
+    Start();
+    // A push button saved on page 1 puts its style's pictures into the
+    // library, where the picker lists them.
+    ASSERT_TRUE(Model().AddElement(std::make_unique<ButtonElem>(TRect(0, 160, 1280, 800))));
+    ASSERT_TRUE(Model().SavePage(PageRecord::kPageMode, 1));
+    TQSBitmaps& library = GetBitmapLibrary();
+    std::vector<int> faces;
+    for (int slot = 0; slot < TQSBitmaps::kSlotCount; ++slot)
+        if (library.IsStyleBitmap(slot))
+            faces.push_back(slot);
+    ASSERT_FALSE(faces.empty());
+    for (const int slot : faces) {
+        EXPECT_EQ(library.GetName(slot).rfind("RESERV", 0), 0u) << library.GetName(slot);
+        // Where it is used, as a question about it would name it.
+        EXPECT_EQ(FindUses(UseKind::Bitmap, static_cast<std::uint32_t>(slot + 1)),
+                  std::vector<std::string>{"Page 1: push button"});
+    }
+    const std::string page = Stored(1);
+
+    int listed = 0;
+    Pick(-1, [&](TDialog& d) {
+        auto* list = dynamic_cast<TListBox*>(d.ChildWithId(IDC_PICK_LIST));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetCount(); ++i) {
+            if (list->GetString(i).rfind("RESERV", 0) != 0)
+                continue;
+            ++listed;
+            driver.ClickListItem(d, IDC_PICK_LIST, i);
+            EXPECT_FALSE(driver.Control(d, IDC_PICK_REMOVE)->IsWindowEnabled()) << "entry " << i;
+            if (listed == 1)
+                Screenshot(d, "bitmap_picker_button_style_picture");
+            // Nor does the command sent another way remove it.
+            d.SendMessage(WM_COMMAND, IDC_PICK_REMOVE);
+        }
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(listed, static_cast<int>(faces.size()));
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+    for (const int slot : faces)
+        EXPECT_TRUE(library.HasBitmap(slot)) << slot;
+    EXPECT_EQ(Stored(1), page);
 }

@@ -205,12 +205,16 @@ void TCommsBlockDlg::SetupWindow()
     TMDIDialog::SetupWindow();
     CommsEditorHandle = GetHandle();
     ++showing_;
+    // With no block to show the editor offers a new one: the number a new
+    // block takes, never one a deleted block left to its references.
+    int first = Blocks().NextFreeNumber();
     for (const cbClass& block : Blocks()) {
         if (block.GetNumber() >= 1 && block.GetNumber() <= PanelLimit()) {
-            _QSglobals.SetCurrentCommsBlock(block.GetNumber());
+            first = block.GetNumber();
             break;
         }
     }
+    _QSglobals.SetCurrentCommsBlock(first);
     for (int i = 0; i < kListedFrequencies; ++i)
         frequency_->AddString(Str(kFrequencyListTexts[i]));
     for (int text : kTypeTexts)
@@ -608,7 +612,7 @@ void TCommsBlockDlg::CmDeleteRecord()
         TApp::MessageBox(nullptr, GetHandle(), Str(kStrCbLastDeleted), Str(kStrApplicationMessage),
                          MB_OK | MB_ICONEXCLAMATION);
         Blocks().Clear();
-        _QSglobals.SetCurrentCommsBlock(1);
+        _QSglobals.SetCurrentCommsBlock(Blocks().NextFreeNumber());
         TellBrowser(CM_REFILLBLOCKS, true);
         Destroy(IDCANCEL);
         return;

@@ -150,6 +150,14 @@ void TLEDTagsPage::SetupWindow()
     for (std::size_t i = 0; i < clears_.size(); ++i) {
         if (clears_[i] && slots_[i] == 0)
             clears_[i]->EnableWindow(false);
+        // A stored tag the project no longer has stays stored until the
+        // engineer clears or replaces it; the list says so instead of
+        // showing an empty box.
+        if (combos_[i] && slots_[i] != 0 && combos_[i]->GetSelIndex() < 0) {
+            const int index = combos_[i]->InsertString(Str(kStrLedTagMissing), 0);
+            combos_[i]->SetItemData(index, static_cast<std::uintptr_t>(slots_[i]));
+            combos_[i]->SetSelIndex(index);
+        }
     }
     if (IsGraphic()) {
         for (int slot = 0; slot < kLedDataSlotCount; ++slot)

@@ -230,11 +230,12 @@ TEST_F(MessageElemTest, ANewElementTakesTag1Table1AndItsSizeFromTheBox)
     EXPECT_EQ(element.GetTextSize(), TSize(2, 2));
     EXPECT_EQ(element.GetRect(), TRect(200, 300, 200 + 84 * 20, 300 + 16 * 20));
     EXPECT_EQ(element.GetTypeName(), "obj_msg");
-    EXPECT_EQ(element.GetTableName(), "no tag");
+    EXPECT_EQ(element.GetTableName(), "message table 1, which the project does not have");
     ReportLines lines;
     element.Describe(4, lines, 0);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "Point tag LEVEL; table name: no tag; Horizontal; left justified; size 2/2");
+    EXPECT_EQ(lines[1], "Point tag LEVEL; table name: message table 1, which the project does not have; Horizontal; "
+                        "left justified; size 2/2");
 }
 
 TEST_F(MessageElemTest, SizesStayWithinOneToSixAndTheScreen)

@@ -4,11 +4,13 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/operation_string_ids.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/db/tag_reference.h"
+#include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/ui/tag_combo_box.h"
 #include "plintvlr/shell/controls/num_edit.h"
 #include "plintvlr/shell/controls/value_edit.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -62,6 +65,21 @@ bool HasTag(int kind)
 int PanelType()
 {
     return _QSglobals.GetDatabase().GetPanelType();
+}
+
+// A page stored in the project, or the one open in the page editor (a new
+// page counts from its first showing).
+bool IsProjectPage(int page)
+{
+    if (page < 1)
+        return false;
+    if (const ActivePageEditor* editor = GetActivePageEditor(); editor && editor->GetEditedPage() == page)
+        return true;
+    // Room for any record; a damaged page is still the project's.
+    std::vector<std::uint8_t> record(0xFFFF);
+    std::uint16_t length = static_cast<std::uint16_t>(record.size());
+    const int code = _QSglobals.GetDatabase().GetPage(static_cast<std::uint32_t>(page), record.data(), length);
+    return code == DF_OK || code == DF_BAD_CHECK;
 }
 
 }  // namespace
@@ -458,7 +476,19 @@ bool TOperationDlg::StoreOperation()
         break;
     }
     case kOperationGoto:
-        key.SetGotoPage(untouched(*page_, loadedPageText_) ? loaded_.GetGotoPage() : page_->GetValue());
+        if (untouched(*page_, loadedPageText_)) {
+            key.SetGotoPage(loaded_.GetGotoPage());
+            break;
+        }
+        // A Goto to a page the project lacks would lead nowhere, or to
+        // whatever page is made with that number later.
+        if (!IsProjectPage(page_->GetValue())) {
+            char text[300];
+            std::snprintf(text, sizeof text, Str(kStrNoSuchPage), page_->GetValue(), page_->GetValue());
+            AppMessageBox(GetHandle(), text, Str(kStrNoSuchPageCaption), MB_OK | MB_ICONEXCLAMATION);
+            return false;
+        }
+        key.SetGotoPage(page_->GetValue());
         break;
     case kOperationMacro:
         key.SetType(TFkey::kMacro);

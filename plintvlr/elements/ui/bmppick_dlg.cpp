@@ -167,6 +167,7 @@ void bmppickDlg::SetupWindow()
             if (entry->GetBitmapIndex() == wanted) {
                 list_->SetSelIndex(i);
                 list_->SetCaretIndex(i);
+                EnableRemoveFor(entry);
                 break;
             }
         }
@@ -316,7 +317,8 @@ void bmppickDlg::EnableRemoveFor(const lbDraw* entry)
     if (!entry)
         return;
     const int index = entry->GetBitmapIndex();
-    remove_->EnableWindow(index >= 0 && index < TQSBitmaps::kSlotCount);
+    // A button style's picture is the program's: push buttons need it.
+    remove_->EnableWindow(index >= 0 && index < TQSBitmaps::kSlotCount && !library_.IsStyleBitmap(index));
 }
 
 void bmppickDlg::EvSelChange()
@@ -404,7 +406,7 @@ void bmppickDlg::CmRemove()
     if (!entry)
         return;
     const int slot = entry->GetBitmapIndex();
-    if (slot < 0 || slot >= TQSBitmaps::kSlotCount)
+    if (slot < 0 || slot >= TQSBitmaps::kSlotCount || library_.IsStyleBitmap(slot))
         return;
     // Elements that show the bitmap would lose their picture unseen: say
     // where and let the engineer keep it. Elements store slot + 1.

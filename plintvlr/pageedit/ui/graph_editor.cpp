@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -383,13 +384,17 @@ void TGraphEditor::CmNewPage()
 {
     if (!AskSave())
         return;
+    // A missing page that operations still go to keeps its number from the
+    // new page: their Goto would lead to it unseen.
+    const std::set<std::uint32_t> referenced = ReferencedNumbers(UseKind::Page);
+    const auto isFree = [&](int n) { return !IsStoredPage(n) && !referenced.contains(static_cast<std::uint32_t>(n)); };
     int found = 0;
     for (int n = page_ + 1; n <= MaxPage() && !found; ++n) {
-        if (!IsStoredPage(n))
+        if (isFree(n))
             found = n;
     }
     for (int n = 1; n < page_ && !found; ++n) {
-        if (!IsStoredPage(n))
+        if (isFree(n))
             found = n;
     }
     if (!found) {
@@ -403,7 +408,9 @@ void TGraphEditor::CmNewPage()
 
 void TGraphEditor::CmDeletePage()
 {
-    if (Ask(GetHandle(), kStrAreYouSureDelete, kStrDeleteGraphicPage, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    const std::string used = PageInUseQuestion(page_);
+    if (Ask(GetHandle(), used.empty() ? std::string(Str(kStrAreYouSureDelete)) : used, kStrDeleteGraphicPage,
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     const int deleted = page_;
     if (IsStoredPage(deleted) || unreadable_) {

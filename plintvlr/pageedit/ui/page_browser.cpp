@@ -8,6 +8,7 @@
 #include "plintvlr/db/quellstor.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/page_transfer.h"
+#include "plintvlr/pageedit/page_uses.h"
 #include "plintvlr/pageedit/pageedit_string_ids.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/browser_string_ids.h"
@@ -448,7 +449,8 @@ void tppickDlg::CmCut()
             browsedEditor->GetEditorWindow()->SendMessage(WM_COMMAND, CM_DELETEPAGERECORD);
         return;
     }
-    if (Ask(GetHandle(), Str(kStrDeletePageAsk), Str(kStrDeletePageCaption)) != IDYES)
+    const std::string used = PageInUseQuestion(page);
+    if (Ask(GetHandle(), used.empty() ? Str(kStrDeletePageAsk) : used.c_str(), Str(kStrDeletePageCaption)) != IDYES)
         return;
     if (!CopyPage(page))
         return;

@@ -444,12 +444,12 @@ TEST_F(ReportReaderTest, SectionsAndLines)
     const std::string analog = "NEW\tR0001\tA\t\tA\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\t"
                                "None\tNo\t0\t0";
     const Case cases[] = {
-        {"lines before the first section and \\Sysdata count as non-importable",
+        {"lines before the first section and \\Sysdata count as non-importable records, a record a run of lines",
          "stray\r\nlines\r\n\\Analog\r\n!Tag Name\r\n" + analog + "\r\n\\Sysdata\r\nDatabase Information\r\n"
-         "DatabaseName\tX\r\n",
+         "DatabaseName\tX\r\nPanel Type\t14\r\n\r\nSystem Passwords\r\nLevel 1\t\r\n\r\n\r\nClock Communications\r\n",
          kImportAll,
-         {"2 non-importable records skipped.", "Importing analog tags ...", "1 analog tag imported.",
-          "2 non-importable records skipped."}},
+         {"1 non-importable record skipped.", "Importing analog tags ...", "1 analog tag imported.",
+          "3 non-importable records skipped."}},
         {"section words in any case, \\Comms is the comms blocks", "\\ANALOG\r\n\\Comms\r\n\\oVeRvIeW\r\n",
          kImportAll,
          {"Importing analog tags ...", "Importing comms blocks ...", "Importing overview groups ..."}},

@@ -663,6 +663,9 @@ void editmsg_Dlg::StartNewTable()
     rows_->GetTextList()->ClearList();
     LoadTable(-1);
     rows_->NewEntry();
+    // The blank row a new table opens with is not an edit: leaving the
+    // untouched table asks nothing.
+    modified_ = false;
 }
 
 void editmsg_Dlg::CmNewRecord()

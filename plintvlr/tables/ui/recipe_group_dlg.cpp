@@ -15,6 +15,7 @@
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/dataelements/ui/operation_dlg.h"
 #include "plintvlr/db/tag_names.h"
@@ -464,7 +465,10 @@ bool TRecipeGroupDlg::RefusedInUse(const std::string& name, int textId, int capt
     const TRecipeGroup* group = Recipes().FindByName(name);
     if (!group || group->GetUseCount() <= 0)
         return false;
-    Tell(std::string(Str(textId)) + Str(kStrRgBecauseInUse), captionId, MB_OK | MB_ICONSTOP);
+    // The places, so that the engineer knows which operations to change.
+    const std::vector<std::string> uses = FindUses(UseKind::RecipeGroup, group->GetNumber());
+    Tell(std::string(Str(textId)) + Str(kStrRgBecauseInUse) + (uses.empty() ? "" : "\n" + UseListText(uses)),
+         captionId, MB_OK | MB_ICONSTOP);
     return true;
 }
 

@@ -570,9 +570,10 @@ bool TagEdit::AskDelete()
         tag.GetNumber() == 0 ? std::string()
                              : InUseQuestion(Str(kStrTagInUse), tag.GetName(),
                                              analog_ ? UseKind::AnalogTag : UseKind::DigitalTag, tag.GetNumber());
+    const int caption = analog_ ? kStrTagDeleteCaption : kStrTagDeleteDigitalCaption;
     if (question.empty())
-        return Message(kStrTagSureDelete, kStrTagDeleteCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-    return TApp::MessageBox(TApp::Current(), GetHandle(), question.c_str(), Str(kStrTagDeleteCaption),
+        return Message(kStrTagSureDelete, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return TApp::MessageBox(TApp::Current(), GetHandle(), question.c_str(), Str(caption),
                             MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 

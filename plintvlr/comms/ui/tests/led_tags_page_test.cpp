@@ -144,12 +144,14 @@ TEST_F(LedTagsTest, ATextPanelStoresFunctionKeyTagsAndKeepsTheKeysItHasNoControl
     EXPECT_EQ(System(kRecSystemSettings)[2], 2);
 
     // F5 to F8, stored before, keep their tags; F2 names a tag the project
-    // lacks: it shows none and keeps it.
+    // lacks: it says so, not an empty box, and keeps it.
     PutSystem(kRecFKeyTags, HexVector("7D 00 F3 02 80 09 00 00 00 00 00 01 00 02 00 03 00 01 80"));
     TLEDTagsPage& again = OpenLedPage(sheet);
     EXPECT_EQ(List(again, kLedTagCombos[0]).GetText(), "STOP");
-    EXPECT_EQ(List(again, kLedTagCombos[1]).GetText(), "");
+    EXPECT_EQ(List(again, kLedTagCombos[1]).GetText(), "(a tag the project no longer has)");
+    EXPECT_EQ(again.GetSlotTag(1), 9);
     EXPECT_TRUE(Enabled(again, kLedClearButtons[1]));
+    Screenshot(*sheet, "system_settings_status_led_missing_tag");
     driver.SelectComboItem(again, kLedTagCombos[0], "RUN");
     Ok(*sheet);
     EXPECT_EQ(System(kRecFKeyTags), HexVector("7D 00 F3 01 80 09 00 00 00 00 00 01 00 02 00 03 00 01 80"));

@@ -307,7 +307,11 @@ TEST_F(SysDataSheetTest, ArrowKeysTooLongToStoreAreRefusedAndNothingOfThePageIsW
 
 TEST_F(SysDataSheetTest, TheArrowKeysAreEditedInTheFunctionKeyDialogAndStoredInRecord119)
 {
-    Open(9);
+    // Page 1, where the up arrow's Goto goes.
+    Open(9, [](adatabase& db) {
+        const std::uint8_t page1[] = {1, 0, 0};
+        ASSERT_EQ(db.PutPage(1, page1, sizeof page1), 0);
+    });
     EXPECT_EQ(TTestDriver::TemplateLayoutFaults(IDD_SETTINGS_PAGE), std::vector<std::string>{});
     TSysDataSheet& sheet = OpenSheet();
     TSettingsPage& page = sheet.GetSettingsPage();

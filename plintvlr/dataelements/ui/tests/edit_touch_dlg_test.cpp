@@ -355,6 +355,9 @@ TEST_F(TouchDialogTest, TagKindsRefuseOkWithoutATagAndGotoAndMacroNeedNone)
     EXPECT_EQ(CountDialogs<TEditTouchDlg>(), 1);
     EXPECT_EQ(Stored(region), kHead + "1C 29 35 00");
 
+    // A page the project has.
+    const std::uint8_t page12[] = {12, 0, 0};
+    ASSERT_EQ(Db().PutPage(12, page12, sizeof page12), 0);
     Choose(dialog, "Goto");
     driver.Focus(dialog, IDC_OP_PAGE);
     driver.PressKey('A', MK_CONTROL);

@@ -196,6 +196,36 @@ TEST_F(FunctionKeyDialogTest, NoKeyIsTakenOffThePageWhileTheDialogCanStillReachI
     EXPECT_TRUE(Model().IsModified());
 }
 
+// A Goto goes to a page the project has: "Goto 50" where there is no page
+// 50 is refused with the reason and stores nothing; a stored page is taken.
+TEST_F(FunctionKeyDialogTest, AGotoTakesOnlyAPageTheProjectHas)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const std::uint8_t page7[] = {7, 0, 0};
+    ASSERT_EQ(Db().PutPage(7, page7, sizeof page7), 0);
+    PVneweditfkeyDlg& dialog = Edit(2);
+    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+    TypePage(dialog, "50");
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    ASSERT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(prompts_.Shown()[0].text, "Operation was not completed. The project has no page 50 to go to.\n"
+                                        "Choose one of its pages, or make page 50 first.");
+    EXPECT_EQ(prompts_.Shown()[0].caption, "Error: goto page");
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
+    if (const EFKeyElem* key = Key(2)) {
+        EXPECT_NE(key->GetKeyOperation().GetGotoPage(), 50);
+    }
+
+    TypePage(dialog, "7");
+    driver.Click(dialog, IDC_OP_OK);
+    driver.ProcessEvents();
+    EXPECT_EQ(prompts_.Shown().size(), 1u);
+    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    ASSERT_NE(Key(2), nullptr);
+    EXPECT_EQ(Key(2)->GetKeyOperation().GetGotoPage(), 7);
+}
+
 TEST_F(FunctionKeyDialogTest, DeleteAsksAndTakesTheKeyOffThePage)
 {
     OpenTagCanvas(kTouchCellPanel);

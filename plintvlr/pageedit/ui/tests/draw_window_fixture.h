@@ -59,6 +59,9 @@ public:
     }
     bool AskSave() override { return true; }
     void OpenPage(int page) override { openedPages.push_back(page); }
+    // The canvas is page 1 as the editor shows it: a page of the project,
+    // which a Goto may name, stored or not.
+    int GetEditedPage() const override { return 1; }
 
     DrawWindow* canvas = nullptr;
     TMDIClient* client = nullptr;

@@ -532,6 +532,21 @@ TEST_F(MessageTableTest, DeleteAsksNothingAndLeavesNoRecord)
     EXPECT_EQ(e.GetTableNumber(), -1);
     EXPECT_EQ(MessageTableRegistry()->Find("Gone"), 0u);
     EXPECT_EQ(page_.heard, 1);
+
+    // The blank table shown after the delete is nobody's edit: New Record
+    // leaves it, and the next blank one, without a question.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        driver.ProcessEvents();
+    }
+    EXPECT_TRUE(Boxes().empty()) << Boxes()[0];
+    // A name typed is an edit: New Record asks about it.
+    SetName(e, "Typed");
+    driver.AnswerMessageBox(IDNO);
+    EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Do you want to save?");
 }
 
 TEST_F(MessageTableTest, BrowserClipboard)

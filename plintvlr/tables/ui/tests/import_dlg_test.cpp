@@ -15,6 +15,7 @@
 #include "plintvlr/tables/database_report.h"
 #include "plintvlr/tables/ui/dbaserpt_dlg.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -234,6 +235,25 @@ TEST_F(ImportDlgTest, TextPanelsCountTheirMissingSectionsSkipped)
         EXPECT_EQ(Progress(d), ">>Importing comms blocks ...\r\n>>1 comms block skipped.\r\n"
                                ">>Importing message tables ...\r\n>>1 message table skipped.\r\n"
                                ">>Importing overview groups ...\r\n>>1 overview group skipped.\r\n");
+        driver.Click(d, IDCANCEL);
+    });
+}
+
+// The system data of a report is not imported: it is counted by its
+// records (Database Information, the two ports, System Settings, System
+// Passwords, Clock Communications), not by its lines.
+TEST_F(ImportDlgTest, SystemDataIsCountedByItsRecords)
+{
+    MDIFrame& frame = StartOn("LINE1", 14);
+    const std::string report = BuildDatabaseReport(kReportSystem);
+    ASSERT_GT(std::count(report.begin(), report.end(), '\n'), 20) << report;
+    const std::string path = WriteReport("system.rpt", report);
+    Import(frame, [&](TDialog& d) {
+        d.SetDlgItemText(IDC_IMPORT_NAME, path.c_str());
+        driver.Click(d, IDC_IMPORT_START);
+        ReadToTheEnd(d);
+        EXPECT_EQ(Progress(d), ">>6 non-importable records skipped.\r\n");
+        Screenshot(d, "import_system_data_records");
         driver.Click(d, IDCANCEL);
     });
 }
