@@ -88,4 +88,13 @@ void RegisterCommsCoreServices()
                              GetLe16(&settings[offset]));
         }
     });
+    // The page the panel shows first; 0 leaves the choice to the panel.
+    SetUseCollector("start-up page", [](const UseSink& sink) {
+        adatabase& db = _QSglobals.GetDatabase();
+        if (!db.IsOpen())
+            return;
+        const SettingsRecord settings = ReadSettingsRecord(db);
+        if (const std::uint16_t page = GetLe16(&settings[kSettingsStartupPage]))
+            sink(UseKind::Page, page, FindStringText(kStrUseStartupPage));
+    });
 }

@@ -8,7 +8,10 @@
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
 
+#include "plintvlr/comms/settings_records.h"
 #include "plintvlr/comms/tests/channel_project.h"
+#include "plintvlr/comms/ui/settings_page.h"
+#include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/dataelements/ecb_elem.h"
@@ -267,6 +270,55 @@ TEST_F(InUseRefusal, ARecipeGroupsRefusalSaysWhereItIsUsed)
     EXPECT_EQ(boxes[0].text, "Deleting this recipe is not allowed\nbecause it has been used by recipe operating "
                              "objects.\n    Page 1: touch region\n");
     EXPECT_NE(GetProjectRecipeList()->FindByName("Mix"), nullptr);
+    End();
+}
+
+// The page the panel shows first is a use of that page like a Goto: its
+// delete names the setting, and New Record passes over the number while the
+// setting still names it.
+TEST_F(InUseRefusal, TheStartUpPageIsAskedAboutAndKeepsItsNumber)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMSETTINGS));
+    driver.ProcessEvents();
+    auto* sheet = dynamic_cast<TSysDataSheet*>(Editor(TEditorKind::SystemSettings));
+    ASSERT_NE(sheet, nullptr);
+    TSettingsPage& settings = sheet->GetSettingsPage();
+    driver.Focus(settings, IDC_SET_STARTUP_PAGE);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("2");
+    driver.PressKey(VK_RETURN);  // the sheet's OK
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(TEditorKind::SystemSettings), nullptr);
+    const auto stored = Record(kTableSystem, kRecSystemSettings);
+    ASSERT_EQ(stored.size(), kSettingsRecordLength);
+    ASSERT_EQ(stored[kSettingsStartupPage] | stored[kSettingsStartupPage + 1] << 8, 2);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    PageEditor().GoToPage(2);
+    driver.ProcessEvents();
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 2);
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, "in_use_question_start_up_page");
+        driver.Click(box, IDYES);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Delete graphic page");
+    EXPECT_EQ(boxes[0].text.rfind("Graphic page 2 is used by:\n    System settings: Start-up Page\n", 0), 0u)
+        << boxes[0].text;
+    EXPECT_TRUE(Record(kTablePages, 2).empty());
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 1);
+
+    // Pages 3 and 4 are stored; 2 is still named by the setting.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(PageEditor().GetCurrentPage(), 5);
+    EXPECT_FALSE(PageEditor().IsPageStored());
     End();
 }
 
