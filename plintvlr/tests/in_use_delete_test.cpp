@@ -68,7 +68,7 @@ public:
     // Comms blocks 1 and 2, message tables 2 "Pumps" and 3 "Valve" and
     // recipe group 1 "Mix"; block 1 is read by tag FLOW and embedded in page
     // 3, whose message display shows table 2; a touch region of page 4 goes
-    // to page 3.
+    // to page 3, which page 4 also takes as its template.
     void MakeProject()
     {
         PageSession::MakeProject("INUSE", [] {
@@ -116,6 +116,7 @@ public:
             keys.Add(std::move(touch));
             PageRecord::Contents page4;
             page4.elements = &keys;
+            page4.templatePage = 3;
             ASSERT_TRUE(PageRecord::Build(4, page4, record, usage));
             ASSERT_EQ(db.PutPage(4, record.data(), static_cast<std::uint16_t>(record.size())), 0);
 
@@ -193,7 +194,7 @@ const InUseCase kCases[] = {
     {"MessageTableCut", CM_MESSAGETABLES, kTableMessages, kUsedTable, SelectPumpsInBrowser, CM_CUT,
      "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
     {"Page", CM_GRAPHICPAGES, kTablePages, 3, ShowPage3, CM_DELETERECORD, "Delete graphic page",
-     "Graphic page 3 is used by:", {"Page 4: touch region"}},
+     "Graphic page 3 is used by:", {"Page 4: touch region", "Page 4: template page"}},
 };
 
 TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)

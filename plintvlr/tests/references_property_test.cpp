@@ -1,7 +1,7 @@
 // Random projects in the started program: pages whose tag displays,
-// message displays, bitmaps, touch regions and embedded comms blocks refer
-// to tags, message tables, library bitmaps, other pages (a Goto) and comms
-// blocks, overview groups of tags, the status LED tags and the start-up page
+// message displays, bitmaps, touch regions, embedded comms blocks and
+// template refer to tags, message tables, library bitmaps, other pages (a
+// Goto, a template) and comms blocks, overview groups of tags, the status LED tags and the start-up page
 // of the settings, and tags read through comms blocks. Things are deleted and new ones made in a
 // random order, as the editors delete and make them (new comms blocks and
 // pages take the number their editor offers), with the project opened again
@@ -358,6 +358,7 @@ protected:
         PageRecord::Contents contents;
         contents.elements = &elements;
         contents.blocks = &blocks;
+        contents.templatePage = static_cast<int>(Pick(Numbers(UseKind::Page)));
         std::vector<std::uint8_t> record;
         TIdCounter usage;
         ASSERT_TRUE(PageRecord::Build(key, contents, record, usage));
