@@ -8,6 +8,7 @@
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
 
+#include "plintvlr/comms/arrow_keys.h"
 #include "plintvlr/comms/settings_records.h"
 #include "plintvlr/comms/tests/channel_project.h"
 #include "plintvlr/comms/ui/settings_page.h"
@@ -21,6 +22,7 @@
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/pageedit/page_record.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
@@ -32,6 +34,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -320,6 +323,47 @@ TEST_F(InUseRefusal, TheStartUpPageIsAskedAboutAndKeepsItsNumber)
     driver.ProcessEvents();
     EXPECT_EQ(PageEditor().GetCurrentPage(), 5);
     EXPECT_FALSE(PageEditor().IsPageStored());
+    End();
+}
+
+// The arrow keys of the settings are uses as a function key's operation
+// is: of the page a Goto goes to, of the tag a write writes.
+TEST_F(InUseRefusal, TheArrowKeysAreUsesOfThePageAndTagTheirOperationsName)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ArrowKeys keys;
+    TFkey gotoPage2;
+    ASSERT_TRUE(gotoPage2.SetGotoPage(2));
+    keys.Key(kUpArrowKey).SetFunctionString(gotoPage2.FunctionBytes());
+    TFkey writeTag1;  // a direct write of analog tag 1
+    ASSERT_EQ(writeTag1.GetType(), TFkey::kWrite);
+    keys.Key(kDownArrowKey).SetFunctionString(writeTag1.FunctionBytes());
+    TIdCounter recipeUses;
+    const auto record = keys.Write(recipeUses);
+    ASSERT_TRUE(record && !record->empty());
+    ASSERT_EQ(_QSglobals.GetDatabase().PutSystemRecord(kRecArrowKeys, record->data(),
+                                                       static_cast<std::uint16_t>(record->size())),
+              0);
+    const std::vector<std::string> tagUses = FindUses(UseKind::AnalogTag, 1);
+    EXPECT_NE(std::find(tagUses.begin(), tagUses.end(), "System settings: Down-Arrow Key"), tagUses.end());
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    PageEditor().GoToPage(2);
+    driver.ProcessEvents();
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 2);
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Graphic page 2 is used by:\n    System settings: Up-Arrow Key\n", 0), 0u)
+        << boxes[0].text;
+    ASSERT_TRUE(Record(kTablePages, 2).empty());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(PageEditor().GetCurrentPage(), 5);
     End();
 }
 
