@@ -213,6 +213,23 @@ void TTestDriver::TypeKeys(std::string_view text)
     }
 }
 
+void TTestDriver::TypeKeys(std::u16string_view text)
+{
+    for (const char32_t c : QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
+        QWidget* target = KeyTarget();
+        if (target && c < 0x100) {
+            SendChar(target, static_cast<char>(c));
+        } else if (target) {
+            // As a keyboard layout that has the character types it: the key
+            // is the character's upper case, the text the character.
+            const QString typed = QString::fromUcs4(&c, 1);
+            const auto key = static_cast<Qt::Key>(typed.toUpper().toUcs4().value(0, c));
+            QTest::sendKeyEvent(QTest::Click, target, key, typed, Qt::NoModifier);
+        }
+        ProcessEvents();
+    }
+}
+
 void TTestDriver::PressKey(UINT virtualKey, UINT keys)
 {
     QWidget* target = KeyTarget();
