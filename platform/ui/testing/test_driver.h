@@ -54,6 +54,13 @@ public:
 
     // Delivers what is pending: posted messages, queued calls, deferred deletions.
     void ProcessEvents();
+    // From now on, for the driver's life, top-level windows are framed as a
+    // desktop's window manager frames them: only once they are shown (when
+    // events are processed, or a modal loop starts), with a caption and
+    // borders. Offscreen, Qt frames a window from its creation on, so a size
+    // given before the frame is known would otherwise never be seen as the
+    // desktop takes it.
+    void FrameLikeADesktop();
     // Shows a top-level window (creating it first if need be) and makes it active.
     void Show(TWindow& window);
 
@@ -233,6 +240,7 @@ private:
     std::deque<Expected> expected_;
     std::vector<ShownMessageBox> shown_;
     std::size_t beepsAtStart_ = 0;
+    bool framesLikeADesktop_ = false;
 
     // Frames, bars and common dialogs.
     void InstallFrameHooks();
