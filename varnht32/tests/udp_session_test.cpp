@@ -665,7 +665,9 @@ TEST_F(UdpSessionTest, BroadcastsLeaveUnnumberedAndAnIdentityAnnouncementReaches
   EXPECT_EQ(sent[0].bytes, (Bytes{'S', 30, 254, 254, 3, 20}));
   EXPECT_NE(PeerOf(kPeer).flags & vnh::kPeerFirstContact, 0);
   // All-node status: a connect request to every node, ended after 2000 ms.
-  static int done = 0;
+  // (The callback takes no context: a static, counted from 0 in every run.)
+  static int done;
+  done = 0;
   {
     vnh::MutexLock lock;
     vnh::UdpNodeStatus(0, [](std::uint32_t) { ++done; });
