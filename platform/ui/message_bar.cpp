@@ -1,5 +1,7 @@
 #include "platform/ui/message_bar.h"
 
+#include "platform/ui/application.h"
+#include "platform/ui/decorated_frame.h"
 #include "platform/ui/text_gadget.h"
 
 TMessageBar::TMessageBar(TWindow* parent, TModule* module)
@@ -31,4 +33,23 @@ std::string TMessageBar::GetShownText() const
 void TMessageBar::Show()
 {
     message_->SetText(GetShownText().c_str());
+}
+
+TMessageBar* ProgramStatusLine()
+{
+    TApplication* app = TApplication::Current();
+    auto* frame = app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr;
+    return frame ? frame->GetMessageBar() : nullptr;
+}
+
+void SayInStatusLine(const std::string& text)
+{
+    if (TMessageBar* bar = ProgramStatusLine())
+        bar->SetText(text.c_str());
+}
+
+void WithdrawFromStatusLine(const std::string& text)
+{
+    if (TMessageBar* bar = ProgramStatusLine(); bar && bar->GetText() == text)
+        bar->SetText("");
 }

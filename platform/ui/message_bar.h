@@ -33,3 +33,12 @@ private:
     std::string hint_;
     bool hasHint_ = false;
 };
+
+// The program's status line: the message bar of its main window, when that
+// is a decorated frame with one; null otherwise.
+TMessageBar* ProgramStatusLine();
+// Shows `text` in the program's status line; a program without one shows nothing.
+void SayInStatusLine(const std::string& text);
+// Takes `text` away again, if the status line still shows it: what a field
+// said goes with the field, so no old word stays under the next one.
+void WithdrawFromStatusLine(const std::string& text);

@@ -1,7 +1,7 @@
 #pragma once
 // Texts cross between the programs (8-bit characters) and Qt (Unicode) as
 // Latin-1, so every byte a record holds shows as one character and comes
-// back unchanged; a character typed beyond Latin-1 becomes '?'.
+// back unchanged; a character typed beyond Latin-1 is left out, and said.
 
 #include <QString>
 

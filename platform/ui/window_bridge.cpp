@@ -239,16 +239,16 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
     // Delete types nothing here, as it changes text through its key.
     UINT ch = 0;
     bool types = false;
+    // A character the programs cannot hold types nothing; the window hears
+    // of it (WM_UNICHAR), so that an edit can say what it left out.
+    bool beyond = false;
     if (!text.isEmpty() && key != Qt::Key_Delete) {
         const char16_t c = text[0].unicode();
         types = c < 0x100 && c != 0x7F;
+        beyond = c >= 0x100;
         ch = c;
-        if (!types && c >= 0x100 && !vk) {
-            ke->accept();  // a character the programs cannot hold
-            return true;
-        }
     }
-    if (!vk && !types)
+    if (!vk && !types && !beyond)
         return false;
     struct KeyDown {
         UINT before = g_keyPressed;
@@ -261,7 +261,13 @@ bool TranslateKey(TWindow& window, QObject* source, QKeyEvent* ke, bool propagat
             ke->accept();
             return true;
         }
-        Dispatch(window, WM_KEYDOWN, vk, lParam, types ? 0 : WM_KEYDOWN, vk, source, ke, propagate);
+        Dispatch(window, WM_KEYDOWN, vk, lParam, types || beyond ? 0 : WM_KEYDOWN, vk, source, ke, propagate);
+    }
+    if (beyond && IsWindow(hwnd) && MnemonicLetter(*ke) == 0) {
+        for (const char32_t code : text.toUcs4()) {
+            if (code >= 0x100 && IsWindow(hwnd))
+                Dispatch(window, WM_UNICHAR, code, lParam, 0, 0, source, ke, propagate);
+        }
     }
     if (types && IsWindow(hwnd)) {
         MSG m{hwnd, WM_CHAR, ch, lParam};

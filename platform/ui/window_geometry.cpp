@@ -4,11 +4,13 @@
 #include "platform/ui/window.h"
 
 #include "platform/ui/window_api.h"
+#include "platform/ui/window_frame.h"
 
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 // ---------------------------------------------------------------- geometry
@@ -27,8 +29,10 @@ TRect TWindow::GetWindowRect() const
         return {};
     const QWidget* widget = GetWidget();
     if (widget->isWindow()) {
-        const QRect r = widget->frameGeometry();
-        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        const QRect r = widget->geometry();
+        const TFrameMargins frame = WindowFrameOf(*widget);
+        return {r.left() - frame.left, r.top() - frame.top, r.left() + r.width() + frame.right,
+                r.top() + r.height() + frame.bottom};
     }
     const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
     return {origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
@@ -87,21 +91,27 @@ void ResizeInside(QWidget& widget, QSize outer, QSize frame)
 
 QSize FrameRoom(const QWidget& widget)
 {
-    return widget.frameGeometry().size() - widget.size();
+    const TFrameMargins frame = WindowFrameOf(widget);
+    return {frame.left + frame.right, frame.top + frame.bottom};
 }
 
 // A window manager frames a window some time after it is shown: until then
-// Qt knows no frame, and an outer size given before would become the inner
-// one, so the window would grow by its frame at every start. The size is
-// given again, inside the frame, once the frame is known. A platform that
-// never frames the window (offscreen) leaves it as it is.
-class TOuterSizeKeeper : public QObject {
+// Qt knows no frame, and an outer place given before would be taken for the
+// inner one: the window would grow by its frame at every start, or a window
+// made as large as it needs would lose its frame's room inside, and one put
+// at the desktop's edge would have its caption off the screen. The size (and
+// the place) waiting are given again, outside the frame, once it is known. A
+// platform that never frames the window (offscreen) leaves it as it is.
+class TOuterPlaceKeeper : public QObject {
 public:
-    TOuterSizeKeeper(QWidget& widget, QSize outer) : QObject(&widget), widget_(widget), outer_(outer)
+    explicit TOuterPlaceKeeper(QWidget& widget) : QObject(&widget), widget_(widget)
     {
-        setObjectName(QStringLiteral("plv-outer-size"));
+        setObjectName(QStringLiteral("plv-outer-place"));
         widget.installEventFilter(this);
     }
+
+    std::optional<QSize> size;
+    std::optional<QPoint> topLeft;
 
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -112,28 +122,44 @@ public:
         if (frame.isNull())
             return false;
         widget_.removeEventFilter(this);
-        if (!(widget_.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-            ResizeInside(widget_, outer_, frame);
+        if (!(widget_.windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+            if (size)
+                ResizeInside(widget_, *size, frame);
+            if (topLeft)
+                widget_.move(*topLeft);
+        }
         deleteLater();
         return false;
     }
 
 private:
     QWidget& widget_;
-    QSize outer_;
 };
 
-void SetOuterSize(QWidget& widget, QSize outer)
+// Gives a top-level window its outer size and the place of its outer
+// top-left corner (either may be absent), again once the frame is known.
+void SetOuterPlace(QWidget& widget, std::optional<QSize> size, std::optional<QPoint> topLeft)
 {
-    // A newer size replaces one still waiting for the frame.
-    for (QObject* keeper : widget.findChildren<QObject*>(QStringLiteral("plv-outer-size"), Qt::FindDirectChildrenOnly)) {
-        widget.removeEventFilter(keeper);
-        delete keeper;
-    }
     const QSize frame = FrameRoom(widget);
-    ResizeInside(widget, outer, frame);
-    if (frame.isNull())
-        new TOuterSizeKeeper(widget, outer);
+    if (size)
+        ResizeInside(widget, *size, frame);
+    if (topLeft)
+        widget.move(*topLeft);
+    auto* keeper = widget.findChild<TOuterPlaceKeeper*>(QStringLiteral("plv-outer-place"), Qt::FindDirectChildrenOnly);
+    if (!frame.isNull()) {
+        if (keeper) {
+            widget.removeEventFilter(keeper);
+            delete keeper;
+        }
+        return;
+    }
+    // What is newer replaces what still waits for the frame.
+    if (!keeper)
+        keeper = new TOuterPlaceKeeper(widget);
+    if (size)
+        keeper->size = size;
+    if (topLeft)
+        keeper->topLeft = topLeft;
 }
 
 }  // namespace
@@ -166,10 +192,10 @@ bool TWindow::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT 
         return true;
     QWidget* widget = GetWidget();
     if (widget->isWindow()) {
-        if (!(flags & SWP_NOSIZE))
-            SetOuterSize(*widget, QSize(cx, cy));
-        if (!(flags & SWP_NOMOVE))
-            widget->move(x, y);
+        if (!(flags & SWP_NOSIZE) || !(flags & SWP_NOMOVE)) {
+            SetOuterPlace(*widget, (flags & SWP_NOSIZE) ? std::nullopt : std::optional<QSize>(QSize(cx, cy)),
+                          (flags & SWP_NOMOVE) ? std::nullopt : std::optional<QPoint>(QPoint(x, y)));
+        }
     } else {
         if (!(flags & SWP_NOSIZE) && !(flags & SWP_NOMOVE))
             widget->setGeometry(x, y, std::max(0, cx), std::max(0, cy));

@@ -2,8 +2,10 @@
 
 #include "platform/base/little_endian.h"
 #include "plintvlr/base/string_table.h"
+#include "plintvlr/comms/arrow_keys.h"
 #include "plintvlr/comms/comms_string_ids.h"
 #include "plintvlr/comms/fkey_tags.h"
+#include "plintvlr/comms/port_records.h"
 #include "plintvlr/comms/settings_records.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/project_uses.h"
@@ -87,5 +89,34 @@ void RegisterCommsCoreServices()
             NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); },
                              GetLe16(&settings[offset]));
         }
+    });
+    // What the arrow keys' operations go to, write or load, as a function
+    // key's would.
+    SetUseCollector("arrow keys", [](const UseSink& sink) {
+        adatabase& db = _QSglobals.GetDatabase();
+        if (!db.IsOpen())
+            return;
+        const auto stored = ReadSystemRecordBytes(db, kRecArrowKeys);
+        if (!stored)
+            return;
+        ArrowKeys keys;
+        const int read = keys.Read(*stored);
+        for (const int n : {kUpArrowKey, kDownArrowKey}) {
+            if (!(read & n) || !keys.IsDefined(n))
+                continue;
+            char where[64];
+            std::snprintf(where, sizeof where, FindStringText(kStrUseArrowKey),
+                          FindStringText(n == kDownArrowKey ? kStrDownArrowKey : kStrUpArrowKey));
+            keys.Key(n).NoteUses([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); });
+        }
+    });
+    // The page the panel shows first; 0 leaves the choice to the panel.
+    SetUseCollector("start-up page", [](const UseSink& sink) {
+        adatabase& db = _QSglobals.GetDatabase();
+        if (!db.IsOpen())
+            return;
+        const SettingsRecord settings = ReadSettingsRecord(db);
+        if (const std::uint16_t page = GetLe16(&settings[kSettingsStartupPage]))
+            sink(UseKind::Page, page, FindStringText(kStrUseStartupPage));
     });
 }

@@ -25,5 +25,7 @@ int WriteOptionFlagsRecord(const OptionFlagsRecord& record);
 int ReadOptionFlagsRecord(OptionFlagsRecord& record);
 
 // Registers the default option flags of new projects with the project
-// database (at start-up).
+// database, and what the settings refer to (the LED tags, the arrow keys'
+// operations, the start-up page) with the project's use collectors (at
+// start-up).
 void RegisterCommsCoreServices();

@@ -92,6 +92,8 @@ public:
     // null when there is none.
     virtual int GetEditedPage() const { return 0; }
     virtual const SizeRectArray* GetEditedElements() const { return nullptr; }
+    // The template page the shown page has now; 0 for none.
+    virtual int GetEditedTemplatePage() const { return 0; }
     virtual void OpenPage(int page) { (void)page; }
 };
 

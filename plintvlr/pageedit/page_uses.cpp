@@ -22,11 +22,12 @@ constexpr std::size_t kKeySize = 2;
 // The system key sets: records 111 to 114 of table 8.
 constexpr int kKeySets = 4;
 
-void ReadPage(const std::uint8_t* data, std::size_t length, SizeRectArray& elements, ECBElem& blocks)
+void ReadPage(const std::uint8_t* data, std::size_t length, SizeRectArray& elements, ECBElem& blocks,
+              int* templatePage = nullptr)
 {
     if (length > kKeySize)
-        PageRecord::ReadElements(elements, &blocks, nullptr, nullptr, nullptr, data + kKeySize, length - kKeySize, 0,
-                                 false, false);
+        PageRecord::ReadElements(elements, &blocks, nullptr, templatePage, nullptr, data + kKeySize,
+                                 length - kKeySize, 0, false, false);
 }
 
 // The element as the engineer knows it ("message display"), or the type
@@ -52,7 +53,7 @@ void NoteElements(const SizeRectArray& elements, const UseSink& sink, int id, in
 
 }  // namespace
 
-void ForEachPage(const std::function<void(int page, const SizeRectArray& elements, const ECBElem& blocks)>& visit)
+void ForEachPage(const std::function<void(int page, const PageContents& contents)>& visit)
 {
     adatabase& db = _QSglobals.GetDatabase();
     if (!db.IsOpen())
@@ -60,6 +61,7 @@ void ForEachPage(const std::function<void(int page, const SizeRectArray& element
     const ActivePageEditor* editor = GetActivePageEditor();
     const int edited = editor ? editor->GetEditedPage() : 0;
     const SizeRectArray* editedElements = editor ? editor->GetEditedElements() : nullptr;
+    const int editedTemplate = editor ? editor->GetEditedTemplatePage() : 0;
 
     // Room for any record, so that no page is passed over as too long.
     std::vector<std::uint8_t> record(0xFFFF);
@@ -74,12 +76,13 @@ void ForEachPage(const std::function<void(int page, const SizeRectArray& element
         if (code == DF_OK) {
             SizeRectArray elements;
             ECBElem blocks;
-            ReadPage(record.data(), length, elements, blocks);
+            int templatePage = 0;
+            ReadPage(record.data(), length, elements, blocks, &templatePage);
             if (editedElements && static_cast<int>(key) == edited) {
                 editedSeen = true;
-                visit(edited, *editedElements, blocks);
+                visit(edited, {*editedElements, blocks, editedTemplate});
             } else {
-                visit(static_cast<int>(key), elements, blocks);
+                visit(static_cast<int>(key), {elements, blocks, templatePage});
             }
         }
         if (position == 0)
@@ -87,19 +90,23 @@ void ForEachPage(const std::function<void(int page, const SizeRectArray& element
     }
     // A new page not stored yet.
     if (editedElements && edited > 0 && !editedSeen)
-        visit(edited, *editedElements, ECBElem());
+        visit(edited, {*editedElements, ECBElem(), editedTemplate});
 }
 
 void CollectPageUses(const UseSink& sink)
 {
     if (!_QSglobals.GetDatabase().IsOpen())
         return;
-    ForEachPage([&](int page, const SizeRectArray& elements, const ECBElem& blocks) {
-        NoteElements(elements, sink, page, kStrUsePageElement);
+    ForEachPage([&](int page, const PageContents& contents) {
+        NoteElements(contents.elements, sink, page, kStrUsePageElement);
         const std::string where = FormatText(Str(kStrUsePageBlocks), page);
         for (int slot = 0; slot < ECBElem::kSlots; ++slot)
-            if (const std::uint16_t block = blocks.GetBlock(slot))
+            if (const std::uint16_t block = contents.blocks.GetBlock(slot))
                 sink(UseKind::CommsBlock, block, where);
+        // A page naming itself is shown without a template.
+        if (contents.templatePage > 0 && contents.templatePage != page)
+            sink(UseKind::Page, static_cast<std::uint32_t>(contents.templatePage),
+                 FormatText(Str(kStrUsePageTemplate), page));
     });
     std::vector<std::uint8_t> record;
     for (int set = 0; set < kKeySets; ++set) {

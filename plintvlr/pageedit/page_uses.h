@@ -11,10 +11,18 @@
 class ECBElem;
 class SizeRectArray;
 
-// Calls `visit` for every page: the edited one with its elements as they
-// are now, the others as stored (a damaged page cannot be read and is
-// passed over); `blocks` are the page's embedded comms blocks as stored.
-void ForEachPage(const std::function<void(int page, const SizeRectArray& elements, const ECBElem& blocks)>& visit);
+// What ForEachPage hands over of one page: its elements, its embedded comms
+// blocks as stored and the page it takes as its template (0 for none).
+struct PageContents {
+    const SizeRectArray& elements;
+    const ECBElem& blocks;
+    int templatePage = 0;
+};
+
+// Calls `visit` for every page: the edited one with its elements and
+// template as they are now, the others as stored (a damaged page cannot be
+// read and is passed over).
+void ForEachPage(const std::function<void(int page, const PageContents& contents)>& visit);
 
 // Hands every reference of the pages and key sets to the sink.
 void CollectPageUses(const UseSink& sink);

@@ -32,7 +32,10 @@ void TPosDialog::SetupWindow()
         TRect desktop;
         ::GetWindowRect(GetDesktopWindow(), &desktop);
         const TRect place = PlaceBeside(GetWindowRect(), GetParentO()->GetWindowRect(), {}, desktop).own;
-        MoveWindow(place.left, place.top, place.Width(), place.Height(), true);
+        // Only moved: a desktop frames the dialog after it is shown, so its
+        // size read now lacks the frame, and given back it would be taken for
+        // the outer size and the dialog made the frame smaller inside.
+        SetWindowPos(nullptr, place.left, place.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
 }
 

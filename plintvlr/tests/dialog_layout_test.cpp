@@ -27,6 +27,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/db/quellstor.h"
+#include "platform/tests/scoped_env.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/testing/test_driver.h"
 
@@ -75,12 +76,15 @@ TEST(DialogLayout, EveryTemplatesTextFitsItsControlsAndClearsItsGroupFrames)
 }
 
 // The keypads as the program opens them, for every panel model that has
-// one, in the program's font: every control inside the window, every label
-// and key whole.
+// one, in the program's font and framed as a desktop frames them (once
+// shown): every control inside the window, every label and key whole, when
+// a keypad first opens (beside its owner) and when it opens again (where it
+// was left).
 TEST(DialogLayout, EveryKeypadAsOpenedHasItsControlsInsideAndItsTextsWhole)
 {
     RegisterEveryTemplate();
     TTestDriver driver;
+    driver.FrameLikeADesktop();
     TWindow owner(nullptr, "owner");
     ASSERT_TRUE(owner.Create());
     std::vector<std::string> faults;
@@ -95,21 +99,27 @@ TEST(DialogLayout, EveryKeypadAsOpenedHasItsControlsInsideAndItsTextsWhole)
     };
     for (int type = 0; type < 64; ++type) {
         const Quellstor model(type);
-        name = model.GetModelName();
-        if (name.empty())
+        if (model.GetModelName().empty())
             continue;
-        // A model without a keypad opens none: its script waits for the next.
-        if (driver.PendingAnswers() == 0)
-            driver.OnNextDialog(check);
-        const int before = opened;
-        model.ShowKeypadDialog(owner.GetHandle(), false);
-        if (opened > before)
+        // Each model's keypad has no place kept before it first opens.
+        TempFolder profile;
+        ScopedEnv profileDir("PLV_PROFILE_DIR", profile.Path().c_str());
+        for (const char* when : {" first opened", " opened again"}) {
+            name = model.GetModelName() + when;
+            // A model without a keypad opens none: its script waits for the next.
+            if (driver.PendingAnswers() == 0)
+                driver.OnNextDialog(check);
+            const int before = opened;
+            model.ShowKeypadDialog(owner.GetHandle(), false);
+            if (opened == before)
+                break;
             lastWithKeypad = type;
+        }
     }
     ASSERT_GE(lastWithKeypad, 0);
     if (driver.PendingAnswers() > 0)
         Quellstor(lastWithKeypad).ShowKeypadDialog(owner.GetHandle(), false);
-    EXPECT_GE(opened, 2) << "the panel keypad and the text panel keypad were opened";
+    EXPECT_GE(opened, 4) << "the panel keypad and the text panel keypad were opened, each twice";
     EXPECT_EQ(faults, std::vector<std::string>{});
 }
 

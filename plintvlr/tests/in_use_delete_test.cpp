@@ -8,7 +8,11 @@
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
 
+#include "plintvlr/comms/arrow_keys.h"
+#include "plintvlr/comms/settings_records.h"
 #include "plintvlr/comms/tests/channel_project.h"
+#include "plintvlr/comms/ui/settings_page.h"
+#include "plintvlr/comms/ui/sys_data_sheet.h"
 #include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/dataelements/ecb_elem.h"
@@ -18,6 +22,7 @@
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/pageedit/page_record.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
@@ -29,6 +34,7 @@
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -65,7 +71,7 @@ public:
     // Comms blocks 1 and 2, message tables 2 "Pumps" and 3 "Valve" and
     // recipe group 1 "Mix"; block 1 is read by tag FLOW and embedded in page
     // 3, whose message display shows table 2; a touch region of page 4 goes
-    // to page 3.
+    // to page 3, which page 4 also takes as its template.
     void MakeProject()
     {
         PageSession::MakeProject("INUSE", [] {
@@ -113,6 +119,7 @@ public:
             keys.Add(std::move(touch));
             PageRecord::Contents page4;
             page4.elements = &keys;
+            page4.templatePage = 3;
             ASSERT_TRUE(PageRecord::Build(4, page4, record, usage));
             ASSERT_EQ(db.PutPage(4, record.data(), static_cast<std::uint16_t>(record.size())), 0);
 
@@ -190,7 +197,7 @@ const InUseCase kCases[] = {
     {"MessageTableCut", CM_MESSAGETABLES, kTableMessages, kUsedTable, SelectPumpsInBrowser, CM_CUT,
      "Delete message table", "Message table Pumps is used by:", {"Page 3: message display"}},
     {"Page", CM_GRAPHICPAGES, kTablePages, 3, ShowPage3, CM_DELETERECORD, "Delete graphic page",
-     "Graphic page 3 is used by:", {"Page 4: touch region"}},
+     "Graphic page 3 is used by:", {"Page 4: touch region", "Page 4: template page"}},
 };
 
 TEST_P(InUseDelete, SaysWhereItIsUsedAndNoKeepsIt)
@@ -267,6 +274,96 @@ TEST_F(InUseRefusal, ARecipeGroupsRefusalSaysWhereItIsUsed)
     EXPECT_EQ(boxes[0].text, "Deleting this recipe is not allowed\nbecause it has been used by recipe operating "
                              "objects.\n    Page 1: touch region\n");
     EXPECT_NE(GetProjectRecipeList()->FindByName("Mix"), nullptr);
+    End();
+}
+
+// The page the panel shows first is a use of that page like a Goto: its
+// delete names the setting, and New Record passes over the number while the
+// setting still names it.
+TEST_F(InUseRefusal, TheStartUpPageIsAskedAboutAndKeepsItsNumber)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMSETTINGS));
+    driver.ProcessEvents();
+    auto* sheet = dynamic_cast<TSysDataSheet*>(Editor(TEditorKind::SystemSettings));
+    ASSERT_NE(sheet, nullptr);
+    TSettingsPage& settings = sheet->GetSettingsPage();
+    driver.Focus(settings, IDC_SET_STARTUP_PAGE);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("2");
+    driver.PressKey(VK_RETURN);  // the sheet's OK
+    driver.ProcessEvents();
+    ASSERT_EQ(Editor(TEditorKind::SystemSettings), nullptr);
+    const auto stored = Record(kTableSystem, kRecSystemSettings);
+    ASSERT_EQ(stored.size(), kSettingsRecordLength);
+    ASSERT_EQ(stored[kSettingsStartupPage] | stored[kSettingsStartupPage + 1] << 8, 2);
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    PageEditor().GoToPage(2);
+    driver.ProcessEvents();
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 2);
+    driver.OnNextMessageBox([&](TMessageBox& box) {
+        Screenshot(box, "in_use_question_start_up_page");
+        driver.Click(box, IDYES);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Delete graphic page");
+    EXPECT_EQ(boxes[0].text.rfind("Graphic page 2 is used by:\n    System settings: Start-up Page\n", 0), 0u)
+        << boxes[0].text;
+    EXPECT_TRUE(Record(kTablePages, 2).empty());
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 1);
+
+    // Pages 3 and 4 are stored; 2 is still named by the setting.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(PageEditor().GetCurrentPage(), 5);
+    EXPECT_FALSE(PageEditor().IsPageStored());
+    End();
+}
+
+// The arrow keys of the settings are uses as a function key's operation
+// is: of the page a Goto goes to, of the tag a write writes.
+TEST_F(InUseRefusal, TheArrowKeysAreUsesOfThePageAndTagTheirOperationsName)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ArrowKeys keys;
+    TFkey gotoPage2;
+    ASSERT_TRUE(gotoPage2.SetGotoPage(2));
+    keys.Key(kUpArrowKey).SetFunctionString(gotoPage2.FunctionBytes());
+    TFkey writeTag1;  // a direct write of analog tag 1
+    ASSERT_EQ(writeTag1.GetType(), TFkey::kWrite);
+    keys.Key(kDownArrowKey).SetFunctionString(writeTag1.FunctionBytes());
+    TIdCounter recipeUses;
+    const auto record = keys.Write(recipeUses);
+    ASSERT_TRUE(record && !record->empty());
+    ASSERT_EQ(_QSglobals.GetDatabase().PutSystemRecord(kRecArrowKeys, record->data(),
+                                                       static_cast<std::uint16_t>(record->size())),
+              0);
+    const std::vector<std::string> tagUses = FindUses(UseKind::AnalogTag, 1);
+    EXPECT_NE(std::find(tagUses.begin(), tagUses.end(), "System settings: Down-Arrow Key"), tagUses.end());
+
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    PageEditor().GoToPage(2);
+    driver.ProcessEvents();
+    ASSERT_EQ(PageEditor().GetCurrentPage(), 2);
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Graphic page 2 is used by:\n    System settings: Up-Arrow Key\n", 0), 0u)
+        << boxes[0].text;
+    ASSERT_TRUE(Record(kTablePages, 2).empty());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_EQ(PageEditor().GetCurrentPage(), 5);
     End();
 }
 

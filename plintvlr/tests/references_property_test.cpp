@@ -1,8 +1,8 @@
 // Random projects in the started program: pages whose tag displays,
-// message displays, bitmaps, touch regions and embedded comms blocks refer
-// to tags, message tables, library bitmaps, other pages (a Goto) and comms
-// blocks, overview groups of tags, the status LED tags of the settings, and
-// tags read through comms blocks. Things are deleted and new ones made in a
+// message displays, bitmaps, touch regions, embedded comms blocks and
+// template refer to tags, message tables, library bitmaps, other pages (a
+// Goto, a template) and comms blocks, overview groups of tags, the status LED tags and the start-up page
+// of the settings, and tags read through comms blocks. Things are deleted and new ones made in a
 // random order, as the editors delete and make them (new comms blocks and
 // pages take the number their editor offers), with the project opened again
 // half way; at the end every tag, table, bitmap and block is deleted (the
@@ -266,7 +266,10 @@ protected:
         pages.erase(static_cast<std::uint32_t>(Editor().GetCurrentPage()));
         if (pages.empty())
             return;
-        const std::uint32_t number = Pick(pages);
+        ASSERT_NO_FATAL_FAILURE(DeletePage(Pick(pages)));
+    }
+    void DeletePage(std::uint32_t number)
+    {
         ASSERT_EQ(SizeRectManager::DeletePage(number), 0);
         alive_.erase({UseKind::Page, number});
         deletedPages_.insert(number);
@@ -279,6 +282,14 @@ protected:
         const std::set<std::uint32_t> tags = Numbers(UseKind::DigitalTag);
         ledTag_ = tags.empty() ? 0 : Pick(tags);
         PutLe16(&settings[kSettingsSteadyTag], static_cast<std::uint16_t>(ledTag_ ? ledTag_ | 0x8000 : 0));
+        ASSERT_EQ(Db().PutSystemRecord(101, settings.data(), kSettingsRecordLength), 0);
+    }
+    // The panel starts on a random page.
+    void SetStartupPage()
+    {
+        SettingsRecord settings = ReadSettingsRecord(Db());
+        startupPage_ = Pick(Numbers(UseKind::Page));
+        PutLe16(&settings[kSettingsStartupPage], static_cast<std::uint16_t>(startupPage_));
         ASSERT_EQ(Db().PutSystemRecord(101, settings.data(), kSettingsRecordLength), 0);
     }
     void NewGroup()
@@ -347,6 +358,7 @@ protected:
         PageRecord::Contents contents;
         contents.elements = &elements;
         contents.blocks = &blocks;
+        contents.templatePage = static_cast<int>(Pick(Numbers(UseKind::Page)));
         std::vector<std::uint8_t> record;
         TIdCounter usage;
         ASSERT_TRUE(PageRecord::Build(key, contents, record, usage));
@@ -411,6 +423,7 @@ protected:
     // under the number refers to what it was made with.
     std::set<std::uint32_t> deletedPages_;
     std::uint32_t ledTag_ = 0;
+    std::uint32_t startupPage_ = 0;
     int made_ = 0;
 };
 
@@ -445,9 +458,11 @@ TEST_F(ReferencesProperty, AReferenceKeepsItsThingOrNoneThroughDeletesAndNewThin
         for (std::uint32_t page = 3; page <= 5; ++page)
             ASSERT_NO_FATAL_FAILURE(StorePage(page));
         ASSERT_NO_FATAL_FAILURE(SetLedTag());
+        ASSERT_NO_FATAL_FAILURE(SetStartupPage());
         const std::map<Reference, std::string> before = References();
         ASSERT_FALSE(before.empty());
         EXPECT_TRUE(before.contains({"System settings: Steady LED tag", UseKind::DigitalTag, ledTag_}));
+        EXPECT_TRUE(before.contains({"System settings: Start-up Page", UseKind::Page, startupPage_}));
 
         for (int step = 0; step < 40; ++step) {
             if (step == 20) {
@@ -484,6 +499,11 @@ TEST_F(ReferencesProperty, AReferenceKeepsItsThingOrNoneThroughDeletesAndNewThin
         while (!Numbers(UseKind::Bitmap).empty())
             ASSERT_NO_FATAL_FAILURE(DeleteBitmap());
         ASSERT_NO_FATAL_FAILURE(DeleteEveryBlockInTheEditor());
+        // The start-up page goes too, unless the editor shows it.
+        if (alive_.contains({UseKind::Page, startupPage_}) &&
+            static_cast<std::uint32_t>(Editor().GetCurrentPage()) != startupPage_) {
+            ASSERT_NO_FATAL_FAILURE(DeletePage(startupPage_));
+        }
         ASSERT_NO_FATAL_FAILURE(NewTag(false));
         ASSERT_NO_FATAL_FAILURE(NewTag(true));
         ASSERT_NO_FATAL_FAILURE(NewTable());

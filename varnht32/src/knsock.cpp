@@ -208,7 +208,7 @@ void SendShort(UdpSession* s, std::uint32_t peer, std::uint8_t type, std::uint8_
                std::initializer_list<std::uint8_t> options) {
   const UdpPeer* p = Peer(peer);
   std::uint8_t bytes[kDatagramHeaderBytes + kControlOptionsMax];
-  EncodeDatagramHeader(type, OwnTimeout(s), sequence, AcknowledgementFor(p), bytes);
+  EncodeDatagramHeader(type, OwnTimeout(s), sequence, p->next_expected, bytes);
   std::size_t n = kDatagramHeaderBytes;
   for (std::uint8_t o : options) bytes[n++] = o;
   SendBytes(s, p->address, bytes, n);
@@ -226,6 +226,7 @@ void SendResetControl(UdpSession* s, std::uint32_t peer) {
   UdpPeer* p = Peer(peer);
   p->next_send = 0;
   p->oldest_unacked = 0;
+  p->numbering_heard = 0;
   Stamp24(p->reset_sent_ms);
 }
 
@@ -287,7 +288,7 @@ void SendDataRecord(UdpSession* s, int i) {
   DatagramRecord& r = s->records[i];
   UdpPeer* p = Peer(r.peer);
   MessageBuffer* b = Buffer(r.buffer);
-  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, AcknowledgementFor(p), b->link);
+  EncodeDatagramHeader(kDatagramData, OwnTimeout(s), r.sequence, p->next_expected, b->link);
   if (r.tries == 0) r.first_sent = Now();
   ++r.tries;
   SendBytes(s, p->address, b->link, kLinkHeaderBytes + b->length);
@@ -784,12 +785,16 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
   p->flags &= ~kPeerStatusAsked;
 
   std::uint32_t rx = 0;
-  bool in_order = false;
   if (v.sequence < kSequenceNone) {
     if (v.sequence != p->next_expected) {
       ++s->counters.sequence_errors;
-      if (IsTakenAlready(p, v.sequence)) CountSettled(p);
-      ScheduleAck(s, peer, kSequenceErrorAckMs);
+      if (MustAnnounceStart(p)) {
+        // Our reset control says "numbering lost" (its acknowledgement 255)
+        // and, by its mark, which start of ours says it.
+        SendResetControl(s, peer);
+      } else {
+        ScheduleAck(s, peer, kSequenceErrorAckMs);
+      }
       return is_data;
     }
     if (is_data) {
@@ -801,7 +806,6 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       }
     }
     p->next_expected = NextSequence(p->next_expected);
-    in_order = true;
     if (is_data) Stamp24(p->data_taken_ms);
     if (!is_data || (p->flags & kPeerFirstContact) == 0 || !AnnounceIdentity(s, peer)) {
       ScheduleAck(s, peer, kAckDelayMs);
@@ -812,32 +816,15 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       return is_data;
     }
     p->next_expected = 0;
-    CountSettled(p);
     p->reset_taken_ms = NowMs();
     CancelScheduledAck(s, peer);
     SendAck(s, peer);
-    // A peer that asks for our numbering anew has lost it (its library
-    // started again): ours opens afresh now, not after it has refused what
-    // we send under the old one. What still waits for it goes again, unless
-    // the mark says another start of its library took the place of the one
-    // it was sent to: answers to a program that is gone would reach the new
-    // one as its own.
-    if (v.ack == kSequenceReset && p->next_send != kSequenceReset) {
-      if (PeerHasData(s, peer) && !IsAnotherStart(p, v)) {
-        SoftRestart(s, peer);
-      } else {
-        DropData(s, peer);
-        p->last_sent = p->oldest_unacked = p->next_send = kSequenceReset;
-      }
-    }
+    if (v.ack == kSequenceReset) TakeResetWithoutOurNumbering(s, peer, v);
   } else if (is_data) {
     rx = TakeReceiveBuffer();
   }
 
   TakeAcknowledgement(s, peer, v.ack);
-  // A datagram of the peer's numbering taken in order shows that numbering
-  // goes on, whatever the datagram says of ours.
-  if (in_order) CountSettled(p);
   if (is_data) {
     if (rx != 0) Deliver(rx, p->element, v);
   } else if (v.type == kDatagramControl && v.payload_length >= 1) {

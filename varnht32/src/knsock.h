@@ -62,10 +62,11 @@ struct UdpPeer {
   // 1 while our first numbering towards the peer has had no acknowledgement:
   // the peer may be holding it for a copy of an earlier start of ours.
   std::uint8_t opening_unheard : 1;
-  // 1 from the peer's "numbering lost" (acknowledgement 255) until its reset
-  // control or its next datagram in order: whether its library started anew
-  // is not known, and what we counted of it is not acknowledged meanwhile.
-  std::uint8_t count_in_doubt : 1;
+  // 1 once the peer acknowledged the numbering our last reset control
+  // opened: it holds that numbering, so a "numbering lost" (acknowledgement
+  // 255) from it is a copy of what it said before, unless a reset control
+  // of its with another start mark says that its library started anew.
+  std::uint8_t numbering_heard : 1;
 };
 static_assert(sizeof(UdpPeer) == 36);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <ctime>
 
+#include "varnht32/src/kelmnet_messages.h"
+#include "varnht32/src/message_buffers.h"
 #include "varnht32/src/node_data.h"
 
 namespace vnh {
@@ -48,18 +50,6 @@ std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
 
 }  // namespace
 
-std::uint8_t AcknowledgementFor(const UdpPeer* p) {
-  return p->count_in_doubt != 0 && p->next_expected < kSequenceNone ? kSequenceNone : p->next_expected;
-}
-
-void CountSettled(UdpPeer* p) { p->count_in_doubt = 0; }
-
-bool IsTakenAlready(const UdpPeer* p, std::uint8_t sequence) {
-  if (p->next_expected >= kSequenceNone || sequence >= kSequenceNone) return false;
-  std::uint32_t behind = SequenceDistance(sequence, p->next_expected);
-  return behind > 0 && behind <= static_cast<std::uint32_t>(kDatagramRecords);
-}
-
 void ResetPeer(UdpSession* s, std::uint32_t peer) {
   for (int i = 0; i < kDatagramRecords; ++i) {
     if (s->records[i].kind != kRecordFree && s->records[i].peer == peer) FreeRecord(s, i);
@@ -74,12 +64,17 @@ void ResetPeer(UdpSession* s, std::uint32_t peer) {
   p->flags &= static_cast<std::uint8_t>(~(kPeerAckScheduled | kPeerReportedUp | kPeerStatusAsked));
   p->flags |= kPeerResetNeeded;
   p->opening_unheard = 0;
+  p->numbering_heard = 0;
   ++s->counters.resets;
   SetNodeDown(p->element);
 }
 
 // Numbers every waiting datagram of the peer anew, after a fresh reset
-// control, and sends them again in their order.
+// control, and sends them again in their order. It runs only for a new start
+// of the peer, which holds nothing of ours, or while the peer has
+// acknowledged nothing since our last reset control: then every datagram
+// keeps the number it had, and a peer that took some of them after all
+// takes none of them twice.
 void SoftRestart(UdpSession* s, std::uint32_t peer) {
   UdpPeer* p = Peer(peer);
   int order[kDatagramRecords];
@@ -130,21 +125,19 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
       }
       p->oldest_unacked = ack;
       p->opening_unheard = 0;
+      p->numbering_heard = 1;
       return;
     }
   }
-  // A peer that asks for a new numbering right after we opened one has not
-  // seen our reset control yet, or this is a late copy of what it said
-  // before: our datagrams go again on their own time, so nothing is lost.
-  if (ack == kSequenceReset && PeerHasData(s, peer) &&
+  // "Numbering lost" from a peer that has not acknowledged our numbering:
+  // our reset control did not reach it, and goes again with what waits. Not
+  // within T of our reset control, whose acknowledgement may still be under
+  // way. From a peer that has acknowledged it, this is a copy of what it said
+  // before (the network can deliver one long after): a new start of its
+  // library would say so by its reset control's mark. Renumbering then would
+  // have the peer take again what it took already.
+  if (ack == kSequenceReset && p->numbering_heard == 0 && PeerHasData(s, peer) &&
       Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
-    // The peer may have started anew, and a new start numbers its own
-    // datagrams from 0 again: what we counted of its earlier start would
-    // reach it as our acknowledgement of its first datagrams, which it then
-    // never sends. Or it never started anew (the network delivers a late
-    // copy of what it said long ago), and what we counted still holds. Only
-    // its own word tells which, so the count is kept but not sent until then.
-    p->count_in_doubt = 1;
     SoftRestart(s, peer);
     return;
   }
@@ -178,15 +171,51 @@ bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
   return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
 }
 
+namespace {
+
 // The control carries the mark of a start of the peer's library other than
 // the one whose controls came before it.
 bool IsAnotherStart(const UdpPeer* p, const DatagramView& v) {
   return v.payload_length >= 3 && v.payload[2] != 0 && p->spare != 0 && v.payload[2] != p->spare;
 }
 
-void DropData(UdpSession* s, std::uint32_t peer) {
+bool IsConnectRequest(const DatagramRecord& r) {
+  const MessageBuffer* b = Buffer(r.buffer);
+  return b->length >= 1 && (b->message[0] & kFunctionCodeMask) == kCodeConnectRequest;
+}
+
+// Releases what waited for an earlier start of the peer's library, but for
+// connect requests: they open a session with whichever start answers. The
+// rest belongs to a session that is gone (answers to a program that has
+// ended, frames of its streams) and would reach the new start as its own.
+void DropDataOfEarlierStart(UdpSession* s, std::uint32_t peer) {
   for (int i = 0; i < kDatagramRecords; ++i) {
-    if (s->records[i].kind == kRecordData && s->records[i].peer == peer) FreeRecord(s, i);
+    const DatagramRecord& r = s->records[i];
+    if (r.kind == kRecordData && r.peer == peer && !IsConnectRequest(r)) FreeRecord(s, i);
+  }
+}
+
+}  // namespace
+
+bool MustAnnounceStart(const UdpPeer* p) {
+  return p->next_expected == kSequenceReset && p->next_send == kSequenceReset;
+}
+
+void TakeResetWithoutOurNumbering(UdpSession* s, std::uint32_t peer, const DatagramView& v) {
+  UdpPeer* p = Peer(peer);
+  if (p->next_send == kSequenceReset) return;  // our next datagram opens ours anyway
+  if (IsAnotherStart(p, v)) {
+    // Its library started anew: at once, not after it refused what we send
+    // under a numbering it never had.
+    DropDataOfEarlierStart(s, peer);
+  } else if (p->numbering_heard != 0) {
+    return;  // said before it took our numbering, and delivered after it acknowledged it
+  }
+  // Ours opens afresh now, with what still waits for the peer.
+  if (PeerHasData(s, peer)) {
+    SoftRestart(s, peer);
+  } else {
+    p->last_sent = p->oldest_unacked = p->next_send = kSequenceReset;
   }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // The numbering of the UDP session: what each side counts of the other's
 // datagrams. Acknowledgements release what the peer took; a peer given up is
-// reset; a peer that lost our numbering gets what still waits numbered anew;
-// and the start mark of a reset control tells a new numbering, or a new start
-// of the peer's library, from a late copy of the one before.
+// reset; a peer that has not taken our numbering yet gets our reset control
+// again; and the start mark of a reset control tells a new start of the
+// peer's library, and a new numbering, from a late copy of the one before.
+// A peer's new start is known by its mark alone: an acknowledgement saying
+// "numbering lost" can be a copy the network delivers long after, so it never
+// renumbers what the peer has acknowledged.
 
 #include <cstdint>
 
@@ -19,17 +22,13 @@ void Stamp24(std::uint8_t (&stamp)[3]);
 // The mark of this start of the library, sent in our control datagrams.
 std::uint8_t StartMark(std::uint32_t own);
 
-// What our datagrams to the peer acknowledge: the number we expect next from
-// it, or none while we cannot tell whether the peer's library started anew.
-std::uint8_t AcknowledgementFor(const UdpPeer* p);
-// The peer has told whether it started anew: its reset control was taken,
-// which opens our count from 0; or a datagram of its numbering arrived in
-// order, or one we took already came again (our acknowledgement of it was
-// lost, or never sent while the count was in doubt), which shows that the
-// numbering goes on. A new start numbers nothing before its reset control.
-void CountSettled(UdpPeer* p);
-// A number we took from the peer within the last datagrams it can have out.
-bool IsTakenAlready(const UdpPeer* p, std::uint8_t sequence);
+// A numbered datagram came from a peer whose numbering we do not hold, and
+// ours towards it is not open: the peer numbers for an earlier start of our
+// library. Our answer is our reset control, whose mark tells the peer that
+// this is another start.
+bool MustAnnounceStart(const UdpPeer* p);
+// The peer's reset control (taken) says that it holds no numbering of ours.
+void TakeResetWithoutOurNumbering(UdpSession* s, std::uint32_t peer, const DatagramView& v);
 
 // The peer is given up: its datagrams are released and its node goes down.
 void ResetPeer(UdpSession* s, std::uint32_t peer);
@@ -39,9 +38,6 @@ bool PeerHasData(const UdpSession* s, std::uint32_t peer);
 // The acknowledgement a datagram of the peer carries.
 void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack);
 bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v);
-bool IsAnotherStart(const UdpPeer* p, const DatagramView& v);
-// Releases every numbered datagram that waits for the peer.
-void DropData(UdpSession* s, std::uint32_t peer);
 
 // Of the session's records and sending (knsock.cpp).
 void Schedule(UdpSession* s, int i, TimeStamp due);

@@ -114,8 +114,10 @@ TEST(ClockTest, MinuteOfTheHourAndWaitingOnTheTickClock) {
   std::atomic<std::uint64_t> wraps{0};
   vnh::SetWrapState(&wraps);
   // A clock that moves 7 ms at every reading: the wait ends on the first
-  // reading at or past its time.
-  static std::atomic<std::uint32_t> moving{1000};
+  // reading at or past its time. (The source takes no context: a static, set
+  // anew in every run.)
+  static std::atomic<std::uint32_t> moving;
+  moving = 1000;
   vnh::SetTickSource([](void*) { return moving.fetch_add(7); }, nullptr);
   vnh::WaitMilliSeconds(500);
   EXPECT_EQ(moving.load(), 1000u + 7u * 73u);  // readings at +0 .. +504

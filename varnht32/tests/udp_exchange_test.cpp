@@ -350,15 +350,10 @@ TEST_F(UdpExchangeTest, UnderHeavyLossPeersGiveUpAndResetButNothingArrivesTwiceO
 
 // A late copy of a "numbering lost" acknowledgement says nothing of a new
 // start of its sender: the numbering both ways goes on, so nothing arrives
-// twice or out of order and nothing is lost.
-// Off for now: such a copy still makes the side that gets it number its
-// waiting datagrams anew (the soft restart), and once 4T have passed since
-// the other side last took a reset control of it, that side takes the new
-// numbering and delivers again what it had taken; about 1 run in 100 under
-// a load of 50 on 8 cores. Only a new start that says so with its start
-// mark, and no soft restart for a peer that has acknowledged our numbering,
-// would end that.
-TEST_F(UdpExchangeTest, DISABLED_LateCopiesOfAnAcknowledgementFromAPeerThatNeverStartedAnewChangeNoNumbering) {
+// twice or out of order and nothing is lost. (Numbering anew on such a copy
+// would have the other side, once it takes the new numbering, deliver again
+// what it had taken.)
+TEST_F(UdpExchangeTest, LateCopiesOfAnAcknowledgementFromAPeerThatNeverStartedAnewChangeNoNumbering) {
   constexpr int kEachWay = 3000;
   exchange_->late_acknowledgements = true;
   auto [a, b] = StartPair(kEachWay);
@@ -374,6 +369,38 @@ TEST_F(UdpExchangeTest, DISABLED_LateCopiesOfAnAcknowledgementFromAPeerThatNever
     EXPECT_EQ(s[i].gaps, 0) << "none lost: side " << i;
     EXPECT_EQ(s[i].received, kEachWay) << i;
   }
+}
+
+// Side 1's program is killed and started again with a library state of its
+// own: another start at the same address, which side 0 still numbers for
+// the start before. The new start answers with its reset control; by its
+// mark side 0 knows at once that it talks to another start, drops what it
+// had numbered for the earlier one and opens anew, instead of giving side 1
+// up after 5T.
+TEST_F(UdpExchangeTest, ASideStartedAnewIsKnownByItsMarkAndHeardAtOnce) {
+  auto [a, b] = StartPair(10);
+  ASSERT_NE(a, nullptr);
+  Side* s = exchange_->side;
+  ASSERT_TRUE(Run(*a, *b, 600000, [&] {
+    return s[0].received == 10 && s[1].received == 10 && s[0].idle && s[1].idle;
+  }));
+  b->Kill();
+  Child& b2 = Start(1, "b2");
+  ASSERT_EQ(b2.Run(kSetUp), 1);
+  const std::uint32_t restarted = clock_.ticks();
+  s[0].target = 20;
+  ASSERT_TRUE(Run(*a, b2, 600000, [&] { return s[0].sent == 20 && s[0].idle; }));
+  // Both go on under their new numberings.
+  s[0].target = 30;
+  s[1].target = 20;
+  ASSERT_TRUE(Run(*a, b2, 600000, [&] {
+    return s[1].last == 29 && s[0].received == 20 && s[0].idle && s[1].idle;
+  }));
+  EXPECT_LT(clock_.ticks() - restarted, 2550u) << "heard within T";
+  EXPECT_EQ(s[0].given_up, 0u);
+  EXPECT_EQ(s[0].resets, 0u);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;
+  EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
 }
 
 TEST_F(UdpExchangeTest, ANewCommunicationOwnerMakesTheSocketAgainInItsOwnProcess) {

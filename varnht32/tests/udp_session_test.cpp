@@ -126,24 +126,25 @@ class UdpSessionTest : public vnh_test::SegmentTest {
     return vnh::TheUdpSession()->peer_count;
   }
   // The peer (mark 0x21) and we have each numbered datagrams to the other:
-  // we took its 0 and 1, it acknowledged our 0 and 1, our 2 waits. T later
-  // the peer says it lost our numbering; what we send in answer is left to take.
-  void NumberBothWaysThenHearNumberingLost() {
-    Arrive(kPeer, {'!', 15, 255, 255, 15, 2, 0x21});
-    Arrive(kPeer, {'S', 15, 0, 254, 31, 0xB0});
-    Arrive(kPeer, {'S', 15, 1, 254, 31, 0xB1});
+  // we took its 0 and 1, it acknowledged our 0 and 1, our 2 waits and has
+  // just gone again, T after our reset control.
+  void NumberBothWays(std::uint32_t peer) {
+    Arrive(peer, {'!', 15, 255, 255, 15, 2, 0x21});
+    Arrive(peer, {'S', 15, 0, 254, 31, 0xB0});
+    Arrive(peer, {'S', 15, 1, 254, 31, 0xB1});
     for (int i = 0; i < 3; ++i) PollAndTake();
-    Activate(kPeer);
-    ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+    Advance(100);
+    ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 2 +0"}));
+    Activate(peer);
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 1}));
     PollAndTake();
     // (our identity announcement went first, as 0)
-    Arrive(kPeer, {'!', 15, 254, 2});
+    Arrive(peer, {'!', 15, 254, 2});
     PollAndTake();
-    ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 2}));
     ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
     Advance(2550);
-    PollAndTake();
-    Arrive(kPeer, {'!', 15, 254, 255});
+    ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
   }
 
   vnh_test::VirtualClock clock_;
@@ -386,67 +387,97 @@ TEST_F(UdpSessionTest, APeerWhoseLibraryStartedAnewIsHeardAtOnce) {
   EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
 }
 
-TEST_F(UdpSessionTest, APeerThatLostItsNumberingGetsTheWaitingDatagramsNumberedAnew) {
+// Our reset control did not reach the peer: it answers what we number with
+// "numbering lost" (acknowledgement 255). The reset control goes again, and
+// what waits goes again behind it under the numbers it had.
+TEST_F(UdpSessionTest, APeerThatHasNotTakenOurResetControlGetsItAgainWithWhatWaits) {
   Activate(kPeer);
   ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
   ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
-  PollAndTake();
-  // The peer acknowledges the identity announcement (expects 1 next)...
-  Arrive(kPeer, {'!', 15, 254, 1});
-  PollAndTake();
-  // ...then restarts: whatever it says now carries acknowledgement 255. (Said
-  // within T of our reset control it would be taken for a late copy.)
+  ASSERT_EQ(Describe(PollAndTake()),
+            (std::vector<std::string>{"! 255 255 +3", "S 0 255 +2", "S 1 255 +2", "S 2 255 +2"}));
+  // Said within T of our reset control it may be an answer sent before the
+  // peer took it.
+  Arrive(kPeer, {'?', 15, 254, 255});
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 255 +0"}));
   Advance(2550);
-  EXPECT_EQ(PollAndTake().size(), 2u) << "the two messages went again at 2548";
+  EXPECT_EQ(PollAndTake().size(), 3u) << "the three went again at 2548";
   Arrive(kPeer, {'?', 15, 254, 255});
   std::vector<SentDatagram> sent = PollAndTake();
   // The fresh reset control and the answer to the query go at once; the
-  // renumbered datagrams leave with the transmit poll, in their order.
-  EXPECT_EQ(Describe(sent),
-            (std::vector<std::string>{"! 255 255 +3", "! 254 255 +0", "S 0 255 +2", "S 1 255 +2"}));
-  EXPECT_EQ(sent[2].bytes.back(), 1);
-  EXPECT_EQ(sent[3].bytes.back(), 2);
+  // datagrams leave with the transmit poll, in their order.
+  ASSERT_EQ(Describe(sent), (std::vector<std::string>{"! 255 255 +3", "! 254 255 +0", "S 0 255 +2",
+                                                      "S 1 255 +2", "S 2 255 +2"}));
+  EXPECT_EQ(sent[2].bytes, (Bytes{'S', 15, 0, 255, 3, 20}));
+  EXPECT_EQ(sent[3].bytes.back(), 1);
+  EXPECT_EQ(sent[4].bytes.back(), 2);
   EXPECT_EQ(Counters().soft_restarts, 1u);
 }
 
-// Both ways numbered, then the peer's library starts anew and asks for our
-// numbering again. What we counted of its earlier start must not go out as
-// an acknowledgement: the new start would take it for ours of its own first
-// datagrams and drop them unsent. Nor may we say that we lost its numbering
-// (255): a peer that did not start anew would number anew what we took.
-TEST_F(UdpSessionTest, APeerStartedAnewIsNotAcknowledgedWhatItsEarlierStartSent) {
-  NumberBothWaysThenHearNumberingLost();
-  std::vector<SentDatagram> sent = PollAndTake();
-  ASSERT_FALSE(sent.empty());
-  for (const SentDatagram& d : sent) EXPECT_EQ(d.bytes[3], 254) << "no acknowledgement: " << Describe(d);
-  // ...and opens its own, whose first datagram is taken.
-  Arrive(kPeer, {'!', 15, 255, 0, 15, 2, 0x5A});
-  Arrive(kPeer, {'S', 15, 0, 1, 31, 0xC0});
-  PollAndTake();
-  PollAndTake();
-  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
-  EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xC0}));
-  EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
+// A peer that acknowledged our numbering holds it: a "numbering lost" from it
+// is a copy the network delivers late, of what it said before it took our
+// reset control. Numbering anew then would have the peer take again what it
+// took already. Both numberings go on as they were: what waits keeps its
+// number, and what the peer sends is taken and acknowledged by our count.
+TEST_F(UdpSessionTest, ANumberingLostFromAPeerThatAcknowledgedOursChangesNoNumbering) {
+  struct Case {
+    const char* what;
+    Bytes late;
+  } cases[] = {
+      {"an acknowledgement", {'!', 15, 254, 255}},
+      {"a query", {'?', 15, 254, 255}},
+      {"a datagram the peer sends again", {'S', 15, 1, 255, 31, 0xB1}},
+  };
+  std::uint32_t host = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t peer = Loopback(host++);
+    vnh_test::ReceivedMessages().clear();
+    NumberBothWays(peer);
+    Arrive(peer, c.late);
+    Poll();
+    Advance(10);
+    for (const SentDatagram& d : PollAndTake()) {
+      EXPECT_NE(d.bytes[2], 255) << "no reset control: " << Describe(d);
+      EXPECT_EQ(d.bytes[3], 2) << "our count goes on: " << Describe(d);
+    }
+    Advance(2538);
+    EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"S 2 2 +2"}));
+    EXPECT_EQ(Counters().soft_restarts, 0u);
+    // The peer goes on with its numbering and takes our 2.
+    Arrive(peer, {'S', 15, 2, 3, 31, 0xB2});
+    PollAndTake();
+    Advance(100);
+    EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 3 +0"}));
+    ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
+    EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xB2}));
+    EXPECT_EQ(PeerOf(peer).oldest_unacked, 3);
+  }
 }
 
-// The same "numbering lost" from a peer that never started anew: a copy that
-// the network held back since the peer's first contact. Its numbering goes on
-// as we counted it: what we took is not taken again but acknowledged, and the
-// next is taken.
-TEST_F(UdpSessionTest, APeerThatNeverStartedAnewGoesOnWithItsNumbering) {
-  NumberBothWaysThenHearNumberingLost();
-  for (const SentDatagram& d : PollAndTake()) EXPECT_EQ(d.bytes[3], 254) << Describe(d);
-  Arrive(kPeer, {'S', 15, 1, 0, 31, 0xB1});  // sent again: our acknowledgement was lost
-  PollAndTake();
+// Our library started anew; the peer still numbers for the start before.
+// What it sends is answered with our reset control, whose mark tells the
+// peer that another start answers: it opens anew at once instead of giving
+// us up after 5T.
+TEST_F(UdpSessionTest, ADatagramNumberedForAnEarlierStartOfOursIsAnsweredWithOurResetControl) {
+  Arrive(kPeer, {'S', 15, 7, 3, 31, 0xA7});
+  std::vector<SentDatagram> sent = PollAndTake();
+  ASSERT_EQ(Describe(sent), (std::vector<std::string>{"! 255 255 +3"}));
+  EXPECT_EQ(sent[0].bytes, (Bytes{'!', 30, 255, 255, 30, 2, Mark()}));
+  EXPECT_EQ(sent[0].to, kPeer);
+  // Once said, the next such datagram only hears that its numbering is lost.
+  Arrive(kPeer, {'S', 15, 8, 3, 31, 0xA8});
+  EXPECT_TRUE(PollAndTake().empty());
   Advance(10);
-  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 2 +0"}));
-  Arrive(kPeer, {'S', 15, 2, 0, 31, 0xB2});
+  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 255 +0"}));
+  EXPECT_TRUE(vnh_test::ReceivedMessages().empty());
+  // The peer opens anew, having taken our numbering, and is heard.
+  Arrive(kPeer, {'!', 15, 255, 0, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 0, 31, 0xC0});
   PollAndTake();
-  Advance(100);
-  EXPECT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 254 3 +0"}));
-  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
-  EXPECT_EQ(vnh_test::ReceivedMessages()[1].message, (Bytes{31, 0xB1}));
-  EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xB2}));
+  PollAndTake();
+  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 1u);
+  EXPECT_EQ(vnh_test::ReceivedMessages()[0].message, (Bytes{31, 0xC0}));
 }
 
 // A new start of ours whose mark repeats the one the peer holds for this
@@ -495,36 +526,53 @@ TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainU
   EXPECT_EQ(Counters().soft_restarts, 1u);
 }
 
-// The peer's library started anew while a datagram of ours still waited for
-// its acknowledgement: it was meant for the program that is gone and does not
-// reach the new one. A reset control under the same mark still gets it again.
-TEST_F(UdpSessionTest, APeerStartedAnewGetsNothingThatWaitedForItsEarlierStart) {
+// The peer's library started anew while datagrams of ours still waited for
+// their acknowledgement: they were meant for the program that is gone and do
+// not reach the new one, but for a connect request, which opens a session
+// with whichever start answers. A reset control under the same mark from a
+// peer that has not acknowledged our numbering gets all of them again.
+TEST_F(UdpSessionTest, APeerStartedAnewGetsNothingThatWaitedForItsEarlierStartButAConnectRequest) {
   struct Case {
     const char* what;
     std::uint8_t mark;
+    Bytes waiting;
     std::vector<std::string> at_reset;
     std::vector<std::string> next;
   } cases[] = {
-      {"another start", 0x5A, {"! 254 0 +0"}, {"! 255 0 +3", "S 0 0 +2"}},
-      {"the same start", 0x21, {"! 254 0 +0", "! 255 0 +3", "S 0 0 +2", "S 1 0 +2"}, {"S 2 0 +2"}},
+      {"another start", 0x5A, {31, 0x0D}, {"! 254 0 +0"}, {"! 255 0 +3", "S 0 0 +2"}},
+      {"another start, a connect request waits",
+       0x5A,
+       {0, 0},
+       {"! 254 0 +0", "! 255 0 +3", "S 0 0 +2"},
+       {"S 1 0 +2"}},
+      {"the same start",
+       0x21,
+       {31, 0x0D},
+       {"! 254 0 +0", "! 255 0 +3", "S 0 0 +2", "S 1 0 +2"},
+       {"S 2 0 +2"}},
   };
   std::uint32_t host = 20;
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     const std::uint32_t peer = Loopback(host++);
     Arrive(peer, {'!', 15, 255, 255, 15, 2, 0x21});
     PollAndTake();
     Activate(peer);
-    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 0x0D}));
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), c.waiting));
     PollAndTake();
     Advance(3 * 2550);
     PollAndTake();
     Arrive(peer, {'!', 15, 255, 255, 15, 2, c.mark});
-    EXPECT_EQ(Describe(PollAndTake()), c.at_reset) << c.what;
-    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 0x0E}));
     std::vector<SentDatagram> sent = PollAndTake();
-    EXPECT_EQ(Describe(sent), c.next) << c.what;
-    ASSERT_FALSE(sent.empty()) << c.what;
-    EXPECT_EQ(sent.back().bytes.back(), 0x0E) << c.what;
+    EXPECT_EQ(Describe(sent), c.at_reset);
+    if (c.at_reset.size() > 1) {
+      EXPECT_EQ(sent.back().bytes.back(), c.waiting.back()) << "what waited goes again last";
+    }
+    ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 0x0E}));
+    sent = PollAndTake();
+    EXPECT_EQ(Describe(sent), c.next);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().bytes.back(), 0x0E);
   }
 }
 
@@ -617,7 +665,9 @@ TEST_F(UdpSessionTest, BroadcastsLeaveUnnumberedAndAnIdentityAnnouncementReaches
   EXPECT_EQ(sent[0].bytes, (Bytes{'S', 30, 254, 254, 3, 20}));
   EXPECT_NE(PeerOf(kPeer).flags & vnh::kPeerFirstContact, 0);
   // All-node status: a connect request to every node, ended after 2000 ms.
-  static int done = 0;
+  // (The callback takes no context: a static, counted from 0 in every run.)
+  static int done;
+  done = 0;
   {
     vnh::MutexLock lock;
     vnh::UdpNodeStatus(0, [](std::uint32_t) { ++done; });

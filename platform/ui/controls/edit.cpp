@@ -1,5 +1,6 @@
 #include "platform/ui/controls/edit.h"
 
+#include "platform/ui/message_bar.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
@@ -45,24 +46,105 @@ bool HoldsOnlyStoredCharacters(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
+// A left-out text as the status line shows it: the 8-bit characters as they
+// are, a line break as a pilcrow, a character beyond them by its code
+// ("U+20AC"), and a long text cut short.
+std::string ShownLeftOut(const QString& what)
+{
+    constexpr int kMostShown = 32;
+    std::string shown;
+    int count = 0;
+    for (const char32_t c : what.toUcs4()) {
+        if (c == u'\r')
+            continue;
+        if (++count > kMostShown) {
+            shown += "...";
+            break;
+        }
+        if (c == u'\n')
+            shown += '\xB6';
+        else if (c == u'\t')
+            shown += ' ';
+        else if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+            shown += '?';
+        else if (c < 0x100)
+            shown += static_cast<char>(c);
+        else
+            shown += QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QChar(u'0')).toUpper().toStdString();
+    }
+    return shown;
+}
+
+// How many characters the engineer left out: a line break is one.
+int LeftOutCount(const QString& what)
+{
+    const QList<uint> codes = what.toUcs4();
+    return static_cast<int>(std::count_if(codes.begin(), codes.end(), [](uint c) { return c != u'\r'; }));
+}
+
+// The words that say what a change left out of a field and why.
+std::string LeftOutWords(const QString& what, TEdit::TLeftOut why, UINT limit)
+{
+    const std::string quoted = "\"" + ShownLeftOut(what) + "\"";
+    switch (why) {
+    case TEdit::TLeftOut::CannotStore: {
+        std::string codes;
+        int beyond = 0;
+        for (const char32_t c : what.toUcs4()) {
+            if (c < 0x100)
+                continue;
+            codes += (beyond++ ? ", " : "") + ShownLeftOut(QString::fromUcs4(&c, 1));
+        }
+        if (beyond == LeftOutCount(what))
+            return "Left out " + codes + (beyond == 1 ? ": a character" : ": characters") + " that cannot be stored";
+        return "Left out " + quoted + ": " + codes + " cannot be stored";
+    }
+    case TEdit::TLeftOut::PastLimit: {
+        const int count = LeftOutCount(what);
+        return "Left out " + quoted + " (" + std::to_string(count) + (count == 1 ? " character" : " characters") +
+               "): the field holds at most " + std::to_string(limit);
+    }
+    case TEdit::TLeftOut::NotTaken:
+        break;
+    }
+    return "Left out " + quoted + ": not taken by this field";
+}
+
 // Judges every change the user makes (typing, deleting, pasting) by the
 // text limit and the edit's validator; the program's own texts pass unjudged.
+// A change refused is said by the edit: what it would have put in, and why.
 // It finds its edit through the line edit it belongs to, so it outlives the
 // edit's window harmlessly.
 class ValidatorAdapter : public QValidator {
 public:
-    explicit ValidatorAdapter(QLineEdit* lineEdit) : QValidator(lineEdit), lineEdit_(lineEdit) {}
+    explicit ValidatorAdapter(QLineEdit* lineEdit) : QValidator(lineEdit), lineEdit_(lineEdit), last_(lineEdit->text())
+    {
+        QObject::connect(lineEdit, &QLineEdit::textChanged, this, [this](const QString& text) { last_ = text; });
+    }
 
     State validate(QString& input, int& pos) const override
     {
         auto* edit = dynamic_cast<TEdit*>(TWindowBridge::WindowFor(lineEdit_));
         if (!edit)
             return Acceptable;
+        TEdit::TLeftOut why = TEdit::TLeftOut::NotTaken;
+        const State state = Judge(*edit, input, pos, why);
+        if (state == Invalid)
+            SayIfRefused(input, why);
+        return state;
+    }
+
+private:
+    static State Judge(TEdit& edit, QString& input, int& pos, TEdit::TLeftOut& why)
+    {
+        why = TEdit::TLeftOut::CannotStore;
         if (!HoldsOnlyStoredCharacters(input))
             return Invalid;
-        if (static_cast<std::size_t>(input.size()) > edit->GetLimitText())
+        why = TEdit::TLeftOut::PastLimit;
+        if (static_cast<std::size_t>(input.size()) > edit.GetLimitText())
             return Invalid;
-        TValidator* validator = edit->GetValidator();
+        why = TEdit::TLeftOut::NotTaken;
+        TValidator* validator = edit.GetValidator();
         if (!validator)
             return Acceptable;
         const std::string text = FromQString(input);
@@ -80,8 +162,36 @@ public:
         return Acceptable;
     }
 
-private:
+    // The line edit puts back the text it had when a change of the user's
+    // is refused, but keeps a text the program (or the combo box around it)
+    // sets: once the change is over, only a text not shown was left out.
+    // What it would have put in lies between what the old and the refused
+    // texts share at their two ends.
+    void SayIfRefused(const QString& refused, TEdit::TLeftOut why) const
+    {
+        qsizetype head = 0;
+        while (head < last_.size() && head < refused.size() && last_[head] == refused[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < last_.size() - head && tail < refused.size() - head &&
+               last_[last_.size() - 1 - tail] == refused[refused.size() - 1 - tail])
+            ++tail;
+        const QString inserted = refused.mid(head, refused.size() - head - tail);
+        if (inserted.isEmpty())
+            return;
+        QLineEdit* line = lineEdit_;
+        QMetaObject::invokeMethod(
+            line,
+            [line, refused, inserted, why] {
+                auto* edit = dynamic_cast<TEdit*>(TWindowBridge::WindowFor(line));
+                if (edit && line->text() != refused)
+                    edit->SayLeftOut(inserted.toStdU16String(), why);
+            },
+            Qt::QueuedConnection);
+    }
+
     QLineEdit* lineEdit_;
+    QString last_;
 };
 
 // How many characters a text is to the programs: "\r\n" ends each line.
@@ -110,11 +220,18 @@ public:
 protected:
     void insertFromMimeData(const QMimeData* source) override
     {
-        const auto* edit = dynamic_cast<const TEdit*>(TWindowBridge::WindowFor(this));
-        if (edit && source && source->hasText() &&
-            (!HoldsOnlyStoredCharacters(source->text()) ||
-             !FitsInPlaceOfSelection(*edit, ProgramLength(source->text()))))
-            return;
+        auto* edit = dynamic_cast<TEdit*>(TWindowBridge::WindowFor(this));
+        if (edit && source && source->hasText()) {
+            const QString text = source->text();
+            if (!HoldsOnlyStoredCharacters(text)) {
+                edit->SayLeftOut(text.toStdU16String(), TEdit::TLeftOut::CannotStore);
+                return;
+            }
+            if (!FitsInPlaceOfSelection(*edit, ProgramLength(text))) {
+                edit->SayLeftOut(text.toStdU16String(), TEdit::TLeftOut::PastLimit);
+                return;
+            }
+        }
         QPlainTextEdit::insertFromMimeData(source);
     }
 };
@@ -255,6 +372,8 @@ std::string TEdit::ReadText() const
 
 void TEdit::OnTextChanged()
 {
+    // What is left out next is said on its own.
+    leftOut_.clear();
     if (!programmatic_)
         modified_ = true;
     // A multi-line edit tells of its own changes only.
@@ -373,6 +492,21 @@ void TEdit::Undo()
     SendMessage(EM_UNDO);
 }
 
+void TEdit::SayLeftOut(std::u16string_view what, TLeftOut why)
+{
+    if (programmatic_ || what.empty())
+        return;
+    // Only single characters add up, as they are typed; a paste stands alone.
+    const bool one = QString::fromUtf16(what.data(), static_cast<qsizetype>(what.size())).toUcs4().size() == 1;
+    if (why != leftOutWhy_ || !one || !leftOutOneByOne_)
+        leftOut_.clear();
+    leftOutWhy_ = why;
+    leftOutOneByOne_ = one;
+    leftOut_ += what;
+    said_ = LeftOutWords(QString::fromStdU16String(leftOut_), why, limit_);
+    SayInStatusLine(said_);
+}
+
 void TEdit::SetValidator(TValidator* validator)
 {
     validator_.reset(validator);
@@ -481,29 +615,45 @@ LRESULT TEdit::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CHAR: {
         UINT ch = static_cast<UINT>(wParam) & 0xFF;
         if (ch >= 0x20 && !(Attr.Style & ES_READONLY)) {
-            if ((Attr.Style & ES_NUMBER) && !std::isdigit(static_cast<unsigned char>(ch)))
+            if ((Attr.Style & ES_NUMBER) && !std::isdigit(static_cast<unsigned char>(ch))) {
+                SayLeftOut(std::u16string(1, static_cast<char16_t>(ch)), TLeftOut::NotTaken);
                 return 0;
+            }
             if (Attr.Style & ES_UPPERCASE)
                 ch = static_cast<UINT>(std::toupper(static_cast<unsigned char>(ch)));
             else if (Attr.Style & ES_LOWERCASE)
                 ch = static_cast<UINT>(std::tolower(static_cast<unsigned char>(ch)));
             if (!HasSelection() && static_cast<UINT>(TextLength()) >= limit_) {
+                SayLeftOut(std::u16string(1, static_cast<char16_t>(ch)), TLeftOut::PastLimit);
                 NotifyParent(EN_MAXTEXT);
                 return 0;
             }
         } else if (ch == '\r' && IsMultiLine() && !(Attr.Style & ES_READONLY) && !FitsInPlaceOfSelection(*this, 2)) {
             // Enter puts in a line break, "\r\n" to the programs.
+            SayLeftOut(u"\n", TLeftOut::PastLimit);
             NotifyParent(EN_MAXTEXT);
             return 0;
         }
         return TControl::DefWindowProc(WM_CHAR, ch, lParam);
     }
+    case WM_UNICHAR:
+        if (!(Attr.Style & ES_READONLY)) {
+            const auto code = static_cast<char32_t>(wParam);
+            SayLeftOut(QString::fromUcs4(&code, 1).toStdU16String(), TLeftOut::CannotStore);
+        }
+        return 0;
     case WM_SETFOCUS: {
+        leftOut_.clear();
         const LRESULT result = TControl::DefWindowProc(msg, wParam, lParam);
         NotifyParent(EN_SETFOCUS);
         return result;
     }
     case WM_KILLFOCUS: {
+        // What the field left out goes with it, as a cell's range does.
+        leftOut_.clear();
+        if (!said_.empty())
+            WithdrawFromStatusLine(said_);
+        said_.clear();
         const LRESULT result = TControl::DefWindowProc(msg, wParam, lParam);
         NotifyParent(EN_KILLFOCUS);
         return result;

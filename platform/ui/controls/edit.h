@@ -10,11 +10,17 @@
 // EN_CHANGE after every change (for a single-line edit also after SetText),
 // EN_MAXTEXT when a character does not fit. Multi-line texts use "\r\n"
 // between lines, as stored texts do.
+//
+// Nothing the user types or pastes vanishes without a word: what the edit
+// leaves out (a character the 8-bit texts cannot hold, what does not fit the
+// text limit, what the validator or the field's own rules refuse) is said
+// in the program's status line until the field loses the focus.
 
 #include "platform/ui/controls/static.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -61,6 +67,18 @@ public:
     bool CanUndo() const;
     void Undo();
 
+    // Why a user's change left characters out of the field.
+    enum class TLeftOut {
+        CannotStore,  // beyond the characters an 8-bit text holds
+        PastLimit,    // past the text limit
+        NotTaken,     // refused by the validator or the field's own rules
+    };
+    // Says in the program's status line what a user's change left out and
+    // why. Characters typed and left out one after another for the same
+    // reason are said together, while nothing else changes the text. The
+    // program's own texts are never said.
+    void SayLeftOut(std::u16string_view what, TLeftOut why);
+
 protected:
     void SetupWindow() override;
     QWidget* CreateWidget(QWidget* parent) override;
@@ -95,4 +113,10 @@ private:
     int errorsReported_ = 0;
     bool judgedOnLeave_ = true;
     UINT limit_ = 0x7FFFFFFE;
+    // What the user's typing has left out since the text last changed, and
+    // the words last said of it.
+    std::u16string leftOut_;
+    TLeftOut leftOutWhy_ = TLeftOut::NotTaken;
+    bool leftOutOneByOne_ = false;
+    std::string said_;
 };

@@ -16,7 +16,10 @@ namespace {
 
 // Counts a change the program makes, so that it sends no notification.
 // Shift with a click selects from the anchor to the item and drops the rest,
-// unless Ctrl is held too.
+// unless Ctrl is held too. A list of one selection is never emptied by the
+// user: a click below the last item, or Ctrl with a click or Space on the
+// selected one, leaves the selection where it is, so that no notification
+// tells the parent of a selection nobody made.
 class ListWidget : public QListWidget {
 public:
     using QListWidget::QListWidget;
@@ -25,6 +28,13 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
     {
         QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, event);
+        if (selectionMode() == SingleSelection) {
+            if (!index.isValid())
+                return QItemSelectionModel::NoUpdate;
+            if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+            return flags;
+        }
         if (selectionMode() == ExtendedSelection && event &&
             (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
             const Qt::KeyboardModifiers mods = static_cast<const QInputEvent*>(event)->modifiers();

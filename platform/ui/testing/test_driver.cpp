@@ -11,6 +11,7 @@
 #include "platform/ui/timer.h"
 #include "platform/ui/window_api.h"
 #include "platform/ui/window_bridge.h"
+#include "platform/ui/window_frame.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -106,6 +107,8 @@ TTestDriver::TTestDriver() : beepsAtStart_(MessageBeepHistory().size())
 
 TTestDriver::~TTestDriver()
 {
+    if (framesLikeADesktop_)
+        FrameTesting::UseQtFrames();
     SetModalHook(nullptr);
     RemoveFrameHooks();
     if (!expected_.empty())
@@ -117,9 +120,17 @@ void TTestDriver::ProcessEvents()
     for (int round = 0; round < 20; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        FrameTesting::FrameShownWindows();
         if (PostedMessageCount() == 0 && round > 0)
             break;
     }
+}
+
+void TTestDriver::FrameLikeADesktop()
+{
+    // A caption and borders as a desktop's window manager draws them.
+    FrameTesting::UseLateFrames({4, 24, 4, 4});
+    framesLikeADesktop_ = true;
 }
 
 void TTestDriver::Activate(TWindow& window)
@@ -209,6 +220,23 @@ void TTestDriver::TypeKeys(std::string_view text)
     for (char c : text) {
         if (QWidget* target = KeyTarget())
             SendChar(target, c);
+        ProcessEvents();
+    }
+}
+
+void TTestDriver::TypeKeys(std::u16string_view text)
+{
+    for (const char32_t c : QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toUcs4()) {
+        QWidget* target = KeyTarget();
+        if (target && c < 0x100) {
+            SendChar(target, static_cast<char>(c));
+        } else if (target) {
+            // As a keyboard layout that has the character types it: the key
+            // is the character's upper case, the text the character.
+            const QString typed = QString::fromUcs4(&c, 1);
+            const auto key = static_cast<Qt::Key>(typed.toUpper().toUcs4().value(0, c));
+            QTest::sendKeyEvent(QTest::Click, target, key, typed, Qt::NoModifier);
+        }
         ProcessEvents();
     }
 }
@@ -947,6 +975,8 @@ void TTestDriver::OnModal(TWindow& modal)
         ADD_FAILURE() << "modal window \"" << modal.GetCaption() << "\" runs its loop "
                       << (widget->isVisible() ? "behind another window" : "unseen");
     Activate(modal);
+    // The window manager takes the shown window in while its loop starts.
+    FrameTesting::FrameShownWindows();
     const HWND handle = modal.GetHandle();
     if (box)
         shown_.push_back({box->GetText(), box->GetBoxCaption(), box->GetFlags(), 0});

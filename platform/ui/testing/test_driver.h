@@ -24,6 +24,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +33,9 @@
 class QListWidget;
 class QPoint;
 class QWidget;
+class TApplication;
 class TMDIChild;
+class TMessageBar;
 class TMessageBox;
 
 class TTestDriver {
@@ -51,6 +54,13 @@ public:
 
     // Delivers what is pending: posted messages, queued calls, deferred deletions.
     void ProcessEvents();
+    // From now on, for the driver's life, top-level windows are framed as a
+    // desktop's window manager frames them: only once they are shown (when
+    // events are processed, or a modal loop starts), with a caption and
+    // borders. Offscreen, Qt frames a window from its creation on, so a size
+    // given before the frame is known would otherwise never be seen as the
+    // desktop takes it.
+    void FrameLikeADesktop();
     // Shows a top-level window (creating it first if need be) and makes it active.
     void Show(TWindow& window);
 
@@ -63,6 +73,9 @@ public:
     void Type(TWindow& parent, int id, std::string_view text);
     // Types into the window that has the focus.
     void TypeKeys(std::string_view text);
+    // Types characters of any script, as a keyboard layout that has them
+    // does: u"Ma\u00df5\u20ac" (those beyond Latin-1 too).
+    void TypeKeys(std::u16string_view text);
     // Presses and releases a key (VK_...) in the window that has the focus;
     // `keys` holds MK_SHIFT, MK_CONTROL and MK_ALT.
     void PressKey(UINT virtualKey, UINT keys = 0);
@@ -227,6 +240,7 @@ private:
     std::deque<Expected> expected_;
     std::vector<ShownMessageBox> shown_;
     std::size_t beepsAtStart_ = 0;
+    bool framesLikeADesktop_ = false;
 
     // Frames, bars and common dialogs.
     void InstallFrameHooks();
@@ -241,4 +255,22 @@ private:
     std::deque<std::optional<std::string>> fileAnswers_;
     std::vector<ShownFileDialog> fileDialogs_;
     std::deque<bool> printAnswers_;
+};
+
+// A program's status line for the length of a test, where fields say what
+// they left out: an application object whose main window is a decorated
+// frame with a message bar. For a test that has no application object.
+class TTestStatusLine {
+public:
+    TTestStatusLine();
+    ~TTestStatusLine();
+    TTestStatusLine(const TTestStatusLine&) = delete;
+    TTestStatusLine& operator=(const TTestStatusLine&) = delete;
+
+    // What the status line says now.
+    std::string Text() const;
+
+private:
+    std::unique_ptr<TApplication> app_;
+    TMessageBar* bar_ = nullptr;
 };

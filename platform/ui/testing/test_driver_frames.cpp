@@ -2,7 +2,10 @@
 // dialogs.
 
 #include "platform/gdi/printer.h"
+#include "platform/ui/application.h"
+#include "platform/ui/decorated_frame.h"
 #include "platform/ui/file_dialog.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/mdi_child.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/qt_text.h"
@@ -401,4 +404,22 @@ void TTestDriver::RemoveFrameHooks()
         ADD_FAILURE() << popupAnswers_.size() << " answer(s) to pop-up menus were never used";
     if (!fileAnswers_.empty())
         ADD_FAILURE() << fileAnswers_.size() << " answer(s) to file dialogs were never used";
+}
+
+TTestStatusLine::TTestStatusLine()
+{
+    EXPECT_EQ(TApplication::Current(), nullptr) << "the test has an application object and its main window";
+    app_ = std::make_unique<TApplication>();
+    auto* frame = new TDecoratedFrame(nullptr, "Program", nullptr);
+    bar_ = new TMessageBar(frame);
+    frame->Insert(*bar_, TDecoratedFrame::Bottom);
+    app_->SetMainWindow(frame);
+    frame->Create();
+}
+
+TTestStatusLine::~TTestStatusLine() = default;
+
+std::string TTestStatusLine::Text() const
+{
+    return bar_->GetText();
 }

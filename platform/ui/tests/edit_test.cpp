@@ -3,7 +3,9 @@
 // and sees the text change at once when it passes a character on.
 
 #include "platform/ui/controls/edit.h"
+#include "platform/ui/styles.h"
 #include "platform/ui/testing/test_driver.h"
+#include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
 
 #include <QApplication>
@@ -140,59 +142,153 @@ TEST(EditMessagesTest, MultiLineTextsCountLineBreaksAsTwoCharacters)
     EXPECT_EQ(notes->GetText(), "ab\r\nX");
 }
 
+// A paste that does not fit is refused whole, and said.
 TEST(EditMessagesTest, APasteThatDoesNotFitTheLimitIsRefused)
 {
     struct Case {
         bool multiline;
         const char* clipboard;
         const char* expected;
+        const char* said;
     };
     const Case cases[] = {
-        {false, "cdefgh", "ab"}, {false, "cd", "abcd"},
-        {true, "cdefgh", "ab"},  {true, "c\nd", "ab"},  // the line break counts as two characters
-        {true, "cd", "abcd"},
+        {false, "cdefgh", "ab", "Left out \"cdefgh\" (6 characters): the field holds at most 5"},
+        {false, "cd", "abcd", ""},
+        {true, "cdefgh", "ab", "Left out \"cdefgh\" (6 characters): the field holds at most 5"},
+        // The line break counts as two characters to the limit, one to the engineer.
+        {true, "c\nd", "ab", "Left out \"c\xb6" "d\" (3 characters): the field holds at most 5"},
+        {true, "cd", "abcd", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.multiline ? "multi-line " : "single-line ") + c.clipboard);
         TTestDriver driver;
+        TTestStatusLine status;
         TEditHost host;
         auto* edit = new TEdit(&host, 3, "", 100, 10, 90, 60, 0, c.multiline);
         driver.Show(host);
         edit->SetText("ab");
         edit->LimitText(5);
+        edit->SetFocus();
         edit->SetSelection(2, 2);
         QApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
         edit->SendMessage(WM_PASTE);
+        driver.ProcessEvents();
         EXPECT_EQ(edit->GetText(), c.expected);
+        EXPECT_EQ(status.Text(), c.said);
     }
 }
 
 // A character the stored texts cannot hold ("€") is refused where it comes
-// in, pasted or typed, rather than stored as '?'; the rest of the text stays.
+// in, pasted or typed, rather than stored as '?'; the rest of the text stays,
+// and what was left out is said.
 TEST(EditMessagesTest, ACharacterBeyondTheStoredOnesIsRefused)
 {
     for (bool multiline : {false, true}) {
         SCOPED_TRACE(multiline ? "multi-line" : "single-line");
         TTestDriver driver;
+        TTestStatusLine status;
         TEditHost host;
         auto* edit = new TEdit(&host, 3, "", 100, 10, 90, 60, 0, multiline);
         driver.Show(host);
         edit->SetText("ab");
+        edit->SetFocus();
         edit->SetSelection(2, 2);
         QApplication::clipboard()->setText(QString::fromUtf8("5 \u20ac"));
         edit->SendMessage(WM_PASTE);
-        EXPECT_EQ(edit->GetText(), "ab");
-        edit->SetFocus();
         driver.ProcessEvents();
+        EXPECT_EQ(edit->GetText(), "ab");
+        EXPECT_EQ(status.Text(), "Left out \"5 U+20AC\": U+20AC cannot be stored");
         QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
         QApplication::sendEvent(QApplication::focusWidget(), &euro);
         driver.ProcessEvents();
         EXPECT_EQ(edit->GetText(), "ab");
+        EXPECT_EQ(status.Text(), "Left out U+20AC: a character that cannot be stored");
         // Latin-1 letters pass as ever.
         QApplication::clipboard()->setText(QString::fromUtf8("\u00f6"));
         edit->SendMessage(WM_PASTE);
         EXPECT_EQ(edit->GetText(), "ab\xf6");
     }
+}
+
+// Whatever a field leaves out of what is typed (a character the texts cannot
+// hold, what does not fit, what the field does not take) is said in the
+// status line in the same words, the characters left out one after another
+// together; the words go with the field when it is left.
+TEST(EditMessagesTest, WhatAFieldLeavesOutOfTheTypingIsSaid)
+{
+    struct Case {
+        const char* name;
+        bool multiline;
+        UINT limit;
+        DWORD style;
+        const char* validChars;  // a filter validator's; null: none
+        std::u16string typed;
+        const char* kept;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"beyond Latin-1", false, 0, 0, nullptr, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
+         "Left out U+20AC, U+03A9: characters that cannot be stored"},
+        {"beyond Latin-1, multi-line", true, 0, 0, nullptr, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
+         "Left out U+20AC, U+03A9: characters that cannot be stored"},
+        {"past the limit", false, 20, 0, nullptr, u"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST",
+         "Left out \"UVWXY\" (5 characters): the field holds at most 20"},
+        {"past the limit, multi-line", true, 20, 0, nullptr, u"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST",
+         "Left out \"U\" (1 character): the field holds at most 20"},
+        {"a line break past the limit", true, 4, 0, nullptr, u"abc\r", "abc",
+         "Left out \"\xb6\" (1 character): the field holds at most 4"},
+        {"numbers only", false, 0, ES_NUMBER, nullptr, u"1a2", "12", "Left out \"a\": not taken by this field"},
+        {"a filter", false, 0, 0, "0-9", u"1ab2", "12", "Left out \"ab\": not taken by this field"},
+        {"nothing left out", false, 5, 0, nullptr, u"abc", "abc", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestDriver driver;
+        TTestStatusLine status;
+        TEditHost host;
+        auto* edit = new TEdit(&host, 3, "", 100, 10, 90, 60, 0, c.multiline);
+        edit->Attr.Style |= c.style;
+        if (c.validChars)
+            edit->SetValidator(new TFilterValidator(c.validChars));
+        driver.Show(host);
+        if (c.limit)
+            edit->LimitText(c.limit);
+        driver.Focus(host, 3);
+        driver.TypeKeys(c.typed);
+        EXPECT_EQ(edit->GetText(), c.kept);
+        EXPECT_EQ(status.Text(), c.said);
+        driver.Focus(host, 2);
+        EXPECT_EQ(status.Text(), "") << "the words go with the field";
+    }
+}
+
+// The words of one run of typing add up; a character that is typed starts
+// the next run afresh, and so does the field's focus coming back.
+TEST(EditMessagesTest, CharactersLeftOutOneAfterAnotherAreSaidTogether)
+{
+    TTestDriver driver;
+    TTestStatusLine status;
+    TEditHost host;
+    auto* edit = new TEdit(&host, 3, "", 100, 10, 90, 60);
+    driver.Show(host);
+    edit->LimitText(3);
+    driver.Focus(host, 3);
+    driver.TypeKeys(u"ab\u20ac\u20acc\u03a9");
+    EXPECT_EQ(edit->GetText(), "abc");
+    EXPECT_EQ(status.Text(), "Left out U+03A9: a character that cannot be stored");
+    driver.TypeKeys("de");
+    EXPECT_EQ(status.Text(), "Left out \"de\" (2 characters): the field holds at most 3");
+    driver.TypeKeys(u"\u03a9f");
+    EXPECT_EQ(status.Text(), "Left out \"f\" (1 character): the field holds at most 3")
+        << "another reason between starts afresh";
+    driver.PressKey(VK_BACK);
+    driver.TypeKeys("gh");
+    EXPECT_EQ(status.Text(), "Left out \"h\" (1 character): the field holds at most 3");
+    // The program's own texts are never said, whatever their length.
+    edit->SetText("a text longer than the limit");
+    EXPECT_EQ(edit->GetText(), "a text longer than the limit");
+    driver.ProcessEvents();
+    EXPECT_EQ(status.Text(), "Left out \"h\" (1 character): the field holds at most 3");
 }
 
 TEST(EditMessagesTest, EnterThatDoesNotFitTheLimitIsRefused)

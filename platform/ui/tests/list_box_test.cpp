@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -154,6 +155,42 @@ TEST_F(ListBoxTest, MultipleSelectionTogglesWithEachClick)
     int two[2] = {-1, -1};
     EXPECT_EQ(list.GetSelIndexes(two, 2), 2);  // no more than asked for
     EXPECT_EQ(list.GetCaretIndex(), 0);
+}
+
+// As in a list box of the system: the user moves the one selection but
+// never takes it away.
+TEST_F(ListBoxTest, ASingleSelectionStaysWhateverTheUserClicksOrPresses)
+{
+    TListBox& list = List(IDC_PLAIN);
+    for (const char* s : {"a", "b", "c"})
+        list.AddString(s);
+    driver.ClickListItem(*dialog, IDC_PLAIN, 1);
+    ASSERT_EQ(list.GetSelIndex(), 1);
+    const TRect client = list.GetClientRect();
+    const TPoint belowTheItems(client.Width() / 2, client.Height() - 3);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Ctrl and a click on the selected item", [&] { driver.ClickListItem(*dialog, IDC_PLAIN, 1, MK_CONTROL); }},
+        {"a click below the items", [&] { driver.ClickAt(list, belowTheItems); }},
+        {"Ctrl and a click below the items", [&] { driver.ClickAt(list, belowTheItems, MK_CONTROL); }},
+        {"Ctrl and Space", [&] {
+             driver.Focus(*dialog, IDC_PLAIN);
+             driver.PressKey(VK_SPACE, MK_CONTROL);
+         }},
+    };
+    for (const Case& c : cases) {
+        list.SetSelIndex(1);
+        c.act();
+        driver.ProcessEvents();
+        EXPECT_EQ(list.GetSelIndex(), 1) << c.name;
+    }
+    driver.ClickListItem(*dialog, IDC_PLAIN, 2, MK_CONTROL);
+    EXPECT_EQ(list.GetSelIndex(), 2) << "Ctrl and a click on another item selects it";
+    driver.PressKey(VK_UP);
+    EXPECT_EQ(list.GetSelIndex(), 1);
 }
 
 TEST_F(ListBoxTest, TabStopsLayOutTheColumns)

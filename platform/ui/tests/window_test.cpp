@@ -530,6 +530,31 @@ TEST_F(WindowTest, AWindowOpenedWhereAnEarlierOneWasHearsAMoveToTheSamePoint)
     }
 }
 
+// A desktop frames a top-level window only after it is shown. A window
+// given an outer size before then has that outer size once framed (the
+// frame comes out of its inside); one only moved keeps its inside.
+TEST_F(WindowTest, AnOuterSizeGivenBeforeTheDesktopFramesTheWindowHoldsOnceFramed)
+{
+    driver.FrameLikeADesktop();
+    for (const bool sized : {true, false}) {
+        SCOPED_TRACE(sized ? "sized" : "moved");
+        TWindow window(nullptr, "framed late");
+        window.Attr.W = 300;
+        window.Attr.H = 200;
+        ASSERT_TRUE(window.Create());
+        window.ShowWindow(SW_SHOW);
+        EXPECT_EQ(window.GetWindowRect().Size(), TSize(300, 200)) << "no frame yet";
+        if (sized)
+            window.MoveWindow(40, 30, 400, 250);
+        else
+            window.SetWindowPos(nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        driver.ProcessEvents();
+        const TSize frame(4 + 4, 24 + 4);
+        EXPECT_EQ(window.GetWindowRect().Size(), sized ? TSize(400, 250) : TSize(300, 200) + frame);
+        EXPECT_EQ(window.GetClientRect().Size(), sized ? TSize(400, 250) - frame : TSize(300, 200));
+    }
+}
+
 TEST_F(WindowTest, SetFontGivesTheWindowItsTextFont)
 {
     TNoteWindow window(nullptr, "w");

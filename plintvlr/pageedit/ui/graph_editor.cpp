@@ -168,6 +168,11 @@ const SizeRectArray* TGraphEditor::GetEditedElements() const
     return canvas_ ? &Model().GetElements() : nullptr;
 }
 
+int TGraphEditor::GetEditedTemplatePage() const
+{
+    return canvas_ ? Model().GetTemplatePage() : 0;
+}
+
 void TGraphEditor::SetupWindow()
 {
     TDecoratedMDIChild::SetupWindow();

@@ -105,6 +105,7 @@ public:
     void SetObjectPos(const TPoint& value, bool position) override;
     int GetEditedPage() const override { return page_; }
     const SizeRectArray* GetEditedElements() const override;
+    int GetEditedTemplatePage() const override;
 
     // --- The page as the page browser and template picker see it -----------
     TWindow* GetEditorWindow() const override { return const_cast<TGraphEditor*>(this); }

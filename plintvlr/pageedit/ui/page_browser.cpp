@@ -365,12 +365,19 @@ LRESULT tppickDlg::EvPageChanged(WPARAM wParam, LPARAM lParam)
             list_->SetSelIndex(row);
         }
     }
+    // After the last page goes the editor shows a page that is not stored:
+    // no row stands for it, as when the current page is selected.
+    if (code == kPageDeleted && Summary() && Summary()->GetCount() == 0)
+        list_->SetSelIndex(-1);
     return 0;
 }
 
 void tppickDlg::AddTemplate()
 {
-    if (PageBrowserEditor* editor = browsedEditor) {
+    // OK with no row selected takes page 1 only when the project has it: a
+    // template of a page that is not there would be stored as a number that
+    // the next new page 1 would fill.
+    if (PageBrowserEditor* editor = browsedEditor; editor && IsStored(GetSelectedPage())) {
         const int page = GetSelectedPage();
         const int size = StoredSize(page);
         const int limit = Quellstor(_QSglobals.GetDatabase().GetPanelType()).GetMaxTemplateSize();

@@ -30,4 +30,13 @@ void ApplyEditChar(TEdit& edit, char c, const TEditState& before, const TEditCha
     }
     if (result.beep)
         MessageBeep(MB_ICONEXCLAMATION);
+    // A character the rule typed nothing for is said, as the edit says what
+    // it leaves out itself: past the limit when the field is full, else not
+    // one the field takes there.
+    const auto uc = static_cast<unsigned char>(c);
+    if (uc >= 0x20 && uc != 0x7F && result.state.text == before.text) {
+        const bool full = typed.text == before.text;
+        edit.SayLeftOut(std::u16string(1, static_cast<char16_t>(uc)),
+                        full ? TEdit::TLeftOut::PastLimit : TEdit::TLeftOut::NotTaken);
+    }
 }

@@ -2,8 +2,6 @@
 
 #include "platform/gdi/dc.h"
 #include "platform/gdi/window_dc.h"
-#include "platform/ui/application.h"
-#include "platform/ui/decorated_frame.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/message_bar.h"
 #include "platform/ui/window_api.h"
@@ -77,27 +75,6 @@ bool IsPassedOnKey(const TrmtGrid& grid, const MSG* msg)
         return grid.PassesEscape();
     return msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0 &&
            GetKeyState(VK_MENU) >= 0;
-}
-
-// The main frame's status line, when the program has one.
-TMessageBar* StatusLine()
-{
-    TApplication* app = TApplication::Current();
-    auto* frame = app ? dynamic_cast<TDecoratedFrame*>(app->GetMainWindow()) : nullptr;
-    return frame ? frame->GetMessageBar() : nullptr;
-}
-
-void SayInStatusLine(const std::string& text)
-{
-    if (TMessageBar* bar = StatusLine())
-        bar->SetText(text.c_str());
-}
-
-// What a cell said goes with the cell: no old range stays under the next field.
-void WithdrawFromStatusLine(const std::string& text)
-{
-    if (TMessageBar* bar = StatusLine(); bar && bar->GetText() == text)
-        bar->SetText("");
 }
 
 TPoint ToGrid(TWindow& cell, TrmtGrid& grid, const TPoint& point)

@@ -3,6 +3,7 @@
 // MDI host saved and restored in place, and the cursor put on the default
 // button when the system asks for it.
 
+#include "plintvlr/shell/pos_dialog.h"
 #include "plintvlr/shell/win_positioner.h"
 #include "platform/base/profile.h"
 #include "platform/tests/scoped_env.h"
@@ -252,6 +253,28 @@ TEST_F(WinPositionerTest, MdiHostSavedAndRestoredUnmovedKeepsItsPlace)
     TWinPositioner(4904).Restore(client.GetHandle(), host->GetHandle(), true);
     driver.ProcessEvents();
     EXPECT_EQ(host->GetWindowRect(), before);
+}
+
+// A dialog that opens beside its parent keeps the inside its template gives
+// it once the desktop has framed it, the first time as when it opens again
+// where it was left.
+TEST_F(WinPositionerTest, ADialogOpenedBesideItsParentKeepsItsInsideOnceFramed)
+{
+    class TBesideDialog : public TPosDialog {
+    public:
+        explicit TBesideDialog(TWindow* parent) : TPosDialog(parent, kDialogId, 4906) { OpenBesideParent(); }
+    };
+    driver.FrameLikeADesktop();
+    for (const char* when : {"first opened", "opened again"}) {
+        SCOPED_TRACE(when);
+        TBesideDialog dialog(&reference);
+        ASSERT_TRUE(dialog.Create());
+        const TRect inside = dialog.GetClientRect();
+        driver.ProcessEvents();  // the desktop frames it
+        EXPECT_TRUE(dialog.IsWindowVisible());
+        EXPECT_EQ(dialog.GetClientRect(), inside);
+        dialog.Destroy();
+    }
 }
 
 TEST_F(WinPositionerTest, CursorGoesToTheDefaultButtonOnlyWhenTheSystemAsks)

@@ -35,6 +35,9 @@ using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWaitMs = 20000;
+// The nodes' loopback hosts: 127.0.0.10 to 127.0.0.249.
+constexpr int kFirstHost = 10;
+constexpr int kHosts = 240;
 
 Clock::time_point Deadline(int ms) { return Clock::now() + std::chrono::milliseconds(ms); }
 
@@ -207,11 +210,13 @@ TransferPc* TransferPc::me_ = nullptr;
 class NodeProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Each test has a node of its own: this process's library stays attached
-    // between tests and remembers the nodes it talked to, and a node that
-    // restarted at once would first have to refuse our old numbering.
-    static int next_host = 10;
-    host_ = next_host++;
+    // Each test has a node of its own address, so that a node a test before
+    // left behind is never taken for this one. The addresses go round for
+    // runs of many repeats: this process's library stays attached between
+    // tests and remembers the nodes it talked to, and hears the new node at
+    // an address used before as another start there.
+    static int tests = 0;
+    host_ = kFirstHost + tests++ % kHosts;
     node_address_ = "127.0.0." + std::to_string(host_);
     port_ = FreePort(host_);
     ASSERT_NE(port_, 0);

@@ -356,10 +356,11 @@ TEST_F(MacroKeypadTest, TheTextPanelKeypadAsShown)
     });
 }
 
-// Every control of both keypads lies inside the window as it is shown, with
-// room for the frame of a group box around it.
+// Every control of both keypads lies inside the window as it is shown and
+// framed by the desktop, with room for the frame of a group box around it.
 TEST_F(MacroKeypadTest, EveryKeyAndGroupOfBothKeypadsIsInsideItsWindow)
 {
+    driver.FrameLikeADesktop();
     for (const int type : {14, 16, 21}) {
         OpenKeypad(type, false, [&](TDialog& keypad) {
             const TRect client = keypad.GetClientRect();

@@ -170,6 +170,39 @@ TEST_F(TextSheets, TextPanelsGreyTheStyleAndLimitTheText)
     }
 }
 
+// What the panel's texts cannot hold, and what does not fit the panel's
+// line, is left out of the typed text and said in the status line.
+TEST_F(TextSheets, WhatATextLeavesOutIsSaidInTheStatusLine)
+{
+    TTestStatusLine status;
+    const struct {
+        int panelType;
+        std::u16string typed;
+        const char* kept;
+        const char* said;
+    } cases[] = {
+        {kMonoPanel, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
+         "Left out U+20AC, U+03A9: characters that cannot be stored"},
+        {15, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5", "Left out U+20AC, U+03A9: characters that cannot be stored"},
+        {15, u"PUMP STATION 1 LEVEL HIGH", "PUMP STATION 1 LEVEL",
+         "Left out \" HIGH\" (5 characters): the field holds at most 20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        OpenProject(c.panelType);
+        TFormatText element(TRect(0, 0, 0, 0), "", true);
+        auto& sheet = Edit<TFormatTextDlg>(element);
+        driver.Focus(sheet.TextPage(), IDC_TEXT);
+        driver.TypeKeys(c.typed);
+        EXPECT_EQ(element.GetText(), c.kept);
+        EXPECT_EQ(status.Text(), c.said);
+        driver.Click(sheet, IDOK);
+        driver.ProcessEvents();
+        EXPECT_EQ(element.GetText(), c.kept);
+        EXPECT_EQ(status.Text(), "") << "the words go with the sheet";
+    }
+}
+
 TEST_F(TextSheets, DisplayFieldsRangesAndTheEditableBox)
 {
     PointElem element(TRect(200, 200, 200, 200), "A0001.PV", true);

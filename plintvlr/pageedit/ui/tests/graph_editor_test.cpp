@@ -713,6 +713,71 @@ TEST_F(GraphEditorTest, DeletingTheOnlyPageLeavesANewPageOne)
     EXPECT_EQ(Db().GetPageSummary()->GetCount(), 0);
 }
 
+// The browser opens only a page its engineer chose: clicks that choose no
+// row leave the editor where it is, and once the last page is deleted no
+// row stands for the page the editor shows, which is stored only if the
+// engineer makes something of it.
+TEST_F(GraphEditorTest, TheBrowserOpensOnlyChosenPagesAndShowsNoneAfterTheLast)
+{
+    MakeProject(9, {{2, ""}, {5, ""}});
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_BROWSER));
+    driver.ProcessEvents();
+    tppickDlg* browser = GetOpenPageBrowser();
+    ASSERT_NE(browser, nullptr);
+    TListBox& list = *browser->GetList();
+    const auto selected = [&] { return list.GetSelIndex() < 0 ? std::string("(none)") : list.GetString(list.GetSelIndex()); };
+    ASSERT_EQ(list.GetCount(), 2);
+    ASSERT_EQ(selected(), "2\t3");
+    const TRect client = list.GetClientRect();
+    const std::pair<const char*, std::function<void()>> clicks[] = {
+        {"Ctrl on the selected row", [&] { driver.ClickListItem(*browser, IDC_BROWSER_LIST, 0, MK_CONTROL); }},
+        {"below the rows", [&] { driver.ClickAt(list, TPoint(client.Width() / 2, client.Height() - 3)); }},
+    };
+    for (const auto& [where, click] : clicks) {
+        click();
+        driver.ProcessEvents();
+        EXPECT_EQ(Editor().GetCurrentPage(), 2) << where;
+        EXPECT_TRUE(Editor().IsPageStored()) << where;
+        EXPECT_EQ(selected(), "2\t3") << where;
+    }
+
+    // Every page number listed, then both pages deleted.
+    driver.Click(*browser, IDC_BROWSER_TOGGLE);
+    ASSERT_EQ(list.GetCount(), 100);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    driver.ProcessEvents();
+    for (int deleted = 0; deleted < 2; ++deleted) {
+        driver.AnswerMessageBox(IDYES);
+        if (deleted == 1)
+            driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+        driver.ProcessEvents();
+    }
+    ASSERT_EQ(Texts(), (std::vector<std::string>{"Are you sure you want to delete?",
+                                                 "Are you sure you want to delete?", "Last graphic page deleted"}));
+    EXPECT_EQ(Editor().GetCurrentPage(), 1);
+    EXPECT_FALSE(Editor().IsPageStored());
+    EXPECT_EQ(ShownPage(), "1");
+    EXPECT_EQ(selected(), "(none)");
+    driver.Click(*browser, IDC_BROWSER_TOGGLE);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(selected(), "(none)");
+    EXPECT_TRUE(Screenshot(Frame(), "browser_after_the_last_page"));
+
+    // Nothing asks or is stored on the way out.
+    End();
+    EXPECT_EQ(driver.MessageBoxes().size(), 3u);
+    _QSglobals.NewDatabase();
+    adatabase db;
+    ASSERT_EQ(db.OpenProject("PAGES"), 1);
+    for (std::uint32_t page : {1, 2, 5}) {
+        Bytes buffer(100);
+        std::uint16_t n = static_cast<std::uint16_t>(buffer.size());
+        EXPECT_EQ(db.GetPage(page, buffer.data(), n), 5) << page;
+    }
+}
+
 TEST_F(GraphEditorTest, DeletingAPageShowsTheNearestStoredOneBelowElseAbove)
 {
     MakeProject(9, {{2, ""}, {5, ""}, {7, ""}});

@@ -465,9 +465,21 @@ TEST_F(PageBrowserTest, TemplatePickerTakesPagesUpToTheTemplateLimit)
         EXPECT_FALSE(editor.model.IsModified()) << row;
     }
 
-    // OK without a selected row takes page 1.
+    // OK without a selected row takes page 1, and only when the project has
+    // it: no page that is not there becomes a template.
+    editor.model.SetModified(false);
     tppickDlg& unselected = OpenPicker(0);
+    ASSERT_EQ(Selected(unselected), "(none)");
     driver.Click(unselected, IDC_BROWSER_TOGGLE);
+    EXPECT_EQ(editor.model.GetTemplatePage(), 3);
+    EXPECT_FALSE(editor.model.IsModified());
+    EXPECT_FALSE(unselected.IsWindow());
+    const std::uint8_t page1[] = {1, 0, 0};
+    ASSERT_EQ(_QSglobals.GetDatabase().PutPage(1, page1, sizeof page1), 0);
+    Summary().SetSize(1, sizeof page1);
+    Summary().IncrementCount();
+    tppickDlg& withPage1 = OpenPicker(0);
+    driver.Click(withPage1, IDC_BROWSER_TOGGLE);
     EXPECT_EQ(editor.model.GetTemplatePage(), 1);
 }
 

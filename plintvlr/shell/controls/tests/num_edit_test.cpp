@@ -264,3 +264,40 @@ TEST_F(NumEditTest, SpinFieldIsEnabledAndShownTogetherWithItsUpDownControl)
 }
 
 }  // namespace
+
+namespace {
+
+// What the number fields' own rules leave out of the typing is said in the
+// status line in the edit's words: a character the field does not take there,
+// or one past its limit.
+TEST(NumberFieldWords, ACharacterTheRulesLeaveOutIsSaid)
+{
+    RegisterEntryTestDialog();
+    struct Case {
+        int id;
+        const char* typed;
+        const char* kept;
+        const char* said;
+    };
+    const Case cases[] = {
+        {IDC_NUM, "1a2", "12", "Left out \"a\": not taken by this field"},
+        {IDC_VALUE, "1x-", "1", "Left out \"x-\": not taken by this field"},
+        {IDC_VALUE, "12345678901234", "1234567890123", "Left out \"4\": not taken by this field"},
+        {IDC_NUM, "123", "123", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TTestDriver driver;
+        TTestStatusLine status;
+        TEntryTestDlg dialog;
+        dialog.Attr.Style |= WS_VISIBLE;
+        ASSERT_TRUE(dialog.Create());
+        driver.Show(dialog);
+        driver.Type(dialog, c.id, c.typed);
+        EXPECT_EQ(dialog.GetDlgItemText(c.id), c.kept);
+        EXPECT_EQ(status.Text(), c.said);
+        dialog.Destroy();
+    }
+}
+
+}  // namespace
