@@ -14,8 +14,10 @@
 #include <functional>
 #include <mutex>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,11 +59,46 @@ void CountChange()
     g_changes.fetch_add(1, std::memory_order_release);
 }
 
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+
+FileKey KeyOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // For each file (device, inode) whose bytes or size this process changed,
-// the count of changes after its last one.
+// the count of changes after its last one; and which file each handle this
+// layer opened holds, once a look at the handle has said it, so that a
+// write counts its change without asking the system again. A handle's entry
+// goes when the layer closes it, before its number is free for another
+// file; a handle opened past this layer is looked at at every write.
 struct FileChanges {
     std::mutex mutex;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> last;
+    std::map<FileKey, std::uint64_t> last;
+    std::unordered_map<int, std::optional<FileKey>> opened;
+
+    void Opened(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened[handle].reset();
+    }
+    void Closing(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened.erase(handle);
+    }
+    void Learn(int handle, const struct stat& st)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto found = opened.find(handle); found != opened.end())
+            found->second = KeyOf(st);
+    }
+    std::optional<FileKey> Known(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = opened.find(handle);
+        return found == opened.end() ? std::nullopt : found->second;
+    }
 };
 FileChanges& TheFileChanges()
 {
@@ -73,14 +110,20 @@ FileChanges& TheFileChanges()
 // Counts a change to the handle's file, after the change.
 void CountChangeOf(int handle)
 {
-    struct stat st;
-    const bool known = handle >= 0 && ::fstat(handle, &st) == 0;
-    const std::uint64_t count = g_changes.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (!known)
-        return;
     FileChanges& changes = TheFileChanges();
+    std::optional<FileKey> file = handle >= 0 ? changes.Known(handle) : std::nullopt;
+    if (!file && handle >= 0) {
+        struct stat st;
+        if (::fstat(handle, &st) == 0) {
+            file = KeyOf(st);
+            changes.Learn(handle, st);
+        }
+    }
+    const std::uint64_t count = g_changes.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (!file)
+        return;
     std::lock_guard<std::mutex> lock(changes.mutex);
-    changes.last[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}] = count;
+    changes.last[*file] = count;
 }
 
 // The entries of a folder as the system names them, "." and ".." left out;
@@ -331,7 +374,10 @@ int FileOpen(std::string_view name, FileMode mode)
 {
     std::string path = ResolvePath(name);
     int flags = (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    return ::open(path.c_str(), flags);
+    const int handle = ::open(path.c_str(), flags);
+    if (handle >= 0)
+        TheFileChanges().Opened(handle);
+    return handle;
 }
 
 int FileCreate(std::string_view name)
@@ -341,17 +387,21 @@ int FileCreate(std::string_view name)
     std::string path = ResolvePath(name);
     const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // A file that was there is cut to nothing.
-    if (handle >= 0)
+    if (handle >= 0) {
+        TheFileChanges().Opened(handle);
         CountChangeOf(handle);
-    else
+    } else {
         CountChange();
+    }
     return handle;
 }
 
 void FileClose(int handle)
 {
-    if (handle >= 0)
+    if (handle >= 0) {
+        TheFileChanges().Closing(handle);
         ::close(handle);
+    }
 }
 
 long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset)
@@ -545,6 +595,7 @@ bool FileStateOf(int handle, FileState& state)
     struct stat st;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return false;
+    TheFileChanges().Learn(handle, st);
     state.device = static_cast<std::uint64_t>(st.st_dev);
     state.inode = static_cast<std::uint64_t>(st.st_ino);
     state.size = st.st_size;
@@ -599,6 +650,7 @@ FileIdentity FileIdentityOf(int handle)
     struct stat st;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return {};
+    TheFileChanges().Learn(handle, st);
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 

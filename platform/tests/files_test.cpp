@@ -8,10 +8,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +215,54 @@ TEST_F(FilesTest, AWriteRefusedPartWayStillCountsAsAChange)
         std::string text;
         ASSERT_TRUE(ReadWholeFile(name, text));
         EXPECT_EQ(text, "012345abcd");
+    }
+}
+
+// A write counts as a change of the file its handle holds at that moment,
+// also when the handle's number held another file before: what a reader
+// kept of the other file stays current, and what it kept of this one is
+// let go.
+TEST_F(FilesTest, AWriteCountsAgainstTheFileItsHandleHoldsNow)
+{
+    const std::string first = dir_ + "/first.bin";
+    const std::string second = dir_ + "/second.bin";
+    const auto rawOpen = [](const std::string& name) { return ::open(name.c_str(), O_RDWR); };
+    const auto layerOpen = [](const std::string& name) { return FileOpen(name, FileMode::ReadWrite); };
+    const auto layerCreate = [](const std::string& name) { return FileCreate(name); };
+    const struct {
+        const char* name;
+        std::function<int(const std::string&)> openFirst;
+        std::function<void(int)> closeFirst;
+        std::function<int(const std::string&)> openSecond;
+    } cases[] = {
+        {"opened and closed by the layer", layerOpen, FileClose, layerOpen},
+        {"made by the layer", layerCreate, FileClose, layerCreate},
+        {"closed by the layer, taken past it", layerOpen, FileClose, rawOpen},
+        {"closed past the layer, taken by it", layerOpen, [](int h) { ::close(h); }, layerOpen},
+        {"opened and closed past the layer", rawOpen, [](int h) { ::close(h); }, layerOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(first, "first"));
+        ASSERT_TRUE(WriteWholeFile(second, "second"));
+        const int a = c.openFirst(first);
+        ASSERT_GE(a, 0);
+        // Written before any other look at the handle.
+        ASSERT_EQ(FileWriteAt(a, "F", 1, 0), 1);
+        FileState firstState;
+        ASSERT_TRUE(FileStateOf(a, firstState));
+        const std::uint64_t firstCount = FileChangeCountOf(firstState);
+        EXPECT_GT(firstCount, 0u);
+        c.closeFirst(a);
+
+        const int b = c.openSecond(second);
+        ASSERT_EQ(b, a);
+        ASSERT_EQ(FileWriteAt(b, "S", 1, 0), 1);
+        FileState secondState;
+        ASSERT_TRUE(FileStateOf(b, secondState));
+        EXPECT_EQ(FileChangeCountOf(firstState), firstCount);
+        EXPECT_GT(FileChangeCountOf(secondState), firstCount);
+        FileClose(b);
     }
 }
 
