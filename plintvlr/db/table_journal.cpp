@@ -113,8 +113,11 @@ Mark ReadMark(const std::string& folder)
     return mark;
 }
 
-// Gives the project a new identity, by a whole-file replace: a file
-// written and synced aside, renamed over the mark, the folder synced.
+// Gives the project a new identity. Only a project without a whole mark
+// gets one, and no journal names it before it is on the disk, so it is
+// written in place, and the file and its name in the folder are synced
+// together: a power failure leaves no mark, a damaged one or the new one,
+// and the next opening makes one anew where it finds none whole.
 bool MakeMark(const std::string& folder, Mark& mark)
 {
     std::random_device random;
@@ -125,18 +128,22 @@ bool MakeMark(const std::string& folder, Mark& mark)
     const auto slot = EncodeMarkSlot(mark.id, 0);
     std::copy(slot.begin(), slot.end(), bytes.begin());
     const std::string path = MarkPath(folder);
-    const std::string aside = path + ".new";
-    const int handle = FileCreate(aside);
-    bool made = handle >= 0 && FileWriteAt(handle, bytes.data(), bytes.size(), 0) == static_cast<long>(bytes.size()) &&
-                FileSync(handle);
-    FileClose(handle);
-    made = made && FileRename(aside, path) && SyncFolder(folder);
+    const int handle = FileCreate(path);
+    bool made = handle >= 0 && FileWriteAt(handle, bytes.data(), bytes.size(), 0) == static_cast<long>(bytes.size());
+    if (made) {
+        const int folderHandle = FileOpen(folder, FileMode::ReadOnly);
+        const int both[] = {handle, folderHandle};
+        made = folderHandle >= 0 && FileSyncAll(both);
+        FileClose(folderHandle);
+    }
     if (!made) {
-        const int error = errno;
-        FileDelete(aside);
+        const int error = errno ? errno : EIO;
+        FileClose(handle);
+        FileDelete(path);
         errno = error;
         return false;
     }
+    FileClose(handle);
     mark.read = Mark::Read::Whole;
     return true;
 }
@@ -289,6 +296,14 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> Gaps(const std::map<std::ui
         from = std::max(from, it->second);
     }
     return gaps;
+}
+
+// Whether the saved ranges hold all of [from, to); adjoining ranges are
+// kept as one (MarkSaved), so one range holds it or none does.
+bool Holds(const std::map<std::uint64_t, std::uint64_t>& saved, std::uint64_t from, std::uint64_t to)
+{
+    auto it = saved.upper_bound(from);
+    return it != saved.begin() && std::prev(it)->second >= to;
 }
 
 void MarkSaved(std::map<std::uint64_t, std::uint64_t>& saved, std::uint64_t from, std::uint64_t to)
@@ -456,6 +471,14 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         }
         found->checked = true;
     }
+    // Most writes of a command change what it wrote already, or what lies
+    // past the file's old size: nothing is kept, nothing read or allocated.
+    const std::uint64_t size = static_cast<std::uint64_t>(found->startSize);
+    if (found->inJournal && std::all_of(ranges.begin(), ranges.end(), [&](const auto& range) {
+            const auto& [offset, count] = range;
+            return offset >= size || Holds(found->saved, offset, count > size - offset ? size : offset + count);
+        }))
+        return true;
     const std::size_t index = static_cast<std::size_t>(found - a.files.begin());
     // Valid until the tables said ahead are taken in.
     const Covered& f = *found;
@@ -472,7 +495,6 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         const std::int64_t born = BirthOf(handle);
         names = a.handle >= 0 && (born == 0 || born >= a.born);
     }
-    const std::uint64_t size = static_cast<std::uint64_t>(f.startSize);
     // The old bytes of what lay within the file when the command began;
     // past that only its old size is needed. A range named twice is kept
     // once.
