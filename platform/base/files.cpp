@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -16,6 +18,8 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -496,6 +500,97 @@ int SyncOne(int handle, bool dataOnly)
     return ::fsync(handle) == 0 ? 0 : errno;
 }
 
+// Threads kept for the syncs FileSyncAll starts together. A thread started
+// for each sync of a group and joined after can cost more than the sync on
+// a busy machine, each start waiting for a processor; a kept one only
+// wakes. They are made as groups need them and never end; a child of fork,
+// which has none of its parent's threads, makes its own.
+class SyncThreads {
+public:
+    static SyncThreads& Of()
+    {
+        static std::mutex made;
+        static SyncThreads* threads = nullptr;
+        static pid_t owner = 0;
+        std::lock_guard<std::mutex> lock(made);
+        if (!threads || owner != ::getpid()) {
+            threads = new SyncThreads;
+            owner = ::getpid();
+        }
+        return *threads;
+    }
+
+    // Syncs each handle's file as SyncOne does (data only), all at once:
+    // the first on the calling thread, the others on kept threads. Each
+    // one's errno value, or 0, goes to `errors`.
+    void SyncEach(std::span<const int> handles, std::span<int> errors)
+    {
+        Group group;
+        group.left = handles.size() - 1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (threads_ < group.left && Start())
+                ++threads_;
+            for (std::size_t i = 1; i < handles.size(); ++i)
+                jobs_.push_back({handles[i], &errors[i], &group});
+        }
+        posted_.notify_all();
+        errors[0] = SyncOne(handles[0], true);
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Without a thread of its own (none could be made) the caller syncs
+        // what is left.
+        while (threads_ == 0 && !jobs_.empty())
+            RunFirst(lock);
+        group.done.wait(lock, [&] { return group.left == 0; });
+    }
+
+private:
+    struct Group {
+        std::size_t left = 0;
+        std::condition_variable done;
+    };
+    struct Job {
+        int handle;
+        int* error;
+        Group* group;
+    };
+
+    bool Start()
+    {
+        try {
+            std::thread([this] { Work(); }).detach();
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            posted_.wait(lock, [&] { return !jobs_.empty(); });
+            RunFirst(lock);
+        }
+    }
+    // Runs the first job waiting, without the lock while it syncs.
+    void RunFirst(std::unique_lock<std::mutex>& lock)
+    {
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        lock.unlock();
+        const int error = SyncOne(job.handle, true);
+        lock.lock();
+        *job.error = error;
+        if (--job.group->left == 0)
+            job.group->done.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<Job> jobs_;
+    std::size_t threads_ = 0;
+};
+
 bool Synced(int handle, bool dataOnly)
 {
     // A killed program syncs nothing more.
@@ -549,13 +644,7 @@ bool FileSyncAll(std::span<const int> handles)
         return false;
     }
     std::vector<int> errors(handles.size(), 0);
-    {
-        std::vector<std::jthread> syncs;
-        syncs.reserve(handles.size() - 1);
-        for (std::size_t i = 1; i < handles.size(); ++i)
-            syncs.emplace_back([&, i] { errors[i] = SyncOne(handles[i], true); });
-        errors[0] = SyncOne(handles[0], true);
-    }
+    SyncThreads::Of().SyncEach(handles, errors);
     int error = 0;
     for (std::size_t i = 0; i < handles.size(); ++i) {
         struct stat st;

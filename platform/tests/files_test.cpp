@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +15,10 @@
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -264,6 +269,58 @@ TEST_F(FilesTest, AWriteCountsAgainstTheFileItsHandleHoldsNow)
         EXPECT_GT(FileChangeCountOf(secondState), firstCount);
         FileClose(b);
     }
+}
+
+// Syncs started together each answer for their own file: one that fails
+// fails the group with its reason, whichever place it has in it. Groups
+// synced from several threads at once all end, and so does one synced in a
+// child of fork, which has none of its parent's threads.
+TEST_F(FilesTest, FilesSyncedTogetherEachAnswerAndAlwaysEnd)
+{
+    std::vector<int> handles;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        handles.push_back(FileCreate(dir_ + "/" + name));
+        ASSERT_GE(handles.back(), 0);
+        ASSERT_EQ(FileWriteAt(handles.back(), "data", 4, 0), 4);
+    }
+    handles.push_back(FileOpen(dir_, FileMode::ReadOnly));
+    ASSERT_GE(handles.back(), 0);
+    EXPECT_TRUE(FileSyncAll(handles));
+
+    int closed = FileOpen(dir_ + "/a.bin", FileMode::ReadOnly);
+    ASSERT_GE(closed, 0);
+    FileClose(closed);
+    for (std::size_t at = 0; at <= handles.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::vector<int> group = handles;
+        group.insert(group.begin() + static_cast<std::ptrdiff_t>(at), closed);
+        errno = 0;
+        EXPECT_FALSE(FileSyncAll(group));
+        EXPECT_EQ(errno, EBADF);
+    }
+
+    std::vector<std::thread> threads;
+    std::atomic<int> synced{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+                synced += FileSyncAll(handles) ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(synced.load(), 80);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a group that never ends ends the child
+        ::_exit(FileSyncAll(handles) && FileSyncAll(handles) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int handle : handles)
+        FileClose(handle);
 }
 
 // A handle is compared with its name as the name was resolved to open it:
