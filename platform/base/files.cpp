@@ -8,14 +8,20 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
 #include <map>
+#include <optional>
 #include <set>
+#include <span>
+#include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,11 +63,46 @@ void CountChange()
     g_changes.fetch_add(1, std::memory_order_release);
 }
 
+using FileKey = std::pair<std::uint64_t, std::uint64_t>;
+
+FileKey KeyOf(const struct stat& st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 // For each file (device, inode) whose bytes or size this process changed,
-// the count of changes after its last one.
+// the count of changes after its last one; and which file each handle this
+// layer opened holds, once a look at the handle has said it, so that a
+// write counts its change without asking the system again. A handle's entry
+// goes when the layer closes it, before its number is free for another
+// file; a handle opened past this layer is looked at at every write.
 struct FileChanges {
     std::mutex mutex;
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> last;
+    std::map<FileKey, std::uint64_t> last;
+    std::unordered_map<int, std::optional<FileKey>> opened;
+
+    void Opened(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened[handle].reset();
+    }
+    void Closing(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        opened.erase(handle);
+    }
+    void Learn(int handle, const struct stat& st)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (const auto found = opened.find(handle); found != opened.end())
+            found->second = KeyOf(st);
+    }
+    std::optional<FileKey> Known(int handle)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = opened.find(handle);
+        return found == opened.end() ? std::nullopt : found->second;
+    }
 };
 FileChanges& TheFileChanges()
 {
@@ -73,14 +114,20 @@ FileChanges& TheFileChanges()
 // Counts a change to the handle's file, after the change.
 void CountChangeOf(int handle)
 {
-    struct stat st;
-    const bool known = handle >= 0 && ::fstat(handle, &st) == 0;
-    const std::uint64_t count = g_changes.fetch_add(1, std::memory_order_acq_rel) + 1;
-    if (!known)
-        return;
     FileChanges& changes = TheFileChanges();
+    std::optional<FileKey> file = handle >= 0 ? changes.Known(handle) : std::nullopt;
+    if (!file && handle >= 0) {
+        struct stat st;
+        if (::fstat(handle, &st) == 0) {
+            file = KeyOf(st);
+            changes.Learn(handle, st);
+        }
+    }
+    const std::uint64_t count = g_changes.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (!file)
+        return;
     std::lock_guard<std::mutex> lock(changes.mutex);
-    changes.last[{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}] = count;
+    changes.last[*file] = count;
 }
 
 // The entries of a folder as the system names them, "." and ".." left out;
@@ -331,7 +378,10 @@ int FileOpen(std::string_view name, FileMode mode)
 {
     std::string path = ResolvePath(name);
     int flags = (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    return ::open(path.c_str(), flags);
+    const int handle = ::open(path.c_str(), flags);
+    if (handle >= 0)
+        TheFileChanges().Opened(handle);
+    return handle;
 }
 
 int FileCreate(std::string_view name)
@@ -341,17 +391,21 @@ int FileCreate(std::string_view name)
     std::string path = ResolvePath(name);
     const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     // A file that was there is cut to nothing.
-    if (handle >= 0)
+    if (handle >= 0) {
+        TheFileChanges().Opened(handle);
         CountChangeOf(handle);
-    else
+    } else {
         CountChange();
+    }
     return handle;
 }
 
 void FileClose(int handle)
 {
-    if (handle >= 0)
+    if (handle >= 0) {
+        TheFileChanges().Closing(handle);
         ::close(handle);
+    }
 }
 
 long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset)
@@ -446,6 +500,97 @@ int SyncOne(int handle, bool dataOnly)
     return ::fsync(handle) == 0 ? 0 : errno;
 }
 
+// Threads kept for the syncs FileSyncAll starts together. A thread started
+// for each sync of a group and joined after can cost more than the sync on
+// a busy machine, each start waiting for a processor; a kept one only
+// wakes. They are made as groups need them and never end; a child of fork,
+// which has none of its parent's threads, makes its own.
+class SyncThreads {
+public:
+    static SyncThreads& Of()
+    {
+        static std::mutex made;
+        static SyncThreads* threads = nullptr;
+        static pid_t owner = 0;
+        std::lock_guard<std::mutex> lock(made);
+        if (!threads || owner != ::getpid()) {
+            threads = new SyncThreads;
+            owner = ::getpid();
+        }
+        return *threads;
+    }
+
+    // Syncs each handle's file as SyncOne does (data only), all at once:
+    // the first on the calling thread, the others on kept threads. Each
+    // one's errno value, or 0, goes to `errors`.
+    void SyncEach(std::span<const int> handles, std::span<int> errors)
+    {
+        Group group;
+        group.left = handles.size() - 1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            while (threads_ < group.left && Start())
+                ++threads_;
+            for (std::size_t i = 1; i < handles.size(); ++i)
+                jobs_.push_back({handles[i], &errors[i], &group});
+        }
+        posted_.notify_all();
+        errors[0] = SyncOne(handles[0], true);
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Without a thread of its own (none could be made) the caller syncs
+        // what is left.
+        while (threads_ == 0 && !jobs_.empty())
+            RunFirst(lock);
+        group.done.wait(lock, [&] { return group.left == 0; });
+    }
+
+private:
+    struct Group {
+        std::size_t left = 0;
+        std::condition_variable done;
+    };
+    struct Job {
+        int handle;
+        int* error;
+        Group* group;
+    };
+
+    bool Start()
+    {
+        try {
+            std::thread([this] { Work(); }).detach();
+            return true;
+        } catch (const std::system_error&) {
+            return false;
+        }
+    }
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            posted_.wait(lock, [&] { return !jobs_.empty(); });
+            RunFirst(lock);
+        }
+    }
+    // Runs the first job waiting, without the lock while it syncs.
+    void RunFirst(std::unique_lock<std::mutex>& lock)
+    {
+        const Job job = jobs_.front();
+        jobs_.pop_front();
+        lock.unlock();
+        const int error = SyncOne(job.handle, true);
+        lock.lock();
+        *job.error = error;
+        if (--job.group->left == 0)
+            job.group->done.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<Job> jobs_;
+    std::size_t threads_ = 0;
+};
+
 bool Synced(int handle, bool dataOnly)
 {
     // A killed program syncs nothing more.
@@ -499,13 +644,7 @@ bool FileSyncAll(std::span<const int> handles)
         return false;
     }
     std::vector<int> errors(handles.size(), 0);
-    {
-        std::vector<std::jthread> syncs;
-        syncs.reserve(handles.size() - 1);
-        for (std::size_t i = 1; i < handles.size(); ++i)
-            syncs.emplace_back([&, i] { errors[i] = SyncOne(handles[i], true); });
-        errors[0] = SyncOne(handles[0], true);
-    }
+    SyncThreads::Of().SyncEach(handles, errors);
     int error = 0;
     for (std::size_t i = 0; i < handles.size(); ++i) {
         struct stat st;
@@ -545,6 +684,7 @@ bool FileStateOf(int handle, FileState& state)
     struct stat st;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return false;
+    TheFileChanges().Learn(handle, st);
     state.device = static_cast<std::uint64_t>(st.st_dev);
     state.inode = static_cast<std::uint64_t>(st.st_ino);
     state.size = st.st_size;
@@ -599,6 +739,7 @@ FileIdentity FileIdentityOf(int handle)
     struct stat st;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return {};
+    TheFileChanges().Learn(handle, st);
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 

@@ -5,13 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -214,6 +221,106 @@ TEST_F(FilesTest, AWriteRefusedPartWayStillCountsAsAChange)
         ASSERT_TRUE(ReadWholeFile(name, text));
         EXPECT_EQ(text, "012345abcd");
     }
+}
+
+// A write counts as a change of the file its handle holds at that moment,
+// also when the handle's number held another file before: what a reader
+// kept of the other file stays current, and what it kept of this one is
+// let go.
+TEST_F(FilesTest, AWriteCountsAgainstTheFileItsHandleHoldsNow)
+{
+    const std::string first = dir_ + "/first.bin";
+    const std::string second = dir_ + "/second.bin";
+    const auto rawOpen = [](const std::string& name) { return ::open(name.c_str(), O_RDWR); };
+    const auto layerOpen = [](const std::string& name) { return FileOpen(name, FileMode::ReadWrite); };
+    const auto layerCreate = [](const std::string& name) { return FileCreate(name); };
+    const struct {
+        const char* name;
+        std::function<int(const std::string&)> openFirst;
+        std::function<void(int)> closeFirst;
+        std::function<int(const std::string&)> openSecond;
+    } cases[] = {
+        {"opened and closed by the layer", layerOpen, FileClose, layerOpen},
+        {"made by the layer", layerCreate, FileClose, layerCreate},
+        {"closed by the layer, taken past it", layerOpen, FileClose, rawOpen},
+        {"closed past the layer, taken by it", layerOpen, [](int h) { ::close(h); }, layerOpen},
+        {"opened and closed past the layer", rawOpen, [](int h) { ::close(h); }, layerOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteWholeFile(first, "first"));
+        ASSERT_TRUE(WriteWholeFile(second, "second"));
+        const int a = c.openFirst(first);
+        ASSERT_GE(a, 0);
+        // Written before any other look at the handle.
+        ASSERT_EQ(FileWriteAt(a, "F", 1, 0), 1);
+        FileState firstState;
+        ASSERT_TRUE(FileStateOf(a, firstState));
+        const std::uint64_t firstCount = FileChangeCountOf(firstState);
+        EXPECT_GT(firstCount, 0u);
+        c.closeFirst(a);
+
+        const int b = c.openSecond(second);
+        ASSERT_EQ(b, a);
+        ASSERT_EQ(FileWriteAt(b, "S", 1, 0), 1);
+        FileState secondState;
+        ASSERT_TRUE(FileStateOf(b, secondState));
+        EXPECT_EQ(FileChangeCountOf(firstState), firstCount);
+        EXPECT_GT(FileChangeCountOf(secondState), firstCount);
+        FileClose(b);
+    }
+}
+
+// Syncs started together each answer for their own file: one that fails
+// fails the group with its reason, whichever place it has in it. Groups
+// synced from several threads at once all end, and so does one synced in a
+// child of fork, which has none of its parent's threads.
+TEST_F(FilesTest, FilesSyncedTogetherEachAnswerAndAlwaysEnd)
+{
+    std::vector<int> handles;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"}) {
+        handles.push_back(FileCreate(dir_ + "/" + name));
+        ASSERT_GE(handles.back(), 0);
+        ASSERT_EQ(FileWriteAt(handles.back(), "data", 4, 0), 4);
+    }
+    handles.push_back(FileOpen(dir_, FileMode::ReadOnly));
+    ASSERT_GE(handles.back(), 0);
+    EXPECT_TRUE(FileSyncAll(handles));
+
+    int closed = FileOpen(dir_ + "/a.bin", FileMode::ReadOnly);
+    ASSERT_GE(closed, 0);
+    FileClose(closed);
+    for (std::size_t at = 0; at <= handles.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::vector<int> group = handles;
+        group.insert(group.begin() + static_cast<std::ptrdiff_t>(at), closed);
+        errno = 0;
+        EXPECT_FALSE(FileSyncAll(group));
+        EXPECT_EQ(errno, EBADF);
+    }
+
+    std::vector<std::thread> threads;
+    std::atomic<int> synced{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20; ++i)
+                synced += FileSyncAll(handles) ? 1 : 0;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(synced.load(), 80);
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);  // a group that never ends ends the child
+        ::_exit(FileSyncAll(handles) && FileSyncAll(handles) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (int handle : handles)
+        FileClose(handle);
 }
 
 // A handle is compared with its name as the name was resolved to open it:

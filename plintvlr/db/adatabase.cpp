@@ -72,9 +72,11 @@ using namespace adatabase_detail;
 
 std::string TableFileName(int table)
 {
-    char name[16];
-    std::snprintf(name, sizeof name, "dtb-%02X.db3", table & 0xFF);
-    return name;
+    // "dtb-%02X.db3", spelt out: every put and every journalled write asks
+    // for it, and a formatted print costs more than the rest of the name.
+    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    const unsigned byte = static_cast<unsigned>(table) & 0xFFu;
+    return {'d', 't', 'b', '-', kHexDigits[byte >> 4], kHexDigits[byte & 0xFu], '.', 'd', 'b', '3'};
 }
 
 bool IsValidProjectName(std::string_view name)
@@ -92,6 +94,7 @@ bool IsValidProjectName(std::string_view name)
 adatabase::adatabase()
 {
     handles_.fill(-1);
+    SetFolder({});
 }
 
 adatabase::~adatabase()
@@ -109,8 +112,17 @@ int adatabase::HandleOf(int table) const
     return table >= 0 && table < static_cast<int>(handles_.size()) ? handles_[table] : -1;
 }
 
+void adatabase::SetFolder(const std::string& folder)
+{
+    folder_ = folder;
+    for (std::size_t table = 0; table < tablePaths_.size(); ++table)
+        tablePaths_[table] = JoinPath(folder_, TableFileName(static_cast<int>(table)));
+}
+
 std::string adatabase::TablePath(int table) const
 {
+    if (table >= 0 && static_cast<std::size_t>(table) < tablePaths_.size())
+        return tablePaths_[static_cast<std::size_t>(table)];
     return JoinPath(folder_, TableFileName(table));
 }
 

@@ -255,6 +255,8 @@ public:
     static std::string ProjectFolderFor(std::string_view name);
 
 private:
+    // The project's folder, and with it the path of each table's file.
+    void SetFolder(const std::string& folder);
     int HandleOf(int table) const;
     // The table's handle; a lost table whose file is back is opened first.
     int LiveHandle(int table);
@@ -347,6 +349,9 @@ private:
     // opened again: opened as soon as the folder holds the file once more.
     std::array<bool, 16> lost_{};
     std::string folder_;
+    // Each table's file in the folder, named when the folder is set: every
+    // put, and every write of a command, asks for it.
+    std::array<std::string, 16> tablePaths_;
     std::string openProblem_;
     bool readOnly_ = false;
     std::string readOnlyReason_;

@@ -201,7 +201,7 @@ int adatabase::CreateProject(std::string_view name)
     };
 
     _QSglobals.SetProjectDirectory(folder);
-    folder_ = folder;
+    SetFolder(folder);
     readOnly_ = false;
     if (!CreateTableFiles(folder, &openProblem_))
         return fail();
@@ -287,7 +287,7 @@ bool adatabase::OpenFiles(std::string_view name)
     // was made new, left closed or found damaged.
     std::string madeNew;
     std::string problems;
-    folder_ = folder;
+    SetFolder(folder);
     {
         // What the opening mends or compacts is one command.
         TableCommand command(*this);

@@ -69,9 +69,14 @@ TEST_F(AdatabaseTest, NewProjectHoldsTheDefaultSystemRecords)
     EXPECT_EQ(Read(db, 8, 110), settings2);
     EXPECT_TRUE(Read(db, 8, 126).empty());  // nothing registered writes the option flags here
 
-    for (int table : {1, 2, 3, 4, 5, 8, 10, 11, 15})
-        EXPECT_TRUE(FileExists(ProjectPath("LINE1") + "/" + TableFileName(table))) << table;
-    EXPECT_TRUE(FileExists(ProjectPath("LINE1") + "/dtb-0A.db3"));
+    const std::pair<int, const char*> files[] = {
+        {1, "dtb-01.db3"}, {2, "dtb-02.db3"},  {3, "dtb-03.db3"},  {4, "dtb-04.db3"},  {5, "dtb-05.db3"},
+        {8, "dtb-08.db3"}, {10, "dtb-0A.db3"}, {11, "dtb-0B.db3"}, {15, "dtb-0F.db3"},
+    };
+    for (const auto& [table, file] : files) {
+        EXPECT_EQ(TableFileName(table), file);
+        EXPECT_TRUE(FileExists(ProjectPath("LINE1") + "/" + file)) << table;
+    }
     EXPECT_EQ(db.GetVersion(), "1.0");
     EXPECT_EQ(db.GetProtocol(), -1);
     EXPECT_FALSE(db.IsModified());
