@@ -151,6 +151,15 @@ bool TranslateMouse(TWindow& window, QWidget* source, QMouseEvent* me, bool prop
     const UINT msg = MouseMessage(me);
     if (!msg)
         return false;
+    // A disabled window, or one inside a disabled window, takes no clicks:
+    // Qt hands them to the filter before the widget would refuse them, and a
+    // page editor held while one of its sheets is open would otherwise open
+    // a second sheet over the first. A window holding the capture still gets
+    // the rest of what it captured.
+    if (msg != WM_MOUSEMOVE && !source->isEnabled() && !TWindowBridge::Capture()) {
+        me->accept();
+        return true;
+    }
     g_modifiers = me->modifiers();
     g_buttons = me->buttons();
     g_cursorPos = source->mapToGlobal(me->position().toPoint());

@@ -353,4 +353,46 @@ TEST_F(DataElementsInEditorTest, AKeyFromTheKeyBarIsConfiguredAndSavedAndSystemK
     EXPECT_EQ(PVSysKeyDlg::GetOpen(), nullptr);
 }
 
+// A double click on the key bar opens the key once: the editor is held
+// while the key's dialog is open, and a held editor takes no click (a second
+// dialog of the same key, left behind once the other had taken the new key
+// off the page, went on to use the key that was gone).
+TEST_F(DataElementsInEditorTest, ADoubleClickOnTheKeyBarOpensTheKeyOnce)
+{
+    MakeProject({{1, kLine}});
+    Start();
+    TFKeyBar* bar = Editor().GetKeyBar();
+    ASSERT_NE(bar, nullptr);
+    const TRect button = bar->KeyButton(1)->GetBounds();
+    const TPoint centre(button.left + button.Width() / 2, button.top + button.Height() / 2);
+    const auto openKeys = [&] {
+        int count = 0;
+        for (TMDIChild* child : Client().GetMDIChildren()) {
+            for (TWindow* window : child->GetChildren())
+                count += dynamic_cast<PVneweditfkeyDlg*>(window) != nullptr;
+        }
+        return count;
+    };
+    driver.DoubleClickAt(*bar, centre);
+    driver.ProcessEvents();
+    EXPECT_EQ(openKeys(), 1);
+    // The held editor takes no click at all: a click on another key or on
+    // the canvas changes nothing behind the open key.
+    const TRect other = bar->KeyButton(2)->GetBounds();
+    driver.ClickAt(*bar, TPoint(other.left + other.Width() / 2, other.top + other.Height() / 2));
+    driver.ClickAt(Canvas(), At(200, 100));
+    driver.ProcessEvents();
+    EXPECT_EQ(openKeys(), 1);
+    EXPECT_EQ(Model().GetCurrentKey(), 1);
+    auto* key = Open<PVneweditfkeyDlg>();
+    ASSERT_NE(key, nullptr);
+    driver.Focus(*key, IDC_OP_LIST);
+    driver.PressKey(VK_END);
+    driver.PressKey(VK_ESCAPE);
+    driver.ProcessEvents();
+    EXPECT_EQ(openKeys(), 0);
+    EXPECT_EQ(Model().FindFunctionKey(1), nullptr);
+    EXPECT_TRUE(Editor().IsWindowEnabled());
+}
+
 }  // namespace

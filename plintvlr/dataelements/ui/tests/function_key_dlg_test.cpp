@@ -442,3 +442,38 @@ TEST_F(FunctionKeyDialogTest, TheTemplateLaysOutCleanly)
 }
 
 }  // namespace
+
+// The closed Operation list answers the keys that move its choice (Home, End,
+// the arrows, a kind's first letter) as a click in it would: the dialog turns
+// to the kind the list shows.
+TEST_F(FunctionKeyDialogTest, KeysThatMoveTheClosedOperationListTurnTheDialogToItsKind)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    const struct {
+        UINT key;
+        const char* shows;
+        int field;  // a field only that kind shows
+    } cases[] = {
+        {VK_END, "Macro", IDC_OP_MACRO},
+        {VK_HOME, "Write", IDC_OP_VALUE_CHECK},
+        {'G', "Goto", IDC_OP_PAGE},
+        {VK_UP, "Goto", IDC_OP_PAGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shows);
+        PVneweditfkeyDlg& dialog = Edit(3);
+        if (c.key == VK_UP)
+            driver.SelectComboItem(dialog, IDC_OP_LIST, "Macro");
+        else if (c.key == VK_HOME)
+            driver.SelectComboItem(dialog, IDC_OP_LIST, "Toggle");
+        driver.Focus(dialog, IDC_OP_LIST);
+        driver.PressKey(c.key);
+        driver.ProcessEvents();
+        EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_LIST), c.shows);
+        EXPECT_TRUE(Shown(dialog, c.field));
+        driver.Focus(dialog, IDC_OP_LIST);
+        driver.PressKey(VK_ESCAPE);
+        driver.ProcessEvents();
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+    }
+}
