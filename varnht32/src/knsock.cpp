@@ -227,6 +227,7 @@ void SendResetControl(UdpSession* s, std::uint32_t peer) {
   p->next_send = 0;
   p->oldest_unacked = 0;
   p->numbering_heard = 0;
+  p->answer_awaited = 0;
   Stamp24(p->reset_sent_ms);
 }
 
@@ -316,6 +317,9 @@ void NumberAndSend(UdpSession* s, std::uint32_t peer, int i, std::uint32_t buffe
 }
 
 bool AnnounceIdentity(UdpSession* s, std::uint32_t peer) {
+  // Not before the peer answers our reset control: the next data datagram
+  // taken after that announces it.
+  if (AwaitsAnswer(Peer(peer))) return false;
   std::uint32_t buffer = TakeTransmitBuffer();
   int i = buffer != 0 ? NewRecord(s, kRecordData, peer) : -1;
   if (i < 0) {
@@ -336,6 +340,15 @@ bool AnnounceIdentity(UdpSession* s, std::uint32_t peer) {
 bool IsIdentityAnnouncement(const MessageBuffer* b) {
   return b->length >= 2 && (b->message[0] & kFunctionCodeMask) == kCodeIdentity &&
          b->message[1] == kResultNewIdentity;
+}
+
+// Whether the message waits in the send list for its peer to answer our
+// reset control; those to other peers go on meanwhile.
+bool HeldForAnswer(std::uint32_t buffer) {
+  const NodeData* node = Node(Buffer(buffer)->element);
+  if ((node->flags & kNodeBroadcast) != 0) return false;
+  std::uint32_t peer = FindPeer(node->address);
+  return peer != 0 && AwaitsAnswer(Peer(peer));
 }
 
 // The send rule for one waiting message. False when no datagram record is
@@ -613,12 +626,24 @@ void UdpTransmitPoll(std::uint32_t channel) {
   if (s == nullptr || s->channel != channel) return;
   Heap heap = SharedHeap();
   std::uint32_t list = Channel(channel)->send_list;
-  while (std::uint32_t m = heap.First(list)) {
+  std::uint32_t m = heap.First(list);
+  while (m != 0) {
+    std::uint32_t next = heap.SuccElem(m);
+    if (HeldForAnswer(m)) {
+      m = next;
+      continue;
+    }
+    std::uint32_t before = heap.Prev(m);
     heap.Takeout(m);
     if (!SendData(s, m)) {
-      heap.IntoAsFirst(m, list);
+      if (before != 0) {
+        heap.Follow(m, before);
+      } else {
+        heap.IntoAsFirst(m, list);
+      }
       break;
     }
+    m = next;
   }
   ProcessDueRecords(s);
 }
@@ -791,7 +816,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
       if (MustAnnounceStart(p)) {
         // Our reset control says "numbering lost" (its acknowledgement 255)
         // and, by its mark, which start of ours says it.
-        SendResetControl(s, peer);
+        AnnounceStart(s, peer);
       } else {
         ScheduleAck(s, peer, kSequenceErrorAckMs);
       }

@@ -67,6 +67,12 @@ struct UdpPeer {
   // 255) from it is a copy of what it said before, unless a reset control
   // of its with another start mark says that its library started anew.
   std::uint8_t numbering_heard : 1;
+  // 1 while the peer counts an earlier numbering of ours (it numbered for an
+  // earlier start of our library, or acknowledged outside our numbering) and
+  // has not answered the reset control that opened ours: its
+  // acknowledgements may still count the earlier numbering, so nothing more
+  // is numbered towards it until one lies within ours.
+  std::uint8_t answer_awaited : 1;
 };
 static_assert(sizeof(UdpPeer) == 36);
 

@@ -65,6 +65,7 @@ void ResetPeer(UdpSession* s, std::uint32_t peer) {
   p->flags |= kPeerResetNeeded;
   p->opening_unheard = 0;
   p->numbering_heard = 0;
+  p->answer_awaited = 0;
   ++s->counters.resets;
   SetNodeDown(p->element);
 }
@@ -126,6 +127,7 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
       p->oldest_unacked = ack;
       p->opening_unheard = 0;
       p->numbering_heard = 1;
+      p->answer_awaited = 0;
       return;
     }
   }
@@ -148,11 +150,14 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // we number. Waiting for it to give us up would take 5T; we open again
   // under another mark. Not within T of our reset control, so that an
   // acknowledgement already under way when the peer took it is not counted
-  // as a refusal.
-  if (ack < kSequenceNone && p->opening_unheard != 0 && PeerHasData(s, peer) &&
+  // as a refusal. Until the peer answers, what it acknowledges still counts
+  // the earlier numbering, which our new one would reach as it grows: it
+  // grows no further until then.
+  if (ack < kSequenceNone && p->opening_unheard != 0 && (PeerHasData(s, peer) || p->answer_awaited != 0) &&
       Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
     s->mark = OtherStartMark(s->mark, s->own_address);
     SoftRestart(s, peer);
+    p->answer_awaited = 1;
   }
 }
 
@@ -200,6 +205,18 @@ void DropDataOfEarlierStart(UdpSession* s, std::uint32_t peer) {
 bool MustAnnounceStart(const UdpPeer* p) {
   return p->next_expected == kSequenceReset && p->next_send == kSequenceReset;
 }
+
+// The peer numbers for an earlier start of ours, so its acknowledgements
+// count that start's datagrams until it takes our reset control; should it
+// hold that for a late copy of the earlier start's (whose mark ours may
+// repeat), they go on doing so. Nothing is numbered towards it before it
+// answers: only its answer then lies within our numbering.
+void AnnounceStart(UdpSession* s, std::uint32_t peer) {
+  SendResetControl(s, peer);
+  Peer(peer)->answer_awaited = 1;
+}
+
+bool AwaitsAnswer(const UdpPeer* p) { return p->answer_awaited != 0 && p->next_send != kSequenceReset; }
 
 void TakeResetWithoutOurNumbering(UdpSession* s, std::uint32_t peer, const DatagramView& v) {
   UdpPeer* p = Peer(peer);

@@ -27,6 +27,10 @@ std::uint8_t StartMark(std::uint32_t own);
 // library. Our answer is our reset control, whose mark tells the peer that
 // this is another start.
 bool MustAnnounceStart(const UdpPeer* p);
+void AnnounceStart(UdpSession* s, std::uint32_t peer);
+// Nothing more is numbered towards the peer until it answers our reset
+// control (see UdpPeer::answer_awaited).
+bool AwaitsAnswer(const UdpPeer* p);
 // The peer's reset control (taken) says that it holds no numbering of ours.
 void TakeResetWithoutOurNumbering(UdpSession* s, std::uint32_t peer, const DatagramView& v);
 

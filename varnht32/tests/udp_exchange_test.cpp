@@ -66,6 +66,7 @@ struct Side {
   std::atomic<int> downs{0};
   std::atomic<int> received_after_reset{0};
   std::atomic<int> late_copies{0};  // copies of old acknowledgements sent again
+  std::atomic<int> mark{0};         // the start mark of its library
 };
 
 struct Exchange {
@@ -73,6 +74,7 @@ struct Exchange {
   vnh::DatagramFaultPlan plan;
   std::atomic<int> handover_owner{-1};
   bool late_acknowledgements = false;  // the network of LateAcknowledgementsPort
+  std::atomic<int> mark_to_take{0};     // for kTakeMark
 };
 
 Exchange* g_exchange = nullptr;
@@ -83,6 +85,7 @@ enum Command : std::int32_t {
   kPump,
   kCloseCommunication,
   kInitOnly,  // a second client of an instance: joins, does not set faults
+  kTakeMark,  // the library's start mark becomes mark_to_take
 };
 
 void CountMessage(std::uint32_t buffer) {
@@ -203,6 +206,7 @@ std::int32_t Pump() {
   me.next_due = vnh::NextSessionDue(&due) ? static_cast<std::uint32_t>(vnh::TotalMs(due)) : 0;
   me.idle = vnh::FreeTransmitBuffers() == vnh::kTransmitBuffers &&
             vnh::SharedHeap().Last(vnh::Channel(s->channel)->send_list);
+  me.mark = s->mark;
   me.resets = s->counters.resets;
   me.given_up = s->counters.given_up;
   me.resent = s->counters.resent;
@@ -219,6 +223,11 @@ std::int32_t Step(std::int32_t command) {
     case kInitOnly: return Join(false);
     case kPump: return Pump();
     case kCloseCommunication: return VNHCloseCommunication();
+    case kTakeMark: {
+      vnh::MutexLock lock;
+      vnh::TheUdpSession()->mark = static_cast<std::uint8_t>(g_exchange->mark_to_take.load());
+      return 1;
+    }
     default: return -12345;
   }
 }
@@ -270,6 +279,42 @@ class UdpExchangeTest : public ::testing::Test {
     if (a.Run(kSetUp) != 1 || b.Run(kSetUp) != 1) return {nullptr, nullptr};
     for (Side& side : exchange_->side) side.target = each_way;
     return {&a, &b};
+  }
+
+  enum MarkOfNewStart { kAnotherMark, kTheEarlierMark };
+
+  // After side 1 has sent and taken ten messages, its program is killed and
+  // started again with a library state of its own, whose start mark differs
+  // from the earlier start's or repeats it; null when it did not start.
+  Child* StartSideOneAnew(Child& a, Child& b, MarkOfNewStart mark) {
+    Side* s = exchange_->side;
+    if (!Run(a, b, 600000, [&] {
+          return s[0].received == 10 && s[1].received == 10 && s[0].idle && s[1].idle;
+        })) {
+      return nullptr;
+    }
+    const int earlier = s[1].mark;
+    b.Kill();
+    Child& b2 = Start(1, "b2");
+    if (b2.Run(kSetUp) != 1) return nullptr;
+    exchange_->mark_to_take = mark == kTheEarlierMark ? earlier : earlier % 255 + 1;
+    if (b2.Run(kTakeMark) != 1) return nullptr;
+    return &b2;
+  }
+
+  // After side 1 started anew, side 0 sends ten messages, meant for whichever
+  // start answers; then both go on under their new numberings, side 0 with
+  // ten more and side 1 with ten. True once side 1 has taken side 0's last
+  // and side 0 all twenty of side 1's.
+  bool GoOnWithTheNewStart(Child& a, Child& b2) {
+    Side* s = exchange_->side;
+    s[0].target = 20;
+    if (!Run(a, b2, 600000, [&] { return s[0].sent == 20 && s[0].idle; })) return false;
+    s[0].target = 30;
+    s[1].target = 20;
+    return Run(a, b2, 600000, [&] {
+      return s[1].last == 29 && s[0].received == 20 && s[0].idle && s[1].idle;
+    });
   }
 
   // Runs both pumps until `done`, moving the clock: 1 ms after a step in
@@ -373,34 +418,45 @@ TEST_F(UdpExchangeTest, LateCopiesOfAnAcknowledgementFromAPeerThatNeverStartedAn
 
 // Side 1's program is killed and started again with a library state of its
 // own: another start at the same address, which side 0 still numbers for
-// the start before. The new start answers with its reset control; by its
+// the start before. Its start mark is made to differ from the earlier
+// start's, which a new start's mark repeats now and then (the next test).
+// The new start answers with its reset control; by its
 // mark side 0 knows at once that it talks to another start, drops what it
 // had numbered for the earlier one and opens anew, instead of giving side 1
 // up after 5T.
 TEST_F(UdpExchangeTest, ASideStartedAnewIsKnownByItsMarkAndHeardAtOnce) {
   auto [a, b] = StartPair(10);
   ASSERT_NE(a, nullptr);
+  Child* b2 = StartSideOneAnew(*a, *b, kAnotherMark);
+  ASSERT_NE(b2, nullptr);
   Side* s = exchange_->side;
-  ASSERT_TRUE(Run(*a, *b, 600000, [&] {
-    return s[0].received == 10 && s[1].received == 10 && s[0].idle && s[1].idle;
-  }));
-  b->Kill();
-  Child& b2 = Start(1, "b2");
-  ASSERT_EQ(b2.Run(kSetUp), 1);
   const std::uint32_t restarted = clock_.ticks();
-  s[0].target = 20;
-  ASSERT_TRUE(Run(*a, b2, 600000, [&] { return s[0].sent == 20 && s[0].idle; }));
-  // Both go on under their new numberings.
-  s[0].target = 30;
-  s[1].target = 20;
-  ASSERT_TRUE(Run(*a, b2, 600000, [&] {
-    return s[1].last == 29 && s[0].received == 20 && s[0].idle && s[1].idle;
-  }));
+  ASSERT_TRUE(GoOnWithTheNewStart(*a, *b2));
   EXPECT_LT(clock_.ticks() - restarted, 2550u) << "heard within T";
   EXPECT_EQ(s[0].given_up, 0u);
   EXPECT_EQ(s[0].resets, 0u);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;
   EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
+}
+
+// A start mark is one byte: now and then a new start draws the mark of the
+// start before it. Side 0 then holds the new start's reset control for a
+// late copy of the earlier one and goes on under the earlier numbering until
+// it gives side 1 up; meanwhile its acknowledgements count the earlier
+// start's datagrams. The new start opens again under another mark, and until
+// side 0 answers that, none of those acknowledgements may release a datagram
+// of the new start: every message still arrives, once and in order.
+TEST_F(UdpExchangeTest, ANewStartThatDrewTheEarlierStartsMarkLosesNothing) {
+  auto [a, b] = StartPair(10);
+  ASSERT_NE(a, nullptr);
+  Child* b2 = StartSideOneAnew(*a, *b, kTheEarlierMark);
+  ASSERT_NE(b2, nullptr);
+  Side* s = exchange_->side;
+  EXPECT_TRUE(GoOnWithTheNewStart(*a, *b2));
+  EXPECT_GT(s[0].given_up, 0u) << "side 0 took the new start for the earlier one";
+  EXPECT_EQ(s[0].received, 20) << "side 1's last is " << s[1].last;
+  EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;
 }
 
 TEST_F(UdpExchangeTest, ANewCommunicationOwnerMakesTheSocketAgainInItsOwnProcess) {

@@ -480,6 +480,51 @@ TEST_F(UdpSessionTest, ADatagramNumberedForAnEarlierStartOfOursIsAnsweredWithOur
   EXPECT_EQ(vnh_test::ReceivedMessages()[0].message, (Bytes{31, 0xC0}));
 }
 
+// Having answered a datagram numbered for our earlier start with our reset
+// control, we number nothing more to the peer until it answers: its
+// acknowledgements may still count the earlier start's datagrams (should it
+// hold our reset control for a late copy of that start's) and would release
+// ours unseen. Messages to other peers go on meanwhile.
+TEST_F(UdpSessionTest, UntilThePeerAnswersOurResetControlNothingMoreIsNumberedToIt) {
+  constexpr std::uint32_t kOther = Loopback(4);
+  auto to = [](std::uint32_t address, const std::vector<SentDatagram>& sent) {
+    std::vector<std::string> out;
+    for (const SentDatagram& d : sent) {
+      if (d.to == address) out.push_back(Describe(d));
+    }
+    return out;
+  };
+  Arrive(kPeer, {'S', 15, 7, 1, 31, 0xA7});
+  ASSERT_EQ(Describe(PollAndTake()), (std::vector<std::string>{"! 255 255 +3"}));
+  Activate(kPeer);
+  Activate(kOther);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kOther), {31, 2}));
+  std::vector<SentDatagram> sent = PollAndTake();
+  EXPECT_TRUE(to(kPeer, sent).empty());
+  ASSERT_FALSE(to(kOther, sent).empty());
+  EXPECT_EQ(to(kOther, sent).back(), "S 1 255 +2") << "the other peer's message goes";
+  // What the peer acknowledges under the earlier start's count releases nothing of ours.
+  Arrive(kPeer, {'!', 15, 254, 1});
+  Arrive(kPeer, {'S', 15, 8, 1, 31, 0xA8});
+  PollAndTake();
+  Advance(10);
+  EXPECT_EQ(to(kPeer, PollAndTake()), (std::vector<std::string>{"! 254 255 +0"}));
+  // Its answer to our reset control lets our message go, numbered first.
+  Arrive(kPeer, {'!', 15, 254, 0});
+  sent = PollAndTake();
+  ASSERT_EQ(to(kPeer, sent), (std::vector<std::string>{"S 0 255 +2"}));
+  EXPECT_EQ(sent[0].bytes.back(), 1);
+  // It goes again until the peer acknowledges it.
+  Advance(2548);
+  EXPECT_EQ(to(kPeer, PollAndTake()), (std::vector<std::string>{"S 0 255 +2"}));
+  Arrive(kPeer, {'!', 15, 254, 1});
+  PollAndTake();
+  EXPECT_EQ(PeerOf(kPeer).oldest_unacked, 1);
+  Advance(2548);
+  EXPECT_TRUE(to(kPeer, PollAndTake()).empty());
+}
+
 // A new start of ours whose mark repeats the one the peer holds for this
 // address: the peer takes our reset control for a late copy and answers what
 // we number with the number it expects from our earlier start.
