@@ -58,6 +58,11 @@ public:
     virtual int SetActive(TNotify& notify);
     virtual bool KillActive(TNotify& notify);
     virtual int Apply(TNotify& notify);
+    // The page applied its data, but its sheet's pages store as one whole
+    // (SetApplyAsOneWhole) and that whole was taken back: what the page
+    // stored is not stored any more, and the page's data are still to be
+    // applied.
+    virtual void ApplyTakenBack() {}
     virtual void Reset(TNotify& notify);
     virtual void Help(TNotify& notify);
     virtual bool QueryCancel(TNotify& notify);

@@ -256,17 +256,31 @@ bool TPropertySheet::ApplyPages(bool closing)
     if (TPropertyPage* current = GetCurrentPage(); current && NotifyPage(*current, PSN_KILLACTIVE) != 0)
         return false;
     const std::vector<TPropertyPage*> pages = pages_;
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        switch (NotifyPage(*pages[i], PSN_APPLY, closing ? 1 : 0)) {
-        case PSNRET_INVALID:
-            // The sheet shows the page whose data are wrong.
-            ShowPage(GetPageIndex(*pages[i]));
-            return false;
-        case PSNRET_INVALID_NOCHANGEPAGE:
-            return false;
-        default:
-            break;
+    std::vector<TPropertyPage*> applied;
+    const auto applyPages = [&] {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            switch (NotifyPage(*pages[i], PSN_APPLY, closing ? 1 : 0)) {
+            case PSNRET_INVALID:
+                // The sheet shows the page whose data are wrong.
+                ShowPage(GetPageIndex(*pages[i]));
+                return false;
+            case PSNRET_INVALID_NOCHANGEPAGE:
+                return false;
+            default:
+                if (pages[i]->IsWindow())
+                    applied.push_back(pages[i]);
+                break;
+            }
         }
+        return true;
+    };
+    if (!applyWhole_) {
+        if (!applyPages())
+            return false;
+    } else if (!applyWhole_(applyPages)) {
+        for (TPropertyPage* page : applied)
+            page->ApplyTakenBack();
+        return false;
     }
     changed_.clear();
     UpdateApply();

@@ -12,6 +12,9 @@
 //   PSNRET_INVALID the sheet shows that page, on PSNRET_INVALID_NOCHANGEPAGE
 //   it stays where it is; either way it stays open. When all agree, OK closes
 //   the sheet (IDOK) and Apply greys itself until a page changes again.
+//   A sheet whose pages' stores are one whole (SetApplyAsOneWhole) keeps
+//   them all or none: when one page refuses, or the whole cannot be kept,
+//   the pages that had applied their data hear ApplyTakenBack.
 // - Cancel: the current page may keep the sheet open (PSN_QUERYCANCEL); then
 //   every page hears PSN_RESET and the sheet closes (IDCANCEL).
 // - Help: the current page hears PSN_HELP.
@@ -26,6 +29,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/notify.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -83,6 +87,13 @@ public:
     void PageUnchanged(const TPropertyPage& page);
     // Applies every page as Apply does; false when one refused.
     bool Apply();
+    // Makes what the pages store on OK and Apply one whole: `whole` runs
+    // the pages' applying (the function it is given, which answers whether
+    // every page took its data) inside what makes their stores one, and
+    // answers whether the whole was kept; when it was not, it has taken
+    // back what the pages stored.
+    using TApplyWhole = std::function<bool(const std::function<bool()>& applyPages)>;
+    void SetApplyAsOneWhole(TApplyWhole whole) { applyWhole_ = std::move(whole); }
 
     // A sheet that edits what the frame's menus act on too (an element of
     // the page behind it) keeps every Alt and letter while it has the focus:
@@ -139,4 +150,5 @@ private:
     DWORD flags_;
     int current_ = -1;
     bool keepsAllLetters_ = false;
+    TApplyWhole applyWhole_;
 };

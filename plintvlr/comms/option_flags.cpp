@@ -58,7 +58,7 @@ void RegisterCommsCoreServices()
     GetProjectHooks().writeDefaultOptionFlags = [] {
         OptionFlagsRecord record;
         InitOptionFlagsRecord(record);
-        WriteOptionFlagsRecord(record);
+        return WriteOptionFlagsRecord(record) == DF_OK;
     };
     SetUseCollector("function-key LED tags", [](const UseSink& sink) {
         FKeyTagsRecord record;

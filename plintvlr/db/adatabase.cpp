@@ -540,7 +540,12 @@ int adatabase::CopyFilesTo(adatabase& other)
         other.folder_.empty() ? JoinPath(ParentFolder(source), other.name_) : other.folder_;
     if (ResolvePath(target) == ResolvePath(source) || !DirExists(target))
         return 0;
-    return CopyProjectFolder(source, target) ? 1 : 0;
+    errno = 0;
+    if (CopyProjectFolder(source, target))
+        return 1;
+    // Said by the caller, which has no other word of why.
+    other.openProblem_ = FileErrorText(target, errno ? errno : EIO);
+    return 0;
 }
 
 bool adatabase::CopyProjectFolder(const std::string& source, const std::string& target)
@@ -557,7 +562,9 @@ bool adatabase::CopyProjectFolder(const std::string& source, const std::string& 
         const std::string from = JoinPath(source, file);
         std::string bytes;
         if (FileExists(from) && !(ReadWholeFile(from, bytes) && WriteWholeFile(JoinPath(staging, file), bytes))) {
+            const int error = errno;
             RemoveDirTree(staging);
+            errno = error;
             return false;
         }
     }
@@ -589,7 +596,9 @@ bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& 
     }
     const int folder = FileOpen(staging, FileMode::ReadOnly);
     handles.push_back(folder);
+    errno = 0;
     kept = kept && folder >= 0 && FileSyncAll(handles);
+    int error = errno;
     for (int handle : handles)
         FileClose(handle);
     // The target goes aside and the new folder takes its name; the parent's
@@ -601,13 +610,20 @@ bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& 
         if (FileRename(staging, target)) {
             const int names = FileOpen(parent, FileMode::ReadOnly);
             kept = names >= 0 && FileSync(names);
+            error = errno;
             FileClose(names);
             RemoveDirTree(aside);
+            errno = error;
             return kept;
         }
+        error = errno;
         FileRename(aside, target);
+    } else if (kept) {
+        error = errno;
     }
     RemoveDirTree(staging);
+    // Why it was not put in place, for the caller to say.
+    errno = error;
     return false;
 }
 

@@ -247,8 +247,9 @@ public:
     // named project's, whole or not at all, under the project's folder lock
     // (a project another program holds is not written, and that is said:
     // kImageFileError). The project's other files stay; tables the file
-    // lacks are made empty. The extractor's result (download_image.h); on
-    // any but 0 the project is as it was.
+    // lacks are made empty; record 102 names the project after its folder.
+    // The extractor's result (download_image.h); on any but 0 the project
+    // is as it was.
     static int ExtractImageInto(std::string_view name, const std::string& file);
 
     // The folder a project of this name has: program folder + "/DBASE/" + name.

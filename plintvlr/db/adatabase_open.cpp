@@ -24,6 +24,7 @@
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/v3_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -108,6 +109,34 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     return true;
 }
 
+namespace {
+
+// Record 102 of the folder's system table names the project: the name and
+// its NUL over the name field's first bytes (the longest name and its NUL),
+// the bytes after them as they were. A table without the record is left
+// as it is. False when the record cannot be read or written.
+bool NameProjectInFolder(const std::string& folder, std::string_view name)
+{
+    constexpr std::size_t kNameWithNul = 9;
+    const int handle = DfOpen(JoinPath(folder, TableFileName(kTableSystem)));
+    if (handle < 0)
+        return false;
+    std::array<std::uint8_t, kProjectInfoLength> info{};
+    std::uint16_t length = kProjectInfoLength;
+    int code = DfReadRecord(handle, kRecProjectInfo, info.data(), length);
+    if (code == DF_OK) {
+        std::fill_n(info.begin() + 2, kNameWithNul, 0);
+        std::copy_n(name.begin(), std::min(name.size(), kNameWithNul - 1), info.begin() + 2);
+        code = DfWriteRecord(handle, kRecProjectInfo, info.data(), kProjectInfoLength);
+    } else if (code == DF_NOT_FOUND) {
+        code = DF_OK;
+    }
+    DfClose(handle);
+    return code == DF_OK;
+}
+
+}  // namespace
+
 bool adatabase::CompleteTables(std::string_view name)
 {
     const std::string folder = ProjectFolderFor(name);
@@ -134,6 +163,10 @@ int adatabase::ExtractImageInto(std::string_view name, const std::string& file)
     if (result == DF_OK)
         result = ExtractDownloadImage(staging, file, true);
     if (result == DF_OK && !CreateTableFiles(staging))
+        result = kImageFileError;
+    // The file names the project it was made from: the project is the
+    // destination now, named so before it takes the folder's place.
+    if (result == DF_OK && !NameProjectInFolder(staging, name))
         result = kImageFileError;
     if (result == DF_OK && !PutFolderInPlace(staging, folder))
         result = kImageFileError;
@@ -234,7 +267,8 @@ int adatabase::CreateProject(std::string_view name)
     ProjectHooks& hooks = GetProjectHooks();
     if (Quellstor(panelType_).HasPageTools() && hooks.writeDefaultOptionFlags) {
         qsGlobals::DatabaseOverride use(_QSglobals, *this);
-        hooks.writeDefaultOptionFlags();
+        if (!hooks.writeDefaultOptionFlags())
+            return fail();
     }
     if (missing(kRecPasswords) && !put(kRecPasswords, PasswordsDefaults()))
         return fail();

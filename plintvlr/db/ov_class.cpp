@@ -137,11 +137,16 @@ bool OvList::Remove(adatabase& db, std::uint16_t number)
 
 int OvList::Update(adatabase& db, const ovClass& group)
 {
+    // The list shows what the table holds: a save the project refuses
+    // (it has said why) leaves the group listed as it was stored.
+    const int code = group.Save(db);
+    if (code != DF_OK)
+        return code;
     if (ovClass* held = Find(group.GetNumber()))
         held->CopyFrom(group);
     else
         Add(group);
-    return group.Save(db);
+    return code;
 }
 
 int OvList::NextFreeNumber(const adatabase& db) const

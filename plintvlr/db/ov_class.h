@@ -87,8 +87,9 @@ public:
     // Takes the group out of the list once its record is deleted; false when
     // it is not in the list or the delete fails (the group stays).
     bool Remove(adatabase& db, std::uint16_t number);
-    // Copies the group into the list's group of its number, or adds a copy,
-    // then saves its record; the record code.
+    // Saves the group's record, then copies the group into the list's group
+    // of its number, or adds a copy; the record code. A refused save leaves
+    // the list as it was.
     int Update(adatabase& db, const ovClass& group);
 
     // None for an empty list; the first group when the number is 0 or not in

@@ -94,8 +94,9 @@ struct ProjectHooks {
 
     // Communications and panel settings: initialises the option-flags record
     // and writes it through the database of the global settings (which the
-    // project creation points at the new project for the call).
-    std::function<void()> writeDefaultOptionFlags;
+    // project creation points at the new project for the call); false when
+    // the project refused the write (it has said why).
+    std::function<bool()> writeDefaultOptionFlags;
 
     // The main frame's recipe groups with their use counts; installed while
     // the main frame exists.

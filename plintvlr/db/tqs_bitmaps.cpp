@@ -305,7 +305,8 @@ TQSBitmaps::ImportResult TQSBitmaps::Import(const TDib& dib, std::string_view sh
         return ImportResult::Refused;
     }
     outSlot = slot;
-    NamesChanged(*this);
+    if (!namesLater_)
+        NamesChanged(*this);
     return ImportResult::Added;
 }
 
@@ -498,7 +499,10 @@ bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
                 return false;
             }
             int outSlot = -1;
-            if (Import(*dib, kStyleName, slot, outSlot, true) != ImportResult::Added) {
+            namesLater_ = true;
+            const ImportResult imported = Import(*dib, kStyleName, slot, outSlot, true);
+            namesLater_ = false;
+            if (imported != ImportResult::Added) {
                 placed = false;
                 continue;
             }
@@ -506,6 +510,23 @@ bool TQSBitmaps::ResolveStyleBitmaps(int style, int (&slots)[kStyleStates])
         slots[state] = slot;
     }
     return placed;
+}
+
+void TQSBitmaps::ForgetUnstored()
+{
+    adatabase& db = _QSglobals.GetDatabase();
+    if (!db.IsOpen())
+        return;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!HasBitmap(slot))
+            continue;
+        // A buffer of one byte: the answer says whether the record is there.
+        std::uint8_t probe = 0;
+        std::uint16_t length = 1;
+        const int code = db.GetRecord(kTableBitmaps, static_cast<std::uint32_t>(slot + 1), &probe, length);
+        if (code == DF_NOT_FOUND)
+            ClearSlot(slot);
+    }
 }
 
 TQSBitmaps& GetBitmapLibrary()

@@ -91,8 +91,13 @@ public:
     // Puts the style's pictures into the library: each state's slot is one
     // that holds an equal bitmap, else the highest empty slot, into which the
     // picture is imported. False (after telling the engineer) when a picture
-    // could not be placed; that state's slot is then -1.
+    // could not be placed; that state's slot is then -1. The record that asks
+    // for them is stored with them, in one command, and its saver writes the
+    // names file: the imports here leave it as it is.
     bool ResolveStyleBitmaps(int style, int (&slots)[kStyleStates]);
+    // The slots whose bitmaps table 15 does not hold (a command that stored
+    // them was taken back) are empty again.
+    void ForgetUnstored();
     // The slot that holds the picture of the style's state, as
     // ResolveStyleBitmaps finds it; -1 when no slot does.
     int FindStyleSlot(int style, int state) const;
@@ -121,6 +126,8 @@ private:
 
     std::array<Slot, kSlotCount> slots_;
     std::array<std::unique_ptr<stylebase>, kStyleCount> styles_;
+    // While a style's pictures are put into the library for a record.
+    bool namesLater_ = false;
 };
 
 // The program's one bitmap library. It is never destroyed, so a project that

@@ -1,6 +1,7 @@
 #include "plintvlr/elements/font_manager.h"
 
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/table_journal.h"
 #include "platform/base/fnt_file.h"
 #include "platform/base/little_endian.h"
 #include "plintvlr/elements/font_tree.h"
@@ -118,13 +119,13 @@ int fontmanager::FindFreeNumber() const
     return 255;
 }
 
-bool fontmanager::AddFont(int n, const char* face)
+fontmanager::AddResult fontmanager::AddFont(int n, const char* face)
 {
     if (!db_ || n < 1 || n >= kFontCount || !face)
-        return false;
+        return AddResult::NoFile;
     const int fd = OpenFontFile(face);
     if (fd < 0)
-        return false;
+        return AddResult::NoFile;
     // The key copy, then the file byte for byte.
     std::vector<std::uint8_t> record(2);
     PutLe16(record.data(), static_cast<std::uint16_t>(kFirstFontRecord + n));
@@ -140,34 +141,49 @@ bool fontmanager::AddFont(int n, const char* face)
     ::close(fd);
     font_entry parsed;
     if (record.size() <= 2 || record.size() > 0xFFFF || !ParseFontRecord(record.data(), record.size(), parsed))
-        return false;
+        return AddResult::NoFile;
+    // A font the directory does not list is never sent to the panel: the
+    // record and the directory are stored together or not at all.
+    TableCommand command(*db_);
     if (db_->PutSystemRecord(static_cast<std::uint16_t>(kFirstFontRecord + n), record.data(),
-                             static_cast<std::uint16_t>(record.size())) != DF_OK)
-        return false;
+                             static_cast<std::uint16_t>(record.size())) != DF_OK ||
+        !UpdateDirectory(n, true)) {
+        command.Abandon();
+        return AddResult::Refused;
+    }
+    if (!command.Finish())
+        return AddResult::Refused;
     font_entry& entry = *entries_[n];
     entry.cellWidth = parsed.cellWidth;
     entry.cellHeight = parsed.cellHeight;
     entry.face = parsed.face;
-    UpdateDirectory(n, true);
-    return true;
+    return AddResult::Added;
 }
 
-void fontmanager::RemoveFont(int n)
+bool fontmanager::RemoveFont(int n)
 {
     if (n < 1 || n >= kFontCount || !entries_[n])
-        return;
-    if (db_)
-        db_->DeleteSystemRecord(static_cast<std::uint16_t>(kFirstFontRecord + n));
+        return false;
+    if (db_) {
+        TableCommand command(*db_);
+        if (!IsDeleteDone(db_->DeleteSystemRecord(static_cast<std::uint16_t>(kFirstFontRecord + n))) ||
+            !UpdateDirectory(n, false)) {
+            command.Abandon();
+            return false;
+        }
+        if (!command.Finish())
+            return false;
+    }
     entries_[n]->face.clear();
     entries_[n]->cellWidth = 0;
     entries_[n]->cellHeight = 0;
-    UpdateDirectory(n, false);
+    return true;
 }
 
-void fontmanager::UpdateDirectory(int n, bool add)
+bool fontmanager::UpdateDirectory(int n, bool add)
 {
     if (!db_)
-        return;
+        return true;
     // Records of at least the 31 bytes the fields fill are read; 34 are written.
     std::vector<std::uint8_t> record(kDirectorySize, 0);
     if (const std::uint16_t length = db_->GetSystemRecordLength(kDirectoryRecord); length >= 31) {
@@ -189,9 +205,8 @@ void fontmanager::UpdateDirectory(int n, bool add)
     }
     PutLe16(record.data() + 2, static_cast<std::uint16_t>(count));
     if (count == 0)
-        db_->DeleteSystemRecord(kDirectoryRecord);
-    else
-        db_->PutSystemRecord(kDirectoryRecord, record.data(), static_cast<std::uint16_t>(record.size()));
+        return IsDeleteDone(db_->DeleteSystemRecord(kDirectoryRecord));
+    return db_->PutSystemRecord(kDirectoryRecord, record.data(), static_cast<std::uint16_t>(record.size())) == DF_OK;
 }
 
 std::size_t fontmanager::GetFontFileSize(const char* face)

@@ -49,12 +49,19 @@ public:
     int FindFreeNumber() const;
     const font_entry* GetEntry(int n) const;
 
+    enum class AddResult {
+        Added,
+        NoFile,   // the face has no readable file with a fixed cell, or one too large for a record
+        Refused,  // the project refused to store it, and has said why
+    };
     // Stores the face's .fnt file as font n (1-9) and adds n to the font
-    // directory. False, storing nothing, when the face has no readable file
-    // with a fixed cell or the file is too large for a record.
-    bool AddFont(int n, const char* face);
-    // Deletes font n's record, frees its entry and takes it off the directory.
-    void RemoveFont(int n);
+    // directory, as one command: both are stored, or, on any other answer
+    // than Added, neither, and the entry stays as it was.
+    AddResult AddFont(int n, const char* face);
+    // Deletes font n's record and takes it off the directory, as one
+    // command, then frees its entry. False when the project refused (it has
+    // said why): the font stays, stored and listed.
+    bool RemoveFont(int n);
 
     // The installed panel fonts (the program's font tree).
     static std::size_t GetFontFileSize(const char* face);
@@ -67,8 +74,9 @@ public:
     static constexpr std::size_t kDirectorySize = 34;
 
 private:
-    // The directory record's numbers: adds or removes n.
-    void UpdateDirectory(int n, bool add);
+    // The directory record's numbers: adds or removes n. False when the
+    // project refused the write.
+    bool UpdateDirectory(int n, bool add);
 
     adatabase* db_;
     std::uint8_t defaultFont_ = 0;

@@ -6,7 +6,9 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/table_journal.h"
+#include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/combo_elem.h"
 #include "plintvlr/elements/element_kind.h"
@@ -666,26 +668,33 @@ bool SizeRectManager::BuildPageRecord(int mode, std::uint32_t key, std::vector<s
 
 bool SizeRectManager::SavePage(int mode, std::uint32_t key)
 {
+    adatabase& db = _QSglobals.GetDatabase();
+    // The record, the pictures its push buttons put into the bitmap library
+    // as it is built, and its recipe counts are one command: stored all, or
+    // none when a power failure stops it or any part is refused. The
+    // database reports its own failures; the page then stays modified.
+    TableCommand command(db);
+    const std::uint32_t refusals = RefusedChangeCount();
     std::vector<std::uint8_t> record;
     TIdCounter usage;
-    if (!BuildPageRecord(mode, key, record, usage))
-        return false;
-    adatabase& db = _QSglobals.GetDatabase();
+    bool stored = BuildPageRecord(mode, key, record, usage) && RefusedChangeCount() == refusals;
     const auto size = static_cast<std::uint16_t>(record.size());
-    // The record and its recipe counts are one command: stored both, or
-    // neither when a power failure stops it or either is refused.
-    TableCommand command(db);
-    // The database reports its own failures; the page then stays modified.
-    const bool stored = mode == kPageMode
-                            ? db.PutPage(key, record.data(), size) == 0 && usage.Save(key)
-                            : db.PutSystemRecord(key, record.data(), size) == 0 && usage.Save(key + kKeySetUsageOffset);
+    if (stored) {
+        stored = mode == kPageMode
+                     ? db.PutPage(key, record.data(), size) == 0 && usage.Save(key)
+                     : db.PutSystemRecord(key, record.data(), size) == 0 && usage.Save(key + kKeySetUsageOffset);
+    }
     if (!stored) {
         command.Abandon();
+        // Pictures put into the library for the record went back with it.
+        GetBitmapLibrary().ForgetUnstored();
         return false;
     }
     // A command whose journal could not be ended was taken back, and said.
-    if (!command.Finish())
+    if (!command.Finish()) {
+        GetBitmapLibrary().ForgetUnstored();
         return false;
+    }
     if (mode == kPageMode) {
         if (tpsummary* summary = db.GetPageSummary())
             summary->SetSize(static_cast<int>(key), size);

@@ -1,5 +1,7 @@
 #include "plintvlr/shell/fit_prop_sheet.h"
 
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/win_positioner.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/property_page.h"
@@ -286,4 +288,18 @@ void TTabButton::EvChar(UINT ch, UINT, UINT)
 {
     if (!IsKeyTheControlsTake(ch))
         DefaultProcessing();
+}
+
+void TFitPropSheet::StoreAsOneCommand()
+{
+    SetApplyAsOneWhole([](const std::function<bool()>& applyPages) {
+        // A page refused (and said why): what the pages before it stored
+        // is put back. A whole that cannot be kept is said by the project.
+        TableCommand command(_QSglobals.GetDatabase());
+        if (!applyPages()) {
+            command.Abandon();
+            return false;
+        }
+        return command.Finish();
+    });
 }

@@ -31,6 +31,12 @@ public:
     void MoveChildTo(TWindow& control, const TRect& screenRect);
     int GetSheetStartPage() const { return startPage_; }
     int GetSheetPositionId() const { return positionId_; }
+    // What the pages write into the open project on OK or Apply is one
+    // command: all of it is stored, or, when a page refuses or the project
+    // cannot keep the whole, none of it (the pages that had stored hear
+    // ApplyTakenBack). Only for a sheet whose pages keep nothing else of
+    // what they stored than their own data.
+    void StoreAsOneCommand();
 
 protected:
     void SetupWindow() override;

@@ -8,6 +8,8 @@
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/refused_changes.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/frame_string_ids.h"
@@ -29,6 +31,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -112,24 +115,51 @@ int SelectedType(const TComboBox& list)
     return index < 0 ? kDefaultPanelType : static_cast<int>(list.GetItemData(index));
 }
 
-// Writes record 102's type byte and record 101's contrast and backlight
-// defaults for the project's panel type.
-void StampPanelType(adatabase& db, int panelType)
+// Writes record 102's type byte, record 101's contrast and backlight
+// defaults for the project's panel type and the start-up flag 0 of a new
+// project, as one command: false when the project refused any of it (it
+// has said why), and then none of it is stored.
+bool StampNewProject(adatabase& db, int panelType)
 {
     db.SetPanelType(panelType);
+    TableCommand command(db);
+    bool stored = true;
     std::array<std::uint8_t, kProjectInfoLength> info{};
     std::uint16_t length = kProjectInfoLength;
     if (db.GetSystemRecord(kRecProjectInfo, info.data(), length) == 0) {
         info[70] = static_cast<std::uint8_t>(panelType);
-        db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength);
+        stored = db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
     }
     std::array<std::uint8_t, 16> settings{};
     length = static_cast<std::uint16_t>(settings.size());
-    if (db.GetSystemRecord(kRecSystemSettings, settings.data(), length) == 0) {
+    if (stored && db.GetSystemRecord(kRecSystemSettings, settings.data(), length) == 0) {
         const Quellstor model(panelType);
         settings[12] = static_cast<std::uint8_t>(model.GetDefaultContrast());
         settings[15] = static_cast<std::uint8_t>(model.GetDefaultBacklightTimeout());
-        db.PutSystemRecord(kRecSystemSettings, settings.data(), static_cast<std::uint16_t>(settings.size()));
+        stored = db.PutSystemRecord(kRecSystemSettings, settings.data(), static_cast<std::uint16_t>(settings.size())) == 0;
+    }
+    if (stored)
+        stored = _QSglobals.SetStartupFlag(0) == 0;
+    if (!stored) {
+        command.Abandon();
+        return false;
+    }
+    return command.Finish();
+}
+
+// What a refused New Project, Save As or extraction made in the folder
+// goes again, so that the folder is as it was: the folder itself when it
+// was not there (`held` is then empty and `existed` false), else the files
+// that it did not hold.
+void RemoveWhatWasMade(const std::string& folder, bool existed, const std::vector<std::string>& held)
+{
+    if (!existed) {
+        RemoveDirTree(folder);
+        return;
+    }
+    for (const std::string& file : ListDir(folder)) {
+        if (std::find(held.begin(), held.end(), file) == held.end())
+            FileDelete(JoinPath(folder, file));
     }
 }
 
@@ -151,11 +181,12 @@ bool StampProjectName(adatabase& db, const std::string& name, int panelType = 0)
     return db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
 }
 
-// "Could not create new database", with the system's reason when it gave one.
-std::string CouldNotCreate(const adatabase& db)
+// "Could not create new database" (or another of the project commands'
+// failures), with the system's reason when it gave one.
+std::string CouldNotCreate(const adatabase& db, int text = kStrCouldNotCreate)
 {
     const std::string& problem = db.GetOpenProblem();
-    return std::string(Str(kStrCouldNotCreate)) + (problem.empty() ? "" : "\n" + problem);
+    return std::string(Str(text)) + (problem.empty() ? "" : "\n" + problem);
 }
 
 // Save As copies what is stored: changes an editor holds are saved first
@@ -446,22 +477,42 @@ void TNewDBaseDlg::CmOk()
         return;
     const int panelType = SelectedType(*models_);
     Database().Close();
+    // A New Project any part of which the project refuses (it says why)
+    // is not made: what it made in the folder goes again, and the folder
+    // is as it was.
+    const std::string folder = adatabase::ProjectFolderFor(name);
+    const bool folderExisted = DirExists(folder);
+    const std::vector<std::string> held = folderExisted ? ListDir(folder) : std::vector<std::string>();
+    const std::uint32_t refusals = RefusedChangeCount();
     // The type is set before the project is made, so that its default
     // records are those of the chosen model.
     adatabase& db = _QSglobals.NewDatabase();
     db.SetPanelType(panelType);
-    if (db.Create(name) != 1) {
+    bool made = db.Create(name) == 1;
+    TWaitCursor wait;
+    if (made && db.OpenProject(name) == 1) {
+        // The stamps are the new project itself, not a change to save: the
+        // project is modified afterwards only as its opening left it.
+        const bool modified = db.IsModified();
+        made = StampNewProject(db, panelType);
+        db.SetModified(modified);
+        if (made) {
+            // Closed and opened again, so that everything is loaded for
+            // the chosen type.
+            _QSglobals.SetProjectDirectory(folder);
+            db.Close();
+            db.OpenProject(name);
+        }
+    }
+    if (!made || RefusedChangeCount() != refusals) {
+        // Nothing of it is to be saved on the way out.
+        db.SetModified(false);
+        db.Close();
+        RemoveWhatWasMade(folder, folderExisted, held);
         // The project that was open is closed: the frame says none is.
         ShowNoProjectOpen();
         Tell(*this, CouldNotCreate(db), kStrDatabaseProblem, MB_ICONEXCLAMATION);
         return;
-    }
-    TWaitCursor wait;
-    if (db.OpenProject(name) == 1) {
-        StampPanelType(db, panelType);
-        _QSglobals.SetProjectDirectory(adatabase::ProjectFolderFor(name));
-        db.Close();
-        db.OpenProject(name);
     }
     AfterProjectOpened(TStartupFlagRule::SetZero);
     CloseWindow(IDOK);
@@ -529,11 +580,19 @@ void SaveAsDlg::CmOk()
         return;
     const std::string folder = adatabase::ProjectFolderFor(name);
     const bool folderExisted = DirExists(folder);
+    const std::vector<std::string> held = folderExisted ? ListDir(folder) : std::vector<std::string>();
     bool copied = false;
+    std::string notCopied;
+    // A copy any part of which the project refused (it has said why) is
+    // not kept.
+    const std::uint32_t refusals = RefusedChangeCount();
     {
         adatabase copy;
         copy.SetPanelType(panelType);
         if (copy.Create(name) != 1) {
+            copy.SetModified(false);
+            copy.Close();
+            RemoveWhatWasMade(folder, folderExisted, held);
             Tell(*this, CouldNotCreate(copy), kStrDatabaseProblem, MB_ICONEXCLAMATION);
             return;
         }
@@ -542,19 +601,27 @@ void SaveAsDlg::CmOk()
         copied = db.CopyFilesTo(copy) == 1;
         db.Close();
         if (copied && copy.OpenProject(name) == 1) {
-            copied = StampProjectName(copy, name, panelType);
+            // The copy's name, type and version are one command.
             copy.SetPanelType(panelType);
-            copy.Close();
+            TableCommand command(copy);
+            copied = StampProjectName(copy, name, panelType) && copy.SaveProjectInfo() == 0;
+            if (copied)
+                copied = command.Finish();
+            else
+                command.Abandon();
+            copy.SetModified(false);
         } else {
             copied = false;
         }
+        notCopied = CouldNotCreate(copy, kStrCouldNotCopy);
+        copy.Close();
+        copied = copied && RefusedChangeCount() == refusals;
         db.OpenProject(remembered);
     }
     if (!copied) {
         // A half-made copy is no project: it goes, and the engineer is told.
-        if (!folderExisted)
-            RemoveDirTree(folder);
-        Tell(*this, Str(kStrCouldNotCopy), kStrSaveAsError, MB_ICONEXCLAMATION);
+        RemoveWhatWasMade(folder, folderExisted, held);
+        Tell(*this, notCopied, kStrSaveAsError, MB_ICONEXCLAMATION);
     }
     AfterProjectOpened(TStartupFlagRule::SaveAs);
     CloseWindow(IDOK);
@@ -612,6 +679,7 @@ void extractdbDlg::CmOk()
     adatabase& db = Database();
     const std::string destination = adatabase::ProjectFolderFor(name);
     const bool destinationExisted = DirExists(destination);
+    const std::vector<std::string> held = destinationExisted ? ListDir(destination) : std::vector<std::string>();
     bool created = false;
     if (!db.ProjectExists(name)) {
         if (Tell(*this, Str(kStrAskCreate), kStrApplicationMessage, MB_YESNO | MB_ICONQUESTION) != IDYES)
@@ -619,8 +687,9 @@ void extractdbDlg::CmOk()
         created = true;
         adatabase made;
         if (made.Create(name) != 1) {
-            if (!destinationExisted)
-                RemoveDirTree(destination);
+            made.SetModified(false);
+            made.Close();
+            RemoveWhatWasMade(destination, destinationExisted, held);
             Tell(*this, CouldNotCreate(made), kStrDatabaseProblem, MB_ICONEXCLAMATION);
             return;
         }
@@ -629,8 +698,8 @@ void extractdbDlg::CmOk()
     }
     // A project made for this extraction goes again when nothing came of it.
     auto removeMade = [&] {
-        if (created && !destinationExisted)
-            RemoveDirTree(destination);
+        if (created)
+            RemoveWhatWasMade(destination, destinationExisted, held);
     };
     if (db.IsOpen() && ::strcasecmp(name.c_str(), db.GetName().c_str()) == 0) {
         removeMade();
@@ -648,7 +717,8 @@ void extractdbDlg::CmOk()
                            ? adatabase::ExtractImageInto(name, file)
                            : kImageSourceError;
     _QSglobals.SetProjectDirectory(projectFolder);
-    if (result == kImageSourceError || result == kImageDamaged || result == kImageTooOld)
+    // A project made for an extraction that did not come about goes again.
+    if (result != 0)
         removeMade();
     if (result == kImageSourceError || result == kImageDamaged || result == kImageTooOld) {
         Tell(*this, Str(result == kImageTooOld ? kStrSourceTooOld : kStrSourceFileError), kStrApplicationMessage,
@@ -664,16 +734,9 @@ void extractdbDlg::CmOk()
     }
     db.SetModified(false);
     adatabase::CompleteTables(name);
-    if (OpenInPlaceOfCurrent(name)) {
-        // The file names the project it was made from; the project is the
-        // destination now. The record is the extraction's, not a change.
-        adatabase& opened = Database();
-        const bool modified = opened.IsModified();
-        if (opened.GetName() == name && StampProjectName(opened, name))
-            opened.SetModified(modified);
-    } else {
+    // The extraction named the project after its folder.
+    if (!OpenInPlaceOfCurrent(name))
         Tell(*this, Format(kStrCouldNotOpen, name), kStrApplicationMessage, MB_ICONEXCLAMATION);
-    }
     AfterProjectOpened(TStartupFlagRule::Leave);
     CloseWindow(IDOK);
 }

@@ -963,6 +963,13 @@ void TTestDriver::OnNextMessageBox(std::function<void(TMessageBox& box)> script)
     expected_.push_back({true, 0, {}, std::move(script)});
 }
 
+int TTestDriver::ForgetAnswers()
+{
+    const int left = PendingAnswers();
+    expected_.clear();
+    return left;
+}
+
 void TTestDriver::OnModal(TWindow& modal)
 {
     auto* dialog = dynamic_cast<TDialog*>(&modal);
@@ -986,6 +993,12 @@ void TTestDriver::OnModal(TWindow& modal)
             dialog->Destroy(IDCANCEL);
     };
     const std::string what = box ? "message box \"" + box->GetText() + "\"" : "dialog \"" + modal.GetCaption() + "\"";
+    if (box && answerUnscripted_ && (expected_.empty() || !expected_.front().messageBox)) {
+        PressKey(VK_RETURN);
+        if (IsWindow(handle) && box->IsExecuting())
+            giveUp(what + " did not close at its default button");
+        return;
+    }
     if (expected_.empty()) {
         giveUp("unexpected " + what);
         return;

@@ -158,6 +158,13 @@ public:
     const std::vector<ShownMessageBox>& MessageBoxes() const { return shown_; }
     // Scripts and answers not yet used.
     int PendingAnswers() const { return static_cast<int>(expected_.size()); }
+    // Forgets the scripts and answers not yet used, for a test that queued
+    // them for windows that only some outcomes show; how many there were.
+    int ForgetAnswers();
+    // While on, a message box that no answer waits for (none is queued, or
+    // a dialog's script is next) is answered with its default button, for a
+    // test whose outcome decides which boxes show; each is still recorded.
+    void AnswerUnscriptedBoxes(bool on) { answerUnscripted_ = on; }
 
     // ------------------------------------------------------------ time, pixels, sound
     void AdvanceTime(long ms);
@@ -238,6 +245,7 @@ private:
     void SendChar(QWidget* target, char c);
 
     std::deque<Expected> expected_;
+    bool answerUnscripted_ = false;
     std::vector<ShownMessageBox> shown_;
     std::size_t beepsAtStart_ = 0;
     bool framesLikeADesktop_ = false;

@@ -58,6 +58,7 @@ public:
     void Reset(TNotify&) override { Note("reset"); }
     void Help(TNotify&) override { Note("help"); }
     bool QueryCancel(TNotify&) override { return Note("querycancel"), refuseCancel; }
+    void ApplyTakenBack() override { Note("takenback"); }
 
 private:
     void Note(const char* what) { Log().push_back(name_ + ":" + what); }
@@ -147,6 +148,61 @@ TEST_F(PropertySheetTest, PageThatRefusesApplyKeepsTheSheetOpen)
         });
         EXPECT_EQ(sheet.Execute(), IDOK);
         EXPECT_EQ(Log().back(), "Limits:apply+close");
+    }
+}
+
+// Pages whose stores are one whole: the whole runs around every page's
+// apply, and when a page refuses or the whole is not kept, the pages that
+// had applied hear that their stores were taken back; the sheet stays open
+// with Apply offered, and the next OK applies every page again.
+TEST_F(PropertySheetTest, PagesStoredAsOneWholeHearWhenItIsTakenBack)
+{
+    struct Case {
+        const char* what;
+        int limitsResult;   // the second page's answer
+        bool wholeKept;     // what the whole makes of it when every page applied
+        std::vector<std::string> heard;  // after the first OK
+    };
+    const Case cases[] = {
+        {"the second page refuses", PSNRET_INVALID, true,
+         {"whole", "General:apply+close", "Limits:apply+close", "General:takenback"}},
+        {"the whole is not kept", PSNRET_NOERROR, false,
+         {"whole", "General:apply+close", "Limits:apply+close", "General:takenback", "Limits:takenback"}},
+    };
+    // What the pages heard of the applying, their tabs left aside.
+    const auto applying = [] {
+        std::vector<std::string> heard;
+        for (const std::string& line : Log())
+            if (!line.ends_with("active"))
+                heard.push_back(line);
+        return heard;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPropertySheet sheet(nullptr, "System Settings", 0, false, PSH_DEFAULT);
+        auto* general = new TTestPage(&sheet, IDD_GENERAL, "General");
+        auto* limits = new TTestPage(&sheet, IDD_LIMITS, "Limits");
+        bool keep = c.wholeKept;
+        sheet.SetApplyAsOneWhole([&](const std::function<bool()>& applyPages) {
+            Log().push_back("whole");
+            return applyPages() && keep;
+        });
+        limits->applyResult = c.limitsResult;
+        driver.OnNextDialog([&](TDialog& d) {
+            sheet.PageChanged(*general);
+            ClickTab(sheet, 1);
+            Log().clear();
+            driver.Click(d, IDOK);
+            EXPECT_TRUE(sheet.IsExecuting());
+            EXPECT_EQ(applying(), c.heard);
+            EXPECT_TRUE(sheet.ChildWithId(IDC_PROPSHEET_APPLYNOW)->IsWindowEnabled());
+            limits->applyResult = PSNRET_NOERROR;
+            keep = true;
+            Log().clear();
+            driver.Click(d, IDOK);
+        });
+        EXPECT_EQ(sheet.Execute(), IDOK);
+        EXPECT_EQ(applying(), (std::vector<std::string>{"whole", "General:apply+close", "Limits:apply+close"}));
     }
 }
 

@@ -181,10 +181,23 @@ int TChannelAddressPage::SetActive(TNotify& notify)
     return TPropertyPage::SetActive(notify);
 }
 
+void TChannelAddressPage::ApplyTakenBack()
+{
+    if (!storedByApply_)
+        return;
+    storedByApply_ = false;
+    RecordTakenBack();
+    SetModified(true);
+}
+
 int TChannelAddressPage::Apply(TNotify& notify)
 {
-    if (modified_ && !SaveRecord())
-        return PSNRET_INVALID_NOCHANGEPAGE;
+    storedByApply_ = false;
+    if (modified_) {
+        if (!SaveRecord())
+            return PSNRET_INVALID_NOCHANGEPAGE;
+        storedByApply_ = true;
+    }
     return TPropertyPage::Apply(notify);
 }
 

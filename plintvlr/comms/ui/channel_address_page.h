@@ -61,6 +61,9 @@ public:
 
     int SetActive(TNotify& notify) override;
     int Apply(TNotify& notify) override;
+    // The sheet's stores were taken back whole: a page that stored its
+    // record is modified again, so that the next Apply stores it.
+    void ApplyTakenBack() override;
     void Help(TNotify& notify) override;
 
 protected:
@@ -77,6 +80,9 @@ protected:
     // Writes (or with "None" deletes) the page's record; false when nothing
     // was stored, the engineer having been told why.
     virtual bool SaveRecord() = 0;
+    // The record the last Apply stored was taken back with the sheet's
+    // other stores: what the page keeps of it besides is as before.
+    virtual void RecordTakenBack() {}
 
     // The protocol of channel 1 or 2 (-1 none).
     int ChannelProtocol(int channel) const { return fields_->Protocol(channel - 1); }
@@ -118,5 +124,7 @@ private:
     std::vector<int> channels_;
     int channel_ = 0;
     bool modified_ = false;
+    // The last Apply stored the page's record.
+    bool storedByApply_ = false;
     int refreshing_ = 0;
 };

@@ -16,6 +16,8 @@ void RunSheet(TWindow* parent, int caption, int resId)
 {
     // The pages' Help buttons are the sheet's one Help button.
     TFitPropSheet sheet(parent, Str(caption), 0, 0, false, PSH_HASHELP);
+    // The Read and the Write page are stored together or not at all.
+    sheet.StoreAsOneCommand();
     new Page(&sheet, true, resId, Str(kStrReadPage));
     new Page(&sheet, false, resId, Str(kStrWritePage));
     sheet.Execute();

@@ -76,6 +76,8 @@ bool PageChangePage::SaveRecord()
         return false;
     adatabase& db = Database();
     const std::uint16_t number = GetBlockNumber();
+    const cbClass* listed = GetCbList().Find(number);
+    listedBefore_ = listed ? std::optional<cbClass>(*listed) : std::nullopt;
     if (GetChannel() == 0) {
         // The list keeps what table 3 keeps.
         if (!Deleted(db.DeleteCommsBlock(number)))
@@ -95,4 +97,12 @@ bool PageChangePage::SaveRecord()
     list.Add(PageChangeListBlock(bytes, address.size()));
     SetModified(false);
     return true;
+}
+
+void PageChangePage::RecordTakenBack()
+{
+    CbList& list = GetCbList();
+    list.Detach(GetBlockNumber());
+    if (listedBefore_)
+        list.Add(*listedBefore_);
 }

@@ -7,6 +7,9 @@
 // project's block list.
 
 #include "plintvlr/comms/ui/channel_address_page.h"
+#include "plintvlr/db/cb_class.h"
+
+#include <optional>
 
 inline constexpr int IDD_PAGE_CHANGE = 11900;
 inline constexpr int kPageChangeHelp = 701;
@@ -22,6 +25,12 @@ public:
 protected:
     void LoadRecord() override;
     bool SaveRecord() override;
+    // The project's block list lists the block as it was before.
+    void RecordTakenBack() override;
+
+private:
+    // The list's block of this page's number before the page stored it.
+    std::optional<cbClass> listedBefore_;
 };
 
 // Dialog 11900 (at start-up; a page also registers it when it is made before).

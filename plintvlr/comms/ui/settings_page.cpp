@@ -365,7 +365,9 @@ int TSettingsPage::Apply(TNotify& notify)
     // uses of keys that are gone, so their recipe groups are free again. With
     // no counter file there are no uses to take away, and none is made for
     // nothing: an untouched OK on a new project writes nothing.
-    if (!recipeUses.Empty() || FileExists(RecipeCounterPath()))
-        recipeUses.Save(kArrowKeysCounterId);
+    // A refused count (the project has said why) refuses the sheet's whole
+    // Apply: the keys would name groups whose uses are not counted.
+    if ((!recipeUses.Empty() || FileExists(RecipeCounterPath())) && !recipeUses.Save(kArrowKeysCounterId))
+        return PSNRET_INVALID;
     return TZKPropPage::Apply(notify);
 }

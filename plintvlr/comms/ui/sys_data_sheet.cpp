@@ -38,6 +38,9 @@ TSysDataSheet::TSysDataSheet(TMDIClient* client, int startPage)
     : TMDIPropSheet(client, Str(kStrSystemSettingsCaption), TResId(kSystemSettingsIcon), startPage,
                     kSystemSettingsPosition, false, PSH_HASHELP)
 {
+    // What its pages store on OK or Apply is one command: a page refused
+    // puts back what the pages before it stored.
+    StoreAsOneCommand();
     adatabase& db = Database();
     const Quellstor panel(db.GetPanelType());
     InitFKeyTagsRecord(fkeyTags_);

@@ -3,9 +3,10 @@
 // holds the system records its pages edit: 101 (system settings), 110
 // (further settings), 125 (the function-key LED tags of text panels) and
 // 126 (option flags), read once when it is made; the pages write them on
-// Apply, and closing without Apply leaves the project as it was. A page
-// whose write the project refuses stops the Apply, so OK keeps the sheet
-// open on it with what it shows. Its pages:
+// Apply, as one command, and closing without Apply leaves the project as it
+// was. A page whose write the project refuses stops the Apply and puts back
+// what the pages before it wrote, so OK keeps the sheet open on it with
+// what it shows. Its pages:
 // the Settings page, the Status LED page (not on panel types 16, 18, 19 and
 // 22) and, on graphic panels, the Passwords page, so page 2 is the
 // Passwords page wherever "Pass&words" is offered.

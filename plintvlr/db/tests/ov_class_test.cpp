@@ -4,6 +4,7 @@
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "platform/base/files.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,32 @@ TEST_F(OvListProjectTest, UpdateRemoveAndLoad)
     EXPECT_EQ(Numbers(loaded), (std::vector<int>{4}));
     EXPECT_EQ(*loaded.Find(4), group);
     EXPECT_EQ(again.GetTableTotal(kTableOverviewGroups), 47 + 12);
+}
+
+// A group whose save the project refuses (a full disk) leaves the list as
+// the table holds it: neither the new group nor a changed one is listed as
+// if it were stored.
+TEST_F(OvListProjectTest, ARefusedSaveLeavesTheListAsStored)
+{
+    adatabase& db = CreateAndOpen("GROUPS");
+    OvList list;
+    ovClass group(4);
+    group.SetName("Boilers");
+    group.SetMember(0, 0x8003);
+    ASSERT_EQ(list.Update(db, group), DF_OK);
+
+    ovClass changed = group;
+    changed.SetName("Renamed");
+    ovClass added(6);
+    added.SetMember(0, 0x0002);
+    for (const ovClass* refused : {&changed, &added}) {
+        FileFaults::FailAllWritesFrom(1);
+        EXPECT_NE(list.Update(db, *refused), DF_OK);
+        FileFaults::Reset();
+        EXPECT_EQ(Numbers(list), (std::vector<int>{4}));
+        EXPECT_EQ(*list.Find(4), group);
+    }
+    db.SetModified(false);
 }
 
 TEST_F(OvListProjectTest, NextFreeNumberUsesThePanelsLimit)

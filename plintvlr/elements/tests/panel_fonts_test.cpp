@@ -2,9 +2,11 @@
 // registered faces) and storing them in a project: font records, the font
 // directory record, shown names, and the fallback of fonts without a cell.
 
+#include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/elements/tests/text_test_util.h"
 
+#include "platform/base/file_sync.h"
 #include "platform/base/fnt_file.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/prompt.h"
@@ -12,6 +14,7 @@
 #include "plintvlr/elements/font_tree.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -124,14 +127,14 @@ TEST_F(PanelFonts, InstalledFacesHaveTheirFilesAndCellsAndVariablePitchIsLeftOut
         EXPECT_TRUE(variable->file.empty()) << "but its file has no cell to lay text out in";
         EXPECT_EQ(fontmanager::GetFontFileSize("QS Variable"), 0u);
         EXPECT_EQ(fontmanager::OpenFontFile("QS Variable"), -1);
-        EXPECT_FALSE(Fonts().AddFont(2, "QS Variable"));
+        EXPECT_EQ(Fonts().AddFont(2, "QS Variable"), fontmanager::AddResult::NoFile);
     }
 }
 
 TEST_F(PanelFonts, StoredFontsAndTheirDirectoryRecord)
 {
-    ASSERT_TRUE(Fonts().AddFont(1, "ANSI Zobrel 8x12"));
-    ASSERT_TRUE(Fonts().AddFont(3, "Zobrel R12x18"));
+    ASSERT_EQ(Fonts().AddFont(1, "ANSI Zobrel 8x12"), fontmanager::AddResult::Added);
+    ASSERT_EQ(Fonts().AddFont(3, "Zobrel R12x18"), fontmanager::AddResult::Added);
 
     // Record 181: the key copy, then the file byte for byte.
     const Bytes record = Record(181);
@@ -156,11 +159,82 @@ TEST_F(PanelFonts, StoredFontsAndTheirDirectoryRecord)
     Fonts().Reload(kMonoPanel);
     EXPECT_STREQ(Fonts().GetFontName(3), "Zobrel R12x18");
 
-    Fonts().RemoveFont(1);
+    EXPECT_TRUE(Fonts().RemoveFont(1));
     EXPECT_EQ(Db().GetSystemRecordLength(181), 0);
     EXPECT_STREQ(Fonts().GetFontName(1), Fonts().GetFontName(0)) << "an unloaded number draws in font 0";
-    Fonts().RemoveFont(3);
+    EXPECT_TRUE(Fonts().RemoveFont(3));
     EXPECT_EQ(Db().GetSystemRecordLength(121), 0) << "the directory goes with the last font";
+}
+
+// A font's record and the directory that lists it are one command: no room
+// for any one write (the disk takes what is put back in place) or a failed
+// sync at any point of adding or removing a font leaves
+// both records and the font's entry as they were, and is said once; the
+// command given again stores both.
+TEST_F(PanelFonts, AFontAndItsDirectoryAreStoredTogetherOrNotAtAll)
+{
+    ASSERT_EQ(Fonts().AddFont(1, "ANSI Zobrel 8x12"), fontmanager::AddResult::Added);
+    const auto state = [&] {
+        return Hex(Record(181)) + "|" + Hex(Record(183)) + "|" + Hex(Record(121)) + "|" + Fonts().GetFontName(1) +
+               "|" + Fonts().GetFontName(3) + "|" + std::to_string(Fonts().FindFreeNumber());
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> command;
+        std::function<void()> undo;  // after it was stored
+    };
+    const Case cases[] = {
+        {"adding a font", [&] { return Fonts().AddFont(3, "Zobrel R12x18") == fontmanager::AddResult::Added; },
+         [&] { ASSERT_TRUE(Fonts().RemoveFont(3)); }},
+        {"removing a font", [&] { return Fonts().RemoveFont(1); },
+         [&] { ASSERT_EQ(Fonts().AddFont(1, "ANSI Zobrel 8x12"), fontmanager::AddResult::Added); }},
+    };
+    struct Fault {
+        const char* what;
+        void (*arm)(int);
+    };
+    const Fault faults[] = {{"a failed sync at sync ", FileFaults::FailSync},
+                            {"no room at write ", FileFaults::FailWrite}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The syncs and the writes the command makes when nothing fails.
+        int writes = 0;
+        FileFaults::ObserveWrites([&](int) { ++writes; });
+        FileFaults::FailSync(0);
+        ASSERT_TRUE(c.command());
+        const int syncs = FileFaults::SyncsCounted();
+        FileFaults::Reset();
+        ASSERT_NO_FATAL_FAILURE(c.undo());
+        for (const Fault& fault : faults) {
+            SCOPED_TRACE(fault.what);
+            const int count = fault.arm == FileFaults::FailSync ? syncs : writes;
+            int refused = 0;
+            for (int n = 1; n <= count + 1; ++n) {
+                SCOPED_TRACE(n > count ? std::string("nothing failing") : fault.what + std::to_string(n));
+                const std::string before = state();
+                HeardAnswers heard;
+                if (n <= count)
+                    fault.arm(n);
+                const bool stored = c.command();
+                FileFaults::Reset();
+                if (stored) {
+                    // What failed was a part the command can do without
+                    // (a table left longer than it needs).
+                    EXPECT_TRUE(heard.Heard().empty());
+                    EXPECT_NE(state(), before);
+                    ASSERT_NO_FATAL_FAILURE(c.undo());
+                    continue;
+                }
+                ASSERT_LE(n, count);
+                ++refused;
+                EXPECT_EQ(state(), before);
+                EXPECT_EQ(heard.Heard().size(), 1u);
+                EXPECT_FALSE(Db().IsReadOnly());
+            }
+            // Both records are written: a fault at either is refused.
+            EXPECT_GE(refused, 2);
+        }
+    }
 }
 
 TEST_F(PanelFonts, AFontWithoutAWholeCellFallsBackToFontZero)

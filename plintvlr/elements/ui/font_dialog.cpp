@@ -259,7 +259,9 @@ void fontDlg::CmRemove()
         TApp::MessageBox(nullptr, GetHandle(), Str(kStrCannotDeleteDefaultFont), Str(kStrFontChoiceProblem), MB_OK);
         return;
     }
-    fonts->RemoveFont(n);
+    // Refused (the project has said why): the font stays as it is listed.
+    if (!fonts->RemoveFont(n))
+        return;
     const std::size_t cost = fontmanager::GetFontFileSize(face.c_str());
     if (cost == 0) {
         list_->DeleteString(list_->GetSelIndex());
@@ -291,7 +293,11 @@ void fontDlg::CmOk()
             TApp::MessageBox(nullptr, GetHandle(), Str(kStrFontsFull), Str(kStrFontChoiceProblem), MB_OK);
             return;
         }
-        if (!fonts->AddFont(n, face.c_str())) {
+        const fontmanager::AddResult added = fonts->AddFont(n, face.c_str());
+        // Refused by the project, which has said why: the dialog stays.
+        if (added == fontmanager::AddResult::Refused)
+            return;
+        if (added != fontmanager::AddResult::Added) {
             const fonttree::Face* entry = GetFontTree().Find(face);
             const std::string text = std::string(Str(kStrFontFileReadFailed)) + (entry ? entry->file : face);
             TApp::MessageBox(nullptr, GetHandle(), text.c_str(), Str(kStrFileAccessError), MB_OK | MB_ICONSTOP);

@@ -562,38 +562,42 @@ bool editmsg_Dlg::Save()
     // The new texts and the table that names them are one command: a power
     // failure leaves both stored or neither. A command whose journal could
     // not be ended was taken back, and said.
+    // A part the project refuses (it has said why; the pool's size was
+    // judged above) takes the whole back, and the editor's table, its
+    // number and its name as registered stay as they were.
     TableCommand command(_QSglobals.GetDatabase());
     if (merged == TPoolMergeResult::Added && pool->Store() != 0) {
         command.Abandon();
-        Fail(kStrMsgPoolTooLarge, kStrMsgPoolFullCaption);
         return false;
     }
-    bool renamed = false;
     if (isNew) {
         std::uint32_t id = 0;
         registry.Add(name, id);
-        number_ = static_cast<std::int32_t>(id);
-        table.SetNumber(number_);
-        if (!table.Save()) {
+        table.SetNumber(static_cast<std::int32_t>(id));
+        if (!table.Save() || !command.Finish()) {
             command.Abandon();
+            registry.Remove(name, 1);
             return false;
         }
-        if (!command.Finish())
-            return false;
+        number_ = static_cast<std::int32_t>(id);
         TellBrowser(0, number_);
         TellMessagePage();
     } else {
-        renamed = table_->GetName() != name;
+        // The browser finds the entry to take away by the name stored.
+        const std::string oldName = table_->GetName();
+        const bool renamed = oldName != name;
         if (renamed) {
             TellBrowser(1, number_);
             registry.RenameId(static_cast<std::uint32_t>(number_), name);
         }
-        if (!table.Save()) {
+        if (!table.Save() || !command.Finish()) {
             command.Abandon();
+            if (renamed) {
+                registry.RenameId(static_cast<std::uint32_t>(number_), oldName);
+                TellBrowser(0, number_);
+            }
             return false;
         }
-        if (!command.Finish())
-            return false;
         if (renamed) {
             TellBrowser(0, number_);
             TellMessagePage();

@@ -231,8 +231,12 @@ void msgbrw::CmEditPaste()
     std::string registered;
     registry.GetName(static_cast<std::uint32_t>(number), registered);
     table.SetName(registered);
-    if (!table.SaveAs(number) || !command.Finish())
+    if (!table.SaveAs(number) || !command.Finish()) {
+        // Refused (the project has said why): the number is free again.
+        command.Abandon();
+        registry.Remove(registered, 1);
         return;
+    }
     list_->AddString(registered.c_str());
     TellOthers(false, static_cast<std::uint32_t>(number));
 }

@@ -345,9 +345,12 @@ void ovwpickDlg::CmEditPaste()
     // Pasted onto a free number the group takes that number; onto a stored
     // group, it takes that group's place and keeps its number.
     group.SetNumber(static_cast<std::uint16_t>(number));
-    if (!GroupExists(number))
+    const bool onFreeNumber = !GroupExists(number);
+    // A paste the project refuses (it has said why) changes nothing here.
+    if (Groups().Update(Database(), group) != DF_OK)
+        return;
+    if (onFreeNumber)
         OvClip.SetNumber(static_cast<std::uint16_t>(number));
-    Groups().Update(Database(), group);
     if (OvEditorWindow)
         ::SendMessage(OvEditorWindow, WM_OVGOTOGROUP, static_cast<WPARAM>(number), 1);
     FillList();

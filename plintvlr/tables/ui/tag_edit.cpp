@@ -309,22 +309,37 @@ bool TagEdit::SaveTag(bool noPrompt)
     // taken afresh then.
     const bool kindChanged = (analog_ && toDigital) || (digital_ && !toDigital);
     // What the save writes (the tag, and the old one of another kind
-    // removed) is one command, with one wait for the disk.
+    // removed) is one command, with one wait for the disk: stored whole, or
+    // taken back whole with the registries as they were.
     TableCommand command(Database());
+    std::function<void()> undo;
     if ((!analog_ && !digital_) || kindChanged) {
-        ok = SaveNewNumber(newName, number, digital);
-        if (ok)
-            RemoveOldKind();
+        ok = SaveNewNumber(newName, number, digital, undo);
+        if (ok && kindChanged && !DeleteOldKind()) {
+            Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+            ok = false;
+        }
     } else if (digital_) {
         digital = true;
         number = digital_->GetNumber();
-        ok = UpdateDigital(oldName, newName);
+        ok = UpdateDigital(oldName, newName, undo);
     } else {
         number = analog_->GetNumber();
-        ok = UpdateAnalog(oldName, newName);
+        ok = UpdateAnalog(oldName, newName, undo);
     }
-    if (!ok || !command.Finish())
+    // A command that could not be stored is a failed write too.
+    if (ok && !command.Finish()) {
+        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        ok = false;
+    }
+    if (!ok) {
+        command.Abandon();
+        if (undo)
+            undo();
         return false;
+    }
+    if (kindChanged)
+        ForgetOldKind();
     if (!newName.empty()) {
         if (oldName.empty())
             input_->AddTagName(newName);
@@ -347,7 +362,7 @@ bool TagEdit::SaveTag(bool noPrompt)
     return true;
 }
 
-bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital)
+bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital, std::function<void()>& undo)
 {
     digital = input_->GetDataType() >= kTypeSingleBit;
     if (!digital) {
@@ -375,6 +390,7 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
             registry.Remove(newName, inRegisters);
             return false;
         }
+        undo = [&registry, newName, inRegisters] { registry.Remove(newName, inRegisters); };
         return true;
     }
     dtag tag;
@@ -393,27 +409,33 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
         registry.Remove(newName, 0);
         return false;
     }
+    undo = [&registry, newName] { registry.Remove(newName, 0); };
     return true;
 }
 
-void TagEdit::RemoveOldKind()
+bool TagEdit::DeleteOldKind()
+{
+    if (analog_)
+        return IsDeleteDone(Database().DeleteAnalogTag(analog_->GetNumber()));
+    if (digital_)
+        return IsDeleteDone(Database().DeleteDigitalTag(digital_->GetNumber()));
+    return true;
+}
+
+void TagEdit::ForgetOldKind()
 {
     if (analog_) {
-        const std::uint32_t number = analog_->GetNumber();
         std::string name;
-        if (AnalogRegistry().GetName(number, name))
+        if (AnalogRegistry().GetName(analog_->GetNumber(), name))
             AnalogRegistry().Remove(name, InRegisters(analog_->GetDataType()));
-        Database().DeleteAnalogTag(number);
     } else if (digital_) {
-        const std::uint32_t number = digital_->GetNumber();
         std::string name;
-        if (DigitalRegistry().GetName(number, name))
+        if (DigitalRegistry().GetName(digital_->GetNumber(), name))
             DigitalRegistry().Remove(name, 0);
-        Database().DeleteDigitalTag(number);
     }
 }
 
-bool TagEdit::UpdateDigital(std::string& oldName, std::string& newName)
+bool TagEdit::UpdateDigital(std::string& oldName, std::string& newName, std::function<void()>& undo)
 {
     dtag tag;
     if (!CollectDigitalTag(tag))
@@ -437,10 +459,14 @@ bool TagEdit::UpdateDigital(std::string& oldName, std::string& newName)
             registry.RenameId(number, oldName);
         return false;
     }
+    undo = [&registry, number, oldName] {
+        if (!oldName.empty())
+            registry.RenameId(number, oldName);
+    };
     return true;
 }
 
-bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName)
+bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName, std::function<void()>& undo)
 {
     atag tag;
     if (!CollectAnalogTag(tag))
@@ -457,7 +483,7 @@ bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName)
         oldName = stored;
         newName = tag.GetName();
     }
-    auto undoRename = [&] {
+    const auto undoRename = [&] {
         if (!oldName.empty())
             registry.RenameId(number, oldName);
         oldName.clear();
@@ -473,7 +499,7 @@ bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName)
     const bool newInRegisters = InRegisters(tag.GetDataType());
     const std::uint32_t size = InternalSize(tag);
     const bool keepRun = hadRun && oldSize == size && oldInRegisters == newInRegisters;
-    auto restoreRun = [&] {
+    const auto restoreRun = [&registry, number, newInRegisters, hadRun, oldStart, oldSize, oldInRegisters] {
         registry.FreeInternal(number, newInRegisters);
         if (hadRun)
             registry.ReserveInternal(number, oldStart, oldSize, oldInRegisters);
@@ -498,6 +524,12 @@ bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName)
         undoRename();
         return false;
     }
+    undo = [&registry, number, oldName, keepRun, restoreRun] {
+        if (!keepRun)
+            restoreRun();
+        if (!oldName.empty())
+            registry.RenameId(number, oldName);
+    };
     return true;
 }
 

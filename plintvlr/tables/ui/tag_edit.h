@@ -15,6 +15,7 @@
 #include "plintvlr/shell/save_all.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,12 +102,18 @@ private:
     void ShowStored();
     int Message(int text, int caption, UINT flags);
 
-    // The three ways of storing; each leaves the registries as they were when it fails.
-    bool SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital);
-    bool UpdateDigital(std::string& oldName, std::string& newName);
-    bool UpdateAnalog(std::string& oldName, std::string& newName);
-    // The tag of the other kind, once the new one is stored under its name.
-    void RemoveOldKind();
+    // The three ways of storing. Each leaves the registries as they were
+    // when it fails; when it succeeds, `undo` puts them back as they were,
+    // for a save whose command is not stored in the end.
+    bool SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital, std::function<void()>& undo);
+    bool UpdateDigital(std::string& oldName, std::string& newName, std::function<void()>& undo);
+    bool UpdateAnalog(std::string& oldName, std::string& newName, std::function<void()>& undo);
+    // The record of the tag of the other kind, deleted in the save's command
+    // once the new one is written under its name: false when the project
+    // refused (it has said why).
+    bool DeleteOldKind();
+    // Its name and run given back, once the save is stored.
+    void ForgetOldKind();
 
     bool newTag_ = true;
     std::array<TTagPage*, kPageCount> pages_{};

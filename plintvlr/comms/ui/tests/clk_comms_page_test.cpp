@@ -256,13 +256,15 @@ TEST_F(ClkCommsPageTest, AnAddressThatCannotBeStoredKeepsTheSheetOnItsPage)
         EXPECT_EQ(sheet.GetCurrentPage(), &write);
         EXPECT_TRUE(write.GetGrid()->HasFocus());
         EXPECT_TRUE(write.IsModified());
+        EXPECT_TRUE(read.IsModified()) << "its record went back: it is still to be stored";
     });
     const auto& boxes = driver.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "The read data remote address is invalid.  Enter valid address of choose Cancel to exit.");
     EXPECT_EQ(boxes[0].caption, "Application Message");
-    // The Read page applied before the Write page refused.
-    EXPECT_FALSE(SystemRecord(104).empty());
+    // The two pages are stored together or not at all: what the Read page
+    // applied before the Write page refused went back with it.
+    EXPECT_TRUE(SystemRecord(104).empty());
     EXPECT_TRUE(SystemRecord(105).empty());
 }
 

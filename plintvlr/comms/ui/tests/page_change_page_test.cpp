@@ -5,6 +5,8 @@
 
 #include "plintvlr/comms/ui/tests/clock_pages_fixture.h"
 
+#include "platform/base/file_sync.h"
+
 
 namespace {
 
@@ -119,6 +121,49 @@ TEST_F(PageChangePageTest, AFailedWriteLeavesTheListAsItWas)
     EXPECT_EQ(Block(1), kReadBlock);
     EXPECT_EQ(ListedBlocks(), listed);
     EXPECT_EQ(driver.MessageBoxes().size(), 1u);
+}
+
+// The Read and the Write page are stored together or not at all: no room
+// for any one write of OK (the disk takes what is put back in place), or a
+// failed sync at any of its syncs, leaves
+// both blocks and the block list as they were, says so once and keeps both
+// pages to be stored; OK again stores both.
+TEST_F(PageChangePageTest, BothPagesAreStoredTogetherOrNotAtAll)
+{
+    OpenTextPanel(&StoreBlocks);
+    const auto& boxes = driver.MessageBoxes();
+    for (void (*arm)(int) : {FileFaults::FailWrite, FileFaults::FailSync}) {
+        const auto listed = ListedBlocks();
+        const auto before = Tables();
+        RunPageControl([&](TFitPropSheet& sheet, PageChangePage& read, PageChangePage& write) {
+            TypeCell(read, kRegisterRow, "7");
+            ShowPage(sheet, 1);
+            TypeCell(write, kRegisterRow, "9");
+            int refused = 0;
+            for (int n = 1; n < 100; ++n) {
+                SCOPED_TRACE(n);
+                const std::size_t told = boxes.size();
+                driver.AnswerMessageBox(IDOK);
+                arm(n);
+                driver.Click(sheet, IDOK);
+                FileFaults::Reset();
+                driver.ForgetAnswers();
+                if (!sheet.IsExecuting())
+                    break;
+                ++refused;
+                EXPECT_EQ(boxes.size(), told + 1);
+                EXPECT_EQ(Tables(), before);
+                EXPECT_EQ(ListedBlocks(), listed);
+                EXPECT_TRUE(read.IsModified());
+                EXPECT_TRUE(write.IsModified());
+            }
+            EXPECT_GE(refused, 2);
+        });
+        EXPECT_NE(Block(1), kReadBlock);
+        EXPECT_NE(Block(2), kWriteBlock);
+        ASSERT_NO_FATAL_FAILURE(StoreBlocks(Db()));
+        GetCbList().Load(Db());
+    }
 }
 
 TEST_F(PageChangePageTest, AFailedDeleteLeavesTheBlockListed)

@@ -100,7 +100,7 @@ protected:
 
 TEST_F(FontDialogTest, ListsShownNamesWithTheirCostAndSelectsTheDefault)
 {
-    ASSERT_TRUE(Fonts().AddFont(2, "Zobrel R12x18"));
+    ASSERT_EQ(Fonts().AddFont(2, "Zobrel R12x18"), fontmanager::AddResult::Added);
     fontDlg& dialog = Open();
     EXPECT_EQ(LineOf(dialog, "ANSI QS 8x12"), "ANSI QS 8x12\t" + Cost("ANSI Zobrel 8x12"));
     EXPECT_EQ(LineOf(dialog, "QS R12x18"), "QS R12x18\t0 - Loaded");
@@ -140,8 +140,8 @@ TEST_F(FontDialogTest, OkStoresTheChosenFaceOnceUnderItsFileFaceAndGivesItToTheS
 
 TEST_F(FontDialogTest, RemoveRefusesTheDefaultAndTurnsAStoredLineBackIntoItsCost)
 {
-    ASSERT_TRUE(Fonts().AddFont(1, "Zobrel H12x18"));
-    ASSERT_TRUE(Fonts().AddFont(2, "Zobrel T12x18"));
+    ASSERT_EQ(Fonts().AddFont(1, "Zobrel H12x18"), fontmanager::AddResult::Added);
+    ASSERT_EQ(Fonts().AddFont(2, "Zobrel T12x18"), fontmanager::AddResult::Added);
     Fonts().SetDefaultFont(1);
     fontDlg& dialog = Open();
     EXPECT_EQ(dialog.SelectedFace(), "Zobrel H12x18");
@@ -167,7 +167,7 @@ TEST_F(FontDialogTest, WithNineFontsStoredATenthIsRefusedAndNothingStored)
     const char* faces[] = {"ANSI Zobrel 8x12", "ANSI Zobrel 8x14", "QS VZKA/MA 6x9", "Zobrel H12x18", "Zobrel H16x24",
                            "Zobrel R12x18",    "Zobrel R16x24",    "Zobrel T12x18",  "Zobrel T16x24"};
     for (int n = 1; n <= 9; ++n)
-        ASSERT_TRUE(Fonts().AddFont(n, faces[n - 1])) << faces[n - 1];
+        ASSERT_EQ(Fonts().AddFont(n, faces[n - 1]), fontmanager::AddResult::Added) << faces[n - 1];
     fontDlg& dialog = Open();
     Select(dialog, "QS Extra 6x8");
     driver.AnswerMessageBox(IDOK);

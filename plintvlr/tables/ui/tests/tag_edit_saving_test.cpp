@@ -4,6 +4,7 @@
 // the registries as they were.
 
 #include "tag_editor_fixture.h"
+#include "platform/base/file_sync.h"
 
 #include "plintvlr/db/frequency_codes.h"
 #include "plintvlr/shell/save_all.h"
@@ -357,20 +358,30 @@ TEST_F(TagSavingTest, FailedWriteLeavesTheRegistriesAsTheyWere)
              ChooseChannel("Internal");
          }},
     };
+    // A full disk at the save's first write, the sync of its journal
+    // failing, and the sync that ends its command failing.
+    const std::pair<const char*, std::function<void()>> faults[] = {
+        {"a full disk", [] { FileFaults::FailAllWritesFrom(1); }},
+        {"the journal's sync failing", [] { FileFaults::FailSync(1); }},
+        {"the command's last sync failing", [] { FileFaults::FailSync(2); }},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.edit();
-        const Snapshot before = take();
-        FileFaults::FailAllWritesFrom(1);
-        // The database's own message, then the editor's.
-        driver.AnswerMessageBox(IDOK);
-        driver.AnswerMessageBox(IDOK);
-        EXPECT_FALSE(Editor().SaveTag(true));
-        FileFaults::Reset();
-        EXPECT_EQ(Texts().back(), "Error during Save Operation");
-        EXPECT_EQ(driver.MessageBoxes().back().caption, "Data Not Saved");
-        EXPECT_EQ(take(), before);
-        EXPECT_EQ(driver.PendingAnswers(), 0);
+        for (const auto& [what, arm] : faults) {
+            SCOPED_TRACE(what);
+            const Snapshot before = take();
+            arm();
+            // The database's own message, then the editor's.
+            driver.AnswerMessageBox(IDOK);
+            driver.AnswerMessageBox(IDOK);
+            EXPECT_FALSE(Editor().SaveTag(true));
+            FileFaults::Reset();
+            EXPECT_EQ(Texts().back(), "Error during Save Operation");
+            EXPECT_EQ(driver.MessageBoxes().back().caption, "Data Not Saved");
+            EXPECT_EQ(take(), before);
+            EXPECT_EQ(driver.PendingAnswers(), 0);
+        }
         Editor().ClearModified();
     }
 }
