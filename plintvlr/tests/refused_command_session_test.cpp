@@ -587,7 +587,9 @@ const std::vector<CommandCase> kCommands = {
 
 TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
 {
-    const auto& [c, fault] = GetParam();
+    // Named apart, not bound as a pair: the lambdas below capture them.
+    const auto& c = std::get<0>(GetParam());
+    const auto& fault = std::get<1>(GetParam());
     ASSERT_NO_FATAL_FAILURE(MakeProject());
     const auto made = DbaseBytes();
     const std::string marks = Marks();
