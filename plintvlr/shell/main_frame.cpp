@@ -259,7 +259,9 @@ void MDIFrame::SetupWindow()
     SetMainWindowHandle(GetHandle());
 
     RunFrameSetupSteps();
-    MessageTableRegistry() = nullptr;
+    // A frame made again in the same process starts with no registry of its
+    // own: the one an earlier frame loaded goes, not only its pointer.
+    DeleteMessageTableRegistry();
 
     if (open)
         ReloadRecipeGroups(*recipes_, Database());
