@@ -25,12 +25,15 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -188,13 +191,43 @@ TEST_F(KelmnetTransferTest, AStartRightAfterACancelGoesThrough)
     EXPECT_FALSE(host_.progressFailed);
 }
 
+// This process's library socket: the one bound to the PC's address and port.
+int LibrarySocket()
+{
+    for (int fd = 0; fd < 1024; ++fd) {
+        sockaddr_in a{};
+        socklen_t length = sizeof a;
+        int type = 0;
+        socklen_t typeLength = sizeof type;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0 && a.sin_family == AF_INET &&
+            ntohs(a.sin_port) == Library().port && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 &&
+            type == SOCK_DGRAM)
+            return fd;
+    }
+    return -1;
+}
+
+// Whether the program sleeps: it has done what it was woken for.
+bool Sleeping(pid_t pid)
+{
+    // The system's files report no size: read as a stream.
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
+}
+
 // The panel answers a frame with two datagrams, the stream's answer and its
 // own frame, and the library reads one of them a poll: the tick that finds
-// both in takes both, and the next frame leaves in it. The node is given
-// ample time to answer between ticks, so each tick carries a block.
+// both in takes both, and the next frame leaves in it. Between ticks the
+// test waits until the panel has answered (something is in for the library
+// and the node, which sends both in one turn of its loop, is idle again),
+// so each tick carries a block however slow the machine.
 TEST_F(KelmnetTransferTest, EachTickCarriesABlockOnceThePanelHasAnswered)
 {
     StartNode();
+    const int library = LibrarySocket();
+    ASSERT_GE(library, 0);
     const std::string image = Database(10000, 'k');  // 40 blocks
     for (bool upload : {false, true}) {
         SCOPED_TRACE(upload ? "upload" : "download");
@@ -206,7 +239,14 @@ TEST_F(KelmnetTransferTest, EachTickCarriesABlockOnceThePanelHasAnswered)
         int ticks = 0;
         Run([&] {
             ++ticks;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // A tick that waits for no answer (the connection's own steps)
+            // goes on after a while.
+            const auto until = Clock::now() + std::chrono::milliseconds(300);
+            for (;;) {
+                pollfd in{library, POLLIN, 0};
+                if ((poll(&in, 1, 1) == 1 && Sleeping(node_->pid())) || Clock::now() > until)
+                    break;
+            }
         });
         EXPECT_TRUE(driver_.MessageBoxes().empty()) << LastMessage();
         EXPECT_TRUE(Contents(upload ? pcDb_ : panelDb_) == image);
