@@ -817,6 +817,8 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
         // Our reset control says "numbering lost" (its acknowledgement 255)
         // and, by its mark, which start of ours says it.
         AnnounceStart(s, peer);
+      } else if (MustAnnounceUnderAnotherMark(s, peer)) {
+        AnnounceUnderAnotherMark(s, peer);
       } else {
         ScheduleAck(s, peer, kSequenceErrorAckMs);
       }

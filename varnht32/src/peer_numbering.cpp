@@ -216,6 +216,24 @@ void AnnounceStart(UdpSession* s, std::uint32_t peer) {
   Peer(peer)->answer_awaited = 1;
 }
 
+// We hold no numbering of the peer yet: it has not opened one since our
+// start, which it does at once when our control tells it that another start
+// answers. Still numbering for the start before, a full T after our control
+// left (datagrams under way when it was sent are not counted), the peer
+// holds our start for that one: its mark was drawn again. Only while we have
+// numbered nothing since our control: saying it again opens our numbering
+// anew, which would give a datagram the peer took a second number.
+bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer) {
+  const UdpPeer* p = Peer(peer);
+  return p->next_expected == kSequenceReset && p->next_send == 0 && !PeerHasData(s, peer) &&
+         Since24(p->reset_sent_ms) >= RetransmitInterval(*p);
+}
+
+void AnnounceUnderAnotherMark(UdpSession* s, std::uint32_t peer) {
+  s->mark = OtherStartMark(s->mark, s->own_address);
+  AnnounceStart(s, peer);
+}
+
 bool AwaitsAnswer(const UdpPeer* p) { return p->answer_awaited != 0 && p->next_send != kSequenceReset; }
 
 void TakeResetWithoutOurNumbering(UdpSession* s, std::uint32_t peer, const DatagramView& v) {

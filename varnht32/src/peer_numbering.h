@@ -28,6 +28,11 @@ std::uint8_t StartMark(std::uint32_t own);
 // this is another start.
 bool MustAnnounceStart(const UdpPeer* p);
 void AnnounceStart(UdpSession* s, std::uint32_t peer);
+// The peer goes on numbering for an earlier start of ours a while after our
+// reset control: it took the control for one of that start, whose mark ours
+// repeats. Our answer is the control again, under another mark.
+bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer);
+void AnnounceUnderAnotherMark(UdpSession* s, std::uint32_t peer);
 // Nothing more is numbered towards the peer until it answers our reset
 // control (see UdpPeer::answer_awaited).
 bool AwaitsAnswer(const UdpPeer* p);

@@ -441,19 +441,22 @@ TEST_F(UdpExchangeTest, ASideStartedAnewIsKnownByItsMarkAndHeardAtOnce) {
 
 // A start mark is one byte: now and then a new start draws the mark of the
 // start before it. Side 0 then holds the new start's reset control for a
-// late copy of the earlier one and goes on under the earlier numbering until
-// it gives side 1 up; meanwhile its acknowledgements count the earlier
-// start's datagrams. The new start opens again under another mark, and until
-// side 0 answers that, none of those acknowledgements may release a datagram
-// of the new start: every message still arrives, once and in order.
+// copy of the earlier one and goes on under the earlier numbering, and its
+// acknowledgements count the earlier start's datagrams. The new start, still
+// refused a full T after its control, says it again under another mark:
+// side 0 hears it within 3T, not only once it gives side 1 up at 5T, and
+// until side 0 answers that, none of those acknowledgements may release a
+// datagram of the new start: every message still arrives, once and in order.
 TEST_F(UdpExchangeTest, ANewStartThatDrewTheEarlierStartsMarkLosesNothing) {
   auto [a, b] = StartPair(10);
   ASSERT_NE(a, nullptr);
   Child* b2 = StartSideOneAnew(*a, *b, kTheEarlierMark);
   ASSERT_NE(b2, nullptr);
   Side* s = exchange_->side;
+  const std::uint32_t restarted = clock_.ticks();
   EXPECT_TRUE(GoOnWithTheNewStart(*a, *b2));
-  EXPECT_GT(s[0].given_up, 0u) << "side 0 took the new start for the earlier one";
+  EXPECT_LT(clock_.ticks() - restarted, 3 * 2550u) << "heard within 3T, long before a give-up at 5T";
+  EXPECT_EQ(s[0].given_up, 0u) << "side 0 gave side 1 up instead of hearing its new start";
   EXPECT_EQ(s[0].received, 20) << "side 1's last is " << s[1].last;
   EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
   for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;

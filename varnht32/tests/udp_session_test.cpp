@@ -571,6 +571,57 @@ TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainU
   EXPECT_EQ(Counters().soft_restarts, 1u);
 }
 
+// A new start of ours met by a kept peer that holds our mark for its
+// earlier start's: it takes our reset control (and answers it), yet goes on
+// numbering for that start. A full T after our control, still numbered for
+// it, we say our start again under another mark; not sooner, while its
+// datagrams sent before it took ours may still come. Once we numbered
+// something since our control we never do: opening anew then would give a
+// datagram the peer may have taken a second number.
+TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgainUnderAnotherMark) {
+  struct Case {
+    const char* what;
+    bool numbered;
+  } cases[] = {{"nothing numbered since our control", false}, {"a message numbered since", true}};
+  std::uint32_t host = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t peer = Loopback(host++);
+    auto controls = [&](const std::vector<SentDatagram>& sent) {
+      std::vector<SentDatagram> out;
+      for (const SentDatagram& d : sent) {
+        if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
+      }
+      return out;
+    };
+    Arrive(peer, {'S', 15, 7, 1, 31, 0xA7});
+    std::vector<SentDatagram> sent = controls(PollAndTake());
+    ASSERT_EQ(sent.size(), 1u);
+    const std::uint8_t first = sent[0].bytes[6];
+    Arrive(peer, {'!', 15, 254, 0});  // it took our control
+    PollAndTake();
+    Activate(peer);
+    if (c.numbered) {
+      ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 1}));
+      PollAndTake();
+    }
+    Advance(100);
+    Arrive(peer, {'S', 15, 7, 0, 31, 0xA7});
+    EXPECT_TRUE(controls(PollAndTake()).empty()) << "within T of our control";
+    Advance(2550);
+    Arrive(peer, {'S', 15, 7, 0, 31, 0xA7});
+    sent = controls(PollAndTake());
+    if (c.numbered) {
+      EXPECT_TRUE(sent.empty());
+    } else {
+      ASSERT_EQ(sent.size(), 1u);
+      EXPECT_EQ(Describe(sent[0]), "! 255 255 +3");
+      EXPECT_NE(sent[0].bytes[6], first);
+      EXPECT_EQ(sent[0].bytes[6], Mark());
+    }
+  }
+}
+
 // The peer's library started anew while datagrams of ours still waited for
 // their acknowledgement: they were meant for the program that is gone and do
 // not reach the new one, but for a connect request, which opens a session
