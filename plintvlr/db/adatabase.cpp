@@ -137,27 +137,10 @@ int adatabase::LiveHandle(int table)
     return HandleOf(table);
 }
 
-bool adatabase::Reopen(int table)
-{
-    // The new handle is had before the old one goes, so that a table whose
-    // file cannot be opened again stays readable through the handle it has.
-    const int handle = DfOpen(TablePath(table));
-    if (handle < 0)
-        return false;
-    DfClose(handles_[table]);
-    Hold(table, handle);
-    return true;
-}
-
 void adatabase::Hold(int table, int handle)
 {
     handles_[table] = handle;
     identities_[table] = FileIdentityOf(handle);
-}
-
-bool adatabase::HoldsTableFile(int table) const
-{
-    return FileHoldsName(identities_[table], TablePath(table));
 }
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
@@ -207,24 +190,11 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
         CheckSize();
         return DF_OK;
     }
-    // The reopen makes sure the record reached the table file on disk. A
-    // file that cannot be opened again for writing (its mode changed while
-    // the project is open) holds the record all the same, and keeps the
-    // handle it has. A file removed or replaced took the write with it: the
-    // put has not been done, and the table is read from what the folder
-    // holds now.
-    if (!Reopen(table) && !HoldsTableFile(table)) {
-        const int error = errno;
-        DfClose(handles_[table]);
-        Hold(table, DfOpenReadOnly(TablePath(table)));
-        lost_[table] = handles_[table] < 0;
-        char text[1024];
-        std::snprintf(text, sizeof text, Str(kStrTableNotReopened), FileErrorText(TablePath(table), error).c_str());
-        TellPutFailed(std::strerror(error), text);
-        return DF_WRITE_ERROR;
-    }
-    // Stored once it is on the disk: a command whose journal stays was
-    // taken back, and said.
+    // The name was found to name the file written just before the write
+    // (ChangeRefusal), so the file is not opened again after it: a put
+    // costs no open, and the table's handle keeps its index. Stored once it
+    // is on the disk: a command whose journal stays was taken back, and
+    // said.
     if (!command.Finish())
         return DF_WRITE_ERROR;
     modified_ = true;

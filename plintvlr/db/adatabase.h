@@ -261,13 +261,8 @@ private:
     int HandleOf(int table) const;
     // The table's handle; a lost table whose file is back is opened first.
     int LiveHandle(int table);
-    // Closes and opens the table file again: false, with the handle -1,
-    // when it cannot be opened.
-    bool Reopen(int table);
-    // Whether the table's handle holds the file its name names now.
     // Keeps `handle` as the table's, with the identity of the file it holds.
     void Hold(int table, int handle);
-    bool HoldsTableFile(int table) const;
     // Why a put or delete may not go to the table, empty when it may: the
     // table was not opened with the project (`reason` says why, as the
     // folder holds it now), or its file was removed or replaced under the

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -68,18 +69,30 @@ void CollectBlockAddresses(int table, const UseSink& sink)
     });
 }
 
-}  // namespace
-
-void CollectUses(const UseSink& sink)
+// Every reference of the open project, or only those that may be of the
+// kind: the database's own tables are walked only when they can hold one
+// (a walk of the tag tables reads every tag, which a search for a free
+// tag number has no use for).
+void CollectUsesOf(const UseSink& sink, std::optional<UseKind> only)
 {
     if (_QSglobals.GetDatabase().IsOpen()) {
-        CollectBlockAddresses<atag>(kTableAnalogTags, sink);
-        CollectBlockAddresses<dtag>(kTableDigitalTags, sink);
-        CollectOverviewGroups(sink);
+        if (!only || *only == UseKind::CommsBlock) {
+            CollectBlockAddresses<atag>(kTableAnalogTags, sink);
+            CollectBlockAddresses<dtag>(kTableDigitalTags, sink);
+        }
+        if (!only || *only == UseKind::AnalogTag || *only == UseKind::DigitalTag)
+            CollectOverviewGroups(sink);
     }
     for (const auto& [name, collector] : Collectors())
         if (collector)
             collector(sink);
+}
+
+}  // namespace
+
+void CollectUses(const UseSink& sink)
+{
+    CollectUsesOf(sink, std::nullopt);
 }
 
 void SetUseCollector(std::string_view name, UseCollector collector)
@@ -94,20 +107,24 @@ void SetUseCollector(std::string_view name, UseCollector collector)
 std::vector<std::string> FindUses(UseKind kind, std::uint32_t number)
 {
     std::vector<std::string> uses;
-    CollectUses([&](UseKind k, std::uint32_t n, const std::string& where) {
-        if (k == kind && n == number && std::find(uses.begin(), uses.end(), where) == uses.end())
-            uses.push_back(where);
-    });
+    CollectUsesOf(
+        [&](UseKind k, std::uint32_t n, const std::string& where) {
+            if (k == kind && n == number && std::find(uses.begin(), uses.end(), where) == uses.end())
+                uses.push_back(where);
+        },
+        kind);
     return uses;
 }
 
 std::set<std::uint32_t> ReferencedNumbers(UseKind kind)
 {
     std::set<std::uint32_t> numbers;
-    CollectUses([&](UseKind k, std::uint32_t n, const std::string&) {
-        if (k == kind)
-            numbers.insert(n);
-    });
+    CollectUsesOf(
+        [&](UseKind k, std::uint32_t n, const std::string&) {
+            if (k == kind)
+                numbers.insert(n);
+        },
+        kind);
     return numbers;
 }
 

@@ -132,8 +132,10 @@ void EncodeFileEntry(std::vector<std::uint8_t>& out, std::uint32_t salt, std::si
     AppendLe32(out, SaltedCrc(salt, std::span(out.data() + at, out.size() - at)));
 }
 
-// Appends a bytes entry: the old bytes at the offset of the file.
-bool EncodeBytesEntry(std::vector<std::uint8_t>& out, std::uint32_t salt, std::size_t index, const Covered& f,
+// Appends a bytes entry: the old bytes at the offset of the file, read
+// through a handle of it (the one about to be written, or one opened to
+// take the file in ahead), so that no entry opens the file by its name.
+bool EncodeBytesEntry(std::vector<std::uint8_t>& out, std::uint32_t salt, std::size_t index, int handle,
                       std::uint64_t offset, std::uint64_t count)
 {
     const std::size_t at = out.size();
@@ -142,10 +144,7 @@ bool EncodeBytesEntry(std::vector<std::uint8_t>& out, std::uint32_t salt, std::s
     AppendLe64(out, offset);
     AppendLe32(out, static_cast<std::uint32_t>(count));
     out.resize(at + 14 + count);
-    const int handle = FileOpen(f.path, FileMode::ReadOnly);
-    const long read = handle >= 0 ? FileReadAt(handle, out.data() + at + 14, count, static_cast<std::int64_t>(offset)) : -1;
-    FileClose(handle);
-    if (read != static_cast<long>(count))
+    if (FileReadAt(handle, out.data() + at + 14, count, static_cast<std::int64_t>(offset)) != static_cast<long>(count))
         return false;
     AppendLe32(out, SaltedCrc(salt, std::span(out.data() + at, out.size() - at)));
     return true;
@@ -285,21 +284,24 @@ bool TakeInAhead(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t& n
         f.name = path.substr(path.find_last_of('/') + 1);
         f.id = FileIdentityOf(handle);
         f.startSize = FileLength(handle);
-        FileClose(handle);
-        if (f.startSize < 0)
+        if (f.startSize < 0) {
+            FileClose(handle);
             continue;
+        }
         f.checked = false;
         const std::size_t index = a.files.size();
         EncodeFileEntry(entries, a.salt, index, f);
         ++n;
         if (f.startSize > 0) {
-            if (!EncodeBytesEntry(entries, a.salt, index, f, 0, static_cast<std::uint64_t>(f.startSize))) {
+            if (!EncodeBytesEntry(entries, a.salt, index, handle, 0, static_cast<std::uint64_t>(f.startSize))) {
                 a.error = errno ? errno : EIO;
+                FileClose(handle);
                 return false;
             }
             ++n;
             MarkSaved(f.saved, 0, static_cast<std::uint64_t>(f.startSize));
         }
+        FileClose(handle);
         a.files.push_back(std::move(f));
     }
     return true;
@@ -392,7 +394,7 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
     if (n == 0 && gaps.empty())
         return true;
     for (const auto& [from, to] : gaps) {
-        if (!EncodeBytesEntry(entries, a.salt, index, f, from, to - from)) {
+        if (!EncodeBytesEntry(entries, a.salt, index, handle, from, to - from)) {
             a.error = errno ? errno : EIO;
             return false;
         }

@@ -5,6 +5,8 @@
 
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
+#include "plintvlr/db/ov_class.h"
+#include "plintvlr/db/tests/project_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -589,4 +591,50 @@ TEST(ProjectUses, FindUsesListsEachPlaceOnceAndTagReferencesAreDecoded)
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 13);
     EXPECT_NE(text.find("    and 3 more\n"), std::string::npos) << text;
     SetUseCollector("test", {});
+}
+
+// The project's own tables refer to things too: a tag read through a comms
+// block refers to the block, an overview group to its analog and digital
+// members. Each kind asked for finds all of its own, whichever tables hold
+// them, and nothing of the others.
+class ProjectTableUses : public ProjectFixture {};
+
+TEST_F(ProjectTableUses, TagAddressesAndGroupMembersAreFoundAsTheirKinds)
+{
+    CreateAndOpen("USES");
+    atag flow;
+    flow.SetName("FLOW");
+    const std::uint8_t block5[] = {5, 0, 0, 0};
+    flow.SetAddress(0, block5, sizeof block5, kAddressCommsBlock);
+    ASSERT_TRUE(flow.Write(1));
+    dtag lamp;
+    lamp.SetName("LAMP");
+    const std::uint8_t block2[] = {2, 0, 0, 0};
+    lamp.SetAddress(0, block2, sizeof block2, kAddressCommsBlock);
+    ASSERT_TRUE(lamp.Write(1));
+    ovClass group(1);
+    group.SetName("PUMPS");
+    group.SetMember(0, 3);
+    group.SetMember(1, 0x8004);
+    ASSERT_EQ(group.Save(Db()), 0);
+
+    const struct {
+        UseKind kind;
+        std::set<std::uint32_t> numbers;
+    } cases[] = {
+        {UseKind::CommsBlock, {2, 5}},
+        {UseKind::AnalogTag, {3}},
+        {UseKind::DigitalTag, {4}},
+        {UseKind::MessageTable, {}},
+        {UseKind::OverviewGroup, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        EXPECT_EQ(ReferencedNumbers(c.kind), c.numbers);
+    }
+    EXPECT_EQ(FindUses(UseKind::CommsBlock, 5), std::vector<std::string>{"Tag FLOW: address"});
+    EXPECT_EQ(FindUses(UseKind::CommsBlock, 2), std::vector<std::string>{"Tag LAMP: address"});
+    EXPECT_EQ(FindUses(UseKind::AnalogTag, 3), std::vector<std::string>{"Overview group 1 \"PUMPS\""});
+    EXPECT_EQ(FindUses(UseKind::DigitalTag, 4), std::vector<std::string>{"Overview group 1 \"PUMPS\""});
+    EXPECT_TRUE(FindUses(UseKind::AnalogTag, 5).empty());
 }
