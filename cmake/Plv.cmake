@@ -1,5 +1,21 @@
 # Small helpers shared by every module's CMakeLists.txt.
 
+# Test and replay programs are built light. Each one links most of the
+# program, and its copy of the debug information made the build folder many
+# gigabytes and every link slow; and a test's own source, all assertions
+# and fixtures, took twice to three times as long to compile optimised as
+# the code it tests. Its source is compiled with the debugger's light
+# optimisation and no debug information, and the program is linked without
+# any. The code under test keeps its optimisation; the programs and tools
+# keep their debug information, and the sanitizer configuration (which
+# symbolises its reports) keeps it everywhere.
+function(plv_build_light target)
+  if(NOT PLV_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og> -g0)
+    target_link_options(${target} PRIVATE -Wl,--strip-debug)
+  endif()
+endfunction()
+
 # plv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [UI])
 # One GoogleTest executable whose cases are registered with CTest. UI tests
 # run on Qt's offscreen platform with no inherited desktop theme.
@@ -16,6 +32,7 @@ function(plv_add_test name)
     set(main)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main})
+  plv_build_light(${name})
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60)
@@ -47,6 +64,7 @@ function(plv_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
   add_executable(${name}_replay ${ARG_SOURCE} ${PLV_FUZZ_REPLAY_MAIN})
   target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  plv_build_light(${name}_replay)
   add_test(NAME ${name}_corpus_replay COMMAND ${name}_replay ${ARG_CORPUS})
   if(PLV_FUZZ)
     add_executable(${name} ${ARG_SOURCE})
