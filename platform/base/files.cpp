@@ -111,6 +111,29 @@ FileChanges& TheFileChanges()
     return *changes;
 }
 
+// The file a path names when it is about to be removed or renamed over:
+// its key, when it is a file whose last name that is.
+std::optional<FileKey> LastNameOf(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)
+        return std::nullopt;
+    return KeyOf(st);
+}
+
+// Drops the count of a file that is gone, so that the counts do not grow
+// with every file the process ever wrote (a journal a command). A file made
+// later on the same inode starts again from no count, which a caller that
+// kept the old count takes as a change: never a change missed.
+void ForgetChangesOf(const std::optional<FileKey>& file)
+{
+    if (!file)
+        return;
+    FileChanges& changes = TheFileChanges();
+    std::lock_guard<std::mutex> lock(changes.mutex);
+    changes.last.erase(*file);
+}
+
 // Counts a change to the handle's file, after the change.
 void CountChangeOf(int handle)
 {
@@ -764,8 +787,12 @@ bool FileDelete(std::string_view name)
         g_faults.beforeDelete(name);
     if (!ChangeAllowed())
         return false;
-    const bool deleted = ::unlink(ResolvePath(name).c_str()) == 0;
+    const std::string path = ResolvePath(name);
+    const std::optional<FileKey> file = LastNameOf(path);
+    const bool deleted = ::unlink(path.c_str()) == 0;
     CountChange();
+    if (deleted)
+        ForgetChangesOf(file);
     return deleted;
 }
 
@@ -773,8 +800,12 @@ bool FileRename(std::string_view from, std::string_view to)
 {
     if (!ChangeAllowed())
         return false;
-    const bool renamed = ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+    const std::string target = ResolvePath(to);
+    const std::optional<FileKey> replaced = LastNameOf(target);
+    const bool renamed = ::rename(ResolvePath(from).c_str(), target.c_str()) == 0;
     CountChange();
+    if (renamed)
+        ForgetChangesOf(replaced);
     return renamed;
 }
 
@@ -814,11 +845,13 @@ bool RemoveSystemTree(const std::string& path)
         if (entry == "." || entry == "..")
             continue;
         std::string full = path + "/" + entry;
-        struct stat st;
+        struct stat st {};
         if (::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             ok = RemoveSystemTree(full) && ok;
+        else if (::unlink(full.c_str()) == 0)
+            ForgetChangesOf(S_ISREG(st.st_mode) && st.st_nlink == 1 ? std::optional(KeyOf(st)) : std::nullopt);
         else
-            ok = (::unlink(full.c_str()) == 0) && ok;
+            ok = false;
     }
     ::closedir(d);
     return ::rmdir(path.c_str()) == 0 && ok;
@@ -1027,6 +1060,13 @@ void ObserveWrites(std::function<void(int handle)> beforeWrite)
 {
     g_faults.beforeWrite = std::move(beforeWrite);
 }
+std::size_t FilesWithChangeCounts()
+{
+    FileChanges& changes = TheFileChanges();
+    std::lock_guard<std::mutex> lock(changes.mutex);
+    return changes.last.size();
+}
+
 void SkipSyncs()
 {
     g_faults.syncsSkipped = true;

@@ -132,5 +132,8 @@ void CountChanges();
 int ChangesCounted();
 // Whether a KillAt fault has gone off.
 bool Killed();
+// How many files the process keeps a change count of (file_state.h): one
+// for each file it changed that still has a name.
+std::size_t FilesWithChangeCounts();
 void Reset();
 }  // namespace FileFaults

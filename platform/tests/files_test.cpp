@@ -271,6 +271,43 @@ TEST_F(FilesTest, AWriteCountsAgainstTheFileItsHandleHoldsNow)
     }
 }
 
+// The change counts follow the files that still have a name: a file written
+// and then removed, renamed over or removed with its folder drops its count,
+// so a process that writes a new journal for every command keeps no more
+// counts after ten thousand commands than after one. A file that still has
+// another name keeps its count.
+TEST_F(FilesTest, ChangeCountsAreKeptOnlyForFilesThatStillHaveAName)
+{
+    const std::string kept = dir_ + "/kept";
+    ASSERT_TRUE(WriteWholeFile(kept, "k"));
+    const std::size_t before = FileFaults::FilesWithChangeCounts();
+    const std::string folder = dir_ + "/folder";
+    for (int i = 0; i < 300; ++i) {
+        const std::string journal = dir_ + "/journal" + std::to_string(i);
+        ASSERT_TRUE(WriteWholeFile(journal, "journal"));
+        ASSERT_TRUE(FileDelete(journal));
+        ASSERT_TRUE(ReplaceWholeFile(kept, "contents " + std::to_string(i)));
+        ASSERT_TRUE(MakeDir(folder));
+        ASSERT_TRUE(WriteWholeFile(folder + "/table", "table"));
+        ASSERT_TRUE(RemoveDirTree(folder));
+    }
+    EXPECT_LE(FileFaults::FilesWithChangeCounts(), before + 1);
+
+    // A second name keeps the file, and its count with it.
+    const std::string linked = dir_ + "/linked";
+    ASSERT_TRUE(WriteWholeFile(linked, "linked"));
+    ASSERT_EQ(::link(linked.c_str(), (dir_ + "/other name").c_str()), 0);
+    const int handle = FileOpen(dir_ + "/other name", FileMode::ReadOnly);
+    ASSERT_GE(handle, 0);
+    FileState state;
+    ASSERT_TRUE(FileStateOf(handle, state));
+    FileClose(handle);
+    const std::uint64_t count = FileChangeCountOf(state);
+    EXPECT_GT(count, 0u);
+    ASSERT_TRUE(FileDelete(linked));
+    EXPECT_EQ(FileChangeCountOf(state), count);
+}
+
 // Syncs started together each answer for their own file: one that fails
 // fails the group with its reason, whichever place it has in it. Groups
 // synced from several threads at once all end, and so does one synced in a
