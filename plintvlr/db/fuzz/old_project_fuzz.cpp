@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 namespace {
 
@@ -87,11 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += length;
     }
 
-    // The last input's files go; their names are exactly as made, so no
-    // look-up of other spellings is needed.
+    // The last input's files go, through the files layer, which then forgets
+    // what it knew of them: an input that keeps more than it frees has every
+    // later input checked for leaks, at ten times an input's cost.
     for (int table : kTables) {
-        ::unlink(TablePath(table, "dbs").c_str());
-        ::unlink(TablePath(table, "db3").c_str());
+        FileDelete(TablePath(table, "dbs"));
+        FileDelete(TablePath(table, "db3"));
     }
     for (const auto& [table, records] : tables) {
         const std::string path = TablePath(table, "dbs");
