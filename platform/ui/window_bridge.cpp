@@ -358,6 +358,8 @@ bool KeepsLettersFromOtherMenus(const TWindow& window)
     for (const TWindow* w = &window; w; w = w->GetParentO()) {
         if (const auto* dialog = dynamic_cast<const TDialog*>(w))
             outermost = dialog;
+        if (!(w->GetStyle() & WS_CHILD))
+            break;  // a window of its own: what lies behind it is another window
     }
     return outermost && !outermost->GetMenu();
 }
