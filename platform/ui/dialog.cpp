@@ -682,8 +682,22 @@ bool TDialog::HandleMnemonic(UINT ch)
     }
     if (code & (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON)) {
         MoveFocusTo(w, false);
-        if (!shared)
-            w->SendMessage(BM_CLICK);
+        if (shared)
+            return true;
+        // A box whose tick opens the field after it (a value to write, an
+        // address) leads the focus on into that field, where the engineer
+        // goes next: its letter is the way to the field.
+        const bool box = !(code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON));
+        TWindow* field = nullptr;
+        for (std::size_t j = i + 1; box && j < list.size() && !field; ++j) {
+            if ((list[j]->GetStyle() & WS_TABSTOP) && list[j]->IsWindowVisible())
+                field = list[j];
+        }
+        const bool fieldWasOff = field && !field->IsWindowEnabled();
+        w->SendMessage(BM_CLICK);
+        if (fieldWasOff && field->IsWindow() && field->IsWindowEnabled() && w->IsWindow() &&
+            w->SendMessage(BM_GETCHECK) == BST_CHECKED && GetWindowPtr(GetFocus()) == w)
+            MoveFocusTo(field, true, true);
         return true;
     }
     MoveFocusTo(w, true);

@@ -371,7 +371,7 @@ void TPropertySheet::SetupWindow()
         // move between the pages.
         tabs_->Attr.Style |= WS_TABSTOP;
         tabs_->Create();
-        CreateButton(IDOK, "OK", true)->Create();
+        CreateButton(IDOK, kSheetOkText, true)->Create();
         CreateButton(IDCANCEL, "Cancel", false)->Create();
         if (!(flags_ & PSH_NOAPPLYNOW)) {
             apply_ = CreateButton(IDC_PROPSHEET_APPLYNOW, kSheetApplyText, false);

@@ -46,6 +46,9 @@ constexpr int IDC_PROPSHEET_APPLYNOW = 12321;
 // The Apply button's text. It shares the window with every page's controls,
 // so its letter is one that no page of the programs marks.
 inline constexpr const char* kSheetApplyText = "Appl&y";
+// The OK button's: Alt+O reaches it from a field that takes Enter and Tab
+// for its own (a multi-line text), wherever the field lies.
+inline constexpr const char* kSheetOkText = "&OK";
 
 constexpr UINT PSM_SETCURSEL = WM_USER + 101;  // wParam: page index (lParam: or the page's window)
 constexpr UINT PSM_REMOVEPAGE = WM_USER + 102; // wParam: page index (lParam: or the page's window)
@@ -95,12 +98,6 @@ public:
     using TApplyWhole = std::function<bool(const std::function<bool()>& applyPages)>;
     void SetApplyAsOneWhole(TApplyWhole whole) { applyWhole_ = std::move(whole); }
 
-    // A sheet that edits what the frame's menus act on too (an element of
-    // the page behind it) keeps every Alt and letter while it has the focus:
-    // a letter none of its controls marks opens no menu of the frame.
-    void SetKeepsAllLetters(bool keeps) { keepsAllLetters_ = keeps; }
-    bool KeepsAllLetters() const { return keepsAllLetters_; }
-
     TTabControl* GetTabControl() const { return tabs_; }
     DWORD GetFlags() const { return flags_; }
     UINT GetStartPage() const { return startPage_; }
@@ -149,6 +146,5 @@ private:
     UINT startPage_;
     DWORD flags_;
     int current_ = -1;
-    bool keepsAllLetters_ = false;
     TApplyWhole applyWhole_;
 };

@@ -1,7 +1,6 @@
 #include "platform/ui/window_bridge.h"
 
 #include "platform/ui/dialog.h"
-#include "platform/ui/property_sheet.h"
 #include "platform/ui/window_api.h"
 
 #include <QApplication>
@@ -347,16 +346,22 @@ bool DialogTakesMnemonic(TWindow& window, UINT letter)
     return false;
 }
 
-// Whether the window lies in a property sheet that keeps every letter: while
-// it has the focus, Alt and a letter are the sheet's, a letter none of its
-// controls marks included, and never open the menu of the frame behind it.
-bool InsideSheetKeepingLetters(const TWindow& window)
+// Whether Alt and a letter typed in the window must stay out of every menu
+// bar: a window that lies in a dialog or a property sheet belongs to that
+// window, whose letters are its own. A letter none of its controls marks
+// opens no menu of another window either (the frame behind an editor, whose
+// items would act on what the editor holds); only a dialog with a menu bar
+// of its own leaves such a letter to that menu.
+bool KeepsLettersFromOtherMenus(const TWindow& window)
 {
+    const TDialog* outermost = nullptr;
     for (const TWindow* w = &window; w; w = w->GetParentO()) {
-        if (const auto* sheet = dynamic_cast<const TPropertySheet*>(w))
-            return sheet->KeepsAllLetters();
+        if (const auto* dialog = dynamic_cast<const TDialog*>(w))
+            outermost = dialog;
+        if (!(w->GetStyle() & WS_CHILD))
+            break;  // a window of its own: what lies behind it is another window
     }
-    return false;
+    return outermost && !outermost->GetMenu();
 }
 
 bool Filter::eventFilter(QObject* object, QEvent* event)
@@ -382,8 +387,8 @@ bool Filter::eventFilter(QObject* object, QEvent* event)
     case QEvent::ShortcutOverride: {
         auto* ke = static_cast<QKeyEvent*>(event);
         const UINT letter = MnemonicLetter(*ke);
-        if (letter != 0 && (BehindModalDialog(*window) || InsideSheetKeepingLetters(*window))) {
-            ke->accept();  // no menu bar behind a modal dialog or such a sheet opens by its letter
+        if (letter != 0 && (BehindModalDialog(*window) || KeepsLettersFromOtherMenus(*window))) {
+            ke->accept();  // no menu bar behind a modal dialog or outside a dialog opens by its letter
             return true;
         }
         if (letter == 0 || !DialogTakesMnemonic(*window, letter))

@@ -107,9 +107,6 @@ TGraphEditSheet::TGraphEditSheet(TMDIClient* client, const char* title, TResId h
 {
     HoldPageEditor(client);
     holdsEditor_ = true;
-    // The frame's Edit and Layout menus act on the page this sheet's
-    // element lies on: none of them opens by a letter typed in the sheet.
-    SetKeepsAllLetters(true);
 }
 
 TGraphEditSheet::~TGraphEditSheet()

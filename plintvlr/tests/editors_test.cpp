@@ -46,6 +46,10 @@
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
 #include "plintvlr/tests/project_editors.h"
+#include "plintvlr/tests/page_session.h"
+#include "plintvlr/elements/element_kind.h"
+#include "plintvlr/shell/command_registry.h"
+#include "plintvlr/db/quellstor.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -63,6 +67,7 @@
 #include <cctype>
 #include <strings.h>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -347,7 +352,13 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     // Chosen with the keys, the menu open while the focus moves.
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
     driver.ProcessEvents();
+    // An editor's Alt and letter are its own: Alt+W opens no menu there.
     driver.PressKey('W', MK_ALT);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt+W in the tag editor";
+    driver.CloseMenus();
+    // Alt alone, then the letter, is the way to the frame's menus.
+    driver.PressKey(VK_MENU);
+    driver.PressKey('W');
     driver.PressKey(static_cast<UINT>('1' + (windowMenuId(tables) - IDW_FIRSTMDICHILD)));
     driver.ProcessEvents();
     TWindow* focus = GetWindowPtr(GetFocus());
@@ -356,8 +367,9 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     // The View menu opened with its letter, as the engineer at the keyboard
     // opens it: the menu bar takes Qt's focus while the menu is open, and
     // the items stay as the editor offers them.
-    driver.PressKey('V', MK_ALT);
-    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+V opened the View menu";
+    driver.PressKey(VK_MENU);
+    driver.PressKey('V');
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt, then V opened the View menu";
     for (UINT id : {CM_PREVIOUSRECORD, CM_NEXTRECORD})
         EXPECT_EQ(TTestDriver::MenuOf(Frame())->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED) << id;
     // Escape closes the menu, a second leaves the menu bar, a third the editor.
@@ -413,8 +425,10 @@ TEST_F(EditorListsTest, NoTwoControlsOfAnyDialogTemplateMarkOneLetter)
         if (tabbed)
             continue;
         std::map<char, std::vector<std::string>> marks;
-        if ((dialog->style & WS_CHILD) && !(dialog->style & WS_CAPTION))
+        if ((dialog->style & WS_CHILD) && !(dialog->style & WS_CAPTION)) {
             marks[Mnemonic(kSheetApplyText)].push_back(kSheetApplyText);
+            marks[Mnemonic(kSheetOkText)].push_back(kSheetOkText);
+        }
         for (const TDialogItem& item : dialog->items) {
             const bool label = ::strcasecmp(item.className.c_str(), "STATIC") == 0 && !(item.style & SS_NOPREFIX);
             const bool button = ::strcasecmp(item.className.c_str(), "BUTTON") == 0;
@@ -431,6 +445,151 @@ TEST_F(EditorListsTest, NoTwoControlsOfAnyDialogTemplateMarkOneLetter)
         }
     }
     EXPECT_EQ(clashes, std::vector<std::string>{});
+}
+
+// Every dialog and sheet of the started program, opened as the engineer
+// opens it (the frame's menu items that run a registered command or open an
+// editor, every drawing tool's element sheet on a page, a page key's
+// dialog), and checked at the keyboard alone: no two shown controls of one
+// window share a letter, no letter typed in it opens a menu of the frame,
+// and OK is a few keys away at most.
+class EveryWindowAtTheKeyboard : public PageSession {
+protected:
+    std::vector<std::string> faults;
+    std::vector<std::string> opened;
+
+    void Check(const std::string& name, TWindow& window)
+    {
+        opened.push_back(name);
+        Screenshot(window, "keyboard_" + std::to_string(opened.size()));
+        for (std::string& fault : driver.KeyboardFaults(window))
+            faults.push_back(name + ": " + fault);
+    }
+    static TWindow* Hosted(TWindow& host)
+    {
+        for (TWindow* child : host.GetChildren()) {
+            if (dynamic_cast<TDialog*>(child) && child->IsWindow())
+                return child;
+        }
+        return nullptr;
+    }
+    // Runs `open`; the window it opens is checked and closed: a modal one
+    // inside its modal loop, a modeless one in the MDI client as the new
+    // child it is in (the page editor itself is no dialog).
+    bool CheckWhatOpens(const std::string& name, const std::function<void()>& open)
+    {
+        bool modal = false;
+        driver.OnNextDialog([&](TDialog& d) {
+            modal = true;
+            Check(name, d);
+            if (d.IsWindow())
+                d.CloseWindow(IDCANCEL);
+        });
+        std::set<TWindow*> before;
+        for (TWindow* child : Client().GetChildren())
+            before.insert(child);
+        open();
+        driver.ProcessEvents();
+        if (modal)
+            return true;
+        driver.ForgetAnswers();
+        for (TWindow* child : Client().GetChildren()) {
+            if (before.count(child) || !child->IsWindow() || !child->IsWindowVisible())
+                continue;
+            auto* host = dynamic_cast<TMDIChild*>(child);
+            TWindow* hosted = host ? Hosted(*host) : nullptr;
+            if (!hosted)
+                continue;
+            Check(name, *hosted);
+            if (host->IsWindow()) {
+                driver.ChooseSystemMenuItem(*host, SC_CLOSE);
+                driver.ProcessEvents();
+            }
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EveryWindowAtTheKeyboard, NoSharedLetterNoMenuOfTheFrameAndOkWithinReach)
+{
+    MakeProject("KEYS", [] {});
+    RegisterProgram();
+    Start();
+    driver.AnswerUnscriptedBoxes(true);
+    ASSERT_EQ(Editor().GetCurrentPage(), 1);
+    // Every drawing tool's element on the page, its sheet opened by placing it.
+    const Quellstor panel(14);
+    int touchTools = 0;
+    for (const auto& kind : ElementKinds()) {
+        for (const ElementTool& tool : kind->tools) {
+            if (!tool.place || tool.withheld || !ToolPanelsAllow(tool.panels, panel))
+                continue;
+            // A tool the menu does not hold is a second way to the same sheet.
+            int position = 0;
+            if (!TTestDriver::MenuOf(Frame())->FindCommand(tool.id, &position))
+                continue;
+            Editor().SetFocus();
+            driver.ProcessEvents();
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), tool.id)) << kind->name;
+            // Kinds on touch cells each on cells of their own.
+            const int row = tool.panels == ToolPanels::Touch ? 48 * touchTools++ : 0;
+            EXPECT_TRUE(CheckWhatOpens(kind->name,
+                                       [&] { driver.Drag(Canvas(), At(0, 7 + row), At(81, 41 + row)); }))
+                << kind->name;
+        }
+    }
+    // A page key's dialog: F2 makes the key current, F2 again opens it.
+    Canvas().SetFocus();
+    driver.ProcessEvents();
+    driver.PressKey(VK_F1 + 1);
+    EXPECT_TRUE(CheckWhatOpens("function key 2", [&] { driver.PressKey(VK_F1 + 1); }));
+
+    // Then the frame's own (Preferences closes the editors first).
+    // The frame's commands that lead out of the program, to files or
+    // printers, or only switch something: no window of the program to check.
+    const std::set<UINT> leadOut{CM_EXIT,          CM_CLOSEPROJECT,  CM_OPENDTBFILE,   CM_SAVEPROJECTAS,
+                                 CM_SAVEALL,       CM_PRINTGRAPHICS, CM_PRINTTEXT,     CM_PRINTERSETUP,
+                                 CM_TRANSFER,      CM_MAINTOOLBAR,   CM_GRAPHICSTOOLBAR, CM_HELPCONTENTS,
+                                 CM_HELPSEARCH,    CM_HELPONHELP,    CM_CURRENTTOPIC,  CM_CHECKSIZE,
+                                 CM_NEWPROJECT,    CM_OPENPROJECT,   CM_GRAPHICPAGES,  CM_EXPORT};
+    std::vector<std::pair<UINT, std::string>> commands;
+    std::function<void(const TMenu&)> walk = [&](const TMenu& menu) {
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            if (const TMenu* popup = menu.GetSubMenu(i)) {
+                walk(*popup);
+                continue;
+            }
+            const UINT id = menu.GetMenuItemID(i);
+            bool editor = false;
+            for (const EditorCase& e : kProjectEditors)
+                editor = editor || e.command == id;
+            if ((FindFrameCommand(id) || editor) && !leadOut.count(id))
+                commands.emplace_back(id, menu.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION));
+        }
+    };
+    walk(*TTestDriver::MenuOf(Frame()));
+    ASSERT_GE(commands.size(), 10u);
+    for (const auto& [id, text] : commands) {
+        if (driver.OpenMenuItem(Frame(), id) & MF_GRAYED)
+            continue;
+        EXPECT_TRUE(CheckWhatOpens(text, [&, id = id] { driver.ChooseMenuItem(Frame(), id); })) << text;
+    }
+
+    // A key of a set, from System Keys: Enter on the key with the focus.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMKEYS));
+    driver.ProcessEvents();
+    TWindow* sets = Hosted(*Client().GetActiveMDIChild());
+    ASSERT_NE(sets, nullptr);
+    EXPECT_TRUE(CheckWhatOpens("system key", [&] {
+        driver.Focus(*sets, 817);
+        driver.PressKey(VK_RETURN);
+    }));
+    driver.ChooseSystemMenuItem(*Client().GetActiveMDIChild(), SC_CLOSE);
+    driver.ProcessEvents();
+
+    EXPECT_GE(opened.size(), 28u);
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TDialogTemplate MakeTemplate()
                       WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER,
                       "MS Sans Serif", 8, {}};
     auto& items = t.items;
-    const char* channels[4] = {"Channel 1", "Channel 2", "Channel 3", "Channel 4"};
+    const char* channels[4] = {"Channel &1", "Channel &2", "Channel &3", "Channel &4"};
     for (int i = 0; i < 4; ++i) {
         const int y = 10 + i * 16;
         items.push_back(AutoCheckBox(channels[i], IDC_CHANNEL1 + i, 10, y, 60, 10,
@@ -31,14 +31,26 @@ TDialogTemplate MakeTemplate()
     items.push_back(AutoCheckBox("Channel XXXX", IDC_TCPIP, 12, 86, 80, 10, WS_TABSTOP));
     items.push_back(LText("My IP Address:", -1, 12, 101, 90, 8));
     items.push_back(LText("", IDC_OWN_ADDRESS, 104, 101, 100, 8));
-    items.push_back(LText("Default TCP/IP Network:", -1, 12, 116, 90, 8));
+    items.push_back(LText("Default TCP/IP &Network:", -1, 12, 116, 90, 8));
     items.push_back(EditText(IDC_NETWORK, 104, 114, 100, 12, ES_AUTOHSCROLL | WS_TABSTOP));
-    items.push_back(LText("Transmission Timeout (ms):", -1, 10, 142, 100, 8));
+    items.push_back(LText("Transmission &Timeout (ms):", -1, 10, 142, 100, 8));
     items.push_back(EditText(IDC_TIMEOUT, 112, 140, 50, 12, ES_AUTOHSCROLL | WS_TABSTOP));
     items.push_back(DefPushButton("&OK", IDOK, 20, 162, 50, 14, WS_TABSTOP));
     items.push_back(PushButton("&Cancel", IDCANCEL, 93, 162, 50, 14, WS_TABSTOP));
     items.push_back(PushButton("&Help", IDC_COMMINFO_HELP, 166, 162, 50, 14, WS_TABSTOP));
     return t;
+}
+
+// The TCP/IP channel's caption ("Channel 5") with its number's first digit
+// as its letter, as the card channels have theirs; a number that repeats a
+// card channel's letter marks none.
+std::string MarkedChannelCaption(const char* caption)
+{
+    std::string text = caption;
+    const std::size_t digit = text.find_first_of("0123456789");
+    if (digit == std::string::npos || (text[digit] >= '1' && text[digit] <= '4'))
+        return text;
+    return text.insert(digit, "&");
 }
 
 }  // namespace
@@ -66,7 +78,7 @@ void TCommInfoDlg::SetupWindow()
         SetDlgItemText(kNodeEdits[i], form_.node_address[i]);
     }
     CheckDlgButton(IDC_TCPIP, form_.enable[4] ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemText(IDC_TCPIP, form_.tcpip_caption);
+    SetDlgItemText(IDC_TCPIP, MarkedChannelCaption(form_.tcpip_caption).c_str());
     SetDlgItemText(IDC_OWN_ADDRESS, form_.own_address);
     SendDlgItemMessage(IDC_NETWORK, EM_LIMITTEXT, kNetworkLimit);
     SetDlgItemText(IDC_NETWORK, std::string(vnh::FormText(form_.network)).c_str());

@@ -4,6 +4,8 @@
 #include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/tab_control.h"
+#include "platform/ui/property_page.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/message_queue.h"
@@ -42,6 +44,7 @@
 #include <cctype>
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -536,6 +539,161 @@ std::vector<std::string> TTestDriver::ControlMnemonicClashes(TWindow& dialog)
         clashes.push_back(line);
     }
     return clashes;
+}
+
+namespace {
+
+bool IsPushButton(TWindow& control)
+{
+    return (control.SendMessage(WM_GETDLGCODE) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+}
+
+// The shown OK button of a window (its pages included), by its text; null when it has none.
+TWindow* FindOkButton(TWindow& window)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !child->IsWindowVisible())
+            continue;
+        if (IsPushButton(*child) && StripMnemonic(ToQString(child->GetWindowText())).compare(
+                                        QStringLiteral("OK"), Qt::CaseInsensitive) == 0)
+            return child;
+        if (dynamic_cast<TDialog*>(child)) {
+            if (TWindow* ok = FindOkButton(*child))
+                return ok;
+        }
+    }
+    return nullptr;
+}
+
+// The letters the window's shown, enabled controls mark (a tab control's in its tabs).
+void MarkedLetters(TWindow& window, std::set<char16_t>& letters)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !child->IsWindowVisible() || !child->IsWindowEnabled())
+            continue;
+        if (auto* tabs = dynamic_cast<TTabControl*>(child)) {
+            for (int i = 0; i < tabs->GetCount(); ++i) {
+                if (const QChar m = MnemonicOf(ToQString(tabs->GetItemText(i))); !m.isNull())
+                    letters.insert(m.unicode());
+            }
+        } else if (dynamic_cast<TDialog*>(child)) {
+            MarkedLetters(*child, letters);
+        } else if (const QChar m = MnemonicOf(ToQString(child->GetWindowText())); !m.isNull()) {
+            letters.insert(m.unicode());
+        }
+    }
+}
+
+TWindow* FirstTabStop(TWindow& window)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !child->IsWindowVisible() || !child->IsWindowEnabled())
+            continue;
+        if (dynamic_cast<TDialog*>(child)) {
+            if (TWindow* inner = FirstTabStop(*child))
+                return inner;
+        } else if (child->GetStyle() & WS_TABSTOP) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presses)
+{
+    std::vector<std::string> faults;
+    auto* sheet = dynamic_cast<TPropertySheet*>(&window);
+    const int pages = sheet ? sheet->GetPageCount() : 1;
+    const bool answering = answerUnscripted_;
+    answerUnscripted_ = true;
+    auto* dialog = dynamic_cast<TDialog*>(&window);
+    const bool ownMenu = dialog && dialog->GetMenu();
+    for (int page = 0; page < pages; ++page) {
+        std::string where = "\"" + window.GetWindowText() + "\"";
+        if (sheet) {
+            sheet->SelectPage(page);
+            ProcessEvents();
+            where += " page \"" + (sheet->GetPage(page) ? sheet->GetPage(page)->GetWindowText() : std::string()) + "\"";
+        }
+        where += ": ";
+        for (const std::string& clash : ControlMnemonicClashes(window))
+            faults.push_back(where + "letter " + clash);
+        // Where the engineer's keys start from.
+        TWindow* start = GetWindowPtr(GetFocus());
+        if (!start || (start != &window && !start->IsChildOf(&window)))
+            start = FirstTabStop(window);
+        if (!start) {
+            faults.push_back(where + "no control takes the focus");
+            continue;
+        }
+        const auto restart = [&] {
+            CloseMenus();
+            if (start->IsWindow())
+                start->SetFocus();
+            ProcessEvents();
+        };
+        restart();
+        // Letters that no control marks reach no menu of another window.
+        std::set<char16_t> marked;
+        MarkedLetters(window, marked);
+        for (char16_t c : std::u16string(u"abcdefghijklmnopqrstuvwxyz0123456789")) {
+            if (marked.count(c))
+                continue;
+            PressKey(static_cast<UINT>(QChar(c).toUpper().unicode()), MK_ALT);
+            const std::string opened = OpenPopupText();
+            if (!opened.empty() && !ownMenu)
+                faults.push_back(where + "Alt+" + FromQString(QString(QChar(c)).toUpper()) + " opens the menu \"" +
+                                 opened + "\" of another window");
+            restart();
+        }
+        // A letter a control marks is the window's, not its own menu bar's.
+        if (ownMenu) {
+            for (char16_t c : marked) {
+                const std::string menu = [&] {
+                    const TMenu* bar = dialog->GetMenu();
+                    for (int i = 0; i < bar->GetMenuItemCount(); ++i) {
+                        const std::string text = bar->GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+                        if (MnemonicOf(ToQString(text)) == QChar(c))
+                            return text;
+                    }
+                    return std::string();
+                }();
+                if (!menu.empty())
+                    faults.push_back(where + "Alt+" + FromQString(QString(QChar(c)).toUpper()) +
+                                     " is marked by a control and by the menu \"" + menu + "\"");
+            }
+        }
+        // OK within reach.
+        TWindow* ok = FindOkButton(window);
+        if (!ok || !ok->IsWindowEnabled())
+            continue;
+        const QChar okLetter = MnemonicOf(ToQString(ok->GetWindowText()));
+        if (!okLetter.isNull())
+            continue;
+        const UINT startCode = static_cast<UINT>(start->SendMessage(WM_GETDLGCODE));
+        if ((ok->SendMessage(WM_GETDLGCODE) & DLGC_DEFPUSHBUTTON) && !IsPushButton(*start) &&
+            !(startCode & DLGC_WANTALLKEYS))
+            continue;
+        int tabs = 0;
+        bool reached = GetWindowPtr(GetFocus()) == ok;
+        std::string path;
+        while (!reached && tabs < presses) {
+            PressKey(VK_TAB);
+            ++tabs;
+            TWindow* focus = GetWindowPtr(GetFocus());
+            path += " " + (focus ? std::to_string(focus->GetId()) : std::string("nothing"));
+            reached = focus == ok;
+        }
+        if (!reached)
+            faults.push_back(where + "no key reaches \"" + ok->GetWindowText() + "\" in " + std::to_string(presses) +
+                             " presses from \"" + start->GetWindowText() + "\" (control " +
+                             std::to_string(start->GetId()) + "; Tab goes to" + path + ")");
+        restart();
+    }
+    answerUnscripted_ = answering;
+    return faults;
 }
 
 std::vector<std::string> TTestDriver::MnemonicClashes(const TMenu& bar)

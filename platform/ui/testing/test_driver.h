@@ -124,6 +124,15 @@ public:
     // (its pages' controls and every label of a tab control included), as
     // they stand now; one line each ("s: Button &Style, Touch &Style").
     static std::vector<std::string> ControlMnemonicClashes(TWindow& dialog);
+    // A dialog or sheet (every page of a sheet) as the engineer meets it at
+    // the keyboard alone, from where its focus is, one line for each fault:
+    // two shown controls that mark one letter; Alt and a letter no control
+    // marks that opens a menu of another window (a dialog with a menu bar of
+    // its own may open its own); an OK button that neither its letter, nor
+    // Enter (OK the default button, the focus on no other push button), nor
+    // at most `presses` Tabs reach. Message boxes that leaving a field shows
+    // are answered with their default button.
+    std::vector<std::string> KeyboardFaults(TWindow& window, int presses = 4);
     // ------------------------------------------------------------ layout
     // Makes the dialog of template `dialogId` offscreen and answers, one line
     // each, where a control's text does not fit its rectangle in the

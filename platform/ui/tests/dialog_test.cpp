@@ -1022,3 +1022,59 @@ TEST_F(DialogTest, AltWithABoxsLetterTogglesItAtOnceAndASharedLetterOnlyMovesOn)
     EXPECT_TRUE(dialog->IsDlgButtonChecked(IDC_ENABLED));
     EXPECT_EQ(dialog->IsDlgButtonChecked(IDC_MODE), BST_UNCHECKED);
 }
+
+namespace {
+
+// A box whose tick opens the field after it, as a write's "&Value" does,
+// and leaves the focus where the click left it.
+class TTickDialog : public TDialog {
+public:
+    enum { kId = 7420, IDC_OTHER = 301, IDC_VALUE_BOX = 302, IDC_VALUE_FIELD = 303, IDC_SHOWN_BOX = 304 };
+    TTickDialog() : TDialog(nullptr, TResId(kId)) {}
+    static const TResponseTable Responses;
+    const TResponseTable& GetResponseTable() const override { return Responses; }
+    void SetupWindow() override
+    {
+        TDialog::SetupWindow();
+        ::EnableWindow(GetDlgItem(IDC_VALUE_FIELD), false);
+    }
+    void ValueClicked() { ::EnableWindow(GetDlgItem(IDC_VALUE_FIELD), IsDlgButtonChecked(IDC_VALUE_BOX) == BST_CHECKED); }
+};
+
+const TResponseTable TTickDialog::Responses{&TDialog::Responses, {
+    OnCommand<&TTickDialog::ValueClicked>(TTickDialog::IDC_VALUE_BOX),
+}};
+
+}  // namespace
+
+// A box ticked by its letter leads the focus into the field the tick
+// opens; unticked, or a box whose tick opens nothing, keeps it.
+TEST(DialogTickTest, ABoxTickedByItsLetterLeadsIntoTheFieldItOpens)
+{
+    TTestDriver driver;
+    RegisterDialogTemplate(TTickDialog::kId, {"Tick", 10, 10, 200, 80, WS_POPUP | WS_CAPTION, "MS Sans Serif", 8, {
+        EditText(TTickDialog::IDC_OTHER, 10, 10, 60, 12, WS_TABSTOP | WS_BORDER),
+        AutoCheckBox("&Value", TTickDialog::IDC_VALUE_BOX, 10, 30, 50, 10, WS_TABSTOP),
+        EditText(TTickDialog::IDC_VALUE_FIELD, 70, 28, 60, 12, WS_TABSTOP | WS_BORDER),
+        AutoCheckBox("&Shown", TTickDialog::IDC_SHOWN_BOX, 10, 50, 50, 10, WS_TABSTOP),
+        DefPushButton("OK", IDOK, 140, 60, 50, 14, WS_TABSTOP),
+    }});
+    TTickDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    driver.Show(dialog);
+    driver.Focus(dialog, TTickDialog::IDC_OTHER);
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(TTickDialog::IDC_VALUE_BOX), BST_CHECKED);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), TTickDialog::IDC_VALUE_FIELD);
+    driver.TypeKeys("7");
+    EXPECT_EQ(dialog.GetDlgItemText(TTickDialog::IDC_VALUE_FIELD), "7");
+    // Unticked, the field goes grey and the focus stays on the box.
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(TTickDialog::IDC_VALUE_BOX), BST_UNCHECKED);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), TTickDialog::IDC_VALUE_BOX);
+    // A box whose tick opens nothing keeps the focus: the button after it was never grey.
+    driver.PressKey('S', MK_ALT);
+    EXPECT_EQ(dialog.IsDlgButtonChecked(TTickDialog::IDC_SHOWN_BOX), BST_CHECKED);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), TTickDialog::IDC_SHOWN_BOX);
+    dialog.Destroy(IDCANCEL);
+}

@@ -472,12 +472,11 @@ TEST_F(PropertySheetTest, SheetOnAnMdiClientIsCarriedByAChild)
     EXPECT_EQ(Log().back(), "Settings:apply+close");
 }
 
-// While a sheet that keeps every letter has the focus, Alt and a letter are
-// the sheet's: its own letters reach their controls, and one it does not
-// mark opens no menu of the frame behind it (whose items would act on the
-// page the sheet edits). A sheet that does not keep them leaves the frame
-// its menus.
-TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
+// While a sheet or a dialog in an MDI child has the focus, Alt and a letter
+// are that window's: its own letters reach their controls, and one it does
+// not mark opens no menu of the frame behind it (whose items would act on
+// what the window edits). Outside them the frame's letters open its menus.
+TEST_F(PropertySheetTest, AWindowsLettersAreItsOwnNotTheFramesMenus)
 {
     RegisterMenuTemplate(7190, {
         Popup("&Edit", {MenuItem("&Paste", 9001)}),
@@ -486,7 +485,6 @@ TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
     TMDIFrame frame("Plintorvaler 5.20", TResId(7190));
     driver.Show(frame);
     auto* sheet = new TPropertySheet(frame.GetMDIClient(), "Tag Display");
-    sheet->SetKeepsAllLetters(true);
     new TTestPage(sheet, IDD_GENERAL, "Tag");
     ASSERT_TRUE(sheet->Create());
     auto* host = new TMDIChild(*frame.GetMDIClient(), "Tag Display", sheet, true);
@@ -502,15 +500,31 @@ TEST_F(PropertySheetTest, ASheetsLettersAreItsOwnNotTheFramesMenus)
     }
     driver.PressKey('N', MK_ALT);
     EXPECT_EQ(GetFocus(), sheet->GetPage(0)->GetDlgItem(IDC_VALUE));
-    // A sheet that leaves the frame its letters: Alt+W is the Window menu's.
-    sheet->SetKeepsAllLetters(false);
-    driver.PressKey('W', MK_ALT);
-    EXPECT_EQ(driver.OpenPopupText(), "&Window");
-    driver.CloseMenus();
-    // Outside the sheet the frame's letters open its menus as ever.
     host->Destroy();
     delete host;
     driver.ProcessEvents();
+    // A plain dialog in an MDI child keeps its letters the same way.
+    RegisterDialogTemplate(7191, {"Comms Block Editor", 0, 0, 180, 60, WS_CHILD | WS_CAPTION, "MS Sans Serif", 8,
+                                  {LText("&Name", -1, 7, 9, 40, 8),
+                                   EditText(IDC_VALUE, 50, 7, 100, 12, WS_TABSTOP | WS_BORDER),
+                                   DefPushButton("&OK", IDOK, 7, 30, 50, 14, WS_TABSTOP)}});
+    auto* dialog = new TDialog(frame.GetMDIClient(), TResId(7191));
+    ASSERT_TRUE(dialog->Create());
+    auto* dialogHost = new TMDIChild(*frame.GetMDIClient(), "Comms Block Editor", dialog, true);
+    dialogHost->Create();
+    driver.ProcessEvents();
+    driver.Focus(*dialog, IDC_VALUE);
+    for (const UINT letter : {'E', 'W'}) {
+        SCOPED_TRACE(static_cast<char>(letter));
+        driver.PressKey(letter, MK_ALT);
+        EXPECT_EQ(driver.OpenPopupText(), "");
+        driver.CloseMenus();
+        EXPECT_EQ(GetFocus(), dialog->GetDlgItem(IDC_VALUE));
+    }
+    dialogHost->Destroy();
+    delete dialogHost;
+    driver.ProcessEvents();
+    // Outside them the frame's letters open its menus as ever.
     frame.SetFocus();
     driver.ProcessEvents();
     driver.PressKey('E', MK_ALT);

@@ -486,6 +486,8 @@ bool TOperationDlg::StoreOperation()
             char text[300];
             std::snprintf(text, sizeof text, Str(kStrNoSuchPage), page_->GetValue(), page_->GetValue());
             AppMessageBox(GetHandle(), text, Str(kStrNoSuchPageCaption), MB_OK | MB_ICONEXCLAMATION);
+            // The number stays, selected, so that what is typed next replaces it.
+            page_->TakeBackRefused();
             return false;
         }
         key.SetGotoPage(page_->GetValue());

@@ -47,19 +47,34 @@ TResId SystemKeysTemplate()
 
 void RegisterSystemKeysTemplate()
 {
-    TDialogTemplate dialog{Str(kStrFunctionKeyCaption), 0, 0, 252, 214, WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {}};
+    // Each row: the set's title, then in its frame the keys as the panel
+    // names them ("F1" ...) over the buttons that show their legends. Tab
+    // stops at a row's first key and at the buttons below, the arrows go
+    // between a row's keys, so OK is a few keys away from anywhere.
+    constexpr int kRowPitch = 52;
+    TDialogTemplate dialog{Str(kStrFunctionKeyCaption), 0, 0, 252, 14 + kKeySetCount * kRowPitch + 18,
+                           WS_CHILD | WS_CAPTION, "MS Sans Serif", 8, {}};
     for (int set = 0; set < kKeySetCount; ++set) {
-        const int top = 6 + set * 46;
+        const int top = 6 + set * kRowPitch;
         dialog.items.push_back(LText(Str(kSetNames[set]), IDC_KEY_SET_TITLE + set, 8, top, 120, 8));
-        dialog.items.push_back(GroupBox("", IDC_KEY_SET_FRAME + set, 8, top + 10, 236, 30));
+        dialog.items.push_back(GroupBox("", IDC_KEY_SET_FRAME + set, 8, top + 10, 236, 38));
         for (int key = 0; key < kKeysPerSet; ++key) {
-            dialog.items.push_back(PushButton("", kKeySetFirstButton[set] + key, 14 + key * 38, top + 18, 34, 16,
-                                              key == 0 ? WS_GROUP | WS_TABSTOP : WS_TABSTOP));
+            const std::string name = "F" + std::to_string(key + 1);
+            dialog.items.push_back(CText(name.c_str(), KeyNameId(set, key + 1), 14 + key * 38, top + 20, 34, 8,
+                                         SS_NOPREFIX));
+        }
+        for (int key = 0; key < kKeysPerSet; ++key) {
+            TDialogItem button = PushButton("", kKeySetFirstButton[set] + key, 14 + key * 38, top + 30, 34, 16,
+                                            key == 0 ? WS_GROUP | WS_TABSTOP : 0);
+            if (key != 0)
+                button.style &= ~static_cast<DWORD>(WS_TABSTOP);
+            dialog.items.push_back(button);
         }
     }
-    dialog.items.push_back(DefPushButton(Str(kStrKeySetOk), IDOK, 28, 192, 50, 14, WS_GROUP | WS_TABSTOP));
-    dialog.items.push_back(PushButton(Str(kStrKeySetCancel), IDCANCEL, 101, 192, 50, 14, WS_TABSTOP));
-    dialog.items.push_back(PushButton(Str(kStrKeySetHelp), IDHELP, 174, 192, 50, 14, WS_TABSTOP));
+    const int buttons = 10 + kKeySetCount * kRowPitch;
+    dialog.items.push_back(DefPushButton(Str(kStrKeySetOk), IDOK, 28, buttons, 50, 14, WS_GROUP | WS_TABSTOP));
+    dialog.items.push_back(PushButton(Str(kStrKeySetCancel), IDCANCEL, 101, buttons, 50, 14, WS_TABSTOP));
+    dialog.items.push_back(PushButton(Str(kStrKeySetHelp), IDHELP, 174, buttons, 50, 14, WS_TABSTOP));
     RegisterDialogTemplate(IDD_SYSTEM_KEYS, std::move(dialog));
 }
 

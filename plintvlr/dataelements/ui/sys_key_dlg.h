@@ -24,6 +24,9 @@ inline constexpr int kKeysPerSet = 6;
 inline constexpr int kKeySetFirstButton[kKeySetCount] = {817, 841, 865, 889};
 inline constexpr int IDC_KEY_SET_TITLE = 900;  // + set index
 inline constexpr int IDC_KEY_SET_FRAME = 910;  // + set index
+// The key's name ("F1" ...) over its button: key k (from 1) of a set.
+inline constexpr int IDC_KEY_NAME_FIRST = 920;
+constexpr int KeyNameId(int set, int key) { return IDC_KEY_NAME_FIRST + set * kKeysPerSet + key - 1; }
 
 class PVSysKeyDlg : public TMDIDialog {
 public:

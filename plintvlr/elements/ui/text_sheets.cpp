@@ -53,7 +53,7 @@ std::vector<TDialogItem> TextStyleItems(int top)
     return {
         GroupBox("Justification", IDC_JUSTIFY_BOX, 8, top, 84, 46),
         AutoRadioButton("&Left", IDC_JUSTIFY_LEFT, 14, top + 10, 70, 10, WS_GROUP | WS_TABSTOP),
-        AutoRadioButton("C&enter", IDC_JUSTIFY_CENTER, 14, top + 21, 70, 10),
+        AutoRadioButton("Ce&nter", IDC_JUSTIFY_CENTER, 14, top + 21, 70, 10),
         AutoRadioButton("&Right", IDC_JUSTIFY_RIGHT, 14, top + 32, 70, 10),
         GroupBox("Orientation", IDC_ORIENTATION_BOX, 100, top, 88, 34),
         AutoRadioButton("Hori&zontal", IDC_TEXT_HORIZONTAL, 106, top + 10, 76, 10, WS_GROUP | WS_TABSTOP),
@@ -101,7 +101,7 @@ void RegisterTextPageTemplates()
             item.id = IDC_SIZE_BOX;
         tag.push_back(item);
     }
-    tag.push_back(AutoCheckBox("E&ditable", IDC_EDITABLE, 100, 108, 80, 10, WS_GROUP | WS_TABSTOP));
+    tag.push_back(AutoCheckBox("&Editable", IDC_EDITABLE, 100, 108, 80, 10, WS_GROUP | WS_TABSTOP));
     RegisterDialogTemplate(IDD_TAG_DISPLAY_PAGE, {"Tag", 0, 0, 196, 152, kPage, "MS Sans Serif", 8, tag});
 }
 

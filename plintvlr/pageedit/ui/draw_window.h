@@ -166,6 +166,9 @@ protected:
     void EvLButtonDblClk(UINT keys, const TPoint& point);
     void EvRButtonDown(UINT keys, const TPoint& point);
     void EvKeyDown(UINT key, UINT repeat, UINT flags);
+    // Key n of the panel becomes the current function key (the current one
+    // again opens its dialog); a number beyond the panel's keys does nothing.
+    void SelectFunctionKeyByKey(int n);
     void EvTimer(UINT id);
     bool EvSetCursor(HWND window, UINT hitTest, UINT mouseMessage);
 

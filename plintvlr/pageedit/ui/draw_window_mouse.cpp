@@ -438,6 +438,12 @@ void DrawWindow::EvKeyDown(UINT key, UINT, UINT)
     case VK_DOWN: {
         const int sign = key == VK_LEFT || key == VK_UP ? -1 : 1;
         const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
+        // With no element selected, a function key that F1 ... made current
+        // passes on to its neighbour: the key bar at the keyboard alone.
+        if (horizontal && model_->SelectionCount() == 0 && model_->GetCurrentKey() > 0) {
+            SelectFunctionKeyByKey(model_->GetCurrentKey() + sign);
+            break;
+        }
         const TSize delta = horizontal ? TSize(sign * step.cx * factor, 0) : TSize(0, sign * step.cy * factor);
         KeyMove(delta, control, horizontal);
         break;
@@ -460,17 +466,20 @@ void DrawWindow::EvKeyDown(UINT key, UINT, UINT)
             model_->TurnSelection();
         break;
     default:
-        if (key >= VK_F1 && key <= VK_F1 + 7) {
-            const int n = static_cast<int>(key - VK_F1) + 1;
-            if (panel_.functionKeyCount >= n) {
-                model_->SelectFunctionKey(n);
-                if (ActivePageEditor* editor = GetActivePageEditor())
-                    editor->InvalidateBars();
-            }
-        }
+        if (key >= VK_F1 && key <= VK_F1 + 7)
+            SelectFunctionKeyByKey(static_cast<int>(key - VK_F1) + 1);
         break;
     }
     HoverAtMouse(control ? MK_CONTROL : 0);
+}
+
+void DrawWindow::SelectFunctionKeyByKey(int n)
+{
+    if (n < 1 || n > panel_.functionKeyCount)
+        return;
+    model_->SelectFunctionKey(n);
+    if (ActivePageEditor* editor = GetActivePageEditor())
+        editor->InvalidateBars();
 }
 
 void DrawWindow::KeyMove(const TSize& delta, bool resize, bool horizontal)

@@ -27,8 +27,11 @@
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_child.h"
+#include "platform/ui/message_bar.h"
 #include "platform/base/prompt.h"
 #include "platform/ui/resources.h"
+
+#include <cstdio>
 
 std::span<const EmbeddedFile> TagEditorPictureFiles();
 
@@ -618,7 +621,7 @@ void TagEdit::CmPrevious()
     if (input_->GetPreviousTagName(name))
         OpenTagByName(name);
     else
-        MessageBeep(MB_OK);
+        SayNoneBeyond(kStrNoTagBefore);
 }
 
 void TagEdit::CmNext()
@@ -629,7 +632,16 @@ void TagEdit::CmNext()
     if (input_->GetNextTagName(name))
         OpenTagByName(name);
     else
-        MessageBeep(MB_OK);
+        SayNoneBeyond(kStrNoTagAfter);
+}
+
+void TagEdit::SayNoneBeyond(int text)
+{
+    MessageBeep(MB_OK);
+    const tagbase* tag = analog_ ? static_cast<const tagbase*>(analog_.get()) : digital_.get();
+    char said[200];
+    std::snprintf(said, sizeof said, Str(text), tag ? tag->GetName().c_str() : "");
+    SayInStatusLine(said);
 }
 
 void TagEdit::CeSave(TCommandEnabler& enabler)

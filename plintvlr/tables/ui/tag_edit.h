@@ -90,6 +90,8 @@ private:
     bool AskDelete();
     void CmPrevious();
     void CmNext();
+    // PgUp at the first tag or PgDn at the last: a beep, and the status line says why nothing moved.
+    void SayNoneBeyond(int text);
     void CeSave(TCommandEnabler& enabler);
     void CeDelete(TCommandEnabler& enabler);
     LRESULT EvChannelsChanged(WPARAM, LPARAM);

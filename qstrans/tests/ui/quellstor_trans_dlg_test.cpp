@@ -11,6 +11,7 @@
 #include "platform/ui/help.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
+#include "qstrans/node_id_dlg.h"
 #include "qstrans/transfer_settings.h"
 
 #include <QWidget>
@@ -221,6 +222,43 @@ TEST_F(MainDialogTest, TheChoicesAreOneTabStopOnTheCheckedOneAndEveryButtonHasAL
     EXPECT_EQ(driver.ControlMnemonicClashes(dialog), std::vector<std::string>{});
     EXPECT_EQ(driver.MenuItemText(dialog, ID_SPECIAL_GOTO_TRANSFER), "&Goto Transfer");
     EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
+}
+
+// Every window of the program at the keyboard alone: the main dialog, the
+// port dialog from its menu and the fieldbus node dialog. No two controls
+// share a letter, a control's letter is no menu's (Alt+S is the "Settings"
+// menu's, Start Transfer is Alt+T: one letter, one thing), and OK is within
+// a few keys.
+TEST_F(MainDialogTest, EveryWindowHasItsOwnLettersAndOkWithinReach)
+{
+    RouteLog log;
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    dialog.SetSerialRoute(std::make_unique<FakeSerialRoute>(log));
+    EXPECT_EQ(driver.KeyboardFaults(dialog), std::vector<std::string>{});
+    driver.Focus(dialog, IDC_DOWNLOAD_DATABASE);
+    driver.PressKey('S', MK_ALT);
+    EXPECT_EQ(driver.OpenPopupText(), "&Settings");
+    driver.CloseMenus();
+    EXPECT_TRUE(log.calls.empty()) << "Alt+S starts nothing";
+    std::vector<std::string> faults;
+    driver.OnNextDialog([&](TDialog& d) {
+        EXPECT_EQ(d.GetCaption(), "Comm Port Selection");
+        faults = driver.KeyboardFaults(d);
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_TRUE(driver.ChooseMenuItem(dialog, ID_SETTINGS_PORT));
+    EXPECT_EQ(faults, std::vector<std::string>{});
+    int node = 0;
+    int background = 0;
+    driver.OnNextDialog([&](TDialog& d) {
+        EXPECT_EQ(d.GetCaption(), "Kelmnet Transfer");
+        faults = driver.KeyboardFaults(d);
+        driver.Click(d, IDCANCEL);
+    });
+    EXPECT_EQ(CNodeIdDlg(&dialog, &node, &background, true).Execute(), IDCANCEL);
+    EXPECT_EQ(faults, std::vector<std::string>{});
 }
 
 TEST_F(MainDialogTest, SystemSoftwareOfAPanelStartsAtItsCommandFile)

@@ -60,7 +60,7 @@ TEST_F(CommInfoDialogTest, ANodeAddressOfOneIsSaidAndSelectedAndTheDialogStaysOp
   driver.OnNextDialog([&](TDialog& d) {
     EXPECT_EQ(d.GetWindowText(), "Kelmnet settings");
     EXPECT_EQ(d.GetDlgItemText(IDC_NODE1), "2");
-    EXPECT_EQ(d.GetDlgItemText(IDC_TCPIP), "Channel 5");
+    EXPECT_EQ(d.GetDlgItemText(IDC_TCPIP), "Channel &5");
     EXPECT_EQ(d.GetDlgItemText(IDC_OWN_ADDRESS), "192.168.7.33");
     EXPECT_EQ(d.GetDlgItemText(IDC_NETWORK), "192.168.7.0");
     EXPECT_EQ(d.GetDlgItemText(IDC_TIMEOUT), "15000");
@@ -105,6 +105,15 @@ TEST_F(CommInfoDialogTest, CancelChangesNothingAndASecondDialogWaitsForTheFirst)
   ASSERT_EQ(InitVarnholtnet(), 1);
   driver.OnNextDialog([&](TDialog& d) {
     EXPECT_EQ(VNHShowCommInfoDialog(nullptr), -1);
+    // At the keyboard alone: every box and field has a letter of its own,
+    // and Channel 5 ticked by its letter leads into the network it opens.
+    EXPECT_EQ(driver.KeyboardFaults(d), std::vector<std::string>{});
+    driver.PressKey('T', MK_ALT);
+    EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_TIMEOUT));
+    driver.PressKey('5', MK_ALT);
+    EXPECT_EQ(d.IsDlgButtonChecked(IDC_TCPIP), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), d.GetDlgItem(IDC_NETWORK));
+    driver.Click(d, IDC_TCPIP);
     driver.Click(d, IDC_TCPIP);
     EXPECT_TRUE(Enabled(d, IDC_NETWORK));
     Retype(d, IDC_NETWORK, "10.0.0.0");

@@ -434,10 +434,20 @@ TEST_F(CommsBlockTest, TheKeyboardWorksTheEditorAsTheButtonsDo)
 {
     StartProject(0, -1, {{1}});
     TCommsBlockDlg& editor = OpenEditor();
-    // Alt and a label's letter reach its field (letters the frame's menu
-    // bar does not use).
+    // Alt and a label's first letter reach its field, each its own: Alt+T
+    // is Type's from anywhere, Points itself included, and Points is Alt+P.
+    for (const int from : {IDC_CB_NUMBER, IDC_CB_POINTS, IDC_CB_TYPE}) {
+        driver.Focus(editor, from);
+        driver.PressKey('T', MK_ALT);
+        EXPECT_EQ(GetFocus(), editor.GetDlgItem(IDC_CB_TYPE)) << "from control " << from;
+    }
+    for (const auto& [letter, field] : {std::pair{'F', IDC_CB_FREQUENCY}, std::pair{'C', IDC_CB_CHANNEL}}) {
+        driver.PressKey(letter, MK_ALT);
+        EXPECT_EQ(GetFocus(), editor.GetDlgItem(field)) << letter;
+    }
+    EXPECT_EQ(driver.KeyboardFaults(editor), std::vector<std::string>{});
     driver.Focus(editor, IDC_CB_NUMBER);
-    driver.PressKey('T', MK_ALT);
+    driver.PressKey('P', MK_ALT);
     driver.PressKey('A', MK_CONTROL);
     driver.TypeKeys("3");
     driver.PressKey(VK_TAB);

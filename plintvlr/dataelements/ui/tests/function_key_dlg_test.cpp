@@ -217,7 +217,10 @@ TEST_F(FunctionKeyDialogTest, AGotoTakesOnlyAPageTheProjectHas)
         EXPECT_NE(key->GetKeyOperation().GetGotoPage(), 50);
     }
 
-    TypePage(dialog, "7");
+    // The refused number stays, selected in its field: what is typed next replaces it.
+    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_PAGE));
+    driver.TypeKeys("7");
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_PAGE), "7");
     driver.Click(dialog, IDC_OP_OK);
     driver.ProcessEvents();
     EXPECT_EQ(prompts_.Shown().size(), 1u);

@@ -172,6 +172,53 @@ TEST_F(SystemKeysTest, AKeyStaysInItsSetWhileItsDialogCanStillReachIt)
     driver.ProcessEvents();
 }
 
+// At the keyboard alone: each key's name over its button, Tab from row to
+// row and the arrows along a row, Enter opens the key with the focus, a
+// tick's letter leads into its field, and OK is a letter away.
+TEST_F(SystemKeysTest, TheKeysAreNamedAndOkIsWithinReachOfTheKeyboard)
+{
+    OpenTagCanvas(kTouchCellPanel);
+    StoreSystem(112, kGraphicRun);
+    PVSysKeyDlg& sets = OpenSets();
+    for (int set = 0; set < kKeySetCount; ++set) {
+        for (int key = 1; key <= kKeysPerSet; ++key)
+            EXPECT_EQ(sets.GetDlgItemText(KeyNameId(set, key)), "F" + std::to_string(key));
+    }
+    EXPECT_EQ(sets.GetDlgItemText(842), "RUN  ") << "the buttons show the legends";
+    EXPECT_EQ(driver.KeyboardFaults(sets), std::vector<std::string>{});
+    Screenshot(*sets.GetHost(), "system_keys_named");
+
+    driver.Focus(sets, 817);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), sets.GetDlgItem(841)) << "Tab goes to the next set, not " << GetDlgCtrlID(GetFocus());
+    driver.PressKey(VK_RIGHT);
+    driver.PressKey(VK_RIGHT);
+    EXPECT_EQ(GetFocus(), sets.GetDlgItem(843)) << "the arrows go along the set";
+    driver.PressKey(VK_RETURN);
+    auto* key = OpenDialog<FKeyEditDialog>("Graphic Task Key: 3");
+    ASSERT_NE(key, nullptr);
+    // "&Value" ticked by its letter puts the focus in the value.
+    driver.SelectComboItem(*key, IDC_OP_LIST, "Write");
+    driver.SelectComboItem(*key, IDC_OP_TAG, "LEVEL");
+    driver.Focus(*key, IDC_OP_LIST);
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(key->IsDlgButtonChecked(IDC_OP_VALUE_CHECK), BST_CHECKED);
+    EXPECT_EQ(GetFocus(), key->GetDlgItem(IDC_OP_VALUE));
+    driver.TypeKeys("7");
+    TypeLabel(*key, "FILL");
+    driver.PressKey('O', MK_ALT);
+    driver.ProcessEvents();
+    EXPECT_EQ(CountDialogs<FKeyEditDialog>(), 0) << prompts_.Shown().size();
+    EXPECT_EQ(sets.GetDlgItemText(843), "FILL");
+    // Back in the sets, Alt+O is their OK.
+    ::SetFocus(sets.GetDlgItem(843));
+    driver.ProcessEvents();
+    driver.PressKey('O', MK_ALT);
+    driver.ProcessEvents();
+    EXPECT_EQ(PVSysKeyDlg::GetOpen(), nullptr);
+    EXPECT_NE(StoredSystem(112).find("46 49 4C 4C"), std::string::npos) << StoredSystem(112);
+}
+
 TEST_F(SystemKeysTest, TheTemplateLaysOutCleanly)
 {
     OpenTagCanvas(kTouchCellPanel);

@@ -868,6 +868,31 @@ TEST_F(GraphEditorTest, KeyButtonSelectsTheKeyAndShowsItsLegend)
     EXPECT_EQ(Model().GetCurrentKey(), 2);
 }
 
+// The key bar at the keyboard alone: F1 makes key 1 current on the page,
+// Left and Right (nothing selected) go between the keys and stop at the
+// bar's ends, and the frame on the bar follows.
+TEST_F(GraphEditorTest, FunctionKeysAndArrowsChooseTheCurrentKeyWithoutTheMouse)
+{
+    MakeProject(9, {{1, ""}});
+    Start();
+    Editor().GetDrawWindow()->SetFocus();
+    driver.ProcessEvents();
+    driver.PressKey(VK_RIGHT);
+    EXPECT_EQ(Model().GetCurrentKey(), 0) << "no key is current before one is chosen";
+    driver.PressKey(VK_F1);
+    EXPECT_EQ(Model().GetCurrentKey(), 1);
+    const int keys = PanelModelOf(9).functionKeyCount;
+    ASSERT_GE(keys, 2);
+    driver.PressKey(VK_LEFT);
+    EXPECT_EQ(Model().GetCurrentKey(), 1) << "the first key is the bar's end";
+    for (int key = 2; key <= keys + 1; ++key)
+        driver.PressKey(VK_RIGHT);
+    EXPECT_EQ(Model().GetCurrentKey(), keys) << "the last key is the other end";
+    driver.PressKey(VK_LEFT);
+    EXPECT_EQ(Model().GetCurrentKey(), keys - 1);
+    EXPECT_EQ(Model().SelectionCount(), 0) << "nothing on the page moved or was chosen";
+}
+
 TEST_F(GraphEditorTest, KeyButtonsShowThePagesKeyLegends)
 {
     // Key 3 of the page, legend "START".

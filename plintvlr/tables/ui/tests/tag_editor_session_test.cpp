@@ -292,8 +292,9 @@ TEST_F(TagEditorTest, PreviousAndNextFromANewTagMoveAfterTheSaveQuestion)
 }
 
 // PgUp at the first tag and PgDn at the last one stay where they are and
-// say so with a beep; between them they move without a sound.
-TEST_F(TagEditorTest, PreviousAtTheFirstTagAndNextAtTheLastBeep)
+// say so with a beep and in the status line; between them they move
+// without a sound.
+TEST_F(TagEditorTest, PreviousAtTheFirstTagAndNextAtTheLastBeepAndSaySo)
 {
     MakeProject(14, 30, 31);
     Open();
@@ -307,14 +308,21 @@ TEST_F(TagEditorTest, PreviousAtTheFirstTagAndNextAtTheLastBeep)
         UINT key;
         const char* caption;
         int beeps;
+        const char* said;  // null: what the status line said before
     };
     const int before = driver.BeepCount();
-    for (const Step& step : {Step{VK_NEXT, "Tag: C_1", 1}, Step{VK_PRIOR, "Tag: A_1", 1},
-                             Step{VK_PRIOR, "Tag: A_1", 2}, Step{VK_NEXT, "Tag: C_1", 2}}) {
+    for (const Step& step : {Step{VK_NEXT, "Tag: C_1", 1, "No tag comes after C_1"},
+                             Step{VK_PRIOR, "Tag: A_1", 1, nullptr},
+                             Step{VK_PRIOR, "Tag: A_1", 2, "No tag comes before A_1"},
+                             Step{VK_NEXT, "Tag: C_1", 2, nullptr}}) {
         driver.PressKey(step.key);
         driver.ProcessEvents();
         EXPECT_EQ(Caption(), step.caption);
         EXPECT_EQ(driver.BeepCount() - before, step.beeps);
+        if (step.said) {
+            ASSERT_NE(ProgramStatusLine(), nullptr);
+            EXPECT_EQ(ProgramStatusLine()->GetShownText(), step.said);
+        }
     }
 }
 
