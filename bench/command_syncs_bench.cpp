@@ -1,10 +1,14 @@
 // The cost of the engineer's commands in the project at the size of the
 // largest panel model: each one's time, and how often it waits for the
 // disk, counted by wrapping the system's fsync and fdatasync: "syncs"
-// counts the calls, "waits" those made by the benchmark's own thread (the
-// syncs started together on threads of their own wait with it).
-// Goals: at most 4 waits for each command, an interactive save under 20 ms,
-// 10,000 writes in one command within 1.2 times their cost unsynced.
+// counts every call, on every thread (the syncs a command starts together
+// run on threads of their own), and "waits" the times the disk is waited
+// for, the syncs that run at once counting as one: a wait begins whenever
+// a sync starts while no other runs.
+// Goals: at most 4 waits for each command but Save As, Extract and a large
+// import, Save As at most 4 waits whatever the project's size, an
+// interactive save under 20 ms, 10,000 writes in one command within 1.2
+// times their cost unsynced.
 //
 // The same file builds against a tree without commands (records are then
 // stored one by one), so that the figures can be set side by side.
@@ -19,23 +23,24 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 std::atomic<long> g_syncs{0};
 std::atomic<long> g_waits{0};
-// The thread that runs the benchmarks: the one that starts the program.
-const std::thread::id g_benchThread = std::this_thread::get_id();
+// The syncs running now, on any thread.
+std::atomic<int> g_running{0};
 
 template <class Sync>
 int Counted(Sync sync, int handle)
 {
     ++g_syncs;
-    if (std::this_thread::get_id() == g_benchThread)
+    if (g_running.fetch_add(1) == 0)
         ++g_waits;
-    return sync(handle);
+    const int result = sync(handle);
+    --g_running;
+    return result;
 }
 
 using SyncCall = int (*)(int);

@@ -46,6 +46,8 @@ struct FaultPlan {
     bool countSyncs = false;
     int syncCalls = 0;
     int failSyncAt = 0;
+    // The syncs of this file fail (EIO), each time.
+    std::optional<std::pair<dev_t, ino_t>> failSyncOf;
     // Files (device, inode) written since arming and not synced since.
     std::set<std::pair<dev_t, ino_t>> unsynced;
     // A test's observers of syncs and removals (ObserveSyncs).
@@ -400,6 +402,11 @@ int FileCreate(std::string_view name)
     return handle;
 }
 
+int FileDuplicate(int handle)
+{
+    return handle < 0 ? -1 : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+}
+
 void FileClose(int handle)
 {
     if (handle >= 0) {
@@ -490,10 +497,23 @@ namespace {
 
 // fsync, or fdatasync for a file when only its bytes and size must reach
 // the disk; errno's value when it fails, else 0.
+std::atomic<std::uint64_t> g_syncCalls{0};
+std::atomic<std::uint64_t> g_syncWaits{0};
+
+bool FailsItsSync(int handle)
+{
+    struct stat st;
+    return g_faults.failSyncOf && ::fstat(handle, &st) == 0 &&
+           *g_faults.failSyncOf == std::pair{st.st_dev, st.st_ino};
+}
+
 int SyncOne(int handle, bool dataOnly)
 {
     if (g_faults.syncsSkipped)
         return 0;
+    if (FailsItsSync(handle))
+        return EIO;
+    g_syncCalls.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
         return ::fdatasync(handle) == 0 ? 0 : errno;
@@ -604,6 +624,7 @@ bool Synced(int handle, bool dataOnly)
         errno = EIO;
         return false;
     }
+    g_syncWaits.fetch_add(1, std::memory_order_relaxed);
     if (const int error = SyncOne(handle, dataOnly)) {
         errno = error;
         return false;
@@ -626,8 +647,15 @@ bool FileSyncData(int handle)
     return Synced(handle, true);
 }
 
-bool FileSyncAll(std::span<const int> handles)
+FileSyncCount FileSyncsSoFar()
 {
+    return {g_syncCalls.load(std::memory_order_relaxed), g_syncWaits.load(std::memory_order_relaxed)};
+}
+
+bool FileSyncAll(std::span<const int> handles, std::size_t* failed)
+{
+    if (failed)
+        *failed = 0;
     if (handles.size() <= 1)
         return handles.empty() || FileSyncData(handles.front());
     if (g_faults.killed) {
@@ -644,14 +672,18 @@ bool FileSyncAll(std::span<const int> handles)
         return false;
     }
     std::vector<int> errors(handles.size(), 0);
+    g_syncWaits.fetch_add(1, std::memory_order_relaxed);
     SyncThreads::Of().SyncEach(handles, errors);
     int error = 0;
     for (std::size_t i = 0; i < handles.size(); ++i) {
         struct stat st;
         if (errors[i] == 0 && g_faults.armed && ::fstat(handles[i], &st) == 0)
             g_faults.unsynced.erase({st.st_dev, st.st_ino});
-        if (errors[i] != 0 && error == 0)
+        if (errors[i] != 0 && error == 0) {
             error = errors[i];
+            if (failed)
+                *failed = i;
+        }
     }
     errno = error;
     return error == 0;
@@ -1012,6 +1044,13 @@ void FailSync(int nth)
 int SyncsCounted()
 {
     return g_faults.syncCalls;
+}
+void FailSyncOf(std::string_view name)
+{
+    struct stat st;
+    g_faults.armed = true;
+    if (::stat(ResolvePath(name).c_str(), &st) == 0)
+        g_faults.failSyncOf = std::pair{st.st_dev, st.st_ino};
 }
 bool Unsynced(std::string_view name)
 {

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
 using namespace adatabase_detail;
 
@@ -83,7 +85,35 @@ void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
     if (putFailureListener_)
         putFailureListener_(cause, text);
     else
-        TellEngineer({text, Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
+        SayRefusal({text, Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
+}
+
+// A refusal is said at once, or, while a command runs, at its end, with
+// what else the command has to say (that what it wrote could not be put
+// back), in one message.
+void adatabase::SayRefusal(const DatabaseAnswer& answer)
+{
+    if (!commandRunning_) {
+        TellEngineer(answer);
+        return;
+    }
+    if (!toSay_)
+        toSay_ = answer;
+    else
+        toSay_->text += "\n\n" + answer.text;
+}
+
+void adatabase::CommandBegins()
+{
+    totalsAtCommand_ = totals_;
+    commandRunning_ = true;
+}
+
+void adatabase::CommandEnds()
+{
+    commandRunning_ = false;
+    if (std::optional<DatabaseAnswer> answer = std::exchange(toSay_, std::nullopt))
+        TellEngineer(*answer);
 }
 
 void adatabase::TellJournalNotWritten(const std::string& path, int error)
@@ -121,5 +151,5 @@ void adatabase::TellDeleteFailed(const std::string& text)
     if (putFailureListener_)
         putFailureListener_(text, text);
     else
-        TellEngineer({text, Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
+        SayRefusal({text, Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
 }
