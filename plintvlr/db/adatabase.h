@@ -225,9 +225,8 @@ public:
     void TellJournalNotWritten(const std::string& path, int error) override;
     void TellJournalNotEnded(const CommandNotStored& what) override;
     std::string JournalledFileOf(int handle) const override;
-    void CommandBegins() override;
+    void CommandBegins() override { totalsAtCommand_ = totals_; }
     void TablesPutBack() override;
-    void CommandEnds() override;
 
     // Why the last OpenFiles or Create failed, as the system words it, when
     // no message said it already; empty otherwise.
@@ -314,7 +313,7 @@ private:
     bool HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const;
     // A put or delete refused on a read-only project: said, and the code.
     int RefuseReadOnly(int format, bool deleting);
-    void SayRefusal(const DatabaseAnswer& answer);
+    std::string WithCommandPutBack(const std::string& text);
     bool HoldsLockOn(const std::string& folder) const;
     bool TakeLock(const std::string& folder);
     void ReleaseLock();
@@ -357,10 +356,6 @@ private:
     // opening it again (after Save As) does not say it twice.
     std::string toldReadOnly_;
     PutFailureListener putFailureListener_;
-    // While a command runs, what its refusals and its end say waits for its
-    // end, to be said in one message.
-    bool commandRunning_ = false;
-    std::optional<DatabaseAnswer> toSay_;
     int lockFd_ = -1;
     std::string lockFolder_;
 };

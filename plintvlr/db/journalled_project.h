@@ -50,9 +50,6 @@ public:
     // of their records (the byte totals) is as it was when it began.
     virtual void CommandBegins() {}
     virtual void TablesPutBack() {}
-    // The command has ended, stored or not: what its refusals and its end
-    // have to say is said now, in one message.
-    virtual void CommandEnds() {}
 
     // The project's folder, where the journal file lives, and the path of
     // a table's file in it.

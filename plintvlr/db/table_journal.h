@@ -74,6 +74,7 @@
 #include "plintvlr/db/journalled_project.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -136,6 +137,14 @@ private:
     bool outermost_ = false;
     bool ended_ = false;
 };
+
+// A part of the running command was refused, so none of it is to be
+// stored: what the command wrote is put back now, from its journal, as its
+// outermost scope would when it ends (it then only answers whether that
+// was had), so that the refusal can say in the same words what became of
+// it. What became of it, when the command had written anything; nothing
+// when no command runs, it wrote nothing, or it was put back already.
+std::optional<CommandNotStored> PutBackRefusedCommand();
 
 // What an opening did with a journal that a stopped command left.
 struct TableJournalRecovery {

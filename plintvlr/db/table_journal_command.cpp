@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 
@@ -114,6 +115,9 @@ struct Active {
     // A name in the folder changed since the journal was made (a file
     // made): the folder goes onto the disk with the tables.
     bool namesChanged = false;
+    // Put back already, at the refusal of a part: whether the tables are
+    // as before the command and its journal ended.
+    std::optional<bool> takenBack;
 
     Active() = default;
     Active(const Active&) = delete;
@@ -516,19 +520,13 @@ int TableCommand::JournalError() const
 
 namespace {
 
-// Tells the project that the command has ended, once all of it is done.
-struct EndsCommand {
-    JournalledProject* db;
-    ~EndsCommand() { db->CommandEnds(); }
-};
-
 // Puts back now what the command wrote, from its journal on the disk, as
 // the next opening would, and ends the journal when that was had: true when
 // the tables are as before the command and the journal is ended. The project
 // is told what became of the command when it was not put back whole, or
 // when `tell` asks it (a command whose tables did not reach the disk); a
 // command a part of which was refused has been said by that part already.
-bool TakeBack(Active& a, CommandNotStored what, bool tell)
+bool TakeBack(Active& a, CommandNotStored what, bool tell, CommandNotStored* told = nullptr)
 {
     what.journal = a.path;
     std::string contents;
@@ -552,7 +550,9 @@ bool TakeBack(Active& a, CommandNotStored what, bool tell)
     }
     if (!what.putBack)
         what.journalStays = true;
-    if (tell || what.journalStays)
+    if (told)
+        *told = what;
+    else if (tell || what.journalStays)
         a.db->TellJournalNotEnded(what);
     return !what.journalStays;
 }
@@ -562,6 +562,21 @@ bool TakeBack(Active& a, CommandNotStored what, bool tell)
 bool TableCommand::IsRefused() const
 {
     return g_active && g_active->refused;
+}
+
+std::optional<CommandNotStored> PutBackRefusedCommand()
+{
+    if (!g_active || g_active->takenBack)
+        return std::nullopt;
+    Active& a = *g_active;
+    a.refused = true;
+    if (a.handle < 0)
+        return std::nullopt;  // nothing was changed
+    FileClose(a.handle);
+    a.handle = -1;
+    CommandNotStored what;
+    a.takenBack = TakeBack(a, {}, false, &what);
+    return what;
 }
 
 bool TableCommand::Abandon()
@@ -576,7 +591,8 @@ bool TableCommand::Abandon()
     ended_ = true;
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
-    const EndsCommand ends{a->db};
+    if (a->takenBack)
+        return *a->takenBack;
     if (a->handle < 0)
         return true;  // nothing was changed
     FileClose(a->handle);
@@ -591,9 +607,8 @@ bool TableCommand::Finish()
     ended_ = true;
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
-    const EndsCommand ends{a->db};
     if (a->handle < 0)
-        return !a->refused;  // nothing was changed
+        return !a->refused;  // nothing was changed, or put back already
     if (a->refused) {
         FileClose(a->handle);
         a->handle = -1;
