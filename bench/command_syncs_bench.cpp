@@ -16,6 +16,9 @@
 #include "bench/largest_project.h"
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/menv.h"
+#include "plintvlr/db/record_journal.h"
+#include "plintvlr/db/text_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -158,6 +161,89 @@ void BM_PageSaveWithCounts(benchmark::State& state)
     Closed(db);
 }
 BENCHMARK(BM_PageSaveWithCounts)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A message table saved with its texts, as the message table editor saves
+// it: the text pool and the table as one command.
+void BM_MessageTableSave(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    std::uint8_t round = 0;
+    const Counts before;
+    for (auto _ : state) {
+        ++round;
+        BenchCommand command(db);
+        pile pool;
+        pool.Load();
+        menv table(&pool, 7);
+        table.SetName("Table 7");
+        table.SetDataType(kMsgTypeSignedWord);
+        for (int row = 0; row < 20; ++row) {
+            table.AddEntry();
+            table.SetEntryValue(row, row * 3 + round);
+            std::uint32_t text = 0;
+            pool.Add("Edited " + std::to_string(row) + " " + std::to_string(round), text);
+            table.SetEntryTextNumber(row, static_cast<std::int32_t>(text));
+        }
+        benchmark::DoNotOptimize(pool.Store());
+        benchmark::DoNotOptimize(table.Save());
+        command.Finish();
+    }
+    Report(state, before);
+    Closed(db);
+}
+BENCHMARK(BM_MessageTableSave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The protocol change: tags, comms blocks and system records as one change.
+void BM_ProtocolChange(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    std::uint8_t round = 0;
+    const Counts before;
+    for (auto _ : state) {
+        ++round;
+        RecordJournal journal(db);
+        for (std::uint32_t key = 1; key <= 200; key += 9)
+            journal.Put(kTableAnalogTags, key, Bytes(48, static_cast<std::uint8_t>(round + key)));
+        for (std::uint32_t key = 1; key <= 100; key += 7)
+            journal.Put(kTableCommsBlocks, key, Bytes(22, static_cast<std::uint8_t>(round + key)));
+        journal.Put(kTableSystem, 122, Bytes(74, round));
+        benchmark::DoNotOptimize(journal.Commit());
+    }
+    Report(state, before);
+    Closed(db);
+}
+BENCHMARK(BM_ProtocolChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The message texts packed, as a transfer packs a large pool.
+void BM_PackMessageTexts(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    Tally tally;
+    for (auto _ : state) {
+        // Texts no table uses, added untimed, for the packing to drop.
+        state.PauseTiming();
+        {
+            BenchCommand command(db);
+            pile pool;
+            pool.Load();
+            std::uint32_t text = 0;
+            for (int n = 0; n < 200; ++n)
+                pool.Add("Unused " + std::to_string(n), text);
+            pool.Store();
+            command.Finish();
+        }
+        const Counts from;
+        state.ResumeTiming();
+        db.PackMessageTexts();
+        tally.Add(from);
+    }
+    tally.Report(state);
+    Closed(db);
+}
+BENCHMARK(BM_PackMessageTexts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One comms block deleted (stored again between the deletes, untimed).
 void BM_Delete(benchmark::State& state)

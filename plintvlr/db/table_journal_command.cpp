@@ -399,7 +399,10 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
     // once.
     std::map<std::uint64_t, std::uint64_t> wanted = f.saved;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
-    const bool whole = a.flushes >= kFlushesBeforeWholeFiles;
+    // A table the command said it goes on to write is kept whole at its
+    // first write too, as the others it named are taken in with it.
+    const bool whole = a.flushes >= kFlushesBeforeWholeFiles ||
+                       (!f.inJournal && std::find(a.ahead.begin(), a.ahead.end(), f.path) != a.ahead.end());
     for (const auto& [offset, count] : ranges) {
         if (offset >= size)
             continue;
