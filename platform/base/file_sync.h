@@ -4,7 +4,6 @@
 // covers). Kept apart from files.h, which nearly everything includes.
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -24,15 +23,6 @@ bool FileSyncData(int handle);
 // others are synced all the same.
 bool FileSyncAll(std::span<const int> handles, std::size_t* failed = nullptr);
 
-// Every sync the process asked of the system (each fsync or fdatasync, on
-// any thread), and its waits for the disk: each FileSync, FileSyncData and
-// FileSyncAll counts one, the syncs a FileSyncAll starts together being
-// waited for together.
-struct FileSyncCount {
-    std::uint64_t syncs = 0;
-    std::uint64_t waits = 0;
-};
-FileSyncCount FileSyncsSoFar();
 
 // Replaces the file's contents whole: a new file beside it is written and
 // synced, renamed over the name, and the folder synced. A power failure

@@ -497,9 +497,6 @@ namespace {
 
 // fsync, or fdatasync for a file when only its bytes and size must reach
 // the disk; errno's value when it fails, else 0.
-std::atomic<std::uint64_t> g_syncCalls{0};
-std::atomic<std::uint64_t> g_syncWaits{0};
-
 bool FailsItsSync(int handle)
 {
     struct stat st;
@@ -513,7 +510,6 @@ int SyncOne(int handle, bool dataOnly)
         return 0;
     if (FailsItsSync(handle))
         return EIO;
-    g_syncCalls.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
         return ::fdatasync(handle) == 0 ? 0 : errno;
@@ -624,7 +620,6 @@ bool Synced(int handle, bool dataOnly)
         errno = EIO;
         return false;
     }
-    g_syncWaits.fetch_add(1, std::memory_order_relaxed);
     if (const int error = SyncOne(handle, dataOnly)) {
         errno = error;
         return false;
@@ -647,11 +642,6 @@ bool FileSyncData(int handle)
     return Synced(handle, true);
 }
 
-FileSyncCount FileSyncsSoFar()
-{
-    return {g_syncCalls.load(std::memory_order_relaxed), g_syncWaits.load(std::memory_order_relaxed)};
-}
-
 bool FileSyncAll(std::span<const int> handles, std::size_t* failed)
 {
     if (failed)
@@ -672,7 +662,6 @@ bool FileSyncAll(std::span<const int> handles, std::size_t* failed)
         return false;
     }
     std::vector<int> errors(handles.size(), 0);
-    g_syncWaits.fetch_add(1, std::memory_order_relaxed);
     SyncThreads::Of().SyncEach(handles, errors);
     int error = 0;
     for (std::size_t i = 0; i < handles.size(); ++i) {
