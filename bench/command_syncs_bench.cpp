@@ -1,10 +1,14 @@
 // The cost of the engineer's commands in the project at the size of the
 // largest panel model: each one's time, and how often it waits for the
 // disk, counted by wrapping the system's fsync and fdatasync: "syncs"
-// counts the calls, "waits" those made by the benchmark's own thread (the
-// syncs started together on threads of their own wait with it).
-// Goals: at most 4 waits for each command, an interactive save under 20 ms,
-// 10,000 writes in one command within 1.2 times their cost unsynced.
+// counts every call, on every thread (the syncs a command starts together
+// run on threads of their own), and "waits" the times the disk is waited
+// for, the syncs that run at once counting as one: a wait begins whenever
+// a sync starts while no other runs.
+// Goals: at most 4 waits for each command but Save As, Extract and a large
+// import, Save As at most 4 waits whatever the project's size, an
+// interactive save under 20 ms, 10,000 writes in one command within 1.2
+// times their cost unsynced.
 //
 // The same file builds against a tree without commands (records are then
 // stored one by one), so that the figures can be set side by side.
@@ -12,6 +16,9 @@
 #include "bench/largest_project.h"
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/menv.h"
+#include "plintvlr/db/record_journal.h"
+#include "plintvlr/db/text_pool.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,23 +26,24 @@
 #include <cstdint>
 #include <dlfcn.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 std::atomic<long> g_syncs{0};
 std::atomic<long> g_waits{0};
-// The thread that runs the benchmarks: the one that starts the program.
-const std::thread::id g_benchThread = std::this_thread::get_id();
+// The syncs running now, on any thread.
+std::atomic<int> g_running{0};
 
 template <class Sync>
 int Counted(Sync sync, int handle)
 {
     ++g_syncs;
-    if (std::this_thread::get_id() == g_benchThread)
+    if (g_running.fetch_add(1) == 0)
         ++g_waits;
-    return sync(handle);
+    const int result = sync(handle);
+    --g_running;
+    return result;
 }
 
 using SyncCall = int (*)(int);
@@ -153,6 +161,89 @@ void BM_PageSaveWithCounts(benchmark::State& state)
     Closed(db);
 }
 BENCHMARK(BM_PageSaveWithCounts)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A message table saved with its texts, as the message table editor saves
+// it: the text pool and the table as one command.
+void BM_MessageTableSave(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    std::uint8_t round = 0;
+    const Counts before;
+    for (auto _ : state) {
+        ++round;
+        BenchCommand command(db);
+        pile pool;
+        pool.Load();
+        menv table(&pool, 7);
+        table.SetName("Table 7");
+        table.SetDataType(kMsgTypeSignedWord);
+        for (int row = 0; row < 20; ++row) {
+            table.AddEntry();
+            table.SetEntryValue(row, row * 3 + round);
+            std::uint32_t text = 0;
+            pool.Add("Edited " + std::to_string(row) + " " + std::to_string(round), text);
+            table.SetEntryTextNumber(row, static_cast<std::int32_t>(text));
+        }
+        benchmark::DoNotOptimize(pool.Store());
+        benchmark::DoNotOptimize(table.Save());
+        command.Finish();
+    }
+    Report(state, before);
+    Closed(db);
+}
+BENCHMARK(BM_MessageTableSave)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The protocol change: tags, comms blocks and system records as one change.
+void BM_ProtocolChange(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    std::uint8_t round = 0;
+    const Counts before;
+    for (auto _ : state) {
+        ++round;
+        RecordJournal journal(db);
+        for (std::uint32_t key = 1; key <= 200; key += 9)
+            journal.Put(kTableAnalogTags, key, Bytes(48, static_cast<std::uint8_t>(round + key)));
+        for (std::uint32_t key = 1; key <= 100; key += 7)
+            journal.Put(kTableCommsBlocks, key, Bytes(22, static_cast<std::uint8_t>(round + key)));
+        journal.Put(kTableSystem, 122, Bytes(74, round));
+        benchmark::DoNotOptimize(journal.Commit());
+    }
+    Report(state, before);
+    Closed(db);
+}
+BENCHMARK(BM_ProtocolChange)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The message texts packed, as a transfer packs a large pool.
+void BM_PackMessageTexts(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = FilledProject(NextName());
+    Tally tally;
+    for (auto _ : state) {
+        // Texts no table uses, added untimed, for the packing to drop.
+        state.PauseTiming();
+        {
+            BenchCommand command(db);
+            pile pool;
+            pool.Load();
+            std::uint32_t text = 0;
+            for (int n = 0; n < 200; ++n)
+                pool.Add("Unused " + std::to_string(n), text);
+            pool.Store();
+            command.Finish();
+        }
+        const Counts from;
+        state.ResumeTiming();
+        db.PackMessageTexts();
+        tally.Add(from);
+    }
+    tally.Report(state);
+    Closed(db);
+}
+BENCHMARK(BM_PackMessageTexts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One comms block deleted (stored again between the deletes, untimed).
 void BM_Delete(benchmark::State& state)

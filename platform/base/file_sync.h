@@ -3,6 +3,7 @@
 // of writes must survive a power failure (a journal before the records it
 // covers). Kept apart from files.h, which nearly everything includes.
 
+#include <cstddef>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -18,8 +19,10 @@ bool FileSyncData(int handle);
 // FileSync: their syncs are started together and waited for together, so
 // that the disk takes them in one go and the caller waits about as long as
 // for one. False when any could not be had (errno says why for the first
-// of those); the others are synced all the same.
-bool FileSyncAll(std::span<const int> handles);
+// of those, and `failed`, when given, which of the handles it was); the
+// others are synced all the same.
+bool FileSyncAll(std::span<const int> handles, std::size_t* failed = nullptr);
+
 
 // Replaces the file's contents whole: a new file beside it is written and
 // synced, renamed over the name, and the folder synced. A power failure
@@ -34,6 +37,9 @@ namespace FileFaults {
 // (SyncsCounted).
 void FailSync(int nth);
 int SyncsCounted();
+// Every sync of the named file fails (EIO) from now on, also within a group
+// of FileSyncAll, whose other files are synced; Reset ends it.
+void FailSyncOf(std::string_view name);
 // Whether the named file was written (or cut) since the faults were armed
 // (files.h) and not synced (FileSync) since: what a power failure now could
 // lose.

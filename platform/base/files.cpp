@@ -46,6 +46,8 @@ struct FaultPlan {
     bool countSyncs = false;
     int syncCalls = 0;
     int failSyncAt = 0;
+    // The syncs of this file fail (EIO), each time.
+    std::optional<std::pair<dev_t, ino_t>> failSyncOf;
     // Files (device, inode) written since arming and not synced since.
     std::set<std::pair<dev_t, ino_t>> unsynced;
     // A test's observers of syncs and removals (ObserveSyncs).
@@ -423,6 +425,11 @@ int FileCreate(std::string_view name)
     return handle;
 }
 
+int FileDuplicate(int handle)
+{
+    return handle < 0 ? -1 : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+}
+
 void FileClose(int handle)
 {
     if (handle >= 0) {
@@ -513,10 +520,19 @@ namespace {
 
 // fsync, or fdatasync for a file when only its bytes and size must reach
 // the disk; errno's value when it fails, else 0.
+bool FailsItsSync(int handle)
+{
+    struct stat st;
+    return g_faults.failSyncOf && ::fstat(handle, &st) == 0 &&
+           *g_faults.failSyncOf == std::pair{st.st_dev, st.st_ino};
+}
+
 int SyncOne(int handle, bool dataOnly)
 {
     if (g_faults.syncsSkipped)
         return 0;
+    if (FailsItsSync(handle))
+        return EIO;
     struct stat st;
     if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
         return ::fdatasync(handle) == 0 ? 0 : errno;
@@ -649,8 +665,10 @@ bool FileSyncData(int handle)
     return Synced(handle, true);
 }
 
-bool FileSyncAll(std::span<const int> handles)
+bool FileSyncAll(std::span<const int> handles, std::size_t* failed)
 {
+    if (failed)
+        *failed = 0;
     if (handles.size() <= 1)
         return handles.empty() || FileSyncData(handles.front());
     if (g_faults.killed) {
@@ -673,8 +691,11 @@ bool FileSyncAll(std::span<const int> handles)
         struct stat st;
         if (errors[i] == 0 && g_faults.armed && ::fstat(handles[i], &st) == 0)
             g_faults.unsynced.erase({st.st_dev, st.st_ino});
-        if (errors[i] != 0 && error == 0)
+        if (errors[i] != 0 && error == 0) {
             error = errors[i];
+            if (failed)
+                *failed = i;
+        }
     }
     errno = error;
     return error == 0;
@@ -1045,6 +1066,13 @@ void FailSync(int nth)
 int SyncsCounted()
 {
     return g_faults.syncCalls;
+}
+void FailSyncOf(std::string_view name)
+{
+    struct stat st;
+    g_faults.armed = true;
+    if (::stat(ResolvePath(name).c_str(), &st) == 0)
+        g_faults.failSyncOf = std::pair{st.st_dev, st.st_ino};
 }
 bool Unsynced(std::string_view name)
 {

@@ -34,6 +34,9 @@ int FileOpen(std::string_view name, FileMode mode);
 // Creates or truncates; new files get read and write permission for the owner only.
 int FileCreate(std::string_view name);
 void FileClose(int handle);
+// Another handle of the handle's open file, kept open when the first is
+// closed: -1 when none can be had.
+int FileDuplicate(int handle);
 // Positioned transfers: the count of bytes moved, or -1. A short count at the
 // end of the file is not an error.
 long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset);

@@ -313,6 +313,7 @@ private:
     bool HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const;
     // A put or delete refused on a read-only project: said, and the code.
     int RefuseReadOnly(int format, bool deleting);
+    std::string WithCommandPutBack(const std::string& text);
     bool HoldsLockOn(const std::string& folder) const;
     bool TakeLock(const std::string& folder);
     void ReleaseLock();

@@ -73,24 +73,32 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
         if (kept)
             lines.push_back(Format(kStrJournalUnknown, recovery.path, recovery.keptAs));
         break;
+    case Found::Older:
+        if (kept)
+            lines.push_back(Format(kStrJournalOlder, recovery.path, recovery.keptAs));
+        break;
     case Found::DamagedHead:
         if (kept)
             lines.push_back(Format(kStrJournalDamagedHead, recovery.path, recovery.keptAs));
         break;
-    case Found::Damaged: {
+    case Found::Damaged:
         if (kept)
             lines.push_back(Format(kStrJournalDamaged, recovery.path, std::to_string(recovery.damagedAt), recovery.keptAs));
-        std::string names;
-        for (const std::string& name : recovery.mayHoldHalf)
-            names += (names.empty() ? "" : ", ") + name;
-        lines.push_back(names.empty() ? std::string(Str(kStrJournalMayHoldHalfAny)) : Format(kStrJournalMayHoldHalf, names));
         break;
-    }
     default:
         break;
     }
-    const bool aside = recovery.found == Found::Foreign || recovery.found == Found::Unknown ||
-                       recovery.found == Found::DamagedHead || recovery.found == Found::Damaged;
+    const bool aside = recovery.KeptAside();
+    if (aside) {
+        // Kept aside, not applied: the tables may hold part of its change.
+        std::string names;
+        for (const std::string& name : recovery.mayHoldHalf)
+            if (names.find(name) == std::string::npos)
+                names += (names.empty() ? "" : ", ") + name;
+        lines.push_back(names.empty() ? std::string(Str(kStrJournalMayHoldHalfAny)) : Format(kStrJournalMayHoldHalf, names));
+        if (kept && recovery.found != Found::Damaged)
+            lines.push_back(Str(kStrJournalKeptReadOnly));
+    }
     if (aside && !kept)
         lines.push_back(Format(kStrJournalNotKeptAside, recovery.path, recovery.reason));
     if (recovery.putBackFailed)
@@ -130,8 +138,10 @@ std::string LeftJournalText(const TableJournalRecovery& left)
 // Why a project whose journal the opening found opens read-only.
 std::string ReadOnlyReason(const TableJournalRecovery& recovery)
 {
-    if (recovery.found == TableJournalRecovery::Found::Damaged && recovery.left != TableJournalRecovery::Left::StillThere)
+    if (recovery.found == TableJournalRecovery::Found::Damaged && !recovery.keptAs.empty())
         return Format(kStrJournalDamagedReason, recovery.keptAs);
+    if (recovery.KeptAside() && !recovery.keptAs.empty())
+        return Format(kStrJournalKeptReason, recovery.keptAs);
     return recovery.reason;
 }
 
@@ -139,6 +149,10 @@ std::string ReadOnlyReason(const TableJournalRecovery& recovery)
 // became of the tables and of the journal.
 std::string NotStoredText(const CommandNotStored& what)
 {
+    // A command refused in part has said why already: only what became of
+    // what it wrote before is left to say.
+    if (what.notOnDisk.empty() && what.notEnded.empty())
+        return what.putBack ? std::string() : Format(kStrJournalRefusedNotPutBack, what.notPutBack, what.journal);
     std::string text = what.notOnDisk.empty() ? Format(kStrJournalNotEnded, what.journal, what.notEnded)
                                               : Format(kStrJournalNotOnDisk, what.notOnDisk);
     if (!what.putBack)

@@ -8,10 +8,12 @@
 #include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/refused_changes.h"
+#include "plintvlr/db/table_journal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace adatabase_detail;
@@ -81,9 +83,24 @@ void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
 {
     CountRefusedChange();
     if (putFailureListener_)
-        putFailureListener_(cause, text);
+        putFailureListener_(cause, WithCommandPutBack(text));
     else
-        TellEngineer({text, Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
+        TellEngineer({WithCommandPutBack(text), Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION,
+                      DatabaseAnswer::Owner::None});
+}
+
+// A refused part refuses the command it belongs to: what the command wrote
+// is put back at once, and when that could not be had, the refusal says so
+// too (the journal stays for the next opening, and nothing more is written
+// meanwhile), so that one refusal is one message.
+std::string adatabase::WithCommandPutBack(const std::string& text)
+{
+    const std::optional<CommandNotStored> what = PutBackRefusedCommand();
+    if (!what || !what->journalStays)
+        return text;
+    readOnly_ = true;
+    readOnlyReason_ = what->notPutBack.empty() ? what->notEnded : what->notPutBack;
+    return text + "\n\n" + adatabase_detail::NotStoredText(*what);
 }
 
 void adatabase::TellJournalNotWritten(const std::string& path, int error)
@@ -119,7 +136,8 @@ void adatabase::TellDeleteFailed(const std::string& text)
 {
     CountRefusedChange();
     if (putFailureListener_)
-        putFailureListener_(text, text);
+        putFailureListener_(text, WithCommandPutBack(text));
     else
-        TellEngineer({text, Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
+        TellEngineer({WithCommandPutBack(text), Str(kStrCouldNotDeleteRecord), MB_ICONEXCLAMATION,
+                      DatabaseAnswer::Owner::None});
 }

@@ -85,6 +85,13 @@ bool RecordJournal::Commit()
         return true;
     noted_.clear();
     command_ = std::make_unique<TableCommand>(db_);
+    // The tables it writes are known now: their old bytes reach the journal
+    // with its first wait for the disk, not each range with one of its own.
+    std::vector<int> tables;
+    for (const Entry& e : entries_)
+        if (std::find(tables.begin(), tables.end(), e.table) == tables.end())
+            tables.push_back(e.table);
+    command_->WillWrite(tables);
     for (const Entry& e : entries_) {
         const int code = e.after ? db_.PutRecord(e.table, e.key, e.after->data(),
                                                  static_cast<std::uint16_t>(e.after->size()))

@@ -13,39 +13,50 @@
 // need only be cut off again, and a file the command makes is recorded as
 // made before it is there, so that taking the command back removes it.
 //
-// A journal belongs to its project and to its command, not to a disk: the
-// project keeps a random identity and the number of its commands ended in
-// its mark (kProjectMarkFile, made with the project, or by the first
-// opening that can write a project an earlier build made, and copied with
-// its folder), and the journal's head names both. When the command ends,
-// the tables it wrote go onto the disk, then the mark counts the command
-// ended (in place, in the slot of two its last ending did not use): only
-// then is the command stored, and its journal, removed afterwards, applies
-// nowhere from then on, wherever it goes.
+// A journal belongs to its project, to the opening it was written in and
+// to its command, not to a disk: the project keeps a random identity, the
+// number of its commands ended and a random number of its writable opening
+// in its mark (kProjectMarkFile, made with the project, or by the first
+// opening that can write a project an earlier build made, marked anew by
+// every writable opening, and copied with its folder), and the journal's
+// head names all three. When the command ends, the tables it wrote go onto
+// the disk, then the mark counts the command ended (in place, in the slot
+// of two its last write did not use): only then is the command stored, and
+// its journal, removed afterwards, applies nowhere from then on, wherever
+// it goes. A journal moved into another copy of the project, which an
+// opening has marked anew since, applies there neither.
 //
 // The next opening that finds the journal (RecoverTableJournal) puts the
 // old bytes back where they were, cuts each file back to its old size,
 // removes the files the command made, syncs them, counts the command ended
-// and removes the journal. A journal of another project, of a command the
-// project has ended or does not know, of another kind or with a damaged
-// head is never applied: it is kept in the folder under a name that says
-// what it is. One damaged within what its head counts is never put back in
-// part: it is kept aside, and the project opens read-only, naming the
-// tables that may hold part of the change. A journal that can be neither
-// ended nor removed leaves the project read-only, so that it never puts
-// back bytes over a later change.
+// and removes the journal. A journal found live that is not applied (of
+// another project, another opening or a command the project does not know,
+// of an earlier build, of another kind, with a damaged head, or damaged
+// within what its head counts, which is never put back in part) is kept in
+// the folder under a name that says what it is, and the project opens
+// read-only, naming the tables that may hold part of the change, until the
+// engineer decides: the next opening finds no journal. A journal that can
+// be neither ended nor removed leaves the project read-only, so that it
+// never puts back bytes over a later change.
 //
-// The journal file, all numbers little-endian, checks CRC-32 from its salt:
-//   head (68 bytes): "PTJ2", u32 salt, 16 bytes the project's identity,
-//     u64 the command's number, u32 check of the bytes before it; then two
-//     slots, each u32 entry count, u64 the journal's length in bytes with
-//     its head, u32 check of the slot;
-//   entries, each closed by a u32 check of its bytes:
+// The journal file, all numbers little-endian, checks CRC-32 from its salt;
+// what is rewritten in place stands in a 512-byte sector of its own:
+//   head (1536 bytes): "PTJ3", u32 salt, 16 bytes the project's identity,
+//     u64 the command's number, u64 the opening's number, u32 check of the
+//     bytes before it; then two slots, at 512 and at 1024, each u32 entry
+//     count, u64 the journal's length in bytes with its head, u32 check of
+//     the slot;
+//   entries from 1536, each batch of them filling its last sector with
+//   zeros (the next begins a sector of its own), each entry closed by a u32
+//   check of its bytes:
 //     a file:  u8 1, u8 index, u8 flags (1: the command made it), u8 n,
 //              the file's name (n bytes), i64 its size when the command
 //              began;
 //     bytes:   u8 2, u8 the file's index, u64 offset, u32 count, the old
 //              bytes.
+// The build before wrote "PTJ2": no opening's number, the fixed head of 32
+// bytes and its check, the slots at 36 and 52, the entries from 68; it is
+// still read, and applied by its own rule (the project and the command).
 // The fixed part of the head is written once, with the first entries, in
 // their sync. After each batch of entries is on the disk, a slot (the one
 // the last batch did not use) counts them; it reaches the disk with the
@@ -54,12 +65,16 @@
 // damage; one past it a batch not on the disk whole, or damage there, and
 // what precedes it is put back, and it is said.
 //
-// The mark (1024 bytes): two slots at 0 and 512, each "PID1", 16 bytes the
-// identity, u64 the number of the last command ended, u32 check.
+// The mark (1024 bytes): two slots at 0 and 512, each "PID2", 16 bytes the
+// identity, u64 the number of the last command ended, u64 the opening's
+// number, u64 which write of the mark it is, u32 check; a slot an earlier
+// build wrote ("PID1": the identity, the last command ended, the check)
+// is still read.
 
 #include "plintvlr/db/journalled_project.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -123,6 +138,14 @@ private:
     bool ended_ = false;
 };
 
+// A part of the running command was refused, so none of it is to be
+// stored: what the command wrote is put back now, from its journal, as its
+// outermost scope would when it ends (it then only answers whether that
+// was had), so that the refusal can say in the same words what became of
+// it. What became of it, when the command had written anything; nothing
+// when no command runs, it wrote nothing, or it was put back already.
+std::optional<CommandNotStored> PutBackRefusedCommand();
+
 // What an opening did with a journal that a stopped command left.
 struct TableJournalRecovery {
     enum class Found {
@@ -133,8 +156,9 @@ struct TableJournalRecovery {
         Damaged,     // damaged from `damagedAt` on, within what its head counts: kept as `keptAs`, nothing put back, read-only
         Unreadable,  // could not be read (`reason`): nothing was put back, and it stays
         Foreign,     // of another project, or of a command it does not know: kept as `keptAs`, nothing put back
-        Unknown,     // not a journal of this kind (an earlier build's too): kept as `keptAs`
+        Unknown,     // not a journal at all: kept as `keptAs`
         DamagedHead, // its head is cut short or fails its check: kept as `keptAs`, nothing put back
+        Older,       // an earlier build's, which this one does not apply: kept as `keptAs`
     };
     enum class Left { Removed, MarkedDone, StillThere };
     struct File {
@@ -150,20 +174,28 @@ struct TableJournalRecovery {
     std::string keptAs;
     std::uint64_t damagedAt = 0;
     std::vector<File> files;  // the files put back, in the journal's order
-    // Damaged: the tables its readable part names, which may hold part of
-    // the change (its damaged part may name others).
+    // Kept aside: the tables its readable part names, which may hold part
+    // of the change (its damaged part, or a head that cannot be read, may
+    // name others).
     std::vector<std::string> mayHoldHalf;
     bool putBackFailed = false;  // a file could not be put back (`reason`): the journal stays
     Left left = Left::Removed;
     std::string reason;
 
-    // The project must not be written: the journal, which would put old
-    // bytes back at the next opening, is still there and valid.
+    // Kept aside instead of applied: the tables may hold part of a change.
+    bool KeptAside() const
+    {
+        return found == Found::Damaged || found == Found::DamagedHead || found == Found::Foreign ||
+               found == Found::Unknown || found == Found::Older;
+    }
+    // The project must not be written: a journal found live was kept aside
+    // (the tables may hold part of its change, until the engineer decides),
+    // or the journal, which would put old bytes back at the next opening,
+    // is still there and valid.
     bool KeepsProjectReadOnly() const
     {
-        return found == Found::Damaged ||
-               ((found == Found::Applied || found == Found::CutShort || found == Found::Unreadable) &&
-                left == Left::StillThere);
+        return KeptAside() || ((found == Found::Applied || found == Found::CutShort || found == Found::Unreadable) &&
+                               left == Left::StillThere);
     }
 };
 

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 
@@ -38,13 +39,14 @@ std::uint32_t SaltedCrc(std::uint32_t salt, std::span<const std::uint8_t> bytes)
 
 namespace {
 
-std::vector<std::uint8_t> EncodeHead(std::uint32_t salt, const ProjectId& id, std::uint64_t number)
+std::vector<std::uint8_t> EncodeHead(std::uint32_t salt, const Mark& mark, std::uint64_t number)
 {
     std::vector<std::uint8_t> head(kHeadSize);
     std::memcpy(head.data(), kMagic, 4);
     PutLe32(head.data() + 4, salt);
-    std::memcpy(head.data() + 8, id.data(), kIdSize);
+    std::memcpy(head.data() + 8, mark.id.data(), kIdSize);
     PutLe64(head.data() + 24, number);
+    PutLe64(head.data() + 32, mark.opening);
     PutLe32(head.data() + kFixedChecked, SaltedCrc(salt, std::span(head.data(), kFixedChecked)));
     return head;
 }
@@ -84,6 +86,9 @@ struct Covered {
     bool checked = true;
     // The ranges whose old bytes the journal holds: start -> end.
     std::map<std::uint64_t, std::uint64_t> saved;
+    // A handle of the file the command writes through, kept for the sync
+    // at its end; -1 until it writes the file.
+    int written = -1;
 };
 
 // The running command.
@@ -110,6 +115,18 @@ struct Active {
     // A name in the folder changed since the journal was made (a file
     // made): the folder goes onto the disk with the tables.
     bool namesChanged = false;
+    // Put back already, at the refusal of a part: whether the tables are
+    // as before the command and its journal ended.
+    std::optional<bool> takenBack;
+
+    Active() = default;
+    Active(const Active&) = delete;
+    Active& operator=(const Active&) = delete;
+    ~Active()
+    {
+        for (const Covered& f : files)
+            FileClose(f.written);
+    }
 };
 
 // A command that has synced its journal this often keeps from then on the
@@ -223,13 +240,18 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
         made = true;
         // The head goes with the first entries, in one write; its slots
         // count none of them until they are on the disk.
-        std::vector<std::uint8_t> head = EncodeHead(a.salt, a.mark.id, a.number);
+        std::vector<std::uint8_t> head = EncodeHead(a.salt, a.mark, a.number);
         const auto none = EncodeSlot(a.salt, 0, kHeadSize);
-        std::copy(none.begin(), none.end(), head.begin() + kSlotsAt);
-        std::copy(none.begin(), none.end(), head.begin() + kSlotsAt + kSlotSize);
+        for (const std::size_t slot : kSlotAt)
+            std::copy(none.begin(), none.end(), head.begin() + static_cast<std::ptrdiff_t>(slot));
         entries.insert(entries.begin(), head.begin(), head.end());
     }
+    // Each batch fills its last sector with zeros, so that the next begins
+    // a sector of its own: a write torn within a sector that holds entries
+    // already counted would damage them.
     const std::int64_t at = made ? 0 : static_cast<std::int64_t>(a.length);
+    if ((static_cast<std::size_t>(at) + entries.size()) % kSector)
+        entries.resize(entries.size() + kSector - (static_cast<std::size_t>(at) + entries.size()) % kSector, 0);
     bool kept = FileWriteAt(a.handle, entries.data(), entries.size(), at) == static_cast<long>(entries.size());
     if (kept && (made || names)) {
         // The journal and its name in the folder, both before any change.
@@ -259,7 +281,7 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
     const auto slot = EncodeSlot(a.salt, a.count, a.length);
     errno = 0;
     if (FileWriteAt(a.handle, slot.data(), slot.size(),
-                    static_cast<std::int64_t>(kSlotsAt + (a.flushes % 2) * kSlotSize)) != static_cast<long>(slot.size())) {
+                    static_cast<std::int64_t>(kSlotAt[a.flushes % 2])) != static_cast<long>(slot.size())) {
         a.error = errno ? errno : EIO;
         return false;
     }
@@ -346,6 +368,8 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
         }
         found->checked = true;
     }
+    if (found->written < 0)
+        found->written = FileDuplicate(handle);
     // Most writes of a command change what it wrote already, or what lies
     // past the file's old size: nothing is kept, nothing read or allocated.
     const std::uint64_t size = static_cast<std::uint64_t>(found->startSize);
@@ -375,7 +399,10 @@ bool Guard(int handle, std::span<const std::pair<std::uint64_t, std::uint64_t>> 
     // once.
     std::map<std::uint64_t, std::uint64_t> wanted = f.saved;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> gaps;
-    const bool whole = a.flushes >= kFlushesBeforeWholeFiles;
+    // A table the command said it goes on to write is kept whole at its
+    // first write too, as the others it named are taken in with it.
+    const bool whole = a.flushes >= kFlushesBeforeWholeFiles ||
+                       (!f.inJournal && std::find(a.ahead.begin(), a.ahead.end(), f.path) != a.ahead.end());
     for (const auto& [offset, count] : ranges) {
         if (offset >= size)
             continue;
@@ -502,7 +529,7 @@ namespace {
 // is told what became of the command when it was not put back whole, or
 // when `tell` asks it (a command whose tables did not reach the disk); a
 // command a part of which was refused has been said by that part already.
-bool TakeBack(Active& a, CommandNotStored what, bool tell)
+bool TakeBack(Active& a, CommandNotStored what, bool tell, CommandNotStored* told = nullptr)
 {
     what.journal = a.path;
     std::string contents;
@@ -526,7 +553,9 @@ bool TakeBack(Active& a, CommandNotStored what, bool tell)
     }
     if (!what.putBack)
         what.journalStays = true;
-    if (tell || what.journalStays)
+    if (told)
+        *told = what;
+    else if (tell || what.journalStays)
         a.db->TellJournalNotEnded(what);
     return !what.journalStays;
 }
@@ -536,6 +565,21 @@ bool TakeBack(Active& a, CommandNotStored what, bool tell)
 bool TableCommand::IsRefused() const
 {
     return g_active && g_active->refused;
+}
+
+std::optional<CommandNotStored> PutBackRefusedCommand()
+{
+    if (!g_active || g_active->takenBack)
+        return std::nullopt;
+    Active& a = *g_active;
+    a.refused = true;
+    if (a.handle < 0)
+        return std::nullopt;  // nothing was changed
+    FileClose(a.handle);
+    a.handle = -1;
+    CommandNotStored what;
+    a.takenBack = TakeBack(a, {}, false, &what);
+    return what;
 }
 
 bool TableCommand::Abandon()
@@ -550,6 +594,8 @@ bool TableCommand::Abandon()
     ended_ = true;
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
+    if (a->takenBack)
+        return *a->takenBack;
     if (a->handle < 0)
         return true;  // nothing was changed
     FileClose(a->handle);
@@ -565,7 +611,7 @@ bool TableCommand::Finish()
     DfSetWriteGuard({});
     std::unique_ptr<Active> a = std::move(g_active);
     if (a->handle < 0)
-        return !a->refused;  // nothing was changed
+        return !a->refused;  // nothing was changed, or put back already
     if (a->refused) {
         FileClose(a->handle);
         a->handle = -1;
@@ -577,31 +623,48 @@ bool TableCommand::Finish()
     // count and, when the command made a file, the folder; a handle of its
     // own reaches what any handle of the file wrote.
     std::vector<int> handles{a->handle};
+    std::vector<std::string> names{a->path};
+    std::vector<int> opened;
     int error = 0;
     std::string failed;
+    auto add = [&](int handle, const std::string& name) {
+        handles.push_back(handle);
+        names.push_back(name);
+    };
     for (const Covered& f : a->files) {
         if (!f.checked || (f.made && !FileExists(f.path)))
             continue;
+        if (f.written >= 0) {
+            add(f.written, f.path);
+            continue;
+        }
+        // Made by the command and never written, or a handle that could
+        // not be kept: the file's own.
         errno = 0;
         const int handle = FileOpen(f.path, FileMode::ReadOnly);
-        if (handle >= 0)
-            handles.push_back(handle);
-        else if (!error)
+        if (handle >= 0) {
+            add(handle, f.path);
+            opened.push_back(handle);
+        } else if (!error) {
             error = errno ? errno : EIO, failed = f.path;
+        }
     }
     if (a->namesChanged) {
         errno = 0;
         const int folder = FileOpen(a->folder, FileMode::ReadOnly);
-        if (folder >= 0)
-            handles.push_back(folder);
-        else if (!error)
+        if (folder >= 0) {
+            add(folder, a->folder);
+            opened.push_back(folder);
+        } else if (!error) {
             error = errno ? errno : EIO, failed = a->folder;
+        }
     }
     errno = 0;
-    if (!FileSyncAll(handles) && !error)
-        error = errno ? errno : EIO, failed = a->files.empty() ? a->path : a->files.front().path;
-    for (std::size_t i = 1; i < handles.size(); ++i)
-        FileClose(handles[i]);
+    std::size_t which = 0;
+    if (!FileSyncAll(handles, &which) && !error)
+        error = errno ? errno : EIO, failed = names[which];
+    for (int handle : opened)
+        FileClose(handle);
     FileClose(a->handle);
     a->handle = -1;
     if (error) {

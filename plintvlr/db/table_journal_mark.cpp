@@ -18,20 +18,58 @@ namespace table_journal_detail {
 
 namespace {
 
-// The project's mark: its identity and the number of the last command
-// ended, in two slots written in turn, each in a sector of its own.
-constexpr char kMarkMagic[4] = {'P', 'I', 'D', '1'};
+// The project's mark: its identity, the number of the last command ended,
+// the writable opening it is in and the one before, in two slots written
+// in turn, each in a sector of its own. An earlier build's slots ("PID1") name no opening,
+// and count their writes by the commands ended.
+constexpr char kMarkMagic[4] = {'P', 'I', 'D', '2'};
+constexpr char kUnopenedMarkMagic[4] = {'P', 'I', 'D', '1'};
 constexpr std::size_t kMarkSlot = 512;
-constexpr std::size_t kMarkChecked = 28;
+constexpr std::size_t kUnopenedMarkChecked = 28;
+constexpr std::size_t kMarkChecked = 52;
 
-std::array<std::uint8_t, kMarkChecked + 4> EncodeMarkSlot(const ProjectId& id, std::uint64_t ended)
+std::array<std::uint8_t, kMarkChecked + 4> EncodeMarkSlot(const Mark& mark)
 {
     std::array<std::uint8_t, kMarkChecked + 4> slot{};
     std::memcpy(slot.data(), kMarkMagic, 4);
-    std::memcpy(slot.data() + 4, id.data(), kIdSize);
-    PutLe64(slot.data() + 20, ended);
+    std::memcpy(slot.data() + 4, mark.id.data(), kIdSize);
+    PutLe64(slot.data() + 20, mark.ended);
+    PutLe64(slot.data() + 28, mark.opening);
+    PutLe64(slot.data() + 36, mark.previous);
+    PutLe64(slot.data() + 44, mark.written);
     PutLe32(slot.data() + kMarkChecked, Crc32(std::span(slot.data(), kMarkChecked)));
     return slot;
+}
+
+std::uint64_t RandomNumber()
+{
+    std::random_device random;
+    return std::uint64_t{random()} << 32 | random();
+}
+
+// Writes the mark's next slot in place, the one its last write did not
+// use, and syncs it (with the folder's names, when `names` is set): a torn
+// write leaves the other whole.
+bool WriteNext(const std::string& folder, Mark& mark, bool names = false)
+{
+    Mark next = mark;
+    ++next.written;
+    const auto slot = EncodeMarkSlot(next);
+    const int handle = FileOpen(MarkPath(folder), FileMode::ReadWrite);
+    const int folderHandle = names ? FileOpen(folder, FileMode::ReadOnly) : -1;
+    const int both[] = {handle, folderHandle};
+    const bool written =
+        handle >= 0 && (!names || folderHandle >= 0) &&
+        FileWriteAt(handle, slot.data(), slot.size(), static_cast<std::int64_t>(next.written % 2 * kMarkSlot)) ==
+            static_cast<long>(slot.size()) &&
+        FileSyncAll(std::span(both, names ? 2 : 1));
+    const int error = errno;
+    FileClose(folderHandle);
+    FileClose(handle);
+    errno = error;
+    if (written)
+        mark = next;
+    return written;
 }
 
 }  // namespace
@@ -50,17 +88,28 @@ Mark ReadMark(const std::string& folder)
     mark.read = Mark::Read::Damaged;
     if (!ReadWholeFile(MarkPath(folder), bytes))
         return mark;
-    for (std::size_t at = 0; at + kMarkChecked + 4 <= bytes.size() && at < 2 * kMarkSlot; at += kMarkSlot) {
+    for (std::size_t at = 0; at < bytes.size() && at < 2 * kMarkSlot; at += kMarkSlot) {
         const auto* slot = reinterpret_cast<const std::uint8_t*>(bytes.data() + at);
-        if (std::memcmp(slot, kMarkMagic, 4) != 0 ||
-            GetLe32(slot + kMarkChecked) != Crc32(std::span(slot, kMarkChecked)))
+        const std::size_t left = bytes.size() - at;
+        Mark read;
+        if (left >= kMarkChecked + 4 && std::memcmp(slot, kMarkMagic, 4) == 0 &&
+            GetLe32(slot + kMarkChecked) == Crc32(std::span(slot, kMarkChecked))) {
+            read.ended = GetLe64(slot + 20);
+            read.opening = GetLe64(slot + 28);
+            read.previous = GetLe64(slot + 36);
+            read.written = GetLe64(slot + 44);
+        } else if (left >= kUnopenedMarkChecked + 4 && std::memcmp(slot, kUnopenedMarkMagic, 4) == 0 &&
+                   GetLe32(slot + kUnopenedMarkChecked) == Crc32(std::span(slot, kUnopenedMarkChecked))) {
+            read.ended = GetLe64(slot + 20);
+            read.written = read.ended;
+        } else {
             continue;
-        const std::uint64_t ended = GetLe64(slot + 20);
-        if (mark.read == Mark::Read::Whole && ended <= mark.ended)
+        }
+        if (mark.read == Mark::Read::Whole && read.written <= mark.written)
             continue;
-        mark.read = Mark::Read::Whole;
-        std::memcpy(mark.id.data(), slot + 4, kIdSize);
-        mark.ended = ended;
+        read.read = Mark::Read::Whole;
+        std::memcpy(read.id.data(), slot + 4, kIdSize);
+        mark = read;
     }
     return mark;
 }
@@ -76,8 +125,10 @@ bool MakeMark(const std::string& folder, Mark& mark)
     for (std::size_t i = 0; i < kIdSize; i += 4)
         PutLe32(mark.id.data() + i, random());
     mark.ended = 0;
+    mark.opening = RandomNumber();
+    mark.written = 0;
     std::vector<std::uint8_t> bytes(2 * kMarkSlot);
-    const auto slot = EncodeMarkSlot(mark.id, 0);
+    const auto slot = EncodeMarkSlot(mark);
     std::copy(slot.begin(), slot.end(), bytes.begin());
     const std::string path = MarkPath(folder);
     const int handle = FileCreate(path);
@@ -101,30 +152,36 @@ bool MakeMark(const std::string& folder, Mark& mark)
 }
 
 // The command numbered `ended` is over, stored or taken back: no journal
-// of it applies from now on. Written in place, into the slot the last
-// ending did not use, and synced.
-bool WriteEnded(const std::string& folder, const Mark& mark, std::uint64_t ended)
+// of it applies from now on.
+bool WriteEnded(const std::string& folder, Mark& mark, std::uint64_t ended)
 {
-    const auto slot = EncodeMarkSlot(mark.id, ended);
-    const int handle = FileOpen(MarkPath(folder), FileMode::ReadWrite);
-    const bool written = handle >= 0 &&
-                         FileWriteAt(handle, slot.data(), slot.size(), static_cast<std::int64_t>(ended % 2 * kMarkSlot)) ==
-                             static_cast<long>(slot.size()) &&
-                         FileSyncData(handle);
-    const int error = errno;
-    FileClose(handle);
-    errno = error;
-    return written;
+    Mark next = mark;
+    next.ended = ended;
+    if (!WriteNext(folder, next))
+        return false;
+    mark = next;
+    return true;
 }
 
-// The opening's project gets an identity when it has none (one an earlier
-// build made, or one whose mark is damaged): its first command would make
-// one anyway.
+// The writable opening's project is marked anew: a number of this opening,
+// which each journal written in it names, so that a journal applies only
+// to the folder that was open when it was written, never to a copy of the
+// project it is moved into. A project without a whole mark (one an earlier
+// build made, or one whose mark is damaged) gets one: its first command
+// would make one anyway. Run only once no journal stays to be applied; the
+// folder goes onto the disk with it, so that an earlier opening's journal
+// whose removal the disk has not taken yet never stays beside a mark that
+// no longer names its opening.
 void MarkProject(const std::string& folder)
 {
     Mark mark = ReadMark(folder);
-    if (mark.read != Mark::Read::Whole)
+    if (mark.read != Mark::Read::Whole) {
         MakeMark(folder, mark);
+        return;
+    }
+    mark.previous = mark.opening;
+    mark.opening = RandomNumber();
+    WriteNext(folder, mark, true);
 }
 
 }  // namespace table_journal_detail

@@ -3,6 +3,7 @@
 
 #include "plintvlr/db/table_journal_parts.h"
 
+#include "platform/base/crc32.h"
 #include "platform/base/file_error.h"
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 using namespace table_journal_detail;
@@ -54,8 +56,8 @@ TableJournalRecovery::Left Invalidate(const std::string& path, const std::string
     }
     reason = FileErrorText(path, errno ? errno : EIO);
     const int handle = FileOpen(path, FileMode::ReadWrite);
-    const std::uint8_t zeros[kHeadSize] = {};
-    const bool marked = handle >= 0 && FileWriteAt(handle, zeros, kHeadSize, 0) == static_cast<long>(kHeadSize) &&
+    const std::uint8_t zeros[kDoneZeros] = {};
+    const bool marked = handle >= 0 && FileWriteAt(handle, zeros, kDoneZeros, 0) == static_cast<long>(kDoneZeros) &&
                         FileSync(handle);
     FileClose(handle);
     return marked ? TableJournalRecovery::Left::MarkedDone : TableJournalRecovery::Left::StillThere;
@@ -64,6 +66,68 @@ TableJournalRecovery::Left Invalidate(const std::string& path, const std::string
 }  // namespace
 
 namespace table_journal_detail {
+
+namespace {
+
+std::string TableFile(int table)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "dtb-%02X.db3", table & 0xFF);
+    return name;
+}
+
+// The tables an earlier build's journal of table files ("PTJ1") names, as
+// far as its entries can be read: the build before it put such a journal
+// back only into the very files it was written for, by the disk's numbers,
+// which this build cannot prove of a file.
+std::vector<std::string> DiskBoundNames(std::span<const std::uint8_t> file)
+{
+    std::vector<std::string> names;
+    constexpr std::size_t kDiskBoundHead = 48;
+    if (file.size() < kDiskBoundHead)
+        return names;
+    const std::uint32_t salt = GetLe32(file.data() + 4);
+    std::size_t at = kDiskBoundHead;
+    while (at < file.size()) {
+        const std::size_t left = file.size() - at;
+        const std::uint8_t* e = file.data() + at;
+        std::size_t size = 0;
+        if (left >= 3 && e[0] == kFileEntry)
+            size = 3 + std::size_t{e[2]} + 24 + 4;
+        else if (left >= 14 && e[0] == kBytesEntry)
+            size = 14 + std::size_t{GetLe32(e + 10)} + 4;
+        if (size == 0 || size > left || GetLe32(e + size - 4) != SaltedCrc(salt, std::span(e, size - 4)))
+            break;
+        if (e[0] == kFileEntry)
+            names.emplace_back(reinterpret_cast<const char*>(e + 3), e[2]);
+        at += size;
+    }
+    return names;
+}
+
+// The tables an earlier build's journal of records ("PJN2") names: a head
+// of the project's name, then entries of a table, a key and the old record.
+std::vector<std::string> RecordsNames(std::span<const std::uint8_t> file)
+{
+    std::vector<std::string> names;
+    if (file.size() < 5)
+        return names;
+    std::size_t at = 5 + std::size_t{file[4]} + 4;
+    while (at + 18 <= file.size()) {
+        const std::uint8_t* e = file.data() + at;
+        const std::size_t size = 18 + std::size_t{GetLe16(e + 6)};
+        if (size > file.size() - at ||
+            GetLe32(e + 14) != Crc32(std::span(e + 18, size - 18), Crc32(std::span(e, 14))))
+            break;
+        const std::string name = TableFile(e[0]);
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+        at += size;
+    }
+    return names;
+}
+
+}  // namespace
 
 Parsed Parse(std::span<const std::uint8_t> file)
 {
@@ -76,44 +140,65 @@ Parsed Parse(std::span<const std::uint8_t> file)
         return p;
     }
     // A head zeroed where it stands: a journal marked done.
-    if (file.size() >= 48 && std::all_of(file.begin(), file.begin() + 48, [](std::uint8_t b) { return b == 0; })) {
+    if (file.size() >= kDoneZeros &&
+        std::all_of(file.begin(), file.begin() + kDoneZeros, [](std::uint8_t b) { return b == 0; })) {
         p.done = true;
         return p;
     }
-    if (starts(kRecordsMagic) || starts(kDiskBoundMagic))
-        return p;  // an earlier build's: Unknown
+    if (starts(kRecordsMagic) || starts(kDiskBoundMagic)) {
+        // An earlier build's: kept aside, naming its tables.
+        p.found = Parsed::Found::Older;
+        p.named = starts(kRecordsMagic) ? RecordsNames(file) : DiskBoundNames(file);
+        return p;
+    }
+    // The build before's layout, or this one's.
+    p.namesOpening = !starts(kUnopenedMagic);
+    const std::size_t fixedChecked = p.namesOpening ? kFixedChecked : kUnopenedFixedChecked;
+    const std::size_t headSize = p.namesOpening ? kHeadSize : kUnopenedHeadSize;
+    const std::size_t* slotAt = p.namesOpening ? kSlotAt : kUnopenedSlotAt;
     // A head cut short says neither whose journal it is nor what it covers.
-    if (file.size() < kHeadSize) {
+    if (file.size() < headSize) {
         const std::size_t n = std::min<std::size_t>(file.size(), 4);
-        if (std::memcmp(file.data(), kMagic, n) == 0) {
+        if (std::memcmp(file.data(), kMagic, n) == 0 || std::memcmp(file.data(), kUnopenedMagic, n) == 0) {
             p.found = Parsed::Found::DamagedHead;
             p.damagedAt = file.size();
         }
         return p;
     }
-    if (!starts(kMagic))
+    if (!starts(kMagic) && !starts(kUnopenedMagic))
         return p;
     p.salt = GetLe32(file.data() + 4);
-    if (GetLe32(file.data() + kFixedChecked) != SaltedCrc(p.salt, file.first(kFixedChecked))) {
+    if (GetLe32(file.data() + fixedChecked) != SaltedCrc(p.salt, file.first(fixedChecked))) {
         p.found = Parsed::Found::DamagedHead;
         return p;
     }
     std::memcpy(p.id.data(), file.data() + 8, kIdSize);
     p.number = GetLe64(file.data() + 24);
+    if (p.namesOpening)
+        p.opening = GetLe64(file.data() + 32);
     // The entries its head counts reached the disk before any table was
     // changed by what they cover; the slot that passes its check and counts
     // more says how many.
     std::uint32_t counted = 0;
     for (std::size_t slot = 0; slot < 2; ++slot) {
-        const std::uint8_t* s = file.data() + kSlotsAt + slot * kSlotSize;
+        const std::uint8_t* s = file.data() + slotAt[slot];
         if (GetLe32(s + 12) == SaltedCrc(p.salt, std::span(s, 12)))
             counted = std::max(counted, GetLe32(s));
     }
-    std::size_t at = kHeadSize;
+    std::size_t at = headSize;
     std::uint32_t read = 0;
     // Every entry checks itself: past what the head counts, the entries
     // that pass are read too (a batch on the disk whose count is not).
     while (at < file.size()) {
+        // Zeros pad a batch's last sector; the next begins a sector.
+        if (p.namesOpening && at % kSector && file[at] == 0) {
+            const std::size_t next = std::min(file.size(), at + kSector - at % kSector);
+            if (std::all_of(file.begin() + static_cast<std::ptrdiff_t>(at),
+                            file.begin() + static_cast<std::ptrdiff_t>(next), [](std::uint8_t b) { return b == 0; })) {
+                at = next;
+                continue;
+            }
+        }
         const std::size_t left = file.size() - at;
         const std::uint8_t* e = file.data() + at;
         std::size_t size = 0;
@@ -215,6 +300,7 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
         result.files[it->file].bytes += it->old.size();
     }
     std::vector<int> toSync;
+    std::vector<std::string> syncNames;
     for (std::size_t i = 0; i < p.files.size(); ++i) {
         if (handles[i] < 0)
             continue;
@@ -226,15 +312,19 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
             result.files[i].cutTo = p.files[i].startSize;
         }
         toSync.push_back(handles[i]);
+        syncNames.push_back(JoinPath(folder, p.files[i].name));
     }
     const int folderHandle = removed ? FileOpen(folder, FileMode::ReadOnly) : -1;
-    if (removed)
+    if (removed) {
         toSync.push_back(folderHandle);
+        syncNames.push_back(folder);
+    }
     errno = 0;
-    const bool synced = (!removed || folderHandle >= 0) && FileSyncAll(toSync);
+    std::size_t which = 0;
+    const bool synced = (!removed || folderHandle >= 0) && FileSyncAll(toSync, &which);
     FileClose(folderHandle);
     if (!synced)
-        return fail(removed && folderHandle < 0 ? folder : JoinPath(folder, p.files.front().name));
+        return fail(removed && folderHandle < 0 ? folder : syncNames[which]);
     closeAll();
     // Files the command only appended to and never changed otherwise are
     // not said unless they were cut.
@@ -248,7 +338,7 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
 // takes it in, so that the journal never applies again wherever it goes,
 // and it is removed. Else it is removed with its folder synced, or marked
 // done: how it was left.
-TableJournalRecovery::Left EndJournal(const std::string& path, const std::string& folder, const Mark& mark,
+TableJournalRecovery::Left EndJournal(const std::string& path, const std::string& folder, Mark& mark,
                                       std::uint64_t number, std::string& reason)
 {
     errno = 0;
@@ -291,18 +381,34 @@ Parsed ReadJournal(const std::string& folder, TableJournalRecovery& result, std:
     result.found = p.done ? Found::None : p.found;
     result.damagedAt = p.damagedAt;
     if (p.found == Found::Applied || p.found == Found::CutShort || p.found == Found::Damaged) {
-        // A journal applies to its own project, and to the command that
-        // project has not ended yet: wherever the folder went, and whatever
-        // the disk now numbers its files.
+        // A journal applies to its own project, in the opening it was
+        // written in, and to the command that opening has not ended yet:
+        // wherever the folder went, whatever the disk now numbers its
+        // files, and never in a copy of the project it was moved into. One
+        // of the build before names no opening: its own rule was the
+        // project and the command.
         mark = ReadMark(folder);
-        if (mark.read != Mark::Read::Whole || mark.id != p.id || p.number > mark.ended + 1)
-            result.found = Found::Foreign;
-        else if (p.number <= mark.ended)
+        const bool project = mark.read == Mark::Read::Whole && mark.id == p.id;
+        const bool opening = !p.namesOpening || mark.opening == p.opening;
+        if (project && p.namesOpening && p.number <= mark.ended &&
+            (mark.opening == p.opening || (mark.previous != 0 && mark.previous == p.opening)))
+            // Counted ended by the opening it was written in, or by the one
+            // the mark names before this: only its removal was lost.
             result.found = Found::Ended;
+        else if (!project || !opening || p.number != mark.ended + 1)
+            // Another project's, another copy's or another opening's, or
+            // one counted ended that nothing proves this project's own.
+            result.found = Found::Foreign;
     }
-    if (result.found == Found::Damaged) {
+    // What may hold part of the change it covers: the tables its readable
+    // part names (its damaged part, or a head that cannot be read, may name
+    // others: said).
+    if (result.found != Found::Applied && result.found != Found::CutShort && result.found != Found::Ended &&
+        result.found != Found::None) {
         for (const Parsed::File& f : p.files)
             result.mayHoldHalf.push_back(f.name);
+        for (const std::string& name : p.named)
+            result.mayHoldHalf.push_back(name);
     }
     return p;
 }
@@ -337,6 +443,13 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder)
             MarkProject(folder);
         return result;
     }
+    if (p.done) {
+        // Said when it was done; it goes now, and the opening goes on.
+        result.left = Invalidate(result.path, folder, result.reason);
+        if (result.left != TableJournalRecovery::Left::StillThere)
+            MarkProject(folder);
+        return result;
+    }
     const char* aside = nullptr;
     switch (result.found) {
     case Found::Ended:
@@ -351,6 +464,9 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder)
     case Found::Unknown:
         aside = "unknown";
         break;
+    case Found::Older:
+        aside = "earlier";
+        break;
     case Found::DamagedHead:
     case Found::Damaged:
         aside = "damaged";
@@ -364,6 +480,7 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder)
         if (result.keptAs.empty()) {
             result.reason = FileErrorText(result.path, errno ? errno : EIO);
             result.left = TableJournalRecovery::Left::StillThere;
+            return result;
         }
         MarkProject(folder);
         return result;
@@ -377,8 +494,12 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder)
             return result;
         }
         result.left = EndJournal(result.path, folder, mark, p.number, result.reason);
+        if (result.left != TableJournalRecovery::Left::StillThere)
+            MarkProject(folder);
         return result;
     }
     result.left = Invalidate(result.path, folder, result.reason);
+    if (result.left != TableJournalRecovery::Left::StillThere)
+        MarkProject(folder);
     return result;
 }

@@ -4,12 +4,15 @@
 // Transfer refuses plainly, Save As copies it whole under its own model (its
 // question about a page edited meanwhile offers the copy of what is stored,
 // the answer that works, by default), and not one byte of its folder
-// changes.
+// changes. A copy of a project opened with a journal moved into it from
+// another copy opens read-only, naming the tables, and writable again once
+// the engineer has looked.
 
 #include "plintvlr/registrations.h"
 
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/tests/project_fixture.h"
 #include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/elements/format_text.h"
@@ -188,5 +191,85 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
 // A graphic model with every editor, and a text model (whose project opened
 // as the default model before).
 INSTANTIATE_TEST_SUITE_P(Models, ReadOnlyProjectSessionTest, ::testing::Values(14, 16));
+
+using MovedJournalSessionTest = ReadOnlyProjectSessionTest;
+
+TEST_F(MovedJournalSessionTest, OpensTheOtherCopyReadOnlyNamingTheTables)
+{
+    RegisterProgram();
+    MakeLastProject("LINE1", 14);
+    {
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("LINE1"), 1);
+        GiveProtocolsAndPage(db);
+        db.Close();
+    }
+    {
+        adatabase db;
+        db.SetPanelType(14);
+        ASSERT_EQ(db.Create("COPY1"), 1);
+        ASSERT_EQ(db.OpenProject("COPY1"), 1);
+        GiveProtocolsAndPage(db);
+        db.Close();
+    }
+    std::filesystem::copy(Folder("COPY1"), Folder("COPY3"), std::filesystem::copy_options::recursive);
+    // A tag edit of copy one, its journal on the disk and the program
+    // stopped there: the journal is what a stopped program leaves.
+    std::string journal;
+    {
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("COPY1"), 1);
+        TableCommand command(db);
+        const std::uint8_t tag[24] = {1, 0, 'T'};
+        ASSERT_EQ(db.PutAnalogTag(1, tag, sizeof tag), 0);
+        ASSERT_TRUE(ReadWholeFile(Folder("COPY1") + "/" + kTableJournalFile, journal));
+        command.Abandon();
+        db.SetModified(false);
+        db.Close();
+    }
+    std::map<std::pair<int, std::uint32_t>, std::vector<std::uint8_t>> records;
+    {
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("COPY3"), 1);
+        const std::uint8_t tag[24] = {1, 0, 'O', 'W', 'N'};
+        ASSERT_EQ(db.PutAnalogTag(1, tag, sizeof tag), 0);
+        records = AllRecords(db);
+        db.SetModified(false);
+        db.Close();
+    }
+    ASSERT_TRUE(WriteWholeFile(Folder("COPY3") + "/" + kTableJournalFile, journal));
+    Start();
+
+    auto open = [&](bool said) {
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "COPY3");
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        if (said)
+            driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        driver.ProcessEvents();
+    };
+    open(true);
+    adatabase& db = _QSglobals.GetDatabase();
+    ASSERT_TRUE(db.IsOpen());
+    EXPECT_TRUE(db.IsReadOnly());
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Project not closed properly");
+    EXPECT_NE(boxes[0].text.find("These table files may hold part of that change: dtb-01.db3"), std::string::npos)
+        << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("dtb-undo-foreign.jnl"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(AllRecords(db), records) << "copy three's own tag stays";
+
+    // Open again once looked at: writable, without a word.
+    open(false);
+    EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes.back().text : "");
+    adatabase& again = _QSglobals.GetDatabase();
+    ASSERT_TRUE(again.IsOpen());
+    EXPECT_FALSE(again.IsReadOnly());
+    const auto now = AllRecords(again);
+    EXPECT_EQ(now.at({kTableAnalogTags, 1}), records.at({kTableAnalogTags, 1}));
+}
 
 }  // namespace

@@ -11,6 +11,8 @@
 // last sync, in 4 KB pages, written back or not (every choice where they
 // are at most 10, else none, all and at least 64 random choices), pages
 // torn within (some of their 512-byte sectors written, the others not),
+// a sector rewritten in place torn within itself (for the files named to
+// the model: neither its old bytes nor its new, but damaged whole),
 // each file's size old or new, and each name made or removed since the
 // folder's last sync there or not. A state is rebuilt in place afterwards,
 // each file with the inode it had, or each as a new file (as a copy of the
@@ -67,6 +69,7 @@ public:
         std::vector<std::optional<ino_t>> inodes;  // by name, as in the snapshot's names
         std::set<std::pair<ino_t, std::size_t>> pages;  // written back whole
         std::map<std::pair<ino_t, std::size_t>, unsigned> torn;  // written back in part: a sector mask
+        std::set<std::pair<ino_t, std::size_t>> damaged;  // sectors (by their place in the file) torn within
         std::set<ino_t> newSize;  // files at their new size
     };
 
@@ -86,6 +89,11 @@ public:
         std::filesystem::create_directories(keep_);
     }
     ~PowerFailureModel() { Stop(); }
+
+    // The files whose sectors rewritten in place may be torn within: a
+    // disk that loses power while it writes a sector may leave it damaged
+    // whole, bytes the write did not change too.
+    void TearWithinSectors(std::set<std::string> names) { tearsWithin_ = std::move(names); }
 
     // Everything the folder holds now is on the disk; from now on syncs,
     // writes and removals are heard.
@@ -202,6 +210,35 @@ public:
             state.where += " (a page torn)";
             states_.push_back(std::move(state));
         }
+        // A sector rewritten in place torn within itself, the rest of the
+        // files all written back, or none of it: each such sector where
+        // they are few, else a few of them.
+        std::vector<std::pair<ino_t, std::size_t>> rewritten;  // file, sector
+        std::map<ino_t, std::string> named;
+        for (const Snapshot::Name& n : s.names) {
+            if (!n.now || !tearsWithin_.count(n.name))
+                continue;
+            named[*n.now] = n.name;
+            const Snapshot::File& f = s.files.at(*n.now);
+            // A sector that held bytes on the disk and is written again,
+            // also where the write only adds bytes past the file's end.
+            for (std::size_t at = 0; at < f.old.size() && at < f.now.size(); at += kSector) {
+                const std::size_t end = std::min(f.now.size(), at + kSector);
+                if (f.old.size() < end || f.old.compare(at, end - at, f.now, at, end - at) != 0)
+                    rewritten.emplace_back(*n.now, at / kSector);
+            }
+        }
+        constexpr std::size_t kMostDamaged = 3;
+        for (std::size_t d = 0; d < std::min(rewritten.size(), kMostDamaged); ++d) {
+            const auto sector = rewritten.size() <= kMostDamaged ? rewritten[d] : rewritten[Pick(rewritten.size())];
+            for (const bool rest : {true, false}) {
+                State state = make(rest ? all : none, rest ? 1 : 0, rest ? 1 : 0);
+                state.pages.erase({sector.first, sector.second * kSector / kPage});
+                state.damaged.insert(sector);
+                state.where += " (a sector of " + named[sector.first] + " torn within)";
+                states_.push_back(std::move(state));
+            }
+        }
     }
 
     const std::vector<State>& States() const { return states_; }
@@ -272,6 +309,10 @@ private:
                     bytes[i] = f.now[i];
             }
         }
+        for (std::size_t at = 0; at < bytes.size(); at += kSector)
+            if (state.damaged.count({inode, at / kSector}))
+                for (std::size_t i = at; i < std::min(bytes.size(), at + kSector); ++i)
+                    bytes[i] = static_cast<char>(0xA5 ^ (i * 31));
         return bytes;
     }
 
@@ -354,6 +395,7 @@ private:
 
     std::string folder_;
     std::string keep_;
+    std::set<std::string> tearsWithin_;
     bool everyChoice_;
     int randomChoices_;
     ino_t folderInode_ = 0;
@@ -381,6 +423,8 @@ struct PowerFailureRun {
     // Every other state rebuilt as new files; not for a folder whose
     // project stays open (it would find its files replaced).
     bool newFiles = true;
+    // The files whose sectors rewritten in place may be torn within.
+    std::set<std::string> tearsWithin;
 };
 
 // Runs `command` under the model; then for every state it could leave
@@ -398,6 +442,7 @@ inline void EveryPowerFailure(const PowerFailureRun& run, const std::function<vo
     // The model keeps what each sync put onto the disk: the disk need not.
     FileFaults::SkipSyncs();
     PowerFailureModel model(run.folder, run.keep, run.everyChoice);
+    model.TearWithinSectors(run.tearsWithin);
     model.Start();
     command();
     model.Note(run.returned);
@@ -419,6 +464,7 @@ inline void EveryPowerFailure(const PowerFailureRun& run, const std::function<vo
         if (recovers && n % 7 == 0 && recoveries < 6) {
             ++recoveries;
             PowerFailureModel during(run.folder, run.keep + "/opening" + std::to_string(n), false, 3);
+            during.TearWithinSectors(run.tearsWithin);
             during.Start();
             open();
             during.Note("the opening's end");

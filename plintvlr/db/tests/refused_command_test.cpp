@@ -189,7 +189,13 @@ TEST_F(RefusedCommandTest, ACommandRefusedAtAnyWriteOrSyncPutsBackAllItWroteAndI
                 } else {
                     ++refused;
                     EXPECT_TRUE(fault.refusesPutBack);
-                    EXPECT_EQ(heard.size(), 2u);  // the refusal, and that it stays for the next opening
+                    // The refusal, and that what it wrote stays for the
+                    // next opening to put back, in one message.
+                    ASSERT_EQ(heard.size(), 1u);
+                    EXPECT_NE(heard[0].text.find("could not be put back now"), std::string::npos) << heard[0].text;
+                    EXPECT_EQ(heard[0].text.find("()"), std::string::npos) << heard[0].text;
+                    EXPECT_EQ(heard[0].text.find("could neither be removed nor marked as done"), std::string::npos)
+                        << heard[0].text;
                 }
                 EXPECT_EQ(FileExists(ProjectPath(kName) + "/" + kTableJournalFile), left);
                 db.SetModified(false);
@@ -200,6 +206,9 @@ TEST_F(RefusedCommandTest, ACommandRefusedAtAnyWriteOrSyncPutsBackAllItWroteAndI
                 ASSERT_EQ(again.OpenProject(kName), 1);
                 EXPECT_EQ(Stored(again), stored ? after : before);
                 EXPECT_EQ(opening.Heard().empty(), !left);
+                // Nothing stopped: the words do not say it did.
+                for (const HeardAnswer& said : opening.Heard())
+                    EXPECT_EQ(said.text.find("The program or the system stopped"), std::string::npos) << said.text;
                 EXPECT_FALSE(again.IsReadOnly());
                 again.SetModified(false);
                 _QSglobals.NewDatabase();

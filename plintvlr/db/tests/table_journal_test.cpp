@@ -97,10 +97,11 @@ void PutLe32(std::string& bytes, std::size_t at, std::uint32_t v)
         bytes[at + i] = static_cast<char>(v >> (8 * i));
 }
 
-// The journal's head: its fixed part and two slots counting its entries.
-constexpr std::size_t kHeadFixed = 32;
-constexpr std::size_t kHeadSlots = 36;
-constexpr std::size_t kHeadSize = 68;
+// The journal's head: its fixed part and two slots counting its entries,
+// each slot in a sector of its own.
+constexpr std::size_t kHeadFixed = 40;
+constexpr std::size_t kHeadSlots[2] = {512, 1024};
+constexpr std::size_t kHeadSize = 1536;
 
 // The journal with another salt in its head, the head's checks made again
 // from it, and its slots counting `counted` entries of `length` bytes; the
@@ -110,13 +111,136 @@ std::string WithAnotherSalt(std::string journal, std::uint32_t counted, std::uin
     const std::uint32_t salt = 0x5EED0001u;
     PutLe32(journal, 4, salt);
     PutLe32(journal, kHeadFixed, SaltedCrc(salt, journal.substr(0, kHeadFixed)));
-    for (std::size_t slot = kHeadSlots; slot < kHeadSize; slot += 16) {
+    for (const std::size_t slot : kHeadSlots) {
         PutLe32(journal, slot, counted);
         PutLe32(journal, slot + 4, static_cast<std::uint32_t>(length));
         PutLe32(journal, slot + 8, static_cast<std::uint32_t>(length >> 32));
         PutLe32(journal, slot + 12, SaltedCrc(salt, journal.substr(slot, 12)));
     }
     return journal;
+}
+
+// Where the journal's last entry ends: past it, zeros fill its sector.
+std::size_t EntriesEnd(const std::string& journal)
+{
+    std::size_t at = kHeadSize;
+    std::size_t end = at;
+    while (at < journal.size()) {
+        if (journal[at] == 0) {
+            at += 512 - at % 512;
+            continue;
+        }
+        const auto* e = reinterpret_cast<const std::uint8_t*>(journal.data() + at);
+        at += e[0] == 1 ? 4 + std::size_t{e[3]} + 8 + 4
+                        : 14 + (e[10] | e[11] << 8 | e[12] << 16 | std::size_t{e[13]} << 24) + 4;
+        end = at;
+    }
+    return end;
+}
+
+void AppendLe(std::string& bytes, std::uint64_t v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        bytes.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+std::uint32_t Crc(const std::string& bytes, std::uint32_t from = 0)
+{
+    return Crc32(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), from);
+}
+
+// The journal as the build before wrote it ("PTJ2": no opening named, its
+// slots beside its fixed head, its batches unpadded), and the project's
+// mark as that build wrote it ("PID1"), counting the command's number less
+// `ahead` ended.
+std::pair<std::string, std::string> AsTheBuildBeforeWroteIt(const std::string& journal, std::uint64_t ahead = 1)
+{
+    const std::uint32_t salt = static_cast<std::uint8_t>(journal[4]) | static_cast<std::uint8_t>(journal[5]) << 8 |
+                               static_cast<std::uint8_t>(journal[6]) << 16 |
+                               static_cast<std::uint32_t>(static_cast<std::uint8_t>(journal[7])) << 24;
+    std::string entries;
+    std::uint32_t count = 0;
+    for (std::size_t at = kHeadSize; at < journal.size();) {
+        if (journal[at] == 0) {
+            at += 512 - at % 512;
+            continue;
+        }
+        const auto* e = reinterpret_cast<const std::uint8_t*>(journal.data() + at);
+        const std::size_t size = e[0] == 1 ? 4 + std::size_t{e[3]} + 8 + 4
+                                           : 14 + (e[10] | e[11] << 8 | e[12] << 16 | std::size_t{e[13]} << 24) + 4;
+        entries += journal.substr(at, size);
+        ++count;
+        at += size;
+    }
+    std::string head = "PTJ2" + journal.substr(4, 28);
+    AppendLe(head, SaltedCrc(salt, head), 4);
+    std::string slot;
+    AppendLe(slot, count, 4);
+    AppendLe(slot, 68 + entries.size(), 8);
+    AppendLe(slot, SaltedCrc(salt, slot), 4);
+    std::uint64_t number = 0;
+    for (int i = 7; i >= 0; --i)
+        number = number << 8 | static_cast<std::uint8_t>(journal[24 + i]);
+    std::string mark = "PID1" + journal.substr(8, 16);
+    AppendLe(mark, number - ahead, 8);
+    AppendLe(mark, Crc(mark), 4);
+    mark.resize(1024, '\0');
+    return {head + slot + slot + entries, mark};
+}
+
+// The journal of records an earlier version wrote for the project: one
+// analog tag's old record, its new one of `after` bytes.
+std::string RecordsJournal(const std::string& project, const Bytes& old, const Bytes& after)
+{
+    std::string journal = "PJN2";
+    journal.push_back(static_cast<char>(project.size()));
+    journal += project;
+    AppendLe(journal, Crc(journal), 4);
+    std::string entry;
+    entry.push_back(static_cast<char>(kTableAnalogTags));
+    AppendLe(entry, 1, 4);
+    entry.push_back(3);  // the key had a record, and gets one
+    AppendLe(entry, old.size(), 2);
+    AppendLe(entry, after.size(), 2);
+    AppendLe(entry, Crc32(std::span(after.data(), after.size())), 4);
+    const std::string oldBytes(old.begin(), old.end());
+    AppendLe(entry, Crc(oldBytes, Crc(entry)), 4);
+    return journal + entry + oldBytes;
+}
+
+// The journal of table files an earlier version wrote, tied to the disk's
+// numbers for the journal and its file: one range of the table's old bytes.
+std::string DiskBoundJournal(const std::string& table, const std::string& oldBytes)
+{
+    struct stat st {};
+    ::stat(table.c_str(), &st);
+    const std::uint32_t salt = 0x0B1DF11Eu;
+    std::string entries;
+    std::string file;
+    file.push_back(1);
+    file.push_back(0);
+    const std::string name = table.substr(table.find_last_of('/') + 1);
+    file.push_back(static_cast<char>(name.size()));
+    file += name;
+    AppendLe(file, st.st_dev, 8);
+    AppendLe(file, st.st_ino, 8);
+    AppendLe(file, static_cast<std::uint64_t>(st.st_size), 8);
+    AppendLe(file, SaltedCrc(salt, file), 4);
+    std::string range;
+    range.push_back(2);
+    range.push_back(0);
+    AppendLe(range, 64, 8);
+    AppendLe(range, oldBytes.size(), 4);
+    range += oldBytes;
+    AppendLe(range, SaltedCrc(salt, range), 4);
+    entries = file + range;
+    std::string head = "PTJ1";
+    AppendLe(head, salt, 4);
+    AppendLe(head, 2, 4);
+    AppendLe(head, 48 + entries.size(), 8);
+    AppendLe(head, 0, 24);
+    AppendLe(head, SaltedCrc(salt, head), 4);
+    return head + entries;
 }
 
 // The recipe counter file's records stand beside the tables' under this
@@ -375,6 +499,7 @@ TEST_F(TableJournalTest, APowerFailureAtAnySyncLeavesEveryCommandWholeOrNotThere
         std::vector<HeardAnswer> shown;
         PowerFailureRun run(ProjectPath(name), program_ + "/kept" + std::to_string(project));
         run.recovers = kTableJournalFile;
+        run.tearsWithin = {kTableJournalFile, kProjectMarkFile};
         EveryPowerFailure(
             run,
             [&] {
@@ -480,27 +605,28 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
         const char* said;
         bool namesTheTables = false;  // its readable part names the tag table
     };
+    const std::size_t end = EntriesEnd(journal);
     std::string lastDamaged = journal;
-    lastDamaged[lastDamaged.size() - 6] ^= 0x5A;
+    lastDamaged[end - 6] ^= 0x5A;
     std::string firstDamaged = journal;
     firstDamaged[kHeadSize + 5] ^= 0x01;
     std::string countsTorn = journal;
-    for (std::size_t i = kHeadSlots; i < kHeadSize; ++i)
+    for (std::size_t i = kHeadSlots[0]; i < kHeadSize; ++i)
         countsTorn[i] = static_cast<char>(0xA5);
     const Case cases[] = {
         {"empty", "", Outcome::HeadUnknown, "is cut short or damaged: what it covers cannot be known"},
         {"cut within its head", journal.substr(0, 30), Outcome::HeadUnknown, "is cut short or damaged"},
         {"cut after its head", journal.substr(0, kHeadSize), Outcome::Damaged,
          "Any of the project's table files may hold part of that change."},
-        {"one byte short", journal.substr(0, journal.size() - 1), Outcome::Damaged, "may hold part of that change",
+        {"one byte short of its entries", journal.substr(0, end - 1), Outcome::Damaged, "may hold part of that change",
          true},
         {"its first entry damaged", firstDamaged, Outcome::Damaged, "may hold part of that change"},
         {"its last entry damaged", lastDamaged, Outcome::Damaged, "may hold part of that change", true},
         {"its head's counts torn", countsTorn, Outcome::TakenBack, kTakenBack},
         {"another salt, its head counting none", WithAnotherSalt(journal, 0, kHeadSize), Outcome::NothingOfIt,
-         "The journal is cut short or damaged from its byte 68"},
+         "The journal is cut short or damaged from its byte 1536"},
         {"another salt, its head counting its entries", WithAnotherSalt(journal, 9, journal.size()),
-         Outcome::Damaged, "is damaged from its byte 68"},
+         Outcome::Damaged, "is damaged from its byte 1536"},
         {"whole", journal, Outcome::TakenBack, kTakenBack},
     };
     for (const Case& c : cases) {
@@ -514,7 +640,9 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
         ASSERT_NE(said, shown.end());
         EXPECT_TRUE(Says(said->text, c.said)) << said->text;
         EXPECT_FALSE(Says(said->text, "None of the table files held any of that change")) << said->text;
-        EXPECT_EQ(readOnly, c.outcome == Outcome::Damaged);
+        // Kept aside, the tables may hold part of the change: read-only
+        // until the engineer decides.
+        EXPECT_EQ(readOnly, c.outcome == Outcome::Damaged || c.outcome == Outcome::HeadUnknown);
         EXPECT_EQ(records, c.outcome == Outcome::TakenBack ? before : changed);
         if (c.outcome == Outcome::TakenBack) {
             EXPECT_FALSE(Says(said->text, "cut short")) << said->text;
@@ -625,36 +753,58 @@ TEST_F(TableJournalTest, AJournalAppliesToItsOwnProjectWhereverItsFolderGoes)
         std::string bytes;
         const char* keptAs;
         const char* said;
+        // A table its readable part names, which the opening says may hold
+        // part of the change.
+        const char* names = nullptr;
     };
     std::string damagedHead = journal;
     damagedHead[5] ^= 0x7F;
+    const std::string analog = TableFileName(kTableAnalogTags);
+    std::string analogBytes;
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("TRIED") + "/" + analog, analogBytes));
     const Case cases[] = {
-        {"an earlier version's journal of records", std::string("PJN2\x04OWN1\x01\x02\x03\x04", 13),
-         "dtb-undo-unknown.jnl", "is not a journal this program applies"},
-        {"an earlier version's journal of table files", "PTJ1" + journal.substr(4), "dtb-undo-unknown.jnl",
-         "is not a journal this program applies"},
+        {"an earlier version's journal of records",
+         RecordsJournal("TRIED", Filled(40, 1), Filled(44, 0x90)), "dtb-undo-earlier.jnl",
+         "was written by an earlier version of the program", "dtb-01.db3"},
+        {"an earlier version's journal of table files",
+         DiskBoundJournal(ProjectPath("TRIED") + "/" + analog, analogBytes.substr(64, 100)), "dtb-undo-earlier.jnl",
+         "was written by an earlier version of the program", "dtb-01.db3"},
         {"a file of another kind", "not a journal at all", "dtb-undo-unknown.jnl",
          "is not a journal this program applies"},
-        {"another project's journal", other, "dtb-undo-foreign.jnl", "was not written for these table files"},
+        {"another project's journal", other, "dtb-undo-foreign.jnl", "was not written for these table files",
+         "dtb-01.db3"},
         {"a head that fails its check", damagedHead, "dtb-undo-damaged.jnl", "The head of"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteWholeFile(JournalOf("TRIED"), c.bytes));
         Tables records;
-        const auto shown = Opening("TRIED", &records);
+        bool readOnly = false;
+        const auto shown = Opening("TRIED", &records, &readOnly);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].caption, kCaption);
         EXPECT_TRUE(Says(shown[0].text, c.said)) << shown[0].text;
         const std::string kept = ProjectPath("TRIED") + "/" + c.keptAs;
         EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
         EXPECT_FALSE(Says(shown[0].text, kTakenBack)) << shown[0].text;
+        // Not applied: the tables may hold part of its change, and the
+        // project is not written until the engineer has looked.
+        EXPECT_TRUE(readOnly);
+        EXPECT_TRUE(Says(shown[0].text, "may hold part of that change")) << shown[0].text;
+        if (c.names) {
+            EXPECT_TRUE(Says(shown[0].text, std::string("These table files may hold part of that change: ") + c.names))
+                << shown[0].text;
+        }
         EXPECT_EQ(records, changed) << "nothing of it was put back";
         EXPECT_FALSE(FileExists(JournalOf("TRIED")));
         std::string keptBytes;
         ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
         EXPECT_EQ(keptBytes, c.bytes);
         ::unlink(kept.c_str());
+        // The engineer decides; the next opening can write the project.
+        bool again = true;
+        Opening("TRIED", nullptr, &again);
+        EXPECT_FALSE(again);
     }
 
     // The project's own folder renamed: the same project, the same journal.
@@ -704,13 +854,139 @@ TEST_F(TableJournalTest, AJournalOfAnEndedCommandTakesNothingBack)
         SCOPED_TRACE(c.what);
         c.plant();
         Tables records;
-        const auto shown = Opening("OLD", &records);
+        bool readOnly = false;
+        const auto shown = Opening("OLD", &records, &readOnly);
         for (const HeardAnswer& prompt : shown) {
             EXPECT_FALSE(Says(prompt.text, kTakenBack)) << prompt.text;
         }
         EXPECT_EQ(records, stored);
         EXPECT_FALSE(FileExists(JournalOf("OLD")));
+        // Counted ended by another opening: nothing proves its removal was
+        // all that was lost, so it is not removed without a word.
+        const std::string kept = ProjectPath("OLD") + "/dtb-undo-foreign.jnl";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
+        EXPECT_TRUE(readOnly);
+        EXPECT_TRUE(FileExists(kept));
+        ::unlink(kept.c_str());
     }
+}
+
+// A journal the build before left, with the project's mark as it wrote it,
+// still takes its change back, and the mark is read: the next command is
+// stored. One whose command that mark counts ended is kept aside, for
+// nothing proves that only its removal was lost.
+TEST_F(TableJournalTest, AJournalOfTheBuildBeforeIsStillPutBack)
+{
+    Project("PREV");
+    _QSglobals.NewDatabase();
+    const Tables before = LeaveJournal("PREV", &TableJournalTest::ProtocolChange);
+    std::string journal;
+    ASSERT_TRUE(ReadWholeFile(JournalOf("PREV"), journal));
+    const auto files = TableFiles("PREV");
+    const Tables changed = AsLeft("PREV");
+    ASSERT_NE(changed, before);
+    const std::string mark = ProjectPath("PREV") + "/" + kProjectMarkFile;
+    for (const std::uint64_t ahead : {1, 0}) {
+        SCOPED_TRACE(ahead ? "its command not ended" : "its command counted ended");
+        Restore(files);
+        const auto [old, oldMark] = AsTheBuildBeforeWroteIt(journal, ahead);
+        ASSERT_TRUE(WriteWholeFile(JournalOf("PREV"), old));
+        ASSERT_TRUE(WriteWholeFile(mark, oldMark));
+        Tables records;
+        bool readOnly = true;
+        const auto shown = Opening("PREV", &records, &readOnly);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(Says(shown[0].text, kTakenBack), ahead == 1) << shown[0].text;
+        EXPECT_EQ(records, ahead ? before : changed);
+        EXPECT_EQ(readOnly, ahead == 0);
+        EXPECT_FALSE(FileExists(JournalOf("PREV")));
+        ::unlink((ProjectPath("PREV") + "/dtb-undo-foreign.jnl").c_str());
+    }
+    // The mark the build before wrote, read and marked anew: a command is
+    // stored, and a stopped one taken back.
+    adatabase& db = _QSglobals.NewDatabase();
+    ASSERT_EQ(db.OpenProject("PREV"), 1);
+    const Bytes tag = Filled(33, 0x61);
+    EXPECT_EQ(db.PutAnalogTag(9, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
+    Tables stored;
+    EXPECT_TRUE(Opening("PREV", &stored).empty());
+    EXPECT_NE(stored, changed);
+}
+
+// A journal of a command stopped in one copy of a project, moved into
+// another copy (both with the project's identity and its count of commands
+// ended), is never applied there: the other copy's opening marked it anew.
+// Neither is a journal beside a mark that is missing, damaged or another
+// project's: each is kept aside, the project opens read-only and the tables
+// it names are said.
+TEST_F(TableJournalTest, AJournalAppliesOnlyInTheOpeningItWasWrittenIn)
+{
+    Project("ONE");
+    _QSglobals.NewDatabase();
+    std::filesystem::copy(ProjectPath("ONE"), ProjectPath("THREE"), std::filesystem::copy_options::recursive);
+    const Bytes edit = Filled(30, 0x3C);
+    auto editTag = [&](const std::string& name, std::uint32_t key) {
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject(name), 1);
+        ASSERT_EQ(db.PutAnalogTag(key, edit.data(), static_cast<std::uint16_t>(edit.size())), 0);
+        db.SetModified(false);
+        _QSglobals.NewDatabase();
+    };
+    // Each copy stores one command, so both count the same commands ended;
+    // then a command is stopped in copy one.
+    editTag("THREE", 1);
+    editTag("ONE", 2);
+    LeaveJournal("ONE", &TableJournalTest::ProtocolChange);
+    std::string journal;
+    ASSERT_TRUE(ReadWholeFile(JournalOf("ONE"), journal));
+    Tables own;
+    Opening("THREE", &own);
+
+    std::string otherMark;
+    Project("ELSE");
+    _QSglobals.NewDatabase();
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("ELSE") + "/" + kProjectMarkFile, otherMark));
+    const std::string mark = ProjectPath("THREE") + "/" + kProjectMarkFile;
+    std::string threeMark;
+    ASSERT_TRUE(ReadWholeFile(mark, threeMark));
+    std::string damagedMark = threeMark;
+    damagedMark[10] ^= 0x40;
+    damagedMark[522] ^= 0x40;
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const Case cases[] = {
+        {"moved into another copy", [] {}},
+        {"its mark removed", [&] { ASSERT_EQ(::unlink(mark.c_str()), 0); }},
+        {"its mark damaged", [&] { ASSERT_TRUE(WriteWholeFile(mark, damagedMark)); }},
+        {"its mark another project's", [&] { ASSERT_TRUE(WriteWholeFile(mark, otherMark)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteWholeFile(mark, threeMark));
+        ASSERT_TRUE(WriteWholeFile(JournalOf("THREE"), journal));
+        c.plant();
+        Tables records;
+        bool readOnly = false;
+        const auto shown = Opening("THREE", &records, &readOnly);
+        EXPECT_EQ(records, own) << "copy three's own tables stay as they are";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_FALSE(Says(shown[0].text, kTakenBack)) << shown[0].text;
+        const std::string kept = ProjectPath("THREE") + "/dtb-undo-foreign.jnl";
+        EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
+        EXPECT_TRUE(Says(shown[0].text, "These table files may hold part of that change: dtb-01.db3")) << shown[0].text;
+        EXPECT_TRUE(readOnly);
+        ::unlink(kept.c_str());
+    }
+    // In its own copy, the journal takes the change back.
+    Tables records;
+    const auto shown = Opening("ONE", &records);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Says(shown[0].text, kTakenBack)) << shown[0].text;
 }
 
 // A command stopped as it made the counter file (a page's first counts),
@@ -778,6 +1054,34 @@ TEST_F(TableJournalTest, ATableSyncThatFailsPutsTheChangeBackAndSaysSo)
     Tables records;
     EXPECT_TRUE(Opening("SYNC", &records).empty());
     EXPECT_NE(records, before);
+}
+
+// A sync that fails at a command's end is blamed on the file whose sync
+// failed, not on the first file the command wrote.
+TEST_F(TableJournalTest, ATableSyncThatFailsNamesTheFileThatFailed)
+{
+    adatabase& db = Project("NAMED");
+    const Tables before = Stored(db);
+    const std::string digital = ProjectPath("NAMED") + "/" + TableFileName(kTableDigitalTags);
+    HeardAnswers answers;
+    {
+        TableCommand command(db);
+        const Bytes tag = Filled(52, 0x41);
+        ASSERT_EQ(db.PutAnalogTag(7, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
+        ASSERT_EQ(db.PutDigitalTag(7, tag.data(), 24), 0);
+        FileFaults::FailSyncOf(digital);
+        EXPECT_FALSE(command.Finish());
+        FileFaults::Reset();
+    }
+    ASSERT_EQ(answers.Heard().size(), 1u);
+    const std::string& text = answers.Heard()[0].text;
+    EXPECT_TRUE(Says(text, "could not be put onto the disk (" + digital)) << text;
+    EXPECT_FALSE(Says(text, TableFileName(kTableAnalogTags))) << text;
+    db.SetModified(false);
+    _QSglobals.NewDatabase();
+    Tables records;
+    Opening("NAMED", &records);
+    EXPECT_EQ(records, before);
 }
 
 // A project that cannot be written opens read-only, and a journal left in
