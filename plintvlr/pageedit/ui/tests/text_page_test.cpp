@@ -4,6 +4,7 @@
 
 #include "plintvlr/shell/tests/shell_fixture.h"
 
+#include "plintvlr/db/atag.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
@@ -333,6 +334,33 @@ TEST_F(TextPageTest, ATagDisplayKeepsItsColumnAndAWidthChangeIsOneStepOfUndo)
     ASSERT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetWidth(), 6);
     EXPECT_EQ(Model().GetElements()[0]->GetRect(), placed);
+}
+
+// A new tag display of a tag with decimal places shows its decimal point at
+// once, as the page shows it once stored and read back.
+TEST_F(TextPageTest, ANewTagDisplayShowsTheDecimalPointOfItsTag)
+{
+    OpenTextProject();
+    atag level;
+    level.SetName("LEVEL");
+    const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+    level.SetAddress(0, register12, 4, kAddressRegister);
+    level.SetDataType(kTypeUnsignedWord);
+    level.SetDecimals(2);
+    ASSERT_TRUE(level.Write(1));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDTAGDISPLAY));
+    driver.ClickAt(Canvas(), At(1, 10));
+    auto* sheet = dynamic_cast<TTagDisplayDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    const std::string shown = dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetText();
+    EXPECT_EQ(shown, "00000.00");
+    driver.PressKey('S', MK_CONTROL);
+    Editor().OpenPage(Editor().GetCurrentPage());
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetText(), shown);
 }
 
 // The first element of a fresh page (its id the counter's first, 0) is no
