@@ -359,7 +359,8 @@ std::uint64_t TQSBitmaps::AddedAs(int slot) const
 
 bool TQSBitmaps::TakeBack(int slot, std::uint64_t count)
 {
-    if (count == 0 || AddedAs(slot) != count)
+    // A project that has closed took its library with it.
+    if (count == 0 || AddedAs(slot) != count || !_QSglobals.GetDatabase().IsOpen())
         return false;
     const auto number = static_cast<std::uint32_t>(slot + 1);
     if (ReferencedNumbers(UseKind::Bitmap).contains(number))
