@@ -2,6 +2,7 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/decorated_frame.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/text_gadget.h"
 
 TMessageBar::TMessageBar(TWindow* parent, TModule* module)
@@ -14,7 +15,13 @@ TMessageBar::TMessageBar(TWindow* parent, TModule* module)
 
 void TMessageBar::SetText(const char* text)
 {
-    text_ = text ? text : "";
+    SetText(ToQString(text ? text : "").toStdU16String());
+}
+
+void TMessageBar::SetText(std::u16string_view text)
+{
+    wide_ = text;
+    text_ = QString::fromStdU16String(wide_).toLatin1().toStdString();
     Show();
 }
 
@@ -32,7 +39,10 @@ std::string TMessageBar::GetShownText() const
 
 void TMessageBar::Show()
 {
-    message_->SetText(GetShownText().c_str());
+    if (hasHint_)
+        message_->SetText(hint_.c_str());
+    else
+        message_->SetText(std::u16string_view(wide_));
 }
 
 TMessageBar* ProgramStatusLine()
@@ -51,5 +61,17 @@ void SayInStatusLine(const std::string& text)
 void WithdrawFromStatusLine(const std::string& text)
 {
     if (TMessageBar* bar = ProgramStatusLine(); bar && bar->GetText() == text)
+        bar->SetText("");
+}
+
+void SayInStatusLine(std::u16string_view text)
+{
+    if (TMessageBar* bar = ProgramStatusLine())
+        bar->SetText(text);
+}
+
+void WithdrawFromStatusLine(std::u16string_view text)
+{
+    if (TMessageBar* bar = ProgramStatusLine(); bar && bar->GetWideText() == text)
         bar->SetText("");
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/gadget_window.h"
 
 #include <string>
+#include <string_view>
 
 class TTextGadget;
 
@@ -17,7 +18,11 @@ public:
     explicit TMessageBar(TWindow* parent = nullptr, TModule* module = nullptr);
 
     void SetText(const char* text);
+    // A text that may hold characters beyond the 8-bit ones, shown as they
+    // are; GetText gives them as '?'.
+    void SetText(std::u16string_view text);
     const std::string& GetText() const { return text_; }
+    const std::u16string& GetWideText() const { return wide_; }
     // A hint shown instead of the text; null takes it away.
     void SetHintText(const char* hint);
     bool HasHint() const { return hasHint_; }
@@ -30,6 +35,7 @@ private:
 
     TTextGadget* message_;
     std::string text_;
+    std::u16string wide_;
     std::string hint_;
     bool hasHint_ = false;
 };
@@ -39,6 +45,8 @@ private:
 TMessageBar* ProgramStatusLine();
 // Shows `text` in the program's status line; a program without one shows nothing.
 void SayInStatusLine(const std::string& text);
+void SayInStatusLine(std::u16string_view text);
 // Takes `text` away again, if the status line still shows it: what a field
 // said goes with the field, so no old word stays under the next one.
 void WithdrawFromStatusLine(const std::string& text);
+void WithdrawFromStatusLine(std::u16string_view text);

@@ -284,6 +284,7 @@ bool TPropertySheet::ApplyPages(bool closing)
     }
     changed_.clear();
     UpdateApply();
+    PagesApplied();
     return true;
 }
 

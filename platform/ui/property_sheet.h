@@ -117,6 +117,8 @@ protected:
     // After the sheet has laid out its tab control, buttons and pages (at
     // set-up and when a page is added): a derived sheet may place them anew.
     virtual void ControlsLaidOut() {}
+    // Every page took its data, on OK or Apply (and the whole was kept).
+    virtual void PagesApplied() {}
 
     void CmApply();
     void CmHelp();

@@ -9,17 +9,26 @@
 #include <QWidget>
 
 TTextGadget::TTextGadget(int id, TBorderStyle borderStyle, TAlign align, UINT numChars, const char* text)
-    : TGadget(id, borderStyle), text_(text ? text : ""), align_(align), numChars_(numChars)
+    : TGadget(id, borderStyle),
+      text_(text ? text : ""),
+      shown_(ToQString(text_).toStdU16String()),
+      align_(align),
+      numChars_(numChars)
 {
     SetMargins({2, 2, 1, 1});
 }
 
 void TTextGadget::SetText(const char* text)
 {
-    const std::string newText = text ? text : "";
-    if (newText == text_)
+    SetText(ToQString(text ? text : "").toStdU16String());
+}
+
+void TTextGadget::SetText(std::u16string_view text)
+{
+    if (text == shown_)
         return;
-    text_ = newText;
+    shown_ = text;
+    text_ = QString::fromStdU16String(shown_).toLatin1().toStdString();
     Invalidate();
 }
 
@@ -51,5 +60,5 @@ void TTextGadget::PaintContents(QPainter& painter, const QRect& inner)
                                                                        QPalette::WindowText));
     // A text wider than its pane is cut at the pane's edge.
     painter.setClipRect(inner);
-    painter.drawText(inner, flags, ToQString(text_));
+    painter.drawText(inner, flags, QString::fromStdU16String(shown_));
 }

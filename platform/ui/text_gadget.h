@@ -6,6 +6,7 @@
 #include "platform/ui/gadget.h"
 
 #include <string>
+#include <string_view>
 
 class TTextGadget : public TGadget {
 public:
@@ -14,8 +15,11 @@ public:
     TTextGadget(int id = 0, TBorderStyle borderStyle = Recessed, TAlign align = Left, UINT numChars = 10,
                 const char* text = nullptr);
 
+    // The text in 8-bit characters: one beyond them reads as '?'.
     const char* GetText() const { return text_.c_str(); }
     void SetText(const char* text);
+    // A text that may hold characters beyond the 8-bit ones, shown as they are.
+    void SetText(std::u16string_view text);
     TAlign GetAlign() const { return align_; }
     void SetAlign(TAlign align);
     UINT GetNumChars() const { return numChars_; }
@@ -27,6 +31,7 @@ protected:
 
 private:
     std::string text_;
+    std::u16string shown_;
     TAlign align_;
     UINT numChars_;
 };

@@ -251,6 +251,8 @@ int TQSBitmaps::ClearSlot(int slot)
         Slot& s = slots_[static_cast<std::size_t>(slot)];
         s.dib.reset();
         s.name = DefaultName(slot);
+        s.added = 0;
+        s.nameBefore.clear();
     }
     return 1;
 }
@@ -292,6 +294,7 @@ TQSBitmaps::ImportResult TQSBitmaps::Import(const TDib& dib, std::string_view sh
     const std::vector<std::uint8_t> file = dib.FileBytes();
     if (file.empty() || file.size() > kMaxFileBytes)
         return ImportResult::Refused;
+    std::string nameBefore = GetName(slot);
     if (SetSlot(slot, dib, ShortName(shortName)) != 1)
         return ImportResult::Refused;
     std::vector<std::uint8_t> record(2 + file.size());
@@ -305,6 +308,9 @@ TQSBitmaps::ImportResult TQSBitmaps::Import(const TDib& dib, std::string_view sh
         return ImportResult::Refused;
     }
     outSlot = slot;
+    Slot& added = slots_[static_cast<std::size_t>(slot)];
+    added.added = ++additions_;
+    added.nameBefore = std::move(nameBefore);
     if (!namesLater_)
         NamesChanged(*this);
     return ImportResult::Added;
@@ -344,6 +350,29 @@ int TQSBitmaps::DeleteBitmap(int slot)
     ClearSlot(slot);
     NamesChanged(*this);
     return 1;
+}
+
+std::uint64_t TQSBitmaps::AddedAs(int slot) const
+{
+    return HasBitmap(slot) ? slots_[static_cast<std::size_t>(slot)].added : 0;
+}
+
+bool TQSBitmaps::TakeBack(int slot, std::uint64_t count)
+{
+    // A project that has closed took its library with it.
+    if (count == 0 || AddedAs(slot) != count || !_QSglobals.GetDatabase().IsOpen())
+        return false;
+    const auto number = static_cast<std::uint32_t>(slot + 1);
+    if (ReferencedNumbers(UseKind::Bitmap).contains(number))
+        return false;
+    if (!IsDeleteDone(_QSglobals.GetDatabase().DeleteBitmap(number)))
+        return false;
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    std::string name = std::move(s.nameBefore);
+    ClearSlot(slot);
+    s.name = std::move(name);
+    NamesChanged(*this);
+    return true;
 }
 
 int TQSBitmaps::FindFreeStyle() const

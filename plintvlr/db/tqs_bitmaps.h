@@ -95,6 +95,19 @@ public:
     // for them is stored with them, in one command, and its saver writes the
     // names file: the imports here leave it as it is.
     bool ResolveStyleBitmaps(int style, int (&slots)[kStyleStates]);
+    // Every bitmap an import adds counts one more; the slot keeps its count
+    // until it is emptied. A dialog that notes the count before the picker
+    // runs tells the bitmaps added for it (AddedAs above the noted count),
+    // and its Cancel takes them back (TakeBack).
+    std::uint64_t AdditionCount() const { return additions_; }
+    // The count the slot's bitmap was added under; 0 when it was loaded, or
+    // the slot is empty.
+    std::uint64_t AddedAs(int slot) const;
+    // Takes the bitmap added under `count` out of the project again: its
+    // record goes and the slot is empty under the name it had before. Not
+    // when the slot holds another bitmap by now, a stored record refers to
+    // it, or the project refuses the delete (and has said why): false.
+    bool TakeBack(int slot, std::uint64_t count);
     // The slots whose bitmaps table 15 does not hold (a command that stored
     // them was taken back) are empty again.
     void ForgetUnstored();
@@ -113,6 +126,10 @@ private:
     struct Slot {
         std::string name;
         std::unique_ptr<TDib> dib;
+        // Of a bitmap an import added: its count, and the name the empty
+        // slot had.
+        std::uint64_t added = 0;
+        std::string nameBefore;
     };
     enum class ImportResult { Added, Duplicate, Refused };
 
@@ -128,6 +145,7 @@ private:
     std::array<std::unique_ptr<stylebase>, kStyleCount> styles_;
     // While a style's pictures are put into the library for a record.
     bool namesLater_ = false;
+    std::uint64_t additions_ = 0;
 };
 
 // The program's one bitmap library. It is never destroyed, so a project that

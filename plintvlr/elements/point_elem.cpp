@@ -280,7 +280,8 @@ std::unique_ptr<PointElem> NewPointElem(const TPoint& a, const TPoint& b, bool d
     auto element = std::make_unique<PointElem>(TRect(a, b).Normalized(), digital ? "D0001.PV" : "A0001.PV", true);
     const int drawnAt = element->left;
     element->SetJustify(2);
-    element->SetText(digital ? "0" : "00000000");
+    // An analog value shows the decimal places of its tag from the start.
+    element->SetText(digital ? std::string("0") : element->MakePreview());
     element->Relayout();
     if (IsTextPanelOpen() && element->left != drawnAt) {
         // On a text panel the display stays in the column it was drawn in,

@@ -17,6 +17,7 @@
 #include "plintvlr/dataelements/touch_grid.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/bitmap_paster.h"
+#include "plintvlr/db/panel_screen.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/bitmap_elem.h"
@@ -359,6 +360,51 @@ void SizeRectManager::PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray
     }
 }
 
+bool SizeRectManager::PlaceOnFreeCells(SizeRect& copy, const SizeRectArray& pasted) const
+{
+    const auto covers = [](const TRect& a, const TRect& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const auto isFree = [&](const TRect& place) {
+        const auto taken = [&](const std::unique_ptr<SizeRect>& other) {
+            return !AsFunctionKey(other.get()) && covers(other->GetRect(), place);
+        };
+        return std::none_of(elements_.begin(), elements_.end(), taken) &&
+               std::none_of(pasted.begin(), pasted.end(), taken);
+    };
+    const TRect start = copy.GetRect();
+    if (isFree(start))
+        return true;
+    // Every place a whole number of cells away that keeps the copy on the
+    // screen, in reading order from the one after its own round to it.
+    const TSize cell = PageGridStep();
+    const TSize screen(GetScreenSize().cx * kUnitsPerPixel, GetScreenSize().cy * kUnitsPerPixel);
+    const int margin = copy.GetVerticalMargin();
+    const int firstX = -(start.left / cell.cx) * cell.cx;
+    const int lastX = (screen.cx - start.right) / cell.cx * cell.cx;
+    const int firstY = -((start.top - margin) / cell.cy) * cell.cy;
+    const int lastY = (screen.cy - margin - start.bottom) / cell.cy * cell.cy;
+    std::vector<TSize> offsets;
+    for (int dy = firstY; dy <= lastY; dy += cell.cy)
+        for (int dx = firstX; dx <= lastX; dx += cell.cx)
+            offsets.emplace_back(dx, dy);
+    const auto own = std::find(offsets.begin(), offsets.end(), TSize());
+    if (own == offsets.end())
+        return false;
+    const auto from = static_cast<std::size_t>(own - offsets.begin());
+    for (std::size_t n = 1; n < offsets.size(); ++n) {
+        const TSize offset = offsets[(from + n) % offsets.size()];
+        if (!isFree(start.Offset(offset.cx, offset.cy)))
+            continue;
+        copy.SnapToGrid(kProgramMove, offset);
+        PutCornerOnPageGrid(copy, kProgramMove);
+        if (isFree(copy.GetRect()))
+            return true;
+        copy.SnapToGrid(kProgramMove, TSize(start.left - copy.left, start.top - copy.top));
+    }
+    return false;
+}
+
 void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& bitmaps)
 {
     if (clipboard.IsEmpty())
@@ -369,6 +415,10 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
     SizeRectArray pasted;
     bool keyPasted = false;
     bool toldPickKey = false;
+    // A text page's cells hold one character each: a copy never covers another element there.
+    const ActivePageEditor* editor = GetActivePageEditor();
+    const bool onTextPage = ownerIsCanvas_ && editor && editor->GetPanelModel().IsTextPanel();
+    bool toldNoRoom = false;
     for (const auto& source : clipboard) {
         if (!source->IsAllowedOnPanel())
             continue;
@@ -413,7 +463,14 @@ void SizeRectManager::Paste(const SizeRectArray& clipboard, const BitmapPaster& 
         // touch cells they were fitted to.
         if (!copy->IsTouchRegion() && !AsFunctionKey(copy.get()))
             PutCornerOnPageGrid(*copy, kProgramMove);
-        PlaceApartFromItsLikes(*copy, pasted);
+        if (!onTextPage) {
+            PlaceApartFromItsLikes(*copy, pasted);
+        } else if (!AsFunctionKey(copy.get()) && !PlaceOnFreeCells(*copy, pasted)) {
+            if (!toldNoRoom)
+                Tell(Str(kStrNoFreeCellsForPaste), Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
+            toldNoRoom = true;
+            continue;
+        }
         copy->SetRecipeInUse(true);
         pasted.Add(std::move(copy));
     }

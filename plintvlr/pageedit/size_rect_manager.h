@@ -278,6 +278,10 @@ private:
     // Moves a pasted copy off an element of its kind on exactly its place
     // (its original, mostly), where it would lie unseen.
     void PlaceApartFromItsLikes(SizeRect& copy, const SizeRectArray& pasted) const;
+    // On a text page a copy covers no element's cells: it stays where it is
+    // when that is free, else it takes the next free place on the cells, in
+    // reading order. False when the page has none.
+    bool PlaceOnFreeCells(SizeRect& copy, const SizeRectArray& pasted) const;
     // The key element that gives the key its operation on this page (the
     // page's, else its template's, else every graphic page's); null for none.
     const SizeRect* KeyInEffect(int key) const;

@@ -303,3 +303,16 @@ void TFitPropSheet::StoreAsOneCommand()
         return command.Finish();
     });
 }
+
+void TFitPropSheet::PagesApplied()
+{
+    KeepAddedBitmaps(*this);
+}
+
+void TFitPropSheet::Destroy(int retVal)
+{
+    // OK has kept them already; what is left was added and never applied.
+    if (IsWindow())
+        TakeBackAddedBitmaps();
+    TPropertySheet::Destroy(retVal);
+}

@@ -7,6 +7,7 @@
 // context-help button in its caption and, with a position id, its place
 // relative to its parent.
 
+#include "plintvlr/shell/controls/bmpbtn.h"
 #include "platform/ui/controls/button.h"
 #include "platform/ui/controls/tab_control.h"
 #include "platform/ui/property_sheet.h"
@@ -15,7 +16,9 @@
 // the id of the control that had the focus.
 inline constexpr UINT WM_TABFOCUS = WM_USER + 500;
 
-class TFitPropSheet : public TPropertySheet {
+// Cancel takes back the bitmaps that the pages' pickers added to the project
+// (TBitmapAdditions); OK and Apply keep them.
+class TFitPropSheet : public TPropertySheet, public TBitmapAdditions {
 public:
     // startPage: the page shown when the sheet opens; positionId 0: the
     // place is not kept.
@@ -38,12 +41,15 @@ public:
     // what they stored than their own data.
     void StoreAsOneCommand();
 
+    void Destroy(int retVal = IDCANCEL) override;
+
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
     TTabControl* CreateTabControl(int id) override;
     TButton* CreateButton(int id, const char* text, bool isDefault) override;
     void ControlsLaidOut() override;
+    void PagesApplied() override;
 
     LRESULT EvTabFocus(WPARAM controlId, LPARAM);
 

@@ -2,8 +2,11 @@
 
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/refused_changes.h"
 #include "plintvlr/shell/editor_bases_string_ids.h"
+#include "plintvlr/shell/save_all.h"
 #include "platform/ui/accelerators.h"
 #include "platform/ui/command_enabler.h"
 #include "platform/ui/mdi_client.h"
@@ -22,6 +25,26 @@ namespace {
 constexpr std::size_t kMaxCaption = 259;
 // The Size item of a system menu.
 constexpr UINT kSizeItemPosition = 2;
+
+enum class ReadOnlyClose { Writable, Close, Stay };
+
+// A project that cannot be written refuses every save: an editor holding
+// changes says so once, before any save is tried, and the engineer answers
+// whether to close it without them.
+ReadOnlyClose AskReadOnlyClose(TWindow& child)
+{
+    const adatabase& db = _QSglobals.GetDatabase();
+    if (!db.IsOpen() || !db.IsReadOnly() || !EditorModified(child))
+        return ReadOnlyClose::Writable;
+    const std::string caption = child.GetWindowText();
+    char text[2048];
+    std::snprintf(text, sizeof text, Str(kStrCloseReadOnly), caption.c_str(), db.GetName().c_str(),
+                  db.GetReadOnlyReason().c_str());
+    return TApp::MessageBox(nullptr, child.GetHandle(), text, Str(kStrCloseUnsavedCaption),
+                            MB_YESNO | MB_ICONEXCLAMATION) == IDYES
+               ? ReadOnlyClose::Close
+               : ReadOnlyClose::Stay;
+}
 
 }  // namespace
 
@@ -58,6 +81,15 @@ TNoSizingMDIChild::~TNoSizingMDIChild() = default;
 
 bool TNoSizingMDIChild::CanClose()
 {
+    switch (AskReadOnlyClose(*this)) {
+    case ReadOnlyClose::Close:
+        DropUnsavedChanges();
+        return true;
+    case ReadOnlyClose::Stay:
+        return false;
+    case ReadOnlyClose::Writable:
+        break;
+    }
     const std::uint32_t refusals = RefusedChangeCount();
     if (MayClose())
         return true;
@@ -121,6 +153,15 @@ void TInnerMDIChild::EvSysCommand(UINT command, const TPoint&)
         if (!hosted_ || !hosted_->IsWindow())
             return;
         const HWND hosted = hosted_->GetHandle();
+        switch (AskReadOnlyClose(*this)) {
+        case ReadOnlyClose::Close:
+            hosted_->Destroy(IDCANCEL);
+            return;
+        case ReadOnlyClose::Stay:
+            return;
+        case ReadOnlyClose::Writable:
+            break;
+        }
         const std::uint32_t refusals = RefusedChangeCount();
         hosted_->SendMessage(WM_CLOSE);
         if (::IsWindow(hosted) && RefusedChangeCount() != refusals && CloseWithoutSavingAgreed(GetHandle())) {

@@ -45,3 +45,14 @@ void TPosDialog::CleanupWindow()
         TWinPositioner(positionId_).Save(ParentHandle(*this), GetHandle());
     TDialog::CleanupWindow();
 }
+
+void TPosDialog::Destroy(int retVal)
+{
+    if (IsWindow()) {
+        if (retVal == IDOK)
+            KeepAddedBitmaps(*this);
+        else
+            TakeBackAddedBitmaps();
+    }
+    TDialog::Destroy(retVal);
+}

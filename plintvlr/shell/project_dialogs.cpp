@@ -293,10 +293,16 @@ void RegisterProjectDialogTemplates()
             LText(Str(kStrVersionLabel), kNoId, 8, 41, 50, 8),
             Control(Str(kStrNewVersion), IDC_NEW_VERSION, "STATIC", WS_BORDER, 62, 40, 40, 10),
         };
+        std::vector<TDialogItem> saveAs = items;
         AddTemplateButtons(items, IDOK, IDC_DIALOG_HELP, Str(kStrOkButton), Str(kStrCancelButton),
                            Str(kStrHelpButton), 58);
         RegisterDialogTemplate(IDD_NEWPROJECT,
                                {Str(kStrNewProjectCaption), 0, 0, 159, 78, dialogStyle, "MS Sans Serif", 8, items});
+        saveAs.push_back(LText("", IDC_SAVEAS_COPY_MODEL, 8, 56, 143, 18));
+        AddTemplateButtons(saveAs, IDOK, IDC_DIALOG_HELP, Str(kStrOkButton), Str(kStrCancelButton),
+                           Str(kStrHelpButton), 78);
+        RegisterDialogTemplate(IDD_SAVEAS,
+                               {Str(kStrSaveAsCaption), 0, 0, 159, 98, dialogStyle, "MS Sans Serif", 8, saveAs});
     }
     {
         std::vector<TDialogItem> items = {
@@ -534,14 +540,26 @@ void TNewDBaseDlg::CmHelp()
 
 const TResponseTable SaveAsDlg::Responses{&TDialog::Responses, {
     OnCommand<&SaveAsDlg::CmHelp>(IDC_DIALOG_HELP),
+    OnNotify<&SaveAsDlg::ShowCopyModel>(IDC_PROJECT_LIST, CBN_SELCHANGE),
 }};
 
 SaveAsDlg::SaveAsDlg(TWindow* parent, TModule* module)
-    : TDialog(parent, (EnsureTemplates(), TResId(IDD_NEWPROJECT)), module),
+    : TDialog(parent, (EnsureTemplates(), TResId(IDD_SAVEAS)), module),
       name_(new TEdit(this, IDC_PROJECT_NAME, kProjectNameLimit + 1)),
       models_(new TComboBox(this, IDC_PROJECT_LIST)),
-      version_(new TStatic(this, IDC_NEW_VERSION))
+      version_(new TStatic(this, IDC_NEW_VERSION)),
+      copyModel_(new TStatic(this, IDC_SAVEAS_COPY_MODEL))
 {
+}
+
+void SaveAsDlg::ShowCopyModel()
+{
+    const int panelType = SelectedType(*models_);
+    const bool same = panelType == Database().GetPanelType();
+    char text[256];
+    std::snprintf(text, sizeof text, Str(same ? kStrSaveAsSameModel : kStrSaveAsOtherModel),
+                  Quellstor(panelType).GetModelName().c_str());
+    copyModel_->SetText(text);
 }
 
 void SaveAsDlg::SetupWindow()
@@ -552,6 +570,7 @@ void SaveAsDlg::SetupWindow()
     // once must not move the pages onto another panel.
     const int panelType = Database().GetPanelType();
     AddModels(*models_, SaveAsModels(panelType), panelType);
+    ShowCopyModel();
     SetCaption(Str(kStrSaveAsCaption));
     CenterOverClient(*this);
 }

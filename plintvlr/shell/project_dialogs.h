@@ -17,6 +17,9 @@ class TStatic;
 // Dialog templates and control ids.
 inline constexpr int IDD_OPENPROJECT = 4600;
 inline constexpr int IDD_NEWPROJECT = 3004;
+// Save As: the New Project layout with a line that names the copy's model.
+inline constexpr int IDD_SAVEAS = 3005;
+inline constexpr int IDC_SAVEAS_COPY_MODEL = 191;
 inline constexpr int IDD_OPENDTB = 8000;
 inline constexpr int IDC_PROJECT_LIST = 192;
 inline constexpr int IDC_PROJECT_MODEL = 195;   // Open Project: the model shown
@@ -104,10 +107,12 @@ protected:
 
 private:
     void CmHelp();
+    void ShowCopyModel();
 
     TEdit* name_;
     TComboBox* models_;
     TStatic* version_;
+    TStatic* copyModel_;
 };
 
 class extractdbDlg : public TDialog {

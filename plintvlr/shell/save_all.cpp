@@ -45,6 +45,12 @@ bool AnyEditorModified(TWindow& client)
     return modified;
 }
 
+bool EditorModified(TWindow& child)
+{
+    TSavable* savable = SavableOf(child);
+    return savable && savable->IsModified();
+}
+
 void SaveEveryEditor(TWindow& client)
 {
     ForEachEditor(client, [](TSavable& editor) {

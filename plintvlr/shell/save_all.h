@@ -16,6 +16,8 @@ protected:
 // The editors the client carries, in child order: a child that is itself a
 // TSavable, else the editor its host carries when that is one.
 bool AnyEditorModified(TWindow& client);
+// Whether the editor that the MDI child is, or carries, holds changes.
+bool EditorModified(TWindow& child);
 void SaveEveryEditor(TWindow& client);
 
 // Save All (3003) as a frame command: enabled with a project open while an

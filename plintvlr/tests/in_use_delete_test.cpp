@@ -31,6 +31,7 @@
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/ui/controls/list_box.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/window_api.h"
 
@@ -274,6 +275,31 @@ TEST_F(InUseRefusal, ARecipeGroupsRefusalSaysWhereItIsUsed)
     EXPECT_EQ(boxes[0].text, "Deleting this recipe is not allowed\nbecause it has been used by recipe operating "
                              "objects.\n    Page 1: touch region\n");
     EXPECT_NE(GetProjectRecipeList()->FindByName("Mix"), nullptr);
+    End();
+}
+
+// New Comms Block passes over the number of a deleted block that is still
+// named, and the status line says why the new block has another.
+TEST_F(InUseRefusal, ANewBlockSaysWhichNumberItPassesOverAndWhy)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_COMMSBLOCKS));
+    driver.ProcessEvents();
+    ASSERT_NO_FATAL_FAILURE(ShowBlock1(*this));
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    ASSERT_TRUE(Record(kTableCommsBlocks, 1).empty());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    auto* editor = dynamic_cast<TCommsBlockDlg*>(Editor(TEditorKind::CommsBlocks));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetShownNumber(), 3);
+    EXPECT_EQ(Frame().GetMessageBar()->GetText(),
+              "Number 1 is not given to a new block: Tag FLOW: address still names the comms block that had it.");
+    EXPECT_EQ(driver.MessageBoxes().size(), 1u);
     End();
 }
 

@@ -3,8 +3,10 @@
 // double-click and a cancelled sheet leave nothing to save in any editor,
 // and a change whose save is refused as something closes (the editor's close
 // box, Close Project, Open Project, Exit, the main window's close box) is
-// asked about once more: the engineer closes without it, the program ends,
-// and not one byte of the project's folder has changed.
+// asked about once more (on a read-only project, where no save is tried, the
+// refusal is said once instead of the save question): the engineer closes
+// without it, the program ends, and not one byte of the project's folder has
+// changed.
 
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
@@ -168,12 +170,18 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
         ASSERT_NE(editor, nullptr);
         driver.Control(*editor, IDC_CB_POINTS)->SetWindowText("");
         driver.Type(*editor, IDC_CB_POINTS, "12");
-        driver.AnswerMessageBox(IDYES);
-        driver.AnswerMessageBox(IDOK);
+        // No save is tried on a project that cannot be written: the refusal
+        // is said once, before anything is asked.
         driver.AnswerMessageBox(IDYES);
         CloseEditor(driver, Client(), blocks);
-        EXPECT_EQ(CaptionsFrom(told), (std::vector<std::string>{"Communications block has changed",
-                                                                "Could not Save Record", "Changes not saved"}));
+        EXPECT_EQ(CaptionsFrom(told), std::vector<std::string>{"Changes not saved"});
+        ASSERT_EQ(driver.MessageBoxes().size(), told + 1);
+        EXPECT_EQ(driver.MessageBoxes().back().text.rfind("The changes in Comms Block Editor cannot be saved: project "
+                                                         "TRAPS is read-only.\n",
+                                                         0),
+                  0u)
+            << driver.MessageBoxes().back().text;
+        EXPECT_EQ(Client().GetEditor(blocks.kind), nullptr);
         asked = driver.MessageBoxes().size();
     }
 
@@ -183,10 +191,13 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
     driver.ClickAt(Canvas(), LowerMeter());
     driver.PressKey(VK_RIGHT);
     ASSERT_TRUE(Editor().IsModified());
+    const bool saveTried = refusal != Refusal::ReadOnly;
     const auto answerTheQuestions = [&] {
         driver.AnswerMessageBox(IDYES);
-        driver.AnswerMessageBox(IDOK);
-        driver.AnswerMessageBox(IDYES);
+        if (saveTried) {
+            driver.AnswerMessageBox(IDOK);
+            driver.AnswerMessageBox(IDYES);
+        }
     };
     if (closePath != ClosePath::OpenProject)
         answerTheQuestions();
@@ -219,7 +230,9 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
     }
     driver.ProcessEvents();
     EXPECT_EQ(CaptionsFrom(asked),
-              (std::vector<std::string>{"Graphic page has changed", "Could not Save Record", "Changes not saved"}));
+              saveTried ? (std::vector<std::string>{"Graphic page has changed", "Could not Save Record",
+                                                    "Changes not saved"})
+                        : std::vector<std::string>{"Changes not saved"});
     EXPECT_EQ(driver.PendingAnswers(), 0);
     // Whatever is left open closes without a question, the program last.
     if (IsWindow(frame)) {
@@ -227,7 +240,7 @@ TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
         driver.ProcessEvents();
     }
     EXPECT_FALSE(IsWindow(frame));
-    EXPECT_EQ(driver.MessageBoxes().size(), asked + 3);
+    EXPECT_EQ(driver.MessageBoxes().size(), asked + (saveTried ? 3 : 1));
     End();
     EXPECT_EQ(FolderBytes(Folder()), before);
 }

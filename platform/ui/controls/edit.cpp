@@ -46,31 +46,29 @@ bool HoldsOnlyStoredCharacters(const QString& text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
 }
 
-// A left-out text as the status line shows it: the 8-bit characters as they
-// are, a line break as a pilcrow, a character beyond them by its code
-// ("U+20AC"), and a long text cut short.
-std::string ShownLeftOut(const QString& what)
+// A left-out text as the status line shows it: the characters as they are
+// (the status line shows every one, also those the texts cannot hold), a
+// line break as a pilcrow, and a long text cut short.
+QString ShownLeftOut(const QString& what)
 {
     constexpr int kMostShown = 32;
-    std::string shown;
+    QString shown;
     int count = 0;
     for (const char32_t c : what.toUcs4()) {
         if (c == u'\r')
             continue;
         if (++count > kMostShown) {
-            shown += "...";
+            shown += QStringLiteral("...");
             break;
         }
         if (c == u'\n')
-            shown += '\xB6';
+            shown += QChar(0xB6);
         else if (c == u'\t')
-            shown += ' ';
+            shown += QChar(u' ');
         else if (c < 0x20 || (c >= 0x7F && c < 0xA0))
-            shown += '?';
-        else if (c < 0x100)
-            shown += static_cast<char>(c);
+            shown += QChar(u'?');
         else
-            shown += QStringLiteral("U+%1").arg(static_cast<uint>(c), 4, 16, QChar(u'0')).toUpper().toStdString();
+            shown += QString::fromUcs4(&c, 1);
     }
     return shown;
 }
@@ -83,31 +81,39 @@ int LeftOutCount(const QString& what)
 }
 
 // The words that say what a change left out of a field and why.
-std::string LeftOutWords(const QString& what, TEdit::TLeftOut why, UINT limit)
+std::u16string LeftOutWords(const QString& what, TEdit::TLeftOut why, UINT limit)
 {
-    const std::string quoted = "\"" + ShownLeftOut(what) + "\"";
+    const QString quoted = QChar(u'"') + ShownLeftOut(what) + QChar(u'"');
+    const QString leftOut = QStringLiteral("Left out ");
     switch (why) {
     case TEdit::TLeftOut::CannotStore: {
-        std::string codes;
+        QString beyondShown;
         int beyond = 0;
         for (const char32_t c : what.toUcs4()) {
             if (c < 0x100)
                 continue;
-            codes += (beyond++ ? ", " : "") + ShownLeftOut(QString::fromUcs4(&c, 1));
+            beyondShown += (beyond++ ? QStringLiteral(", ") : QString()) + ShownLeftOut(QString::fromUcs4(&c, 1));
         }
         if (beyond == LeftOutCount(what))
-            return "Left out " + codes + (beyond == 1 ? ": a character" : ": characters") + " that cannot be stored";
-        return "Left out " + quoted + ": " + codes + " cannot be stored";
+            return (leftOut + beyondShown +
+                    (beyond == 1 ? QStringLiteral(": a character") : QStringLiteral(": characters")) +
+                    QStringLiteral(" that cannot be stored"))
+                .toStdU16String();
+        return (leftOut + quoted + QStringLiteral(": ") + beyondShown + QStringLiteral(" cannot be stored"))
+            .toStdU16String();
     }
     case TEdit::TLeftOut::PastLimit: {
         const int count = LeftOutCount(what);
-        return "Left out " + quoted + " (" + std::to_string(count) + (count == 1 ? " character" : " characters") +
-               "): the field holds at most " + std::to_string(limit);
+        return (leftOut + quoted + QStringLiteral(" (%1 %2): the field holds at most %3")
+                                       .arg(count)
+                                       .arg(count == 1 ? QStringLiteral("character") : QStringLiteral("characters"))
+                                       .arg(limit))
+            .toStdU16String();
     }
     case TEdit::TLeftOut::NotTaken:
         break;
     }
-    return "Left out " + quoted + ": not taken by this field";
+    return (leftOut + quoted + QStringLiteral(": not taken by this field")).toStdU16String();
 }
 
 // Judges every change the user makes (typing, deleting, pasting) by the
@@ -304,6 +310,12 @@ void TEdit::ConnectLineEdit()
 
 void TEdit::WidgetReleased()
 {
+    // What the field said goes with it: a field whose window goes without
+    // losing the focus first (its editor closed, another project opened)
+    // leaves no word behind.
+    if (!said_.empty())
+        WithdrawFromStatusLine(said_);
+    said_.clear();
     line_ = nullptr;
     text_ = nullptr;
 }

@@ -118,5 +118,5 @@ private:
     std::u16string leftOut_;
     TLeftOut leftOutWhy_ = TLeftOut::NotTaken;
     bool leftOutOneByOne_ = false;
-    std::string said_;
+    std::u16string said_;
 };

@@ -284,8 +284,10 @@ public:
     TTestStatusLine(const TTestStatusLine&) = delete;
     TTestStatusLine& operator=(const TTestStatusLine&) = delete;
 
-    // What the status line says now.
+    // What the status line says now (a character beyond the 8-bit ones as '?').
     std::string Text() const;
+    // The same with every character as it is shown.
+    std::u16string WideText() const;
 
 private:
     std::unique_ptr<TApplication> app_;

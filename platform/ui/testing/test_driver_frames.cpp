@@ -423,3 +423,8 @@ std::string TTestStatusLine::Text() const
 {
     return bar_->GetText();
 }
+
+std::u16string TTestStatusLine::WideText() const
+{
+    return bar_->GetWideText();
+}

@@ -197,12 +197,12 @@ TEST(EditMessagesTest, ACharacterBeyondTheStoredOnesIsRefused)
         edit->SendMessage(WM_PASTE);
         driver.ProcessEvents();
         EXPECT_EQ(edit->GetText(), "ab");
-        EXPECT_EQ(status.Text(), "Left out \"5 U+20AC\": U+20AC cannot be stored");
+        EXPECT_EQ(status.WideText(), u"Left out \"5 \u20ac\": \u20ac cannot be stored");
         QKeyEvent euro(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x20AC)));
         QApplication::sendEvent(QApplication::focusWidget(), &euro);
         driver.ProcessEvents();
         EXPECT_EQ(edit->GetText(), "ab");
-        EXPECT_EQ(status.Text(), "Left out U+20AC: a character that cannot be stored");
+        EXPECT_EQ(status.WideText(), u"Left out \u20ac: a character that cannot be stored");
         // Latin-1 letters pass as ever.
         QApplication::clipboard()->setText(QString::fromUtf8("\u00f6"));
         edit->SendMessage(WM_PASTE);
@@ -224,22 +224,22 @@ TEST(EditMessagesTest, WhatAFieldLeavesOutOfTheTypingIsSaid)
         const char* validChars;  // a filter validator's; null: none
         std::u16string typed;
         const char* kept;
-        const char* said;
+        std::u16string said;
     };
     const Case cases[] = {
         {"beyond Latin-1", false, 0, 0, nullptr, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
-         "Left out U+20AC, U+03A9: characters that cannot be stored"},
+         u"Left out \u20ac, \u03a9: characters that cannot be stored"},
         {"beyond Latin-1, multi-line", true, 0, 0, nullptr, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
-         "Left out U+20AC, U+03A9: characters that cannot be stored"},
+         u"Left out \u20ac, \u03a9: characters that cannot be stored"},
         {"past the limit", false, 20, 0, nullptr, u"ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRST",
-         "Left out \"UVWXY\" (5 characters): the field holds at most 20"},
+         u"Left out \"UVWXY\" (5 characters): the field holds at most 20"},
         {"past the limit, multi-line", true, 20, 0, nullptr, u"ABCDEFGHIJKLMNOPQRSTU", "ABCDEFGHIJKLMNOPQRST",
-         "Left out \"U\" (1 character): the field holds at most 20"},
+         u"Left out \"U\" (1 character): the field holds at most 20"},
         {"a line break past the limit", true, 4, 0, nullptr, u"abc\r", "abc",
-         "Left out \"\xb6\" (1 character): the field holds at most 4"},
-        {"numbers only", false, 0, ES_NUMBER, nullptr, u"1a2", "12", "Left out \"a\": not taken by this field"},
-        {"a filter", false, 0, 0, "0-9", u"1ab2", "12", "Left out \"ab\": not taken by this field"},
-        {"nothing left out", false, 5, 0, nullptr, u"abc", "abc", ""},
+         u"Left out \"\u00b6\" (1 character): the field holds at most 4"},
+        {"numbers only", false, 0, ES_NUMBER, nullptr, u"1a2", "12", u"Left out \"a\": not taken by this field"},
+        {"a filter", false, 0, 0, "0-9", u"1ab2", "12", u"Left out \"ab\": not taken by this field"},
+        {"nothing left out", false, 5, 0, nullptr, u"abc", "abc", u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,10 +256,28 @@ TEST(EditMessagesTest, WhatAFieldLeavesOutOfTheTypingIsSaid)
         driver.Focus(host, 3);
         driver.TypeKeys(c.typed);
         EXPECT_EQ(edit->GetText(), c.kept);
-        EXPECT_EQ(status.Text(), c.said);
+        EXPECT_EQ(status.WideText(), c.said);
         driver.Focus(host, 2);
         EXPECT_EQ(status.Text(), "") << "the words go with the field";
     }
+}
+
+// What a field said goes with it also when its window goes while it has
+// the focus (its editor closed as another project opens): no word stays in
+// the status line under the next project.
+TEST(EditMessagesTest, TheWordsGoWithTheFieldsWindow)
+{
+    TTestDriver driver;
+    TTestStatusLine status;
+    TEditHost host;
+    new TEdit(&host, 3, "", 100, 10, 90, 20);
+    driver.Show(host);
+    driver.Focus(host, 3);
+    driver.TypeKeys(u"\u20ac\u03a9");
+    ASSERT_EQ(status.WideText(), u"Left out \u20ac, \u03a9: characters that cannot be stored");
+    host.Destroy();
+    driver.ProcessEvents();
+    EXPECT_EQ(status.WideText(), u"");
 }
 
 // The words of one run of typing add up; a character that is typed starts
@@ -275,7 +293,7 @@ TEST(EditMessagesTest, CharactersLeftOutOneAfterAnotherAreSaidTogether)
     driver.Focus(host, 3);
     driver.TypeKeys(u"ab\u20ac\u20acc\u03a9");
     EXPECT_EQ(edit->GetText(), "abc");
-    EXPECT_EQ(status.Text(), "Left out U+03A9: a character that cannot be stored");
+    EXPECT_EQ(status.WideText(), u"Left out \u03a9: a character that cannot be stored");
     driver.TypeKeys("de");
     EXPECT_EQ(status.Text(), "Left out \"de\" (2 characters): the field holds at most 3");
     driver.TypeKeys(u"\u03a9f");

@@ -10,6 +10,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/frequency_codes.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tag_registry.h"
@@ -29,14 +30,17 @@
 #include "platform/ui/controls/radio_button.h"
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/field_judging.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 std::span<const EmbeddedFile> CommsBlockPictureFiles();
 
@@ -89,6 +93,24 @@ adatabase& Database()
 CbList& Blocks()
 {
     return GetCbList();
+}
+
+// A new block passes over numbers that pages or keys still name (the
+// block they meant is gone): the status line says which and why, so the
+// number the editor shows is no surprise.
+void SayNumbersPassedOver(int number)
+{
+    for (int n = 1; n < number; ++n) {
+        if (Blocks().Contains(static_cast<std::uint16_t>(n)))
+            continue;
+        const std::vector<std::string> uses = FindUses(UseKind::CommsBlock, static_cast<std::uint32_t>(n));
+        if (uses.empty())
+            continue;
+        char text[512];
+        std::snprintf(text, sizeof text, Str(kStrCbNumberKeptFree), n, uses.front().c_str());
+        SayInStatusLine(text);
+        return;
+    }
 }
 
 int PortProtocol(int channel)
@@ -593,6 +615,7 @@ void TCommsBlockDlg::CmNewRecord()
         return;
     }
     ShowBlock(number);
+    SayNumbersPassedOver(number);
 }
 
 void TCommsBlockDlg::CmDeleteRecord()

@@ -234,7 +234,7 @@ TEST_F(MessageElemTest, ANewElementTakesTag1Table1AndItsSizeFromTheBox)
     ReportLines lines;
     element.Describe(4, lines, 0);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "Point tag LEVEL; table name: message table 1, which the project does not have; Horizontal; "
+    EXPECT_EQ(lines[1], "Point tag: LEVEL; table name: message table 1, which the project does not have; Horizontal; "
                         "left justified; size 2/2");
 }
 
@@ -358,17 +358,17 @@ TEST_F(MessageElemTest, TheReportNamesTagTableLayoutAndEveryMessage)
     } cases[] = {
         {"analog tag, table by its name", {.tag = 2, .rect = TRect(200, 400, 200 + 48 * 20, 560)},
          {"5. Message: left 10, bottom 20, width 48, height 8",
-          "Point tag TEMP; table name: Pumps; Horizontal; left justified; size 1/1", "Pump on", "Pump off", ""}},
+          "Point tag: TEMP; table name: Pumps; Horizontal; left justified; size 1/1", "Pump on", "Pump off", ""}},
         {"digital tag, vertical, centred, two lines marked",
          {.table = kTwoLineTable, .tag = 0x8001, .justify = 1, .rect = TRect(0, 400, 84 * 20, 720)},
          {"5. Message: left 0, bottom 12, width 84, height 16",
-          "Point tag DOOR; table name: Alarms; Horizontal; center justified; size 1/1",
+          "Point tag: DOOR; table name: Alarms; Horizontal; center justified; size 1/1",
           "Tank level<cr>high alarm set", "Low", ""}},
         {"a tag that is gone, a justification past right, a position",
          {.table = kValveTable, .tag = 40, .justify = 7, .position = TDynPosition(1, 0, {12, 0}),
           .rect = TRect(0, 400, 18 * 20, 560)},
          {"5. Message: left 0, bottom 20, width 18, height 8",
-          "Point tag no tag; table name: Valve; Horizontal; left justified; size 1/1", "On", "Off",
+          "Point tag: no tag; table name: Valve; Horizontal; left justified; size 1/1", "On", "Off",
           "X position tag: LEVEL; offset 12", ""}},
     };
     for (const auto& c : cases) {

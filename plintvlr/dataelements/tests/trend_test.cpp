@@ -172,7 +172,7 @@ TEST_F(TrendTest, DescribeNamesTheTagKindAndFrequencyAndOnColourPanelsBothColour
         trend.Describe(2, lines, 0);
         const int bottom = GetScreenSize().cy - 30;
         ReportLines expected{FormatText("2. Trend: left 10, bottom %d, width 40, height 20", bottom),
-                             "Point tag VALVE; digital; frequency 30 sec"};
+                             "Point tag: VALVE; digital; frequency 30 sec"};
         if (panel == kColorPanel) {
             trend.GetColors().Describe(true, expected);
             trend.GetFrameColors().Describe(false, expected);
@@ -182,7 +182,7 @@ TEST_F(TrendTest, DescribeNamesTheTagKindAndFrequencyAndOnColourPanelsBothColour
         trend.SetTag(kTagLevel);
         lines.clear();
         trend.Describe(2, lines, 0);
-        EXPECT_EQ(lines[1], "Point tag LEVEL; analog; frequency 30 sec") << panel;
+        EXPECT_EQ(lines[1], "Point tag: LEVEL; analog; frequency 30 sec") << panel;
     }
 }
 

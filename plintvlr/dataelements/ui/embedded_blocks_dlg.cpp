@@ -1,9 +1,12 @@
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
 
+#include "plintvlr/base/app.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/dataelements/dataelements_string_ids.h"
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/ui/data_element_pictures.h"
+#include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/ui/dyn_fill_sheet.h"
@@ -17,11 +20,24 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/field_judging.h"
 #include "platform/ui/mdi_client.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/resources.h"
+
+#include <cstdio>
 
 namespace {
 
 editdtypeelDlg* openDialog = nullptr;
+
+// Whether the open project holds comms block `number`.
+bool ProjectHasBlock(int number)
+{
+    // A buffer of one byte: the answer says whether the record is there.
+    std::uint8_t probe = 0;
+    std::uint16_t length = 1;
+    return number > 0 &&
+           _QSglobals.GetDatabase().GetCommsBlock(static_cast<std::uint32_t>(number), &probe, length) != DF_NOT_FOUND;
+}
 
 TResId EmbeddedBlocksTemplate(TResId resId)
 {
@@ -104,6 +120,16 @@ void editdtypeelDlg::SetupWindow()
         edits_[slot]->SetRange(limit, 0);
         edits_[slot]->SetValue(list_ ? list_->GetBlock(slot) : 0);
     }
+    // The page keeps a number whose block was deleted (nothing is changed
+    // unasked), but it is not offered as a block: the status line says so.
+    for (int slot = 0; list_ && slot < 8; ++slot) {
+        if (const int number = list_->GetBlock(slot); number != 0 && !ProjectHasBlock(number)) {
+            char text[256];
+            std::snprintf(text, sizeof text, Str(kStrEmbeddedBlockGone), number);
+            SayInStatusLine(text);
+            break;
+        }
+    }
     // The browser belongs to the comms block editor, which may not be there.
     browse_->EnableWindow(CanOpenCommsBlockBrowser());
 }
@@ -115,6 +141,16 @@ void editdtypeelDlg::CmOk()
     // limit of this panel; an emptied edit frees its slot.
     if (!JudgeFields(*this))
         return;
+    // A typed number must name one of the project's blocks.
+    for (TNumEdit* edit : edits_) {
+        if (!edit->IsModified() || edit->GetText().empty() || edit->GetValue() == 0 || ProjectHasBlock(edit->GetValue()))
+            continue;
+        char text[256];
+        std::snprintf(text, sizeof text, Str(kStrEmbeddedNoSuchBlock), edit->GetValue());
+        TApp::MessageBox(nullptr, GetHandle(), text, Str(kStrEmbeddedBlocksCaption), MB_OK | MB_ICONEXCLAMATION);
+        edit->SetFocus();
+        return;
+    }
     if (list_) {
         bool changed = false;
         for (int slot = 0; slot < 8; ++slot) {

@@ -19,6 +19,7 @@
 #include "plintvlr/base/app.h"
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tqs_bitmaps.h"
@@ -409,12 +410,14 @@ void bmppickDlg::CmRemove()
     if (slot < 0 || slot >= TQSBitmaps::kSlotCount || library_.IsStyleBitmap(slot))
         return;
     // Elements that show the bitmap would lose their picture unseen: say
-    // where and let the engineer keep it. Elements store slot + 1.
-    if (const std::string question = InUseQuestion(Str(kStrPickerRemoveUsed), library_.GetName(slot), UseKind::Bitmap,
+    // where and let the engineer keep it. Elements store slot + 1. A
+    // project that cannot be written refuses the delete below and says why
+    // at once: there is nothing to ask first.
+    if (!_QSglobals.GetDatabase().IsReadOnly()) {
+        const std::string question = InUseQuestion(Str(kStrPickerRemoveUsed), library_.GetName(slot), UseKind::Bitmap,
                                                    static_cast<std::uint32_t>(slot + 1));
-        !question.empty()) {
-        if (TApp::MessageBox(nullptr, GetHandle(), question.c_str(), Str(kStrApplicationMessage),
-                             MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        if (!question.empty() && TApp::MessageBox(nullptr, GetHandle(), question.c_str(), Str(kStrApplicationMessage),
+                                                  MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
             return;
     }
     // A delete the project refuses (it has said why) leaves the bitmap listed.

@@ -52,9 +52,17 @@ void Bmpbtn::Paint(TDC& dc, bool /*erase*/, TRect& /*rect*/)
 
 void Bmpbtn::EvLButtonDown(UINT /*keys*/, const TPoint& /*point*/)
 {
+    TQSBitmaps& library = GetBitmapLibrary();
+    const std::uint64_t before = library.AdditionCount();
     int slot = selectedSlot_;
     if (Picker())
-        Picker()(*this, GetBitmapLibrary(), true, 1, slot);
+        Picker()(*this, library, true, 1, slot);
+    // A file the picker imported is in the project already: the dialog this
+    // button lies on takes it back if it is cancelled.
+    if (const std::uint64_t added = library.AddedAs(slot); added > before) {
+        if (TBitmapAdditions* additions = FindBitmapAdditions(*this))
+            additions->BitmapAdded(slot, added);
+    }
     if (slot != selectedSlot_ && GetParentO())
         GetParentO()->SendMessage(kBitmapChosenMessage, static_cast<WPARAM>(controlId_), slot + 1);
     selectedSlot_ = slot;
@@ -72,4 +80,39 @@ void RegisterBmpbtnClass()
 void SetBitmapPicker(TBitmapPicker picker)
 {
     Picker() = std::move(picker);
+}
+
+// ---------------------------------------------------------------- TBitmapAdditions
+
+TBitmapAdditions::~TBitmapAdditions() = default;
+
+void TBitmapAdditions::BitmapAdded(int slot, std::uint64_t count)
+{
+    added_.emplace_back(slot, count);
+}
+
+void TBitmapAdditions::KeepAddedBitmaps(TWindow& self)
+{
+    if (added_.empty())
+        return;
+    if (TBitmapAdditions* holder = FindBitmapAdditions(self))
+        for (const auto& [slot, count] : added_)
+            holder->BitmapAdded(slot, count);
+    added_.clear();
+}
+
+void TBitmapAdditions::TakeBackAddedBitmaps()
+{
+    // Newest first, as they came in.
+    for (auto it = added_.rbegin(); it != added_.rend(); ++it)
+        GetBitmapLibrary().TakeBack(it->first, it->second);
+    added_.clear();
+}
+
+TBitmapAdditions* FindBitmapAdditions(const TWindow& from)
+{
+    for (TWindow* window = from.GetParentO(); window; window = window->GetParentO())
+        if (auto* additions = dynamic_cast<TBitmapAdditions*>(window))
+            return additions;
+    return nullptr;
 }

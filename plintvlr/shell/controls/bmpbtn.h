@@ -11,7 +11,10 @@
 
 #include "platform/ui/control.h"
 
+#include <cstdint>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class TQSBitmaps;
 
@@ -40,6 +43,32 @@ private:
     int selectedSlot_ = 0;
     int controlId_;
 };
+
+// A dialog or sheet whose Cancel leaves the project as it was before it
+// opened: a picker run from a Bmpbtn inside it may have imported a file into
+// the bitmap library, which stores it at once. The Bmpbtn tells the nearest
+// window up its parents that is one of these; the window's Cancel takes
+// those bitmaps out of the project again, and its OK or Apply hands them on
+// to the next such window that holds it (whose own Cancel may still take
+// them back), or keeps them for good when none does.
+class TBitmapAdditions {
+public:
+    virtual ~TBitmapAdditions();
+    // The bitmap in the slot was added, under the library's count.
+    void BitmapAdded(int slot, std::uint64_t count);
+
+protected:
+    // OK or Apply; `self` is the window that derives from this.
+    void KeepAddedBitmaps(TWindow& self);
+    // Cancel, or closed without OK.
+    void TakeBackAddedBitmaps();
+
+private:
+    std::vector<std::pair<int, std::uint64_t>> added_;
+};
+
+// The window up from `from`'s parent that takes the bitmaps added inside it, or null.
+TBitmapAdditions* FindBitmapAdditions(const TWindow& from);
 
 // Lets dialog templates name the class "Bmpbtn": an item that no window
 // object of the dialog claims gets a Bmpbtn.

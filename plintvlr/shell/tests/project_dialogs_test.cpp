@@ -386,13 +386,24 @@ TEST_F(ProjectDialogsTest, SaveAsOpensOnTheProjectsOwnModel)
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
         ASSERT_EQ(Db().GetName(), name);
         std::string shown;
+        std::string said;
+        std::string saidForFirst;
         driver.OnNextDialog([&](TDialog& dialog) {
             shown = Text(dialog, IDC_PROJECT_LIST);
+            said = Text(dialog, IDC_SAVEAS_COPY_MODEL);
+            // The dialog says so when another model is chosen, and again
+            // when the project's own comes back.
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "Quellstor SWA Q");
+            saidForFirst = Text(dialog, IDC_SAVEAS_COPY_MODEL);
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, c.shown);
+            EXPECT_EQ(Text(dialog, IDC_SAVEAS_COPY_MODEL), said);
             driver.Type(dialog, IDC_PROJECT_NAME, copyName);
             driver.PressKey(VK_RETURN);
         });
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
         EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(said, std::string("The copy is a ") + c.shown + " project, as this one is.");
+        EXPECT_EQ(saidForFirst, c.type == 14 ? said : "The copy is made for another model: Quellstor SWA Q.");
         adatabase copy;
         ASSERT_EQ(copy.OpenProject(copyName), 1);
         EXPECT_EQ(copy.GetPanelType(), c.type);

@@ -94,8 +94,8 @@ const TResponseTable tgalrmtb::Responses{&TZKPropPage::Responses, {
     OnNotify<&tgalrmtb::StatusText2Changed>(IDC_ALARM_STATUS2, EN_CHANGE),
     OnNotify<&tgalrmtb::StatusText3Changed>(IDC_ALARM_STATUS3, EN_CHANGE),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_PRINT, BN_CLICKED),
-    OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_ON0, BN_CLICKED),
-    OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_ON1, BN_CLICKED),
+    OnNotify<&tgalrmtb::AlarmClicked>(IDC_ALARM_ON0, BN_CLICKED),
+    OnNotify<&tgalrmtb::AlarmClicked>(IDC_ALARM_ON1, BN_CLICKED),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_STATUS0, EN_CHANGE),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_STATUS1, EN_CHANGE),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_UPPER, EN_CHANGE),
@@ -299,8 +299,17 @@ void tgalrmtb::UpdateLayout()
         Enable(kSecondInputGroup, doubleBit);
         Show(kAnalogGroup, false);
         if (event_->GetCheck() != BST_CHECKED) {
-            Enable({IDC_ALARM_PRINT, IDC_ALARM_ON0, IDC_ALARM_ON1}, true);
+            Enable({IDC_ALARM_ON0, IDC_ALARM_ON1}, true);
             Enable({IDC_ALARM_ON2, IDC_ALARM_ON3}, doubleBit);
+            // A tag that alarms on no status stores the blank code, which
+            // cannot say "print": the box is clear and grey until a status
+            // alarms, so that it never shows a tick the save would drop.
+            bool alarms = false;
+            for (std::size_t i = 0; i < alarm_.size(); ++i)
+                alarms = alarms || ((i < 2 || doubleBit) && alarm_[i]->GetCheck() == BST_CHECKED);
+            if (!alarms)
+                print_->SetCheck(BST_UNCHECKED);
+            Enable({IDC_ALARM_PRINT}, alarms);
         } else {
             print_->SetCheck(BST_CHECKED);
             for (TCheckBox* box : alarm_)
@@ -348,13 +357,22 @@ void tgalrmtb::AlarmTypeChanged()
     modified_ = true;
 }
 
+void tgalrmtb::AlarmClicked()
+{
+    if (refreshing_)
+        return;
+    // "Print Alarm" follows whether any status alarms.
+    UpdateLayout();
+    modified_ = true;
+}
+
 void tgalrmtb::Alarm2Clicked()
 {
     if (refreshing_)
         return;
     if (DataType() == kTypeDoubleBit)
         keptAlarm_[0] = alarm_[2]->GetCheck() == BST_CHECKED;
-    modified_ = true;
+    AlarmClicked();
 }
 
 void tgalrmtb::Alarm3Clicked()
@@ -363,7 +381,7 @@ void tgalrmtb::Alarm3Clicked()
         return;
     if (DataType() == kTypeDoubleBit)
         keptAlarm_[1] = alarm_[3]->GetCheck() == BST_CHECKED;
-    modified_ = true;
+    AlarmClicked();
 }
 
 void tgalrmtb::EventClicked()

@@ -87,6 +87,7 @@ private:
     std::uint32_t ReadLimit(const ValueEdit& box) const;
 
     void AlarmTypeChanged();
+    void AlarmClicked();
     void Alarm2Clicked();
     void Alarm3Clicked();
     void EventClicked();

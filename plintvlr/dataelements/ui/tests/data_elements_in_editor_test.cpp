@@ -15,6 +15,8 @@
 #include "plintvlr/dataelements/ui/register_data_elements.h"
 #include "plintvlr/dataelements/ui/sys_key_dlg.h"
 #include "plintvlr/dataelements/ui/trend_dlg.h"
+#include "plintvlr/db/cb_class.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/panel_queries.h"
@@ -29,6 +31,7 @@
 #include "plintvlr/shell/graph_tool_bar.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "platform/ui/gadget.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/mdi_child.h"
 
 #include <gtest/gtest.h>
@@ -219,13 +222,30 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
 {
     MakeProject({{1, kLine}, {2, std::string("12 07 00 ") + kLine}});
     Start();
+    // The project has comms blocks 17 and 100, not 7 (page 2 still names it) nor 18.
+    for (std::uint16_t number : {17, 100}) {
+        cbClass block(number);
+        ASSERT_EQ(block.Write(_QSglobals.GetDatabase()), 0);
+    }
     EXPECT_EQ(driver.MenuItemText(Frame(), CM_EMBEDCOMMS), "&Embed Comms Blocks");
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EMBEDCOMMS));
     auto* dialog = Open<editdtypeelDlg>();
     ASSERT_NE(dialog, nullptr);
     // The page editor stays usable.
     EXPECT_TRUE(Editor().IsWindowEnabled());
-    driver.Type(*dialog, IDC_EMBEDDED_FIRST + 1, "17");
+    // A number that names no block of the project is refused with a word.
+    driver.Type(*dialog, IDC_EMBEDDED_FIRST + 1, "18");
+    driver.AnswerMessageBox(IDOK);
+    driver.Click(*dialog, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "Comms block 18 is not in the project: a page embeds only blocks the project has.");
+    ASSERT_EQ(Open<editdtypeelDlg>(), dialog) << "the dialog stays open";
+    EXPECT_FALSE(Editor().IsModified());
+    driver.Focus(*dialog, IDC_EMBEDDED_FIRST + 1);
+    driver.PressKey('A', MK_CONTROL);
+    driver.TypeKeys("17");
     driver.Type(*dialog, IDC_EMBEDDED_FIRST + 4, "300");
     // The small panels' blocks go up to 100: 300 is refused, not stored as 100.
     driver.AnswerMessageBox(IDOK);
@@ -242,6 +262,18 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
     EXPECT_TRUE(Editor().IsModified());
     driver.PressKey('S', MK_CONTROL);
     EXPECT_EQ(Stored(1), std::string("01 00 12 11 00 12 64 00 ") + kLine + " 00");
+
+    // Page 2 names block 7, which the project does not have: kept, and said.
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEXTRECORD));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EMBEDCOMMS));
+    dialog = Open<editdtypeelDlg>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Frame().GetMessageBar()->GetText(), "Comms block 7 named here is not in the project: it was deleted.");
+    driver.Click(*dialog, IDOK);
+    driver.ProcessEvents();
+    EXPECT_EQ(Model().GetCommsBlocks().GetBlock(0), 7);
+    EXPECT_FALSE(Editor().IsModified());
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_PREVIOUSRECORD));
 
     // Next Record while the dialog is open closes it; neither page changes.
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_EMBEDCOMMS));

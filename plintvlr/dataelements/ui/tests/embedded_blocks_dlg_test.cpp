@@ -7,12 +7,15 @@
 
 #include "plintvlr/dataelements/ecb_elem.h"
 #include "plintvlr/dataelements/ui/embedded_blocks_dlg.h"
+#include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/shell/comms_block_browser.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/help.h"
 
 #include <gtest/gtest.h>
+
+#include <initializer_list>
 
 namespace {
 
@@ -35,6 +38,12 @@ protected:
         // The page as stored: not changed yet.
         Model().SetModified(false);
     }
+    // Comms blocks the project has: a typed number must name one.
+    void StoreBlocks(std::initializer_list<int> numbers)
+    {
+        for (int number : numbers)
+            ASSERT_EQ(cbClass(static_cast<std::uint16_t>(number)).Write(_QSglobals.GetDatabase()), 0);
+    }
     editdtypeelDlg* Command()
     {
         CanvasWindow().SendMessage(WM_COMMAND, CM_EMBEDCOMMS, 0);
@@ -53,6 +62,7 @@ TEST_F(EmbeddedBlocksTest, TypedNumbersAreStoredWithThePageAndMarkItModified)
 {
     // A large panel's blocks go up to 999 (the small ones' to 100).
     OpenPage("", kColorPanel);
+    StoreBlocks({17, 300});
     ASSERT_FALSE(Model().IsModified());
     editdtypeelDlg* dialog = Command();
     ASSERT_NE(dialog, nullptr);
@@ -84,6 +94,7 @@ TEST_F(EmbeddedBlocksTest, NumbersAboveTheLimitAreRefusedAndAnEmptiedEditFreesIt
     const int limit = qsGlobals::GetPanelLimit(kTouchCellPanel, 0);
     ASSERT_GT(limit, 0);
     ASSERT_LT(limit, 99999);
+    StoreBlocks({limit});
     const std::string range = "Value must be between 0 and " + std::to_string(limit);
     driver.Focus(*dialog, Edit(0));
     driver.PressKey('A', MK_CONTROL);

@@ -5,6 +5,7 @@
 
 #include "page_test_util.h"
 
+#include "platform/base/files.h"
 #include "platform/base/prompt.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -12,6 +13,7 @@
 #include "plintvlr/db/tag_reference.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
+#include "plintvlr/elements/ui/bmppick_dlg.h"
 #include "plintvlr/elements/ui/edit_bmp_sheet.h"
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/control_pictures.h"
@@ -320,4 +322,101 @@ TEST_F(BitmapSheet, ElementsOfTheOldestProjectsAskFirst)
         if (sheet)
             driver.Click(*sheet, IDCANCEL);
     }
+}
+
+// A file the picker imports is stored at once; Cancel on the sheet, or on the
+// list's entry dialog, takes it out again, so that every stored byte is as
+// before the sheet opened. OK and Apply keep it.
+TEST_F(BitmapSheet, CancelTakesBackAPickedFile)
+{
+    GetBitmapLibrary().ClearAll();
+    SetBitmapPicker([](TWindow& parent, TQSBitmaps& library, bool allowFiles, int userValue, int& slot) {
+        bmppickDlg(&parent, TResId(), library, allowFiles, userValue, &slot).Execute();
+    });
+    BitmapPickerFolder().clear();
+    ASSERT_TRUE(MakeDir(program_ + "/bitmaps"));
+    ASSERT_EQ(TDib(16, 8, 1).WriteFile(program_ + "/bitmaps/pump.bmp"), DibError::None);
+    TDib lamp(24, 8, 1);
+    lamp.SetPixelIndex(3, 3, 1);
+    ASSERT_EQ(lamp.WriteFile(program_ + "/bitmaps/lamp.bmp"), DibError::None);
+    const std::string folder = Db().GetProjectFolder();
+    const auto stored = [&] {
+        std::string bytes;
+        for (const char* name : {"/dtb-0F.db3", "/BITMAPS.NAM"}) {
+            std::string file;
+            bytes += ReadWholeFile(folder + name, file) ? file : std::string("(none)");
+            bytes += '|';
+        }
+        return bytes + std::to_string(Db().GetUsedSize());
+    };
+    // A stored bitmap first, so that the table and the names file are there.
+    TQSBitmaps& library = GetBitmapLibrary();
+    ASSERT_EQ(library.AddBitmap(lamp), 1);
+    const std::string before = stored();
+    // Picks the last entry of the name in the picker (a file's comes after the library's).
+    const auto pick = [&](TWindow& window, int button, const char* file) {
+        driver.OnNextDialog([&, file](TDialog& d) {
+            const auto& list = *dynamic_cast<TListBox*>(d.ChildWithId(IDC_PICK_LIST));
+            int row = -1;
+            for (int i = 0; i < list.GetCount(); ++i)
+                if (list.GetString(i) == file)
+                    row = i;
+            ASSERT_GT(row, 1);
+            driver.ClickListItem(d, IDC_PICK_LIST, row);
+            driver.Click(d, IDC_PICK_OK);
+        });
+        driver.Click(window, button);
+    };
+
+    for (bool viaEntry : {false, true}) {
+        SCOPED_TRACE(viaEntry ? "List entry dialog" : "Static bitmap");
+        BitmapElem element = Element();
+        element.SetTag(kTemp);
+        TEditBmpSheet& sheet = Edit(element);
+        TBitmapPage& page = Page(sheet);
+        if (viaEntry) {
+            driver.SelectComboItem(page, IDC_BMP_TYPE, "List");
+            // The entry dialog's own Cancel takes its bitmap back.
+            driver.OnNextDialog([&](TDialog& d) {
+                pick(d, IDC_ENTRY_BITMAP, "pump");
+                EXPECT_TRUE(library.HasBitmap(1));
+                driver.Click(d, IDCANCEL);
+            });
+            driver.Click(page, IDC_BMP_ADD);
+            EXPECT_FALSE(library.HasBitmap(1));
+            EXPECT_TRUE(stored() == before) << "the stored bytes changed";
+            // Its OK hands the bitmap to the sheet, whose Cancel takes it back.
+            driver.OnNextDialog([&](TDialog& d) {
+                driver.Type(d, IDC_ENTRY_VALUE, "4");
+                pick(d, IDC_ENTRY_BITMAP, "pump");
+                driver.Click(d, IDOK);
+            });
+            driver.Click(page, IDC_BMP_ADD);
+            ASSERT_EQ(List(page).GetCount(), 1);
+        } else {
+            pick(page, IDC_BMP_STATIC_BITMAP, "pump");
+        }
+        ASSERT_TRUE(library.HasBitmap(1));
+        EXPECT_EQ(library.GetName(1), "pump");
+        EXPECT_FALSE(stored() == before);
+        driver.Click(sheet, IDCANCEL);
+        EXPECT_EQ(FindSheet(), nullptr);
+        EXPECT_FALSE(library.HasBitmap(1));
+        EXPECT_EQ(library.GetName(1), TQSBitmaps::DefaultName(1));
+        EXPECT_TRUE(stored() == before) << "the stored bytes changed";
+    }
+
+    // Apply keeps what it applied; Cancel after it takes back only what came later.
+    {
+        BitmapElem element = Element();
+        TEditBmpSheet& sheet = Edit(element);
+        pick(Page(sheet), IDC_BMP_STATIC_BITMAP, "pump");
+        driver.Click(sheet, kApplyButton);
+        pick(Page(sheet), IDC_BMP_STATIC_BITMAP, "lamp");  // the library's: nothing added
+        EXPECT_EQ(library.AddedAs(2), 0u);
+        driver.Click(sheet, IDCANCEL);
+        EXPECT_TRUE(library.HasBitmap(1));
+        EXPECT_EQ(element.GetInitialBitmap(), 2);
+    }
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }

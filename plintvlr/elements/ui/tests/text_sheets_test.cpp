@@ -179,23 +179,23 @@ TEST_F(TextSheets, WhatATextLeavesOutIsSaidInTheStatusLine)
         int panelType;
         std::u16string typed;
         const char* kept;
-        const char* said;
+        std::u16string said;
     } cases[] = {
         {kMonoPanel, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5",
-         "Left out U+20AC, U+03A9: characters that cannot be stored"},
-        {15, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5", "Left out U+20AC, U+03A9: characters that cannot be stored"},
+         u"Left out \u20ac, \u03a9: characters that cannot be stored"},
+        {15, u"Ma\u00df5\u20ac\u03a9", "Ma\xdf" "5", u"Left out \u20ac, \u03a9: characters that cannot be stored"},
         {15, u"PUMP STATION 1 LEVEL HIGH", "PUMP STATION 1 LEVEL",
-         "Left out \" HIGH\" (5 characters): the field holds at most 20"},
+         u"Left out \" HIGH\" (5 characters): the field holds at most 20"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.said);
+        SCOPED_TRACE(c.typed.size());
         OpenProject(c.panelType);
         TFormatText element(TRect(0, 0, 0, 0), "", true);
         auto& sheet = Edit<TFormatTextDlg>(element);
         driver.Focus(sheet.TextPage(), IDC_TEXT);
         driver.TypeKeys(c.typed);
         EXPECT_EQ(element.GetText(), c.kept);
-        EXPECT_EQ(status.Text(), c.said);
+        EXPECT_EQ(status.WideText(), c.said);
         driver.Click(sheet, IDOK);
         driver.ProcessEvents();
         EXPECT_EQ(element.GetText(), c.kept);

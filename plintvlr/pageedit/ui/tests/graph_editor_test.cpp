@@ -9,6 +9,7 @@
 
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/tests/hex_bytes.h"
+#include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/elements/font_manager.h"
@@ -1070,6 +1071,51 @@ TEST_F(GraphEditorTest, TheGridSetWithOkIsKeptWhenThePageEditorCloses)
     EXPECT_EQ(dialog->GetDlgItemText(IDC_GRID_UNITY), "6");
     driver.PressKey(VK_ESCAPE);
     driver.ProcessEvents();
+}
+
+// On a project that cannot be written the picker's Remove says the refusal
+// at once: no question about the pages that show the bitmap comes first.
+TEST_F(GraphEditorTest, RemoveOnAReadOnlyProjectRefusesWithoutAskingFirst)
+{
+    MakeProject(9, {{2, kLine}});
+    {
+        // Bitmap 4 stored while the project could be written.
+        adatabase db;
+        ASSERT_EQ(db.OpenProject("PAGES"), 1);
+        const std::vector<std::uint8_t> file = TDib(16, 8, 1).FileBytes();
+        Bytes record{4, 0};
+        record.insert(record.end(), file.begin(), file.end());
+        ASSERT_EQ(db.PutBitmap(4, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+        db.Close();
+    }
+    RegisterControlPictures();
+    RegisterBitmapPickerResources();
+    TReadOnlyFolder readOnly(program_ + "/DBASE/PAGES");
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    driver.AnswerMessageBox(IDOK);  // the opening says the project is read-only
+    Start();
+    ASSERT_TRUE(Db().IsReadOnly());
+    const std::size_t before = driver.MessageBoxes().size();
+    TQSBitmaps& library = GetBitmapLibrary();
+    ASSERT_TRUE(library.HasBitmap(3));
+    auto element = std::make_unique<BitmapElem>(TPoint(200, 2000), TPoint(200, 2000));
+    element->SetInitialBitmap(4);
+    Model().GetElements().Add(std::move(element));
+    int slot = 3;
+    driver.OnNextDialog([&](TDialog& d) {
+        driver.AnswerMessageBox(IDOK);
+        driver.Click(d, IDC_PICK_REMOVE);
+        driver.Click(d, IDCANCEL);
+    });
+    bmppickDlg picker(&Editor(), TResId(), library, false, 1, &slot);
+    picker.Execute();
+    ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+    EXPECT_EQ(driver.MessageBoxes().back().caption, "Could not Delete Record");
+    EXPECT_EQ(driver.MessageBoxes().back().text.find("Remove it from the project?"), std::string::npos);
+    EXPECT_TRUE(library.HasBitmap(3));
+    Model().SetModified(false);
+    library.ClearAll();
 }
 
 TEST_F(GraphEditorTest, RemovingABitmapThatPagesShowAsksFirstAndASaveThenNamesIt)

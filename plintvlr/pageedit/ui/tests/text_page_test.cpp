@@ -4,6 +4,7 @@
 
 #include "plintvlr/shell/tests/shell_fixture.h"
 
+#include "plintvlr/db/atag.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
@@ -188,6 +189,70 @@ TEST_F(TextPageTest, EveryWayOfPlacingAndMovingKeepsTheCharacterCells)
     EXPECT_EQ(OffTheCells(), "");
 }
 
+// A pasted copy never covers text: from every cell of a line, each copy
+// takes the next free place on the cells, and on a page with none left the
+// paste says so and adds nothing.
+TEST_F(TextPageTest, APasteNeverLandsOnText)
+{
+    OpenTextProject();
+    const auto covered = [this] {
+        std::string found;
+        const SizeRectArray& elements = Model().GetElements();
+        for (int i = 0; i < elements.Count(); ++i)
+            for (int j = i + 1; j < elements.Count(); ++j) {
+                const TRect a = elements[i]->GetRect();
+                const TRect b = elements[j]->GetRect();
+                if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                    found += FormatText("%d over %d at x %d; ", j, i, b.left / 20);
+            }
+        return found;
+    };
+    const auto paste = [this] {
+        Canvas().SetFocus();
+        driver.PressKey('V', MK_CONTROL);
+        driver.ProcessEvents();
+    };
+    // Every cell of the top line (a text that would stand out of the screen
+    // there is kept on it, at the right-hand end).
+    for (int column = 0; column < 20; ++column) {
+        SCOPED_TRACE(column);
+        Model().SelectAll();
+        Model().DeleteSelection();
+        PlaceText(column * 6 + 1, 1, "P1A");
+        ASSERT_EQ(Model().GetElements().Count(), 1);
+        Canvas().SetFocus();
+        driver.PressKey('C', MK_CONTROL);
+        for (int n = 0; n < 4; ++n)
+            paste();
+        EXPECT_EQ(Model().GetElements().Count(), 5);
+        EXPECT_EQ(covered(), "");
+        EXPECT_EQ(OffTheCells(), "");
+    }
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+
+    // A full page: three lines of full width and a fourth filled by pastes.
+    Model().SelectAll();
+    Model().DeleteSelection();
+    for (int row = 0; row < 3; ++row)
+        PlaceText(1, row * 9 + 1, "ABCDEFGHIJKLMNOPQRST");
+    PlaceText(1, 28, "XY");
+    Canvas().SetFocus();
+    driver.PressKey('C', MK_CONTROL);
+    for (int n = 0; n < 9; ++n)
+        paste();
+    ASSERT_EQ(Model().GetElements().Count(), 13);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(covered(), "");
+    driver.AnswerMessageBox(IDOK);
+    paste();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text,
+              "The text page has no free place for the pasted copy: it would cover text already there.\n"
+              "Make room on the page and paste again.");
+    EXPECT_EQ(Model().GetElements().Count(), 13);
+    EXPECT_EQ(covered(), "");
+}
+
 // A copy that lay off the cells (pasted from a graphic page, or stored so by
 // an older program) comes onto them when pasted or moved.
 TEST_F(TextPageTest, AnElementOffTheCellsComesBackOnThemWhenMoved)
@@ -269,6 +334,33 @@ TEST_F(TextPageTest, ATagDisplayKeepsItsColumnAndAWidthChangeIsOneStepOfUndo)
     ASSERT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetWidth(), 6);
     EXPECT_EQ(Model().GetElements()[0]->GetRect(), placed);
+}
+
+// A new tag display of a tag with decimal places shows its decimal point at
+// once, as the page shows it once stored and read back.
+TEST_F(TextPageTest, ANewTagDisplayShowsTheDecimalPointOfItsTag)
+{
+    OpenTextProject();
+    atag level;
+    level.SetName("LEVEL");
+    const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+    level.SetAddress(0, register12, 4, kAddressRegister);
+    level.SetDataType(kTypeUnsignedWord);
+    level.SetDecimals(2);
+    ASSERT_TRUE(level.Write(1));
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_ADDTAGDISPLAY));
+    driver.ClickAt(Canvas(), At(1, 10));
+    auto* sheet = dynamic_cast<TTagDisplayDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    const std::string shown = dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetText();
+    EXPECT_EQ(shown, "00000.00");
+    driver.PressKey('S', MK_CONTROL);
+    Editor().OpenPage(Editor().GetCurrentPage());
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetText(), shown);
 }
 
 // The first element of a fresh page (its id the counter's first, 0) is no

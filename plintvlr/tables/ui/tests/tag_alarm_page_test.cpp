@@ -163,9 +163,10 @@ TEST_F(TagEditorTest, DigitalAlarmCodesLoadAndStore)
                 << status;
         EXPECT_EQ(IsChecked(Alarm(), IDC_ALARM_PRINT), c.print);
         EXPECT_EQ(IsChecked(Alarm(), IDC_ALARM_EVENT), c.event);
-        // An event locks "Print Alarm" and the alarm boxes.
+        // An event locks "Print Alarm" and the alarm boxes; without an alarmed status there is nothing to print.
+        const bool alarms = c.boxes[0] || c.boxes[1] || c.boxes[2] || c.boxes[3];
         EXPECT_EQ(Enabled(Alarm(), IDC_ALARM_ON0), !c.event);
-        EXPECT_EQ(Enabled(Alarm(), IDC_ALARM_PRINT), !c.event);
+        EXPECT_EQ(Enabled(Alarm(), IDC_ALARM_PRINT), !c.event && alarms);
         EXPECT_EQ(ControlText(Alarm(), IDC_ALARM_STATUS3), "three");
     }
 
@@ -196,6 +197,56 @@ TEST_F(TagEditorTest, DigitalAlarmCodesLoadAndStore)
     EXPECT_FALSE(IsChecked(Alarm(), IDC_ALARM_ON2));
     Save();
     EXPECT_EQ(StoredDigital(1).GetAlarmCode(), ' ');
+}
+
+// What the page shows of "Print Alarm" is what the tag stores, after every way the box can change.
+TEST_F(TagEditorTest, PrintAlarmShownIsStored)
+{
+    MakeProject(14, 30, 31);
+    Open();
+    TypeName("PA");
+    ChooseType("Single Bit");
+    ChooseChannel("Internal");
+    ShowPage(Alarm());
+    const auto reload = [&] {
+        Save();
+        Editor().OpenTagByName("PA");
+        ShowPage(Alarm());
+    };
+
+    // "Event" forces the tick; taking it off takes the tick away with it, in sight.
+    driver.Click(Alarm(), IDC_ALARM_EVENT);
+    EXPECT_TRUE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+    EXPECT_FALSE(Enabled(Alarm(), IDC_ALARM_PRINT));
+    driver.Click(Alarm(), IDC_ALARM_EVENT);
+    EXPECT_FALSE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+    EXPECT_FALSE(Enabled(Alarm(), IDC_ALARM_PRINT)) << "no status alarms: nothing to print";
+    reload();
+    EXPECT_EQ(StoredDigital(1).GetAlarmCode(), ' ');
+    EXPECT_FALSE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+
+    // An alarmed status offers it; the tick is stored and comes back.
+    driver.Click(Alarm(), IDC_ALARM_ON1);
+    ASSERT_TRUE(Enabled(Alarm(), IDC_ALARM_PRINT));
+    driver.Click(Alarm(), IDC_ALARM_PRINT);
+    reload();
+    EXPECT_EQ(StoredDigital(1).GetAlarmCode(), 'B');
+    EXPECT_TRUE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+
+    // Taking the last alarm off clears the tick that the blank code could not keep.
+    driver.Click(Alarm(), IDC_ALARM_ON1);
+    EXPECT_FALSE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+    EXPECT_FALSE(Enabled(Alarm(), IDC_ALARM_PRINT));
+    reload();
+    EXPECT_EQ(StoredDigital(1).GetAlarmCode(), ' ');
+    EXPECT_FALSE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+
+    // An event stored prints, and shows so.
+    driver.Click(Alarm(), IDC_ALARM_EVENT);
+    reload();
+    EXPECT_EQ(StoredDigital(1).GetAlarmCode(), 'O');
+    EXPECT_TRUE(IsChecked(Alarm(), IDC_ALARM_PRINT));
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 TEST_F(TagEditorTest, TooManyAlarmsAndRecipeDigitalTags)
