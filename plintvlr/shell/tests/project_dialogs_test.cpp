@@ -14,6 +14,8 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
+#include "platform/base/file_sync.h"
+#include "platform/base/files.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window_api.h"
 
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -829,6 +832,78 @@ TEST_F(ProjectDialogsTest, ThePreviewOfAnOldProjectShowsItsModel)
     EXPECT_EQ(shown, "Quellstor KA/3.07");
     EXPECT_FALSE(std::filesystem::exists(Dbase() + "/OLD/dtb-08.db3"));
     EXPECT_EQ(Db().GetName(), "LINE1");
+}
+
+// Every opening names its project in the profile on the disk at once: a
+// program killed afterwards, without Exit, starts again on the project that
+// was open, not on the one the profile named before.
+TEST_F(ProjectDialogsTest, EveryOpeningNamesItsProjectForTheNextStart)
+{
+    StartOn("LINE1", 14);
+    MakeProject("KA1", 16);
+    std::filesystem::copy_file(MakeImage("SRC", 16, "5.1.0"), program_ + "/src.dtb");
+    const std::string profileFile = profile_ + "/PLINTVLR.INI";
+    struct Opening {
+        const char* what;
+        UINT command;
+        std::function<void(TDialog&)> answer;
+        const char* named;  // the project the profile names afterwards
+    };
+    const Opening openings[] = {
+        {"Open Project", CM_OPENPROJECT,
+         [&](TDialog& dialog) {
+             driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "KA1");
+             driver.Click(dialog, IDC_OPEN_OK);
+         },
+         "KA1"},
+        {"New Project", CM_NEWPROJECT,
+         [&](TDialog& dialog) {
+             Retype(dialog, IDC_PROJECT_NAME, "NEW1");
+             driver.Click(dialog, IDOK);
+         },
+         "NEW1"},
+        {"Open DTB File", CM_OPENDTBFILE,
+         [&](TDialog& dialog) {
+             driver.AnswerFileDialog("src.dtb");
+             driver.Click(dialog, IDC_DTB_BROWSE);
+             Retype(dialog, IDC_DTB_DESTINATION, "FILLED");
+             driver.AnswerMessageBox(IDYES);
+             driver.Click(dialog, IDOK);
+         },
+         "FILLED"},
+        // The copy is left on the disk; the project open stays the one named.
+        {"Save As", CM_SAVEPROJECTAS,
+         [&](TDialog& dialog) {
+             Retype(dialog, IDC_PROJECT_NAME, "COPY1");
+             driver.Click(dialog, IDOK);
+         },
+         "FILLED"},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.what);
+        SetProfile("DATABASE", "DatabaseName", "LINE1");
+        SetProfile("DATABASE", "DatabasePath", "");
+        FileFaults::CountChanges();
+        driver.OnNextDialog(opening.answer);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), opening.command));
+        EXPECT_EQ(Db().GetName(), opening.named);
+        EXPECT_EQ(Profile("DATABASE", "DatabaseName"), opening.named);
+        EXPECT_EQ(Profile("DATABASE", "DatabasePath"), adatabase::ProjectFolderFor(opening.named));
+        // On the disk, not only written: a power failure now would keep it.
+        EXPECT_FALSE(FileFaults::Unsynced(profileFile));
+        FileFaults::Reset();
+    }
+
+    // Killed now: the profile is what the disk holds; the next start opens
+    // the project that was open.
+    std::string killedProfile;
+    ASSERT_TRUE(ReadWholeFile(profileFile, killedProfile));
+    End();
+    _QSglobals.NewDatabase();
+    ASSERT_TRUE(WriteWholeFile(profileFile, killedProfile));
+    Start();
+    EXPECT_EQ(Db().GetName(), "FILLED");
+    EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - FILLED");
 }
 
 }  // namespace
