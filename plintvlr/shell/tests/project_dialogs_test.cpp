@@ -20,7 +20,10 @@
 #include "platform/ui/window_api.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -904,6 +907,65 @@ TEST_F(ProjectDialogsTest, EveryOpeningNamesItsProjectForTheNextStart)
     Start();
     EXPECT_EQ(Db().GetName(), "FILLED");
     EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - FILLED");
+}
+
+// Keys typed at once after a command that opens a dialog are the dialog's:
+// the desktop hands them to the frame until the dialog has the keyboard,
+// and none of them is lost on the way. The command comes by its key, or as
+// its menu item sends it; the keys wait in the program's queue meanwhile.
+TEST_F(ProjectDialogsTest, KeysTypedAtOnceAfterACommandReachItsDialog)
+{
+    StartOn("LINE1", 14);
+    MakeProject("KA1", 16);
+    struct Case {
+        const char* what;
+        UINT command;
+        Qt::Key key;  // with Ctrl, the command's own key; none: the menu's
+        int field;
+        const char* typed;
+        const char* shown;  // what the field shows afterwards
+    };
+    const Case cases[] = {
+        {"New Project", CM_NEWPROJECT, Qt::Key_N, IDC_PROJECT_NAME, "QPA1", "QPA1"},
+        {"Save As", CM_SAVEPROJECTAS, Qt::Key_unknown, IDC_PROJECT_NAME, "QSV1", "QSV1"},
+        {"Open DTB File", CM_OPENDTBFILE, Qt::Key_unknown, IDC_DTB_SOURCE, "MQ4", "MQ4"},
+        {"Open Project", CM_OPENPROJECT, Qt::Key_O, IDC_PROJECT_LIST, "KA", "KA1"},
+    };
+    QWindow* frameWindow = Frame().GetWidget()->windowHandle();
+    ASSERT_NE(frameWindow, nullptr);
+    auto post = [&](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+        QCoreApplication::postEvent(frameWindow, new QKeyEvent(type, key, mods, text));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = "(no dialog)";
+        bool focused = false;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            focused = GetFocus() == driver.Control(dialog, c.field)->GetHandle();
+            shown = Text(dialog, c.field);
+            driver.Click(dialog, IDCANCEL);
+        });
+        if (c.key != Qt::Key_unknown) {
+            post(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, {});
+            post(QEvent::KeyPress, c.key, Qt::ControlModifier, {});
+            post(QEvent::KeyRelease, c.key, Qt::ControlModifier, {});
+            post(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, {});
+        }
+        for (const char* at = c.typed; *at; ++at) {
+            const QString letter(QChar::fromLatin1(*at));
+            const auto key = static_cast<Qt::Key>(letter.toUpper().at(0).unicode());
+            const Qt::KeyboardModifiers mods = letter.at(0).isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            post(QEvent::KeyPress, key, mods, letter);
+            post(QEvent::KeyRelease, key, mods, letter);
+        }
+        if (c.key == Qt::Key_unknown)
+            Frame().SendMessage(WM_COMMAND, c.command);
+        driver.ProcessEvents();
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(Db().GetName(), "LINE1");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 }  // namespace
