@@ -867,8 +867,7 @@ TEST_F(ProjectDialogsTest, EveryOpeningNamesItsProjectForTheNextStart)
          "NEW1"},
         {"Open DTB File", CM_OPENDTBFILE,
          [&](TDialog& dialog) {
-             driver.AnswerFileDialog("src.dtb");
-             driver.Click(dialog, IDC_DTB_BROWSE);
+             Retype(dialog, IDC_DTB_SOURCE, program_ + "/src.dtb");
              Retype(dialog, IDC_DTB_DESTINATION, "FILLED");
              driver.AnswerMessageBox(IDYES);
              driver.Click(dialog, IDOK);
