@@ -652,8 +652,9 @@ void TWindowBridge::PrepareNativePaint(TWindow& window)
 bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
 {
     // A key the desktop hands to a window behind a modal dialog (without a
-    // window manager the keyboard stays where it was) waits, as the mouse
-    // does: it reaches neither that window nor the shortcuts around it.
+    // window manager the keyboard stays where it was) reaches neither that
+    // window nor the shortcuts around it: it is the dialog's (the type-ahead
+    // filter hands it over), or, before any dialog has run, nobody's.
     if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
         BehindModalDialog(target))
         return true;
