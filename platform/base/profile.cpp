@@ -1,5 +1,6 @@
 #include "platform/base/profile.h"
 
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/base/profile_text.h"
@@ -124,6 +125,23 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     if (!changed)
         return true;
     return ReplaceWholeFile(where.path, text.Text());
+}
+
+BOOL WritePrivateProfileKeysDurably(const char* section,
+                                    std::initializer_list<std::pair<const char*, const char*>> keys, const char* file)
+{
+    if (!file || !*file || !section)
+        return false;
+    Location where = Locate(file);
+    std::string contents;
+    if (!LoadContents(where, contents))
+        return false;
+    ProfileText text(contents);
+    for (const auto& [key, value] : keys) {
+        if (!key || !value || !text.Set(section, key, value))
+            return false;
+    }
+    return ReplaceWholeFileSynced(where.path, text.Text());
 }
 
 TProfile::TProfile(const char* section, const char* file)

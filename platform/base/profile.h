@@ -17,8 +17,10 @@
 
 #include "platform/base/win_types.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
 // Copies the value of `key` in `section` into `buffer`, or the default (null
 // counts as "") when the file, section or key is absent. At most size - 1
@@ -42,6 +44,13 @@ int GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
 // when the file cannot be read or written, or when a name cannot be held by
 // the syntax (see ProfileText::Set); the file is then unchanged.
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value, const char* file);
+
+// Sets several keys of one section in one replacement of the file, and
+// returns only once the file is on the disk: for values that must outlive
+// whatever ends the program (a kill, a power failure) from the moment they
+// are written. False, with the file unchanged, as WritePrivateProfileString.
+BOOL WritePrivateProfileKeysDurably(const char* section,
+                                    std::initializer_list<std::pair<const char*, const char*>> keys, const char* file);
 
 // One profile file read once, for a reader that asks many keys of it at one
 // time (the start-up settings, the button styles): one file read instead of

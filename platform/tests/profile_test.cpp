@@ -1,5 +1,6 @@
 #include "platform/base/profile.h"
 
+#include "platform/base/file_sync.h"
 #include "platform/base/files.h"
 #include "platform/tests/scoped_env.h"
 
@@ -264,6 +265,35 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheFileAsItWas)
     EXPECT_FALSE(WritePrivateProfileString("APP", "FrameX", "1", "PLINTVLR.INI"));
     FileFaults::Reset();
     EXPECT_EQ(Contents(ProfileDir() + "/PLINTVLR.INI"), kSettings);
+    EXPECT_EQ(ListDir(ProfileDir()), std::vector<std::string>{"PLINTVLR.INI"});
+}
+
+// Keys written durably are one write, on the disk when it returns; a key
+// the syntax cannot hold or a failed write leaves the file as it was.
+TEST_F(ProfileTest, KeysWrittenDurablyAreOneWriteOnTheDisk)
+{
+    const std::string file = ProfileDir() + "/PLINTVLR.INI";
+    ASSERT_TRUE(WriteWholeFile(file, kSettings));
+    FileFaults::CountChanges();
+    ASSERT_TRUE(WritePrivateProfileKeysDurably("DATABASE", {{"DatabaseName", "PUMPS"}, {"DatabasePath", "/p/PUMPS"}},
+                                               "PLINTVLR.INI"));
+    EXPECT_FALSE(FileFaults::Unsynced(file));
+    char value[32] = {};
+    GetPrivateProfileString("DATABASE", "DatabasePath", "", value, sizeof value, "PLINTVLR.INI");
+    EXPECT_STREQ(value, "/p/PUMPS");
+    EXPECT_EQ(GetPrivateProfileInt("APP", "FrameX", 0, "PLINTVLR.INI"), 120);
+    const std::string written = Contents(file);
+    FileFaults::Reset();
+
+    EXPECT_FALSE(WritePrivateProfileKeysDurably("DATABASE", {{"DatabaseName", "OTHER"}, {"Bad=Key", "x"}},
+                                                "PLINTVLR.INI"));
+    FileFaults::FailWrite(1);
+    EXPECT_FALSE(WritePrivateProfileKeysDurably("DATABASE", {{"DatabaseName", "OTHER"}}, "PLINTVLR.INI"));
+    FileFaults::Reset();
+    FileFaults::FailSync(1);
+    EXPECT_FALSE(WritePrivateProfileKeysDurably("DATABASE", {{"DatabaseName", "OTHER"}}, "PLINTVLR.INI"));
+    FileFaults::Reset();
+    EXPECT_EQ(Contents(file), written);
     EXPECT_EQ(ListDir(ProfileDir()), std::vector<std::string>{"PLINTVLR.INI"});
 }
 

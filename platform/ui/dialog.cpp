@@ -324,6 +324,7 @@ bool TDialog::CreateTemplateControls(const TDialogTemplate& t, const TDialogUnit
 
 int TDialog::Execute()
 {
+    TWindowBridge::SendTypedAheadKeysToModalDialogs();
     modal_ = true;
     ending_ = false;
     returnValue_ = IDCANCEL;

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -332,6 +333,55 @@ bool BehindModalDialog(const TWindow& window)
     return true;
 }
 
+// Whether `object`, a widget or a window of the desktop, lies outside the
+// modal widget, behind it.
+bool LiesBehindModal(QObject* object, const QWidget* modal)
+{
+    const QWidget* widget = qobject_cast<QWidget*>(object);
+    if (!widget) {
+        auto* window = qobject_cast<QWindow*>(object);
+        if (!window)
+            return false;
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.begin(), windows.end(),
+                                        [window](const QWidget* w) { return w->windowHandle() == window; });
+        if (found == windows.end())
+            return false;
+        widget = *found;
+    }
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w == modal)
+            return false;
+    }
+    return true;
+}
+
+// Keys typed at once after a command that opens a modal dialog are the
+// dialog's. The desktop hands them to the window that had the keyboard when
+// they were typed (the frame, until the window manager activates the dialog;
+// without a window manager, always), and Qt drops the keys of a window
+// behind a modal one. They go, in the order typed, to the control that has
+// the dialog's focus, as a keyboard's queue gives them to the window that
+// has the focus when they are read.
+class TypeAheadFilter : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || QApplication::activePopupWidget() || !LiesBehindModal(object, modal))
+            return false;
+        auto* ke = static_cast<QKeyEvent*>(event);
+        QWidget* target = modal->focusWidget() ? modal->focusWidget() : modal;
+        QKeyEvent typed(ke->type(), ke->key(), ke->modifiers(), ke->nativeScanCode(), ke->nativeVirtualKey(),
+                        ke->nativeModifiers(), ke->text(), ke->isAutoRepeat(), static_cast<quint16>(ke->count()));
+        QCoreApplication::sendEvent(target, &typed);
+        ke->accept();
+        return true;
+    }
+};
+
 // Whether a dialog around the window takes Alt and the letter: it is then
 // that dialog's, not the frame's menu bar's (nor a button's own shortcut).
 bool DialogTakesMnemonic(TWindow& window, UINT letter)
@@ -607,8 +657,9 @@ void TWindowBridge::PrepareNativePaint(TWindow& window)
 bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
 {
     // A key the desktop hands to a window behind a modal dialog (without a
-    // window manager the keyboard stays where it was) waits, as the mouse
-    // does: it reaches neither that window nor the shortcuts around it.
+    // window manager the keyboard stays where it was) reaches neither that
+    // window nor the shortcuts around it: it is the dialog's (the type-ahead
+    // filter hands it over), or, before any dialog has run, nobody's.
     if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_CHAR) &&
         BehindModalDialog(target))
         return true;
@@ -627,6 +678,17 @@ bool TWindowBridge::PreProcess(TWindow& target, MSG& msg)
             return false;
     }
     return false;
+}
+
+void TWindowBridge::SendTypedAheadKeysToModalDialogs()
+{
+    // One filter for the application, made with it and gone with it.
+    static QPointer<QObject> installed;
+    if (installed || !qApp)
+        return;
+    installed = new TypeAheadFilter;
+    installed->setParent(qApp);
+    qApp->installEventFilter(installed);
 }
 
 Qt::KeyboardModifiers TWindowBridge::CurrentModifiers()

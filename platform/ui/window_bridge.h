@@ -36,6 +36,10 @@ public:
     static bool WheelsNatively(const TWindow& window);
     // Runs the PreProcessMsg chain for a message about to be dispatched.
     static bool PreProcess(TWindow& target, MSG& msg);
+    // From now on, keys the desktop hands to a window behind a running
+    // modal dialog go to the control that has the dialog's focus: typed
+    // before the dialog had the keyboard, they were typed for it.
+    static void SendTypedAheadKeysToModalDialogs();
 
     // Keyboard modifiers and mouse buttons of the input being handled.
     static Qt::KeyboardModifiers CurrentModifiers();

@@ -103,8 +103,11 @@ void qsGlobals::WriteProjectSettings()
     const std::string file = ProfileFile();
     const std::string section = Str(kStrSectionDatabase);
     const std::string name = GetDatabase().GetName().substr(0, 32);
-    WritePrivateProfileString(section.c_str(), Str(kStrKeyDatabaseName), name.c_str(), file.c_str());
-    WritePrivateProfileString(section.c_str(), Str(kStrKeyDatabasePath), projectDirectory_.c_str(), file.c_str());
+    // The name and its folder are one write, on the disk when this returns.
+    WritePrivateProfileKeysDurably(
+        section.c_str(),
+        {{Str(kStrKeyDatabaseName), name.c_str()}, {Str(kStrKeyDatabasePath), projectDirectory_.c_str()}},
+        file.c_str());
 }
 
 void qsGlobals::WriteSettings()
@@ -162,6 +165,12 @@ int qsGlobals::LoadSettings()
 void qsGlobals::ReloadProjectData()
 {
     adatabase& db = GetDatabase();
+    // Every opening of a project comes here (a start, New, Open, Open DTB
+    // File, Save As): the profile names the project open now at once, so
+    // that whatever ends the program, a kill included, its next start opens
+    // this project and says what its opening had to put right.
+    if (db.IsOpen())
+        WriteProjectSettings();
     ProjectHooks& hooks = GetProjectHooks();
     GetCbList().Load(db);
     GetOvList().Load(db);

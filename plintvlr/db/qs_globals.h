@@ -42,10 +42,14 @@ public:
 
     static int GetPanelLimit(int panelType, int kind);
 
+    // Section "DATABASE": the open project's name and folder, on the disk
+    // when it returns.
     void WriteProjectSettings();
     void WriteSettings();
     // Start-up: 1 when a project is open afterwards, else 0.
     int LoadSettings();
+    // After a project was opened: its lists are loaded, and the profile names
+    // it for the next start. With no project open, only the lists go.
     void ReloadProjectData();
     void LoadStyleBitmaps(const char* profile, char prefix);
 

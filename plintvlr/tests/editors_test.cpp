@@ -42,6 +42,10 @@
 #include "plintvlr/tables/ui/msgbrw.h"
 #include "platform/ui/dialog_template.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/atag.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/remote_address.h"
+#include "plintvlr/shell/controls/value_edit.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
@@ -50,6 +54,7 @@
 #include "plintvlr/elements/element_kind.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/tables/ui/dualwin.h"
 #include "plintvlr/tables/ui/editmsg_dlg.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/list_box.h"
@@ -382,6 +387,55 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     driver.ProcessEvents();
     EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Escape closed the editor chosen";
     EXPECT_NE(Client().GetEditor(TEditorKind::CommsBlocks), nullptr);
+}
+
+// A new record starts where the editor opens, whichever field had the
+// focus when New was chosen: the keys that filled the first record fill the
+// next one the same way (after New Comms Block they went from Type on). A
+// new message table starts in the value of the blank row it opens with.
+TEST_F(EditorListsTest, NewRecordPutsTheFocusWhereTheEditorOpens)
+{
+    StartProgram();
+    {
+        // A recipe tag, so that the recipe group editor takes group names.
+        std::uint32_t id = 0;
+        ASSERT_TRUE(_QSglobals.GetDatabase().GetAnalogRegistry()->Add("SPEED", id));
+        atag speed;
+        speed.SetName("SPEED");
+        const std::uint8_t reg[] = {1, 0, 0, 0};
+        speed.SetAddress(0, reg, 4, kAddressRegister);
+        speed.SetRecipeTag(true);
+        ASSERT_TRUE(speed.Write(id));
+    }
+    int checked = 0;
+    for (const EditorCase& e : kTableEditors) {
+        SCOPED_TRACE(e.name);
+        ASSERT_NE(Open(e), nullptr);
+        if (driver.OpenMenuItem(Frame(), CM_NEWRECORD) & MF_GRAYED) {
+            CloseEditor(driver, Client(), e);
+            continue;  // an editor of one record has no New
+        }
+        const HWND first = GetFocus();
+        TWindow* opened = GetWindowPtr(first);
+        ASSERT_TRUE(opened && opened->IsChildOf(Client().GetEditorHost(e.kind)));
+        driver.PressKey(VK_TAB);
+        ASSERT_NE(GetFocus(), first) << "Tab moved on";
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        driver.ProcessEvents();
+        HWND expected = first;
+        if (auto* tables = dynamic_cast<editmsg_Dlg*>(Client().GetEditor(e.kind))) {
+            TWindow* valueEdit = tables->GetRowWindow()->GetValueEdit();
+            ASSERT_NE(valueEdit, nullptr);
+            expected = valueEdit->GetHandle();
+        }
+        TWindow* focus = GetWindowPtr(GetFocus());
+        EXPECT_EQ(GetFocus(), expected) << "focus on " << (focus ? focus->GetId() : -1) << ", opened on "
+                                        << opened->GetId();
+        ++checked;
+        CloseEditor(driver, Client(), e);
+    }
+    EXPECT_EQ(checked, 5);
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 // The letters every dialog template of the program marks, held against each

@@ -86,6 +86,9 @@ struct CommandCase {
     // The editors show after a refusal what they showed before; not for the
     // commands that close the project's editors before they write.
     bool sameScreen = true;
+    // Dialogs the next start shows on the project the command left open: a
+    // new project asks for its protocol, as it did when it was made.
+    int askedAtStart = 0;
 };
 
 // The paths whose bytes differ, or that only one of the two holds.
@@ -580,7 +583,7 @@ const std::vector<CommandCase> kCommands = {
     {"RecipeGroupDelete", ShowWash, DeleteRecord},
     // The sheet shows the page whose store was refused.
     {"SystemSettings", ChangeSettings, SettingsOk, 0, {{}}, false},
-    {"NewProject", NoChange, NewProject, 0, {{"Plintorvaler Database Problem"}}, false},
+    {"NewProject", NoChange, NewProject, 0, {{"Plintorvaler Database Problem"}}, false, 1},
     {"SaveAs", NoChange, SaveAs, 0, {{"Save As Error"}, {"Plintorvaler Database Problem"}}, false},
     {"OpenDtbFile", NoChange, OpenDtbFile, 1, {{"Application Message"}, {"Plintorvaler Database Problem"}}, false},
 };
@@ -712,6 +715,8 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
     // The program started again on what was stored finds nothing to say.
     const std::size_t told = boxes.size();
     End();
+    for (int i = 0; i < c.askedAtStart; ++i)
+        driver.OnNextDialog([this](TDialog& dialog) { driver.Click(dialog, IDCANCEL); });
     Start();
     EXPECT_EQ(boxes.size(), told) << boxes.back().text;
     End();

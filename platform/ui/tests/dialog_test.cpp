@@ -12,6 +12,7 @@
 #include "platform/ui/controls/static.h"
 #include "platform/ui/controls/up_down.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/frame_window.h"
 #include "platform/ui/testing/test_driver.h"
 #include "platform/ui/validators.h"
 #include "platform/ui/window_api.h"
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -953,6 +955,44 @@ TEST(ModalDialogTest, KeysTypedBeforeTheDialogIsUpGoToItsFirstField)
     ASSERT_TRUE(watch.shown);
     EXPECT_EQ(name, "QA");
     EXPECT_EQ(kind, "Slow");
+}
+
+// Keys typed at once after the command that opens a dialog reach the
+// desktop's window that had the keyboard (here a frame, as on a desktop
+// whose window manager activates the dialog late, or has none); Qt drops
+// the keys of a window behind a modal one. They are the dialog's, in the
+// order typed; the frame's own controls get none of them.
+TEST(ModalDialogTest, KeysTheFrameGetsWhileTheDialogComesUpAreTheDialogs)
+{
+    TNameFirstDlg::RegisterTemplate();
+    TTestDriver driver;
+    TFrameWindow frame(nullptr, "Frame");
+    auto* field = new TEdit(&frame, 1, "", 10, 10, 100, 20, 20);
+    driver.Show(frame);
+    field->SetFocus();
+    driver.ProcessEvents();
+    QWindow* desktopWindow = frame.GetWidget()->windowHandle();
+    ASSERT_NE(desktopWindow, nullptr);
+    for (const char* text : {"Q", "P", "A", "1"}) {
+        const QString letter = QString::fromLatin1(text);
+        const auto key = static_cast<Qt::Key>(letter.at(0).unicode());
+        const Qt::KeyboardModifiers mods = letter.at(0).isLetter() ? Qt::ShiftModifier : Qt::NoModifier;
+        QCoreApplication::postEvent(desktopWindow, new QKeyEvent(QEvent::KeyPress, key, mods, letter));
+        QCoreApplication::postEvent(desktopWindow, new QKeyEvent(QEvent::KeyRelease, key, mods, letter));
+    }
+    TNameFirstDlg dialog;
+    std::string name;
+    driver.OnNextDialog([&](TDialog& d) {
+        name = d.GetDlgItemText(IDC_NAME);
+        driver.Click(d, IDCANCEL);
+    });
+    dialog.Execute();
+    EXPECT_EQ(name, "QPA1");
+    EXPECT_EQ(field->GetWindowText(), "");
+    // With the dialog gone the frame's keys are its own again.
+    QCoreApplication::postEvent(desktopWindow, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    driver.ProcessEvents();
+    EXPECT_EQ(field->GetWindowText(), "x");
 }
 
 TEST(ModalDialogTest, NestedModalDialogsAnswerInTurn)

@@ -320,7 +320,8 @@ TEST(AcceleratorTest, TheFrameKeysWaitWhileABoxIsUp)
         popupDuringBox = driver.OpenPopupText();
         driver.CloseMenus();
         // A desktop without a window manager may leave the keyboard with
-        // the frame: its keys wait all the same.
+        // the frame: its keys are the box's all the same, none of them the
+        // frame's.
         QWidget* behind = frame.pane->GetWidget();
         QTest::keyClick(behind, Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(behind, Qt::Key_PageDown);

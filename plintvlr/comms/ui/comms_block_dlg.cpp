@@ -616,6 +616,10 @@ void TCommsBlockDlg::CmNewRecord()
     }
     ShowBlock(number);
     SayNumbersPassedOver(number);
+    // The new block is filled in from where the editor opens, whichever
+    // field had the focus (a save leaves it on Type): the same keys make the
+    // same block.
+    FocusControl(FirstFocus());
 }
 
 void TCommsBlockDlg::CmDeleteRecord()

@@ -14,11 +14,16 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
+#include "platform/base/file_sync.h"
+#include "platform/base/files.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window_api.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -28,6 +33,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -840,6 +846,136 @@ TEST_F(ProjectDialogsTest, ThePreviewOfAnOldProjectShowsItsModel)
     EXPECT_EQ(shown, "Quellstor KA/3.07");
     EXPECT_FALSE(std::filesystem::exists(Dbase() + "/OLD/dtb-08.db3"));
     EXPECT_EQ(Db().GetName(), "LINE1");
+}
+
+// Every opening names its project in the profile on the disk at once: a
+// program killed afterwards, without Exit, starts again on the project that
+// was open, not on the one the profile named before.
+TEST_F(ProjectDialogsTest, EveryOpeningNamesItsProjectForTheNextStart)
+{
+    StartOn("LINE1", 14);
+    MakeProject("KA1", 16);
+    std::filesystem::copy_file(MakeImage("SRC", 16, "5.1.0"), program_ + "/src.dtb");
+    const std::string profileFile = profile_ + "/PLINTVLR.INI";
+    struct Opening {
+        const char* what;
+        UINT command;
+        std::function<void(TDialog&)> answer;
+        const char* named;  // the project the profile names afterwards
+    };
+    const Opening openings[] = {
+        {"Open Project", CM_OPENPROJECT,
+         [&](TDialog& dialog) {
+             driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "KA1");
+             driver.Click(dialog, IDC_OPEN_OK);
+         },
+         "KA1"},
+        {"New Project", CM_NEWPROJECT,
+         [&](TDialog& dialog) {
+             Retype(dialog, IDC_PROJECT_NAME, "NEW1");
+             driver.Click(dialog, IDOK);
+         },
+         "NEW1"},
+        {"Open DTB File", CM_OPENDTBFILE,
+         [&](TDialog& dialog) {
+             Retype(dialog, IDC_DTB_SOURCE, program_ + "/src.dtb");
+             Retype(dialog, IDC_DTB_DESTINATION, "FILLED");
+             driver.AnswerMessageBox(IDYES);
+             driver.Click(dialog, IDOK);
+         },
+         "FILLED"},
+        // The copy is left on the disk; the project open stays the one named.
+        {"Save As", CM_SAVEPROJECTAS,
+         [&](TDialog& dialog) {
+             Retype(dialog, IDC_PROJECT_NAME, "COPY1");
+             driver.Click(dialog, IDOK);
+         },
+         "FILLED"},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.what);
+        SetProfile("DATABASE", "DatabaseName", "LINE1");
+        SetProfile("DATABASE", "DatabasePath", "");
+        FileFaults::CountChanges();
+        driver.OnNextDialog(opening.answer);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), opening.command));
+        EXPECT_EQ(Db().GetName(), opening.named);
+        EXPECT_EQ(Profile("DATABASE", "DatabaseName"), opening.named);
+        EXPECT_EQ(Profile("DATABASE", "DatabasePath"), adatabase::ProjectFolderFor(opening.named));
+        // On the disk, not only written: a power failure now would keep it.
+        EXPECT_FALSE(FileFaults::Unsynced(profileFile));
+        FileFaults::Reset();
+    }
+
+    // Killed now: the profile is what the disk holds; the next start opens
+    // the project that was open.
+    std::string killedProfile;
+    ASSERT_TRUE(ReadWholeFile(profileFile, killedProfile));
+    End();
+    _QSglobals.NewDatabase();
+    ASSERT_TRUE(WriteWholeFile(profileFile, killedProfile));
+    Start();
+    EXPECT_EQ(Db().GetName(), "FILLED");
+    EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - FILLED");
+}
+
+// Keys typed at once after a command that opens a dialog are the dialog's:
+// the desktop hands them to the frame until the dialog has the keyboard,
+// and none of them is lost on the way. The command comes by its key, or as
+// its menu item sends it; the keys wait in the program's queue meanwhile.
+TEST_F(ProjectDialogsTest, KeysTypedAtOnceAfterACommandReachItsDialog)
+{
+    StartOn("LINE1", 14);
+    MakeProject("KA1", 16);
+    struct Case {
+        const char* what;
+        UINT command;
+        Qt::Key key;  // with Ctrl, the command's own key; none: the menu's
+        int field;
+        const char* typed;
+        const char* shown;  // what the field shows afterwards
+    };
+    const Case cases[] = {
+        {"New Project", CM_NEWPROJECT, Qt::Key_N, IDC_PROJECT_NAME, "QPA1", "QPA1"},
+        {"Save As", CM_SAVEPROJECTAS, Qt::Key_unknown, IDC_PROJECT_NAME, "QSV1", "QSV1"},
+        {"Open DTB File", CM_OPENDTBFILE, Qt::Key_unknown, IDC_DTB_SOURCE, "MQ4", "MQ4"},
+        {"Open Project", CM_OPENPROJECT, Qt::Key_O, IDC_PROJECT_LIST, "KA", "KA1"},
+    };
+    QWindow* frameWindow = Frame().GetWidget()->windowHandle();
+    ASSERT_NE(frameWindow, nullptr);
+    auto post = [&](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers mods, const QString& text) {
+        QCoreApplication::postEvent(frameWindow, new QKeyEvent(type, key, mods, text));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string shown = "(no dialog)";
+        bool focused = false;
+        driver.OnNextDialog([&](TDialog& dialog) {
+            focused = GetFocus() == driver.Control(dialog, c.field)->GetHandle();
+            shown = Text(dialog, c.field);
+            driver.Click(dialog, IDCANCEL);
+        });
+        if (c.key != Qt::Key_unknown) {
+            post(QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier, {});
+            post(QEvent::KeyPress, c.key, Qt::ControlModifier, {});
+            post(QEvent::KeyRelease, c.key, Qt::ControlModifier, {});
+            post(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier, {});
+        }
+        for (const char* at = c.typed; *at; ++at) {
+            const QString letter(QChar::fromLatin1(*at));
+            const auto key = static_cast<Qt::Key>(letter.toUpper().at(0).unicode());
+            const Qt::KeyboardModifiers mods = letter.at(0).isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+            post(QEvent::KeyPress, key, mods, letter);
+            post(QEvent::KeyRelease, key, mods, letter);
+        }
+        if (c.key == Qt::Key_unknown)
+            Frame().SendMessage(WM_COMMAND, c.command);
+        driver.ProcessEvents();
+        EXPECT_TRUE(focused);
+        EXPECT_EQ(shown, c.shown);
+    }
+    EXPECT_EQ(Db().GetName(), "LINE1");
+    EXPECT_TRUE(driver.MessageBoxes().empty());
 }
 
 }  // namespace

@@ -649,9 +649,27 @@ bool editmsg_Dlg::CanClose()
     return TMDIDialog::CanClose();
 }
 
+bool editmsg_Dlg::HoldsNothingNew()
+{
+    if (!Trimmed(name_->GetWindowText()).empty())
+        return false;
+    if (SelectedType() != kMsgTypeUnsignedWord || ShownDecimals() != 0)
+        return false;
+    // A value or text still being typed counts.
+    rows_->CommitEdits();
+    for (const TShownRow& row : ShownRows()) {
+        if (!StripBlanks(row.value).empty() || !row.text.empty())
+            return false;
+    }
+    return true;
+}
+
 bool editmsg_Dlg::AskToSave()
 {
-    if (!modified_)
+    // A new table touched and emptied again (a name typed and deleted, the
+    // blank row clicked) holds nothing to save: it is dropped unasked, as an
+    // untouched one is, and never stops the engineer with a save it refuses.
+    if (!modified_ || (number_ == -1 && HoldsNothingNew()))
         return true;
     const int answer = TApp::MessageBox(nullptr, GetHandle(), Str(kStrMsgAskSave), Str(kStrMsgAskSaveCaption),
                                         MB_YESNOCANCEL | MB_ICONQUESTION);

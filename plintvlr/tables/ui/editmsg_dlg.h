@@ -108,6 +108,10 @@ private:
     // Yes saves (and answers whether it did), No goes on, Cancel stops:
     // true when the caller may drop the shown table.
     bool AskToSave();
+    // Whether the shown table holds nothing but what a new table starts
+    // with: no name, Unsigned Word, no decimal places, rows without values
+    // or texts (a value or text being typed counts).
+    bool HoldsNothingNew();
     void StartNewTable();
     // Asks before a change to Digital drops the rows after the fourth of
     // `rows`; true when none would go or the engineer agrees.

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -514,6 +515,111 @@ TEST_F(MessageTableTest, OpeningFromTheBrowserAsksAndCancelKeepsTheTable)
     driver.ProcessEvents();
     EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "Beta");
     EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha2", "Beta"}));
+}
+
+// A new table touched and emptied again holds nothing to save: another
+// table is opened from the browser, and New starts afresh, without a
+// question and without a save that refuses the missing name. A new table
+// that still holds something is asked about.
+TEST_F(MessageTableTest, ANewTableEmptiedAgainIsLeftUnasked)
+{
+    StartWith({{"Alpha", kMsgTypeUnsignedWord, 0, {{1, "a"}}}, {"Beta", kMsgTypeUnsignedWord, 0, {{2, "b"}}}});
+    editmsg_Dlg& e = Open();
+    msgbrw& browser = Browser(e);
+    struct Case {
+        const char* what;
+        std::function<void()> touch;
+    };
+    const Case cases[] = {
+        {"a name typed and deleted",
+         [&] {
+             driver.Focus(e, IDC_MSG_NAME);
+             driver.TypeKeys("Gamma");
+             for (int i = 0; i < 5; ++i)
+                 driver.PressKey(VK_BACK);
+         }},
+        {"the blank row clicked", [&] { driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0); }},
+        {"a row's value typed and deleted",
+         [&] {
+             driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 0);
+             driver.TypeKeys("7");
+             driver.PressKey(VK_BACK);
+             driver.Focus(e, IDC_MSG_NAME);
+         }},
+    };
+    // The browser's entry not selected now: a click on it is a choice.
+    const char* const names[] = {"Alpha", "Beta"};
+    int next = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        driver.Focus(e, IDC_MSG_NAME);  // back from the browser
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        driver.ProcessEvents();
+        ASSERT_EQ(e.GetDlgItemText(IDC_MSG_NAME), "");
+        c.touch();
+        ASSERT_TRUE(MenuEnabled(CM_SAVERECORD)) << "touched";
+        driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, next);
+        driver.ProcessEvents();
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), names[next]);
+        EXPECT_TRUE(Boxes().empty());
+        next = 1 - next;
+    }
+    // New from an emptied new table asks nothing either.
+    driver.Focus(e, IDC_MSG_NAME);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    driver.Focus(e, IDC_MSG_NAME);
+    driver.TypeKeys("G");
+    driver.PressKey(VK_BACK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    EXPECT_TRUE(Boxes().empty());
+
+    // A new table without a name that holds something else is asked about.
+    const Case kept[] = {
+        {"a row's text",
+         [&] {
+             driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 0);
+             driver.TypeKeys("valve");
+             driver.Focus(e, IDC_MSG_NAME);
+         }},
+        {"a row's value still being typed",
+         [&] {
+             driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 0);
+             driver.TypeKeys("7");
+         }},
+        {"another type", [&] { driver.SelectComboItem(e, IDC_MSG_TYPE, 1); }},
+    };
+    std::size_t asked = 0;
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.what);
+        driver.Focus(e, IDC_MSG_NAME);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        driver.ProcessEvents();
+        c.touch();
+        driver.AnswerMessageBox(IDNO);
+        driver.ClickListItem(browser, IDC_MSG_BROWSER_LIST, next);
+        driver.ProcessEvents();
+        ASSERT_EQ(Boxes().size(), ++asked);
+        EXPECT_EQ(Boxes().back(), "Do you want to save?");
+        EXPECT_EQ(e.GetDlgItemText(IDC_MSG_NAME), names[next]);
+        next = 1 - next;
+    }
+    // New while a value is still being typed: asked too.
+    driver.Focus(e, IDC_MSG_NAME);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    driver.Focus(e, IDC_MSG_NAME);
+    driver.TypeKeys("G");
+    driver.PressKey(VK_BACK);
+    driver.ClickListItem(Rows(e), IDC_ROW_VALUES, 0);
+    driver.TypeKeys("8");
+    driver.AnswerMessageBox(IDCANCEL);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    driver.ProcessEvents();
+    ASSERT_EQ(Boxes().size(), ++asked);
+    EXPECT_EQ(Values(e), std::vector<std::string>{"8"});
+    EXPECT_EQ(Strings(*browser.GetList()), (std::vector<std::string>{"Alpha", "Beta"}));
 }
 
 TEST_F(MessageTableTest, DeleteAsksNothingAndLeavesNoRecord)
