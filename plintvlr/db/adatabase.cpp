@@ -178,7 +178,7 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     if (code != DF_OK) {
         const int error = errno;
         if (const int journal = command.JournalError())
-            TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), journal);
+            TellJournalNotWritten(command.JournalErrorFile(), journal);
         else
             TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
                           RecordNotChanged(kStrRecordNotWritten, table, code, error));
@@ -290,7 +290,7 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     }
     if (code != DF_OK) {
         if (const int journal = command.JournalError()) {
-            const std::string cause = FileErrorText(JoinPath(folder_, kTableJournalFile), journal);
+            const std::string cause = FileErrorText(command.JournalErrorFile(), journal);
             char text[1024];
             std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
             TellDeleteFailed(text);
@@ -379,7 +379,7 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
         return DF_WRITE_ERROR;
     errno = 0;
     if (!exists && !command.Creates(path)) {
-        TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), command.JournalError());
+        TellJournalNotWritten(command.JournalErrorFile(), command.JournalError());
         return DF_NOT_CREATED;
     }
     errno = 0;
@@ -399,7 +399,7 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
     if (code != DF_OK) {
         // Said as a refused put or delete of a table is.
         if (const int journal = command.JournalError()) {
-            const std::string journalPath = JoinPath(folder_, kTableJournalFile);
+            const std::string journalPath = command.JournalErrorFile();
             if (!deleting) {
                 TellJournalNotWritten(journalPath, journal);
             } else {
