@@ -14,6 +14,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
+#include "platform/base/files.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/window_api.h"
 
@@ -363,6 +364,77 @@ TEST_F(ProjectDialogsTest, SaveAsCopiesTheProjectForAnotherModel)
     std::uint16_t length = sizeof text;
     ASSERT_EQ(copy.GetMessage(7, text, length), 0);
     EXPECT_EQ(std::string(text, length), message);
+}
+
+// A project opened read-only whose journal holds a change a stopped program
+// left half done is not saved under another name: the copy would keep the
+// half change for good, writable and without a word. The engineer is told
+// why, and nothing is made.
+TEST_F(ProjectDialogsTest, SaveAsRefusesAProjectWhoseHalfChangeNoOpeningPutBack)
+{
+    StartOn("LINE1", 14);
+    MakeProject("HALF", 14);
+    const std::string folder = Dbase() + "/HALF";
+    const std::string saved = program_ + "/HALF.saved";
+    const std::vector<std::uint8_t> tag(30, 0x41);
+    const std::vector<std::uint8_t> changed(30, 0x42);
+    int changes = 0;
+    {
+        adatabase half;
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        ASSERT_EQ(half.PutAnalogTag(1, tag.data(), 30), 0);
+        half.Close();
+        std::filesystem::copy(folder, saved, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        FileFaults::CountChanges();
+        ASSERT_EQ(half.PutAnalogTag(1, changed.data(), 30), 0);
+        changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        half.Close();
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(saved, folder);
+    {
+        // The program stops before the change is counted ended.
+        adatabase half;
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        driver.AnswerMessageBox(IDOK);  // the put says it was not stored
+        FileFaults::KillAt(changes - 1);
+        half.PutAnalogTag(1, changed.data(), 30);
+        ASSERT_TRUE(FileFaults::Killed());
+        FileFaults::Reset();
+        half.SetModified(false);
+    }
+    ASSERT_TRUE(FileExists(folder + "/dtb-undo.jnl"));
+    TReadOnlyFolder readOnly(std::vector<std::string>{folder + "/dtb-01.db3"});
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "HALF");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    ASSERT_EQ(Db().GetName(), "HALF");
+    ASSERT_TRUE(Db().IsReadOnly());
+    const std::size_t before = driver.MessageBoxes().size();
+
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_PROJECT_NAME, "COPY");
+        driver.Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindow());
+        driver.Click(dialog, IDCANCEL);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+    ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+    const std::string& text = driver.MessageBoxes().back().text;
+    EXPECT_EQ(text.rfind("Project HALF cannot be saved under another name", 0), 0u) << text;
+    EXPECT_NE(text.find("dtb-undo.jnl"), std::string::npos) << text;
+    EXPECT_FALSE(DirExists(Dbase() + "/COPY"));
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().GetName(), "HALF");
 }
 
 // The model list opens on the project's own model, so a name and Enter copy
