@@ -3,8 +3,12 @@
 // full disk at any write leaves the project as it was or the whole new one
 // (never a mix, never a leftover folder), and what they answer done is on
 // the disk; Open DTB File does not write a project another program holds;
-// the bitmap names are replaced whole, said when they cannot be, and never
-// written into a read-only project.
+// the bitmap names are replaced whole, said truly when they cannot be, and
+// never written into a read-only project. Open DTB File keeps every file of
+// the project it does not make. A kill at any step of either command, or a
+// power failure that takes back the names the "DBASE" folder took since its
+// last sync, leaves the project as it was or whole as made, and the next
+// start puts right what the stop left beside it and says so.
 
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
@@ -253,7 +257,7 @@ TEST_F(WholeFolderTest, OpenDtbFileReplacesTheTablesWholeOrNotAtAllAndOnlyUnderT
     FileFaults::Reset();
 }
 
-TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidWhenTheyCannotBeAndNeverWrittenReadOnly)
+TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidTrulyWhenTheyCannotBeAndNeverWrittenReadOnly)
 {
     TQSBitmaps library;
     GetProjectHooks().bitmapLibrary = &library;
@@ -286,6 +290,35 @@ TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidWhenTheyCannotBeAndNev
         EXPECT_NE(answers.Heard()[0].text.find("names of the project's bitmaps were not saved"), std::string::npos);
         EXPECT_EQ(ListDir(ProjectPath("NAMES"), "*.new"), std::vector<std::string>{});
     }
+    {
+        // Only the folder's sync fails, after the new file took the name:
+        // the words say that the file holds the new names.
+        HeardAnswers answers;
+        FileFaults::FailSync(2);  // the file's, then the folder's
+        ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+        library.WriteNameFile();
+        FileFaults::Reset();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(path, now));
+        EXPECT_EQ(now, written);
+        ASSERT_EQ(answers.Heard().size(), 1u);
+        EXPECT_NE(answers.Heard()[0].text.find("are in the name file"), std::string::npos) << answers.Heard()[0].text;
+        EXPECT_EQ(answers.Heard()[0].text.find("keeps the names it had"), std::string::npos);
+    }
+    // A power failure at any write or sync leaves the old names or the new.
+    ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+    PowerFailureRun run(ProjectPath("NAMES"), program_ + "/kept");
+    run.newFiles = false;
+    EveryPowerFailure(
+        run, [&] { library.WriteNameFile(); }, [] {},
+        [&](const PowerFailureModel::State&, bool returned) {
+            std::string now;
+            ASSERT_TRUE(ReadWholeFile(path, now));
+            EXPECT_TRUE(now == "Old\n" || now == written) << now.substr(0, 40);
+            if (returned) {
+                EXPECT_EQ(now, written);
+            }
+        });
     {
         // A read-only project is not written.
         ASSERT_TRUE(FileDelete(path));
@@ -476,48 +509,6 @@ TEST_F(WholeFolderTest, TheNextStartPutsBackOrClearsAwayWhatAStoppedCommandLeft)
         EXPECT_TRUE(DirExists(dbase + "/.P.new"));
         ::close(held);
     }
-}
-
-// The bitmap names are replaced whole under a power failure too, and when
-// only the folder's sync fails after the new file took the name, the words
-// say that the file holds the new names.
-TEST_F(WholeFolderTest, TheBitmapNamesAreOldOrNewAfterAPowerFailureAndAFailedFolderSyncIsSaidTruly)
-{
-    TQSBitmaps library;
-    GetProjectHooks().bitmapLibrary = &library;
-    CreateAndOpen("NAMES");
-    library.Load();
-    const std::string path = ProjectPath("NAMES") + "/BITMAPS.NAM";
-    library.WriteNameFile();
-    std::string old;
-    ASSERT_TRUE(ReadWholeFile(path, old));
-    {
-        HeardAnswers answers;
-        FileFaults::FailSync(2);  // the file's, then the folder's
-        ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
-        library.WriteNameFile();
-        FileFaults::Reset();
-        std::string now;
-        ASSERT_TRUE(ReadWholeFile(path, now));
-        EXPECT_EQ(now, old);
-        ASSERT_EQ(answers.Heard().size(), 1u);
-        EXPECT_NE(answers.Heard()[0].text.find("are in the name file"), std::string::npos) << answers.Heard()[0].text;
-        EXPECT_EQ(answers.Heard()[0].text.find("keeps the names it had"), std::string::npos);
-    }
-    ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
-    PowerFailureRun run(ProjectPath("NAMES"), program_ + "/kept");
-    run.newFiles = false;
-    EveryPowerFailure(
-        run, [&] { library.WriteNameFile(); }, [] {},
-        [&](const PowerFailureModel::State&, bool returned) {
-            std::string now;
-            ASSERT_TRUE(ReadWholeFile(path, now));
-            EXPECT_TRUE(now == "Old\n" || now == old) << now.substr(0, 40);
-            if (returned) {
-                EXPECT_EQ(now, old);
-            }
-        });
-    GetProjectHooks().bitmapLibrary = nullptr;
 }
 
 }  // namespace
