@@ -24,13 +24,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-#include <strings.h>
 
 using namespace adatabase_detail;
 
@@ -120,9 +120,12 @@ bool CopyEntries(const std::string& from, const std::string& to, const std::func
     return true;
 }
 
+// Names of one folder match without regard to case.
 bool SameName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 // What an extraction makes anew: the file of every table a panel database
@@ -389,7 +392,7 @@ void adatabase::TidyLeftoverFolders(const std::string& only, bool holdingTarget)
         for (const std::string& entry : ListDir(dbase, ".*" + std::string(suffix))) {
             const std::string name = entry.substr(1, entry.size() - 1 - suffix.size());
             const std::string target = JoinPath(dbase, name);
-            if (!IsValidProjectName(name) || (!only.empty() && !SameName(ResolvePath(target), ResolvePath(only))))
+            if (!IsValidProjectName(name) || (!only.empty() && !SameName(name, only.substr(dbase.size() + 1))))
                 continue;
             const std::string leftover = JoinPath(dbase, entry);
             if (!DirExists(leftover))
