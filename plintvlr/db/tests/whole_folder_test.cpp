@@ -412,6 +412,21 @@ TEST_F(WholeFolderTest, AKillOrPowerFailureInOpenDtbFileLeavesTheProjectAsItWasO
                   EXPECT_EQ(Records("SOURCE"), source);
               });
     EXPECT_GT(asMade, 2);
+
+    // The parent's names cannot be put onto the disk after the exchange:
+    // the old folder goes back, and the extraction is not answered done.
+    FileFaults::FailSync(0);
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    const int syncs = FileFaults::SyncsCounted();
+    FileFaults::Reset();
+    ASSERT_EQ(Records("TARGET"), made);
+    MakeProject("TARGET2", 0x70);
+    FileFaults::FailSync(syncs);
+    EXPECT_NE(adatabase::ExtractImageInto("TARGET2", file), 0);
+    FileFaults::Reset();
+    ExpectOnlyProjects({"SOURCE", "TARGET", "TARGET2"});
+    Tables kept = Records("TARGET2");
+    EXPECT_EQ(kept.at({kTableAnalogTags, 5}).back(), static_cast<std::uint8_t>(0x70 + 5));
 }
 
 TEST_F(WholeFolderTest, AKillOrPowerFailureInSaveAsLeavesNoProjectOfThatNameOrTheWholeCopy)
