@@ -305,6 +305,23 @@ TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidTrulyWhenTheyCannotBeA
         EXPECT_NE(answers.Heard()[0].text.find("are in the name file"), std::string::npos) << answers.Heard()[0].text;
         EXPECT_EQ(answers.Heard()[0].text.find("keeps the names it had"), std::string::npos);
     }
+    // A kill between any two steps leaves the old names or the new.
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at change " + std::to_string(n));
+        ASSERT_LT(n, 20);
+        ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+        FileFaults::KillAt(n);
+        library.WriteNameFile();
+        const bool killed = FileFaults::Killed();
+        FileFaults::Reset();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(path, now));
+        EXPECT_TRUE(now == "Old\n" || now == written) << now.substr(0, 40);
+        if (!killed) {
+            EXPECT_EQ(now, written);
+            break;
+        }
+    }
     // A power failure at any write or sync leaves the old names or the new.
     ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
     PowerFailureRun run(ProjectPath("NAMES"), program_ + "/kept");
