@@ -23,6 +23,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -839,7 +840,7 @@ bool FileCopy(std::string_view from, std::string_view to)
 bool MakeDir(std::string_view name)
 {
     std::string path = ResolvePath(name);
-    if (path.empty())
+    if (path.empty() || !ChangeAllowed())
         return false;
     for (std::size_t i = 1; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
@@ -882,9 +883,35 @@ bool RemoveSystemTree(const std::string& path)
 
 bool RemoveDirTree(std::string_view name)
 {
+    if (!ChangeAllowed())
+        return false;
     const bool removed = RemoveSystemTree(ResolvePath(name));
     CountChange();
     return removed;
+}
+
+namespace {
+
+bool RenameFolder(std::string_view from, std::string_view to, unsigned flags)
+{
+    if (!ChangeAllowed())
+        return false;
+    const bool renamed =
+        ::renameat2(AT_FDCWD, ResolvePath(from).c_str(), AT_FDCWD, ResolvePath(to).c_str(), flags) == 0;
+    CountChange();
+    return renamed;
+}
+
+}  // namespace
+
+bool FolderExchange(std::string_view a, std::string_view b)
+{
+    return RenameFolder(a, b, RENAME_EXCHANGE);
+}
+
+bool FolderRenameNew(std::string_view from, std::string_view to)
+{
+    return RenameFolder(from, to, RENAME_NOREPLACE);
 }
 
 std::vector<std::string> ListDir(std::string_view folder, std::string_view pattern)

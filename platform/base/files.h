@@ -75,6 +75,14 @@ bool FileRename(std::string_view from, std::string_view to);
 bool FileCopy(std::string_view from, std::string_view to);
 bool MakeDir(std::string_view name);  // also makes missing parents
 bool RemoveDirTree(std::string_view name);
+// Folders put in place in one step, for a command that replaces a folder
+// whole. FolderExchange swaps the names of two folders at once: at no
+// moment does either name name nothing. FolderRenameNew gives a folder a
+// name only when nothing has that name yet (EEXIST). False (errno says why:
+// EINVAL or ENOSYS where the file system or the system cannot do it in one
+// step) changes nothing.
+bool FolderExchange(std::string_view a, std::string_view b);
+bool FolderRenameNew(std::string_view from, std::string_view to);
 // Names (not paths) of the entries of a folder that match a pattern with '*'
 // and '?' wildcards, compared without regard to case; sorted. One name per
 // entry the programs can open (file_names.h: a Latin-1-bytes entry that a

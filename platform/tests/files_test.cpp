@@ -127,6 +127,8 @@ TEST_F(FilesTest, AKilledProcessChangesNothingMore)
     EXPECT_LT(FileCreate(dir_ + "/g.bin"), 0);
     EXPECT_FALSE(FileRename(name, dir_ + "/h.bin"));
     EXPECT_FALSE(FileDelete(name));
+    EXPECT_FALSE(MakeDir(dir_ + "/made"));
+    EXPECT_FALSE(DirExists(dir_ + "/made"));
     FileClose(h);
     EXPECT_EQ(FileFaults::ChangesCounted(), 3);
     FileFaults::Reset();
@@ -138,6 +140,32 @@ TEST_F(FilesTest, AKilledProcessChangesNothingMore)
     FileFaults::CountChanges();
     ASSERT_TRUE(WriteWholeFile(name, "x"));
     EXPECT_EQ(FileFaults::ChangesCounted(), 2);  // the creation and the write
+}
+
+// Two folders swap their names in one step, and a name is taken only when
+// it is free; a killed process swaps and removes nothing.
+TEST_F(FilesTest, FoldersTakeTheirPlaceInOneStep)
+{
+    ASSERT_TRUE(MakeDir(dir_ + "/A") && MakeDir(dir_ + "/B"));
+    ASSERT_TRUE(WriteWholeFile(dir_ + "/A/a", "a") && WriteWholeFile(dir_ + "/B/b", "b"));
+    ASSERT_TRUE(FolderExchange(dir_ + "/a", dir_ + "/B"));  // names match without regard to case
+    EXPECT_TRUE(FileExists(dir_ + "/A/b"));
+    EXPECT_TRUE(FileExists(dir_ + "/B/a"));
+    EXPECT_FALSE(FolderRenameNew(dir_ + "/A", dir_ + "/B"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(FileExists(dir_ + "/A/b"));
+    EXPECT_TRUE(FolderRenameNew(dir_ + "/A", dir_ + "/C"));
+    EXPECT_TRUE(FileExists(dir_ + "/C/b"));
+    EXPECT_FALSE(FolderExchange(dir_ + "/C", dir_ + "/none"));
+    EXPECT_TRUE(FileExists(dir_ + "/C/b"));
+
+    FileFaults::KillAt(1);
+    EXPECT_FALSE(FolderExchange(dir_ + "/B", dir_ + "/C"));
+    EXPECT_FALSE(FolderRenameNew(dir_ + "/B", dir_ + "/D"));
+    EXPECT_FALSE(RemoveDirTree(dir_ + "/B"));
+    FileFaults::Reset();
+    EXPECT_TRUE(FileExists(dir_ + "/B/a"));
+    EXPECT_TRUE(FileExists(dir_ + "/C/b"));
 }
 
 TEST_F(FilesTest, AFailedReplaceLeavesTheOldFileWhole)

@@ -227,7 +227,8 @@ private:
     // The listed blocks that moved take their records as stored.
     void ReloadMovedBlocks();
     // What a commit that failed wrote is put back, and the engineer told.
-    void TakeBack();
+    // Puts back what was written, and says so with the refusal heard.
+    void TakeBack(const std::string& refusal);
     // After a whole commit: the program's copies follow the records.
     void Kept();
     std::string ProtocolName(int protocol) const;
@@ -268,11 +269,19 @@ bool ChannelChange::Run()
     if (!WorkOutPorts() || !Check())
         return false;
     OfferSettings();
+    // A part of the change that is refused is said once, in the change's
+    // own words with the refusal's.
+    std::string refusal;
+    db_.SetPutFailureListener([&refusal](const std::string&, const std::string& text) {
+        if (refusal.empty())
+            refusal = text;
+    });
     const bool stored = Commit();
+    db_.SetPutFailureListener(nullptr);
     if (stored)
         Kept();
     else
-        TakeBack();
+        TakeBack(refusal);
     const int nowA = db_.GetPortProtocol(1, port);
     const int nowPortA = port;
     const int nowB = db_.GetPortProtocol(2, port);
@@ -639,15 +648,17 @@ bool ChannelChange::StoreChannels()
     return true;
 }
 
-void ChannelChange::TakeBack()
+void ChannelChange::TakeBack(const std::string& refusal)
 {
     const bool whole = journal_.Undo();
     if (whole)
         rewrote_ = false;
     else
         ReloadMovedBlocks();  // what stayed written is what the listed blocks show
-    AppMessageBox(host_.Owner(), Str(whole ? kStrChannelsNotStored : kStrChannelsPartlyStored),
-                  Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
+    std::string text = Str(whole ? kStrChannelsNotStored : kStrChannelsPartlyStored);
+    if (!refusal.empty())
+        text += "\n\n" + refusal;
+    AppMessageBox(host_.Owner(), text.c_str(), Str(kStrApplicationMessage), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void ChannelChange::Kept()

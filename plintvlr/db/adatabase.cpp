@@ -48,12 +48,6 @@ bool IsCountedByWalk(int table)
     return table == 1 || table == 2 || table == 3 || table == 10 || table == 11 || table == 15;
 }
 
-std::string ParentFolder(const std::string& folder)
-{
-    std::size_t slash = folder.find_last_of('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
-
 }  // namespace
 
 namespace adatabase_detail {
@@ -178,7 +172,7 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     if (code != DF_OK) {
         const int error = errno;
         if (const int journal = command.JournalError())
-            TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), journal);
+            TellJournalNotWritten(command.JournalErrorFile(), journal);
         else
             TellPutFailed(error ? std::strerror(error) : Str(kStrDatabaseProblem),
                           RecordNotChanged(kStrRecordNotWritten, table, code, error));
@@ -290,7 +284,7 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     }
     if (code != DF_OK) {
         if (const int journal = command.JournalError()) {
-            const std::string cause = FileErrorText(JoinPath(folder_, kTableJournalFile), journal);
+            const std::string cause = FileErrorText(command.JournalErrorFile(), journal);
             char text[1024];
             std::snprintf(text, sizeof text, Str(kStrJournalNotWritten), cause.c_str());
             TellDeleteFailed(text);
@@ -379,7 +373,7 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
         return DF_WRITE_ERROR;
     errno = 0;
     if (!exists && !command.Creates(path)) {
-        TellJournalNotWritten(JoinPath(folder_, kTableJournalFile), command.JournalError());
+        TellJournalNotWritten(command.JournalErrorFile(), command.JournalError());
         return DF_NOT_CREATED;
     }
     errno = 0;
@@ -399,7 +393,7 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
     if (code != DF_OK) {
         // Said as a refused put or delete of a table is.
         if (const int journal = command.JournalError()) {
-            const std::string journalPath = JoinPath(folder_, kTableJournalFile);
+            const std::string journalPath = command.JournalErrorFile();
             if (!deleting) {
                 TellJournalNotWritten(journalPath, journal);
             } else {
@@ -496,105 +490,6 @@ void adatabase::MarkClosed()
     open_ = false;
     if (modified_)
         SaveChanges();
-}
-
-int adatabase::CopyFilesTo(adatabase& other)
-{
-    // The source is this project's own folder: the global project folder
-    // already names the new project, which the caller has just created.
-    const std::string source = folder_;
-    Close();
-    if (source.empty())
-        return 0;
-    const std::string target =
-        other.folder_.empty() ? JoinPath(ParentFolder(source), other.name_) : other.folder_;
-    if (ResolvePath(target) == ResolvePath(source) || !DirExists(target))
-        return 0;
-    errno = 0;
-    if (CopyProjectFolder(source, target))
-        return 1;
-    // Said by the caller, which has no other word of why.
-    other.openProblem_ = FileErrorText(target, errno ? errno : EIO);
-    return 0;
-}
-
-bool adatabase::CopyProjectFolder(const std::string& source, const std::string& target)
-{
-    const std::string staging = StagingFolderFor(target);
-    if (staging.empty())
-        return false;
-    std::vector<std::string> files;
-    for (int table : kProjectTables)
-        files.push_back(TableFileName(table));
-    files.push_back(kBitmapNamesFile);
-    files.push_back(kRecipeCounterFile);
-    for (const std::string& file : files) {
-        const std::string from = JoinPath(source, file);
-        std::string bytes;
-        if (FileExists(from) && !(ReadWholeFile(from, bytes) && WriteWholeFile(JoinPath(staging, file), bytes))) {
-            const int error = errno;
-            RemoveDirTree(staging);
-            errno = error;
-            return false;
-        }
-    }
-    return PutFolderInPlace(staging, target);
-}
-
-std::string adatabase::StagingFolderFor(const std::string& target)
-{
-    // Beside the target; a name starting with '.' is never listed as a
-    // project.
-    const std::string parent = ParentFolder(target);
-    const std::string staging = JoinPath(parent, "." + target.substr(parent.size() + 1) + ".new");
-    RemoveDirTree(staging);
-    return MakeDir(staging) ? staging : std::string();
-}
-
-bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& target)
-{
-    // Every file of the new folder and its names reach the disk before it
-    // takes the target's place: a full disk or a power failure leaves the
-    // target as it was, or the whole new folder.
-    std::vector<int> handles;
-    bool kept = true;
-    for (const std::string& file : ListDir(staging)) {
-        const int handle = FileOpen(JoinPath(staging, file), FileMode::ReadOnly);
-        kept = kept && handle >= 0;
-        if (handle >= 0)
-            handles.push_back(handle);
-    }
-    const int folder = FileOpen(staging, FileMode::ReadOnly);
-    handles.push_back(folder);
-    errno = 0;
-    kept = kept && folder >= 0 && FileSyncAll(handles);
-    int error = errno;
-    for (int handle : handles)
-        FileClose(handle);
-    // The target goes aside and the new folder takes its name; the parent's
-    // names reach the disk before what was aside is removed.
-    const std::string parent = ParentFolder(target);
-    const std::string aside = JoinPath(parent, "." + target.substr(parent.size() + 1) + ".old");
-    RemoveDirTree(aside);
-    if (kept && FileRename(target, aside)) {
-        if (FileRename(staging, target)) {
-            const int names = FileOpen(parent, FileMode::ReadOnly);
-            kept = names >= 0 && FileSync(names);
-            error = errno;
-            FileClose(names);
-            RemoveDirTree(aside);
-            errno = error;
-            return kept;
-        }
-        error = errno;
-        FileRename(aside, target);
-    } else if (kept) {
-        error = errno;
-    }
-    RemoveDirTree(staging);
-    // Why it was not put in place, for the caller to say.
-    errno = error;
-    return false;
 }
 
 void adatabase::PackMessageTexts()

@@ -231,9 +231,28 @@ public:
     // Why the last OpenFiles or Create failed, as the system words it, when
     // no message said it already; empty otherwise.
     const std::string& GetOpenProblem() const { return openProblem_; }
-    // Save As: copies this project's files into the other's folder, which
-    // was just created, and closes this project; 1 when the copy is whole.
+    // Copies this project's files into the other's folder, which was just
+    // created, in its place in one step, and closes this project; 1 when
+    // the copy is whole.
     int CopyFilesTo(adatabase& other);
+    // Save As: copies this project's files into a new project folder of
+    // that name, whose record 102 names it and the panel type (and the
+    // version its first save would give it), and closes this project. The
+    // name names a project only once the copy is whole and on the disk. 1
+    // when made; else 0, with GetOpenProblem saying why.
+    int SaveCopyAs(std::string_view name, int panelType);
+    // The journal in the project's folder that holds a change a stopped
+    // program left half done and that no opening has put back (a project
+    // opened read-only does not): its path, empty when there is none. A
+    // copy of the tables would keep the half change.
+    std::string HalfChangeJournal() const;
+    // Puts right what a command that replaces a project's folder left
+    // beside it when it was stopped (".X.new", ".X.old" in the "DBASE"
+    // folder, or beside the one folder `only` names), and says what it did:
+    // an old folder set aside goes back when its project's name is free, any
+    // other leftover is removed. A folder another copy of the program holds
+    // is left alone; `holdingTarget`: this caller holds the target's lock.
+    static void TidyLeftoverFolders(const std::string& only = {}, bool holdingTarget = false);
     int SaveProjectInfo();
     int ReadProjectInfo(std::string_view name, std::uint8_t* buffer);
     void EnsureSystemSettingsRecord();
@@ -292,14 +311,18 @@ private:
     std::int32_t CountedSize(int table, std::uint32_t length) const;
     bool PrepareFolder(std::string_view name, std::string& folder);
     // Puts a whole, synced copy of the source's project files in the
-    // target folder's place; false leaves the target as it was.
-    static bool CopyProjectFolder(const std::string& source, const std::string& target);
-    // A new, empty folder beside the target for what is to take its place;
-    // empty when it cannot be made.
-    static std::string StagingFolderFor(const std::string& target);
-    // Syncs the staging folder's files and names, then renames it into the
-    // target's place; false (the staging folder removed) leaves the target
-    // as it was.
+    // target folder's place (record 102 naming the project `name` and its
+    // type, when a name is given); false leaves the target as it was.
+    static bool CopyProjectFolder(const std::string& source, const std::string& target, std::string_view name = {},
+                                  int panelType = 0);
+    // A new, empty folder beside the target for what is to take its place,
+    // once what an earlier stop left there is put right; empty when it
+    // cannot be made.
+    static std::string StagingFolderFor(const std::string& target, bool holdingTarget = false);
+    // Syncs the staging folder's files and names, then puts it in the
+    // target's place in one step, syncs the parent's names and removes the
+    // folder it replaced; false (the staging folder removed) leaves the
+    // target as it was.
     static bool PutFolderInPlace(const std::string& staging, const std::string& target);
     // Creates the table files the folder lacks; false at the first that fails.
     // `problem` (when given) says why one could not be made.

@@ -35,17 +35,15 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
-
-constexpr int kLockHeld = -1;
-constexpr int kLockUnsupported = -2;
+namespace adatabase_detail {
 
 // An advisory lock on a project folder, so that two copies of the program
 // never write one project at once. The descriptor of the locked folder, or
-// kLockHeld (another holder; the engineer is told) or kLockUnsupported (the
-// folder or its file system cannot be locked: carry on unguarded, the file
-// operations that follow report a folder that cannot be used).
-int LockFolder(const std::string& folder)
+// kLockHeld (another holder; the engineer is told, when `tell`) or
+// kLockUnsupported (the folder or its file system cannot be locked: carry
+// on unguarded, the file operations that follow report a folder that
+// cannot be used).
+int LockFolder(const std::string& folder, bool tell)
 {
     int fd = ::open(ResolvePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -56,6 +54,8 @@ int LockFolder(const std::string& folder)
     ::close(fd);
     if (!held)
         return kLockUnsupported;
+    if (!tell)
+        return kLockHeld;
     const std::string project = folder.substr(folder.find_last_of('/') + 1);
     char text[512];
     std::snprintf(text, sizeof text, Str(kStrProjectInUseText), project.c_str());
@@ -71,7 +71,7 @@ void UnlockFolder(int fd)
     ::close(fd);
 }
 
-}  // namespace
+}  // namespace adatabase_detail
 
 using namespace adatabase_detail;
 
@@ -109,71 +109,10 @@ bool adatabase::PrepareFolder(std::string_view name, std::string& folder)
     return true;
 }
 
-namespace {
-
-// Record 102 of the folder's system table names the project: the name and
-// its NUL over the name field's first bytes (the longest name and its NUL),
-// the bytes after them as they were. A table without the record is left
-// as it is. False when the record cannot be read or written.
-bool NameProjectInFolder(const std::string& folder, std::string_view name)
-{
-    constexpr std::size_t kNameWithNul = 9;
-    const int handle = DfOpen(JoinPath(folder, TableFileName(kTableSystem)));
-    if (handle < 0)
-        return false;
-    std::array<std::uint8_t, kProjectInfoLength> info{};
-    std::uint16_t length = kProjectInfoLength;
-    int code = DfReadRecord(handle, kRecProjectInfo, info.data(), length);
-    if (code == DF_OK) {
-        std::fill_n(info.begin() + 2, kNameWithNul, 0);
-        std::copy_n(name.begin(), std::min(name.size(), kNameWithNul - 1), info.begin() + 2);
-        code = DfWriteRecord(handle, kRecProjectInfo, info.data(), kProjectInfoLength);
-    } else if (code == DF_NOT_FOUND) {
-        code = DF_OK;
-    }
-    DfClose(handle);
-    return code == DF_OK;
-}
-
-}  // namespace
-
 bool adatabase::CompleteTables(std::string_view name)
 {
     const std::string folder = ProjectFolderFor(name);
     return IsValidProjectName(name) && DirExists(folder) && CreateTableFiles(folder);
-}
-
-int adatabase::ExtractImageInto(std::string_view name, const std::string& file)
-{
-    const std::string folder = ProjectFolderFor(name);
-    const int lock = LockFolder(folder);
-    if (lock == kLockHeld)
-        return kImageFileError;
-    const std::string staging = StagingFolderFor(folder);
-    int result = staging.empty() ? kImageFileError : DF_OK;
-    // The project's files that are not tables come along as they are; a
-    // journal does not: it was written for the tables being replaced.
-    for (const char* kept : {kBitmapNamesFile, kRecipeCounterFile}) {
-        std::string bytes;
-        const std::string from = JoinPath(folder, kept);
-        if (result == DF_OK && FileExists(from) &&
-            !(ReadWholeFile(from, bytes) && WriteWholeFile(JoinPath(staging, kept), bytes)))
-            result = kImageFileError;
-    }
-    if (result == DF_OK)
-        result = ExtractDownloadImage(staging, file, true);
-    if (result == DF_OK && !CreateTableFiles(staging))
-        result = kImageFileError;
-    // The file names the project it was made from: the project is the
-    // destination now, named so before it takes the folder's place.
-    if (result == DF_OK && !NameProjectInFolder(staging, name))
-        result = kImageFileError;
-    if (result == DF_OK && !PutFolderInPlace(staging, folder))
-        result = kImageFileError;
-    if (result != DF_OK && !staging.empty())
-        RemoveDirTree(staging);
-    UnlockFolder(lock);
-    return result;
 }
 
 bool adatabase::CreateTableFiles(const std::string& folder, std::string* problem)

@@ -59,4 +59,15 @@ std::string ReadOnlyReason(const TableJournalRecovery& recovery);
 // What a command that could not be stored tells.
 std::string NotStoredText(const CommandNotStored& what);
 
+// The version after this one ("%d.%02d"): the minor number one on, past 99
+// the major number.
+std::string NextVersion(const std::string& version);
+
+// A project folder's lock (see adatabase_open.cpp): the locked folder's
+// descriptor, kLockHeld or kLockUnsupported.
+inline constexpr int kLockHeld = -1;
+inline constexpr int kLockUnsupported = -2;
+int LockFolder(const std::string& folder, bool tell = true);
+void UnlockFolder(int fd);
+
 }  // namespace adatabase_detail

@@ -166,16 +166,21 @@ std::string adatabase::FormatVersion() const
 
 void adatabase::BumpVersion()
 {
+    version_ = NextVersion(version_);
+}
+
+std::string adatabase_detail::NextVersion(const std::string& version)
+{
     int major = 0;
     int minor = 0;
-    ParseVersion(version_, major, minor);
+    ParseVersion(version, major, minor);
     if (++minor > 99) {
         minor = 0;
         ++major;
     }
     char text[32];
     std::snprintf(text, sizeof text, "%d.%02d", major, minor);
-    version_ = text;
+    return text;
 }
 
 int adatabase::GetPortProtocol(int port, int& portCode)

@@ -137,6 +137,10 @@ int qsGlobals::LoadSettings()
             profile.GetInt(transferSection.c_str(), Str(kTransferKeys[i].keyId), kTransferKeys[i].defaultValue));
     SetTransferSettings(values[0], values[1], values[2], values[3], values[4]);
 
+    // What a command that replaces a project's folder left when the program
+    // was stopped is put right before any project is opened or listed.
+    adatabase::TidyLeftoverFolders();
+
     char name[10] = {};
     const std::string section = Str(kStrSectionDatabase);
     profile.GetString(section.c_str(), Str(kStrKeyDatabaseName), "", name, sizeof name);

@@ -125,6 +125,9 @@ public:
     // The journal could not be written, so the change it was to cover was
     // refused: the error's code, else 0.
     int JournalError() const;
+    // The file that error is of: the journal, or the project's mark the
+    // journal could not name the project without.
+    std::string JournalErrorFile() const;
     // The project's tables the command goes on to write, when it knows them
     // ahead (an import, from the sections of its report): the journal takes
     // in their old bytes, whole, with the first change the command makes,

@@ -109,6 +109,7 @@ struct Active {
     std::vector<std::string> ahead;
     int flushes = 0;
     int error = 0;
+    std::string errorFile;  // the file the error is of, when not the journal
     // A part of the command was refused: it writes nothing more, and is
     // put back when its outermost scope ends.
     bool refused = false;
@@ -226,6 +227,7 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
         a.mark = ReadMark(a.folder);
         if (a.mark.read != Mark::Read::Whole && !MakeMark(a.folder, a.mark)) {
             a.error = errno ? errno : EIO;
+            a.errorFile = MarkPath(a.folder);
             return false;
         }
         a.number = a.mark.ended + 1;
@@ -519,6 +521,13 @@ bool TableCommand::Creates(const std::string& path)
 int TableCommand::JournalError() const
 {
     return g_active ? g_active->error : 0;
+}
+
+std::string TableCommand::JournalErrorFile() const
+{
+    if (!g_active)
+        return {};
+    return g_active->errorFile.empty() ? g_active->path : g_active->errorFile;
 }
 
 namespace {

@@ -193,9 +193,15 @@ void TQSBitmaps::WriteNameFile()
     if (ReplaceWholeFileSynced(path, text))
         return;
     const std::string cause = FileErrorText(path, errno ? errno : EIO);
+    // Only the folder's sync can fail after the new file took the name: the
+    // file holds the new names then, and the words say so.
+    std::string now;
+    const bool renamed = ReadWholeFile(path, now) && now == text;
     char message[1024];
-    std::snprintf(message, sizeof message, Str(kStrBitmapNamesNotSaved), cause.c_str());
-    TellEngineer({message, Str(kStrBitmapNamesNotSavedCaption), MB_ICONEXCLAMATION});
+    std::snprintf(message, sizeof message, Str(renamed ? kStrBitmapNamesNotSynced : kStrBitmapNamesNotSaved),
+                  cause.c_str());
+    TellEngineer({message, Str(renamed ? kStrBitmapNamesNotSyncedCaption : kStrBitmapNamesNotSavedCaption),
+                  MB_ICONEXCLAMATION});
 }
 
 std::string TQSBitmaps::GetName(int slot) const

@@ -163,24 +163,6 @@ void RemoveWhatWasMade(const std::string& folder, bool existed, const std::vecto
     }
 }
 
-// Gives record 102 of an open project its folder's name (with its NUL, the
-// bytes after it as they were) and, when given, a panel type: a copy or an
-// extraction carries the record of the project it came from.
-bool StampProjectName(adatabase& db, const std::string& name, int panelType = 0)
-{
-    std::array<std::uint8_t, kProjectInfoLength> info{};
-    std::uint16_t length = kProjectInfoLength;
-    if (db.GetSystemRecord(kRecProjectInfo, info.data(), length) != 0)
-        return true;
-    info[0] = static_cast<std::uint8_t>(kRecProjectInfo & 0xFF);
-    info[1] = static_cast<std::uint8_t>(kRecProjectInfo >> 8);
-    std::fill(info.begin() + 2, info.begin() + 2 + kProjectNameLimit + 1, 0);
-    std::copy(name.begin(), name.end(), info.begin() + 2);
-    if (panelType)
-        info[70] = static_cast<std::uint8_t>(panelType);
-    return db.PutSystemRecord(kRecProjectInfo, info.data(), kProjectInfoLength) == 0;
-}
-
 // "Could not create new database" (or another of the project commands'
 // failures), with the system's reason when it gave one.
 std::string CouldNotCreate(const adatabase& db, int text = kStrCouldNotCreate)
@@ -240,6 +222,7 @@ void ListProjectFolders(TComboBox& list)
     // Listed through the file layer, so a name outside ASCII comes in the
     // characters the project is named by.
     const std::string folder = DbaseFolder();
+    adatabase::TidyLeftoverFolders();
     for (const std::string& name : ListDir(folder)) {
         if (name.empty() || name[0] == '.' || name.size() > kProjectNameLimit || !IsValidProjectName(name))
             continue;
@@ -595,53 +578,29 @@ void SaveAsDlg::CmOk()
         Tell(*this, Str(kStrSaveAsExists), kStrSaveAsError, MB_ICONEXCLAMATION);
         return;
     }
+    // The tables of a project opened read-only may hold a change a stopped
+    // program left half done, which only a writable opening puts back: a
+    // copy would keep it for good.
+    if (const std::string journal = db.HalfChangeJournal(); !journal.empty()) {
+        char text[1024];
+        std::snprintf(text, sizeof text, Str(kStrSaveAsJournalLive), db.GetName().c_str(), journal.c_str());
+        Tell(*this, text, kStrSaveAsError, MB_ICONEXCLAMATION);
+        return;
+    }
     if (!SaveEditorsBeforeCopy(*this))
         return;
-    const std::string folder = adatabase::ProjectFolderFor(name);
-    const bool folderExisted = DirExists(folder);
-    const std::vector<std::string> held = folderExisted ? ListDir(folder) : std::vector<std::string>();
     bool copied = false;
     std::string notCopied;
-    // A copy any part of which the project refused (it has said why) is
-    // not kept.
-    const std::uint32_t refusals = RefusedChangeCount();
     {
-        adatabase copy;
-        copy.SetPanelType(panelType);
-        if (copy.Create(name) != 1) {
-            copy.SetModified(false);
-            copy.Close();
-            RemoveWhatWasMade(folder, folderExisted, held);
-            Tell(*this, CouldNotCreate(copy), kStrDatabaseProblem, MB_ICONEXCLAMATION);
-            return;
-        }
         TWaitCursor wait;
         const std::string remembered = db.GetName();
-        copied = db.CopyFilesTo(copy) == 1;
-        db.Close();
-        if (copied && copy.OpenProject(name) == 1) {
-            // The copy's name, type and version are one command.
-            copy.SetPanelType(panelType);
-            TableCommand command(copy);
-            copied = StampProjectName(copy, name, panelType) && copy.SaveProjectInfo() == 0;
-            if (copied)
-                copied = command.Finish();
-            else
-                command.Abandon();
-            copy.SetModified(false);
-        } else {
-            copied = false;
-        }
-        notCopied = CouldNotCreate(copy, kStrCouldNotCopy);
-        copy.Close();
-        copied = copied && RefusedChangeCount() == refusals;
+        copied = db.SaveCopyAs(name, panelType) == 1;
+        if (!copied)
+            notCopied = CouldNotCreate(db, kStrCouldNotCopy);
         db.OpenProject(remembered);
     }
-    if (!copied) {
-        // A half-made copy is no project: it goes, and the engineer is told.
-        RemoveWhatWasMade(folder, folderExisted, held);
+    if (!copied)
         Tell(*this, notCopied, kStrSaveAsError, MB_ICONEXCLAMATION);
-    }
     AfterProjectOpened(TStartupFlagRule::SaveAs);
     CloseWindow(IDOK);
 }

@@ -782,11 +782,12 @@ TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndThe
                 db.SetModified(false);
                 break;
             }
-            ASSERT_FALSE(prompts.Shown().empty());
+            // One box says the refusal, in the change's words with the write's.
+            ASSERT_EQ(prompts.Shown().size(), 1u);
             const std::string& told = prompts.Shown().back().text;
             // The listed block follows its table also when not all was put back.
             EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), Record(db, 3, 7)[8]);
-            if (told == asItWas) {
+            if (told.starts_with(asItWas)) {
                 EXPECT_EQ(StateOf(db, {flow, system, level}, {pump}), before);
                 EXPECT_FALSE(db.IsModified());
                 EXPECT_EQ(sheet.notices, 0);
@@ -803,6 +804,29 @@ TEST_F(ChannelChangeTest, AFailedWriteAnywhereInTheCommitLeavesEveryRecordAndThe
         }
         EXPECT_EQ(partly > 0, fullDisk);
     }
+}
+
+// A change the project refuses (here a folder where the project's mark
+// belongs, which the journal cannot name the project without) is said
+// once, naming the file that refused it.
+TEST_F(ChannelChangeTest, ARefusedChangeIsSaidOnceNamingTheFileThatRefusedIt)
+{
+    adatabase& db = TwoChannelProject("MARKDIR");
+    const Bytes table = Record(db, 8, 122);
+    const std::string mark = db.GetProjectFolder() + "/dtb-project.id";
+    FileDelete(mark);
+    ASSERT_TRUE(MakeDir(mark));
+    HeardAnswers heard;
+    ScriptedPrompts prompts;
+    EXPECT_FALSE(ChangeChannelProtocols(Choice(0, kPortCom1, kNoProtocol, kPortNone), host));
+    EXPECT_TRUE(heard.Heard().empty()) << heard.Heard()[0].text;
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    const std::string& told = prompts.Shown()[0].text;
+    EXPECT_TRUE(told.starts_with("The protocol settings could not be stored.")) << told;
+    EXPECT_NE(told.find("dtb-project.id: Is a directory"), std::string::npos) << told;
+    EXPECT_EQ(told.find("dtb-undo.jnl"), std::string::npos) << told;
+    EXPECT_EQ(Record(db, 8, 122), table);
+    db.SetModified(false);
 }
 
 TEST_F(ChannelChangeTest, AFailedWriteStopsBeforeTheChannelRecords)

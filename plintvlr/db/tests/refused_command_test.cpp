@@ -223,6 +223,28 @@ TEST_F(RefusedCommandTest, ACommandRefusedAtAnyWriteOrSyncPutsBackAllItWroteAndI
 // A part refused by the database after others were written (the counter
 // record it cannot read back, with more pairs than a record holds) is
 // said, and the command left unfinished puts back what it wrote.
+// Whatever the journal cannot be written for is named: a folder where the
+// project's mark belongs refuses every put and delete, and the words name
+// the mark, not the journal.
+TEST_F(RefusedCommandTest, ARefusalNamesTheFileThatRefusedIt)
+{
+    adatabase& db = CreateAndOpen("MARKDIR");
+    const std::vector<std::uint8_t> tag(20, 0x33);
+    ASSERT_EQ(db.PutAnalogTag(1, tag.data(), 20), 0);
+    const std::string mark = ProjectPath("MARKDIR") + "/dtb-project.id";
+    FileDelete(mark);
+    ASSERT_TRUE(MakeDir(mark));
+    HeardAnswers answers;
+    EXPECT_NE(db.PutAnalogTag(2, tag.data(), 20), 0);
+    EXPECT_NE(db.DeleteAnalogTag(1), 0);
+    ASSERT_EQ(answers.Heard().size(), 2u);
+    for (const HeardAnswer& heard : answers.Heard()) {
+        EXPECT_NE(heard.text.find("dtb-project.id: Is a directory"), std::string::npos) << heard.text;
+        EXPECT_EQ(heard.text.find("dtb-undo.jnl"), std::string::npos) << heard.text;
+    }
+    db.SetModified(false);
+}
+
 TEST_F(RefusedCommandTest, CountsLongerThanTheProjectReadsAreRefusedWithThePageSavedBefore)
 {
     Restore();

@@ -3,8 +3,12 @@
 // full disk at any write leaves the project as it was or the whole new one
 // (never a mix, never a leftover folder), and what they answer done is on
 // the disk; Open DTB File does not write a project another program holds;
-// the bitmap names are replaced whole, said when they cannot be, and never
-// written into a read-only project.
+// the bitmap names are replaced whole, said truly when they cannot be, and
+// never written into a read-only project. Open DTB File keeps every file of
+// the project it does not make. A kill at any step of either command, or a
+// power failure that takes back the names the "DBASE" folder took since its
+// last sync, leaves the project as it was or whole as made, and the next
+// start puts right what the stop left beside it and says so.
 
 #include "platform/base/file_sync.h"
 #include "platform/base/files.h"
@@ -12,6 +16,7 @@
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/tests/heard_answers.h"
 #include "plintvlr/db/tests/project_fixture.h"
+#include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 
@@ -22,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -66,6 +72,81 @@ protected:
         std::vector<std::string> wanted = projects;
         std::sort(wanted.begin(), wanted.end());
         EXPECT_EQ(found, wanted);
+    }
+
+    // Every file under the folder, by its path there, with its bytes.
+    static std::map<std::string, std::string> FilesUnder(const std::string& folder)
+    {
+        std::map<std::string, std::string> all;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file())
+                continue;
+            const std::string path = entry.path().string();
+            EXPECT_TRUE(ReadWholeFile(path, all[path.substr(folder.size() + 1)]));
+        }
+        return all;
+    }
+
+    // A kill at every change of the command (each write, creation,
+    // removal, renaming and exchange of a file or folder), and for each
+    // what the next start finds: the folder as the kill left it, and the
+    // folder's names as a power failure then leaves them, as at the last
+    // sync of the "DBASE" folder, its folders as they were then. The start
+    // puts right what it finds and says so; `check` then sees what came of
+    // it, told whether the command had returned.
+    void EveryKill(const std::function<void()>& command, const std::function<void(bool returned)>& check)
+    {
+        namespace fs = std::filesystem;
+        const fs::path dbase = program_ + "/DBASE";
+        const fs::path pristine = program_ + "/pristine";
+        const fs::path synced = program_ + "/synced";
+        fs::copy(dbase, pristine, fs::copy_options::recursive);
+        const auto restore = [&](const fs::path& from) {
+            fs::remove_all(dbase);
+            fs::copy(from, dbase, fs::copy_options::recursive);
+        };
+        struct stat st;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("killed at change " + std::to_string(n));
+            ASSERT_LT(n, 2000);
+            restore(pristine);
+            ::stat(dbase.c_str(), &st);
+            const ino_t dbaseInode = st.st_ino;
+            fs::remove_all(synced);
+            fs::copy(pristine, synced, fs::copy_options::recursive);
+            // The names the "DBASE" folder holds when it is synced are on
+            // the disk from then on, and its folders as they are then (a
+            // command syncs a folder's files before it gives it a name).
+            FileFaults::ObserveSyncs(
+                [&](int handle) {
+                    struct stat folder;
+                    if (::fstat(handle, &folder) != 0 || folder.st_ino != dbaseInode || FileFaults::Killed())
+                        return;
+                    fs::remove_all(synced);
+                    fs::copy(dbase, synced, fs::copy_options::recursive);
+                },
+                {});
+            FileFaults::KillAt(n);
+            command();
+            const bool returned = !FileFaults::Killed();
+            FileFaults::Reset();
+            _QSglobals.NewDatabase();
+            for (int power = 0; power < 2; ++power) {
+                SCOPED_TRACE(power ? "then a power failure: the names as at the last sync" : "the folder as left");
+                if (power)
+                    restore(synced);
+                const bool leftover = !ListDir(dbase.string(), ".*").empty();
+                HeardAnswers answers;
+                adatabase::TidyLeftoverFolders();
+                EXPECT_EQ(answers.Heard().size(), leftover ? 1u : 0u);
+                check(returned && !power);
+                _QSglobals.NewDatabase();
+            }
+            if (returned)
+                break;
+        }
+        fs::remove_all(pristine);
+        fs::remove_all(synced);
     }
 
     void ExpectAllSynced(const std::string& name)
@@ -176,7 +257,7 @@ TEST_F(WholeFolderTest, OpenDtbFileReplacesTheTablesWholeOrNotAtAllAndOnlyUnderT
     FileFaults::Reset();
 }
 
-TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidWhenTheyCannotBeAndNeverWrittenReadOnly)
+TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidTrulyWhenTheyCannotBeAndNeverWrittenReadOnly)
 {
     TQSBitmaps library;
     GetProjectHooks().bitmapLibrary = &library;
@@ -210,6 +291,52 @@ TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidWhenTheyCannotBeAndNev
         EXPECT_EQ(ListDir(ProjectPath("NAMES"), "*.new"), std::vector<std::string>{});
     }
     {
+        // Only the folder's sync fails, after the new file took the name:
+        // the words say that the file holds the new names.
+        HeardAnswers answers;
+        FileFaults::FailSync(2);  // the file's, then the folder's
+        ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+        library.WriteNameFile();
+        FileFaults::Reset();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(path, now));
+        EXPECT_EQ(now, written);
+        ASSERT_EQ(answers.Heard().size(), 1u);
+        EXPECT_NE(answers.Heard()[0].text.find("are in the name file"), std::string::npos) << answers.Heard()[0].text;
+        EXPECT_EQ(answers.Heard()[0].text.find("keeps the names it had"), std::string::npos);
+    }
+    // A kill between any two steps leaves the old names or the new.
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at change " + std::to_string(n));
+        ASSERT_LT(n, 20);
+        ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+        FileFaults::KillAt(n);
+        library.WriteNameFile();
+        const bool killed = FileFaults::Killed();
+        FileFaults::Reset();
+        std::string now;
+        ASSERT_TRUE(ReadWholeFile(path, now));
+        EXPECT_TRUE(now == "Old\n" || now == written) << now.substr(0, 40);
+        if (!killed) {
+            EXPECT_EQ(now, written);
+            break;
+        }
+    }
+    // A power failure at any write or sync leaves the old names or the new.
+    ASSERT_TRUE(WriteWholeFile(path, "Old\n"));
+    PowerFailureRun run(ProjectPath("NAMES"), program_ + "/kept");
+    run.newFiles = false;
+    EveryPowerFailure(
+        run, [&] { library.WriteNameFile(); }, [] {},
+        [&](const PowerFailureModel::State&, bool returned) {
+            std::string now;
+            ASSERT_TRUE(ReadWholeFile(path, now));
+            EXPECT_TRUE(now == "Old\n" || now == written) << now.substr(0, 40);
+            if (returned) {
+                EXPECT_EQ(now, written);
+            }
+        });
+    {
         // A read-only project is not written.
         ASSERT_TRUE(FileDelete(path));
         _QSglobals.NewDatabase();
@@ -225,6 +352,195 @@ TEST_F(WholeFolderTest, TheBitmapNamesAreReplacedWholeSaidWhenTheyCannotBeAndNev
         _QSglobals.NewDatabase();
     }
     GetProjectHooks().bitmapLibrary = nullptr;
+}
+
+// Open DTB File replaces the tables and nothing else: a report the engineer
+// saved in the project's folder, a journal kept aside, a folder of their
+// own, the bitmap names and the mark stay byte for byte; the journal of the
+// tables replaced does not.
+TEST_F(WholeFolderTest, OpenDtbFileKeepsEveryFileItDoesNotMake)
+{
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("TARGET", 0x70);
+    const std::string target = ProjectPath("TARGET");
+    std::string report(20000, ' ');
+    for (std::size_t i = 0; i < report.size(); ++i)
+        report[i] = static_cast<char>('A' + i % 26);
+    ASSERT_TRUE(WriteWholeFile(target + "/TARGET.RPT", report));
+    ASSERT_TRUE(WriteWholeFile(target + "/dtb-undo-damaged.jnl", std::string("PTJ2\x01\x02" "damaged", 13)));
+    ASSERT_TRUE(MakeDir(target + "/Notes"));
+    ASSERT_TRUE(WriteWholeFile(target + "/Notes/pumps.txt", "pump 1 runs\n"));
+    ASSERT_TRUE(WriteWholeFile(target + "/BITMAPS.NAM", "Pump\n"));
+    ASSERT_TRUE(WriteWholeFile(target + "/dtb-undo.jnl", "of the tables replaced"));
+    std::map<std::string, std::string> kept = FilesUnder(target);
+    for (auto it = kept.begin(); it != kept.end();)
+        it = it->first.starts_with("dtb-0") || it->first == "dtb-undo.jnl" ? kept.erase(it) : std::next(it);
+    ASSERT_TRUE(kept.contains("dtb-project.id"));
+
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    ExpectOnlyProjects({"SOURCE", "TARGET"});
+    std::map<std::string, std::string> after = FilesUnder(target);
+    EXPECT_FALSE(after.contains("dtb-undo.jnl"));
+    for (const auto& [name, bytes] : kept) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(after.contains(name));
+        EXPECT_EQ(after.at(name), bytes);
+    }
+    const Tables tables = Records("TARGET");
+    ASSERT_TRUE(tables.contains({kTableAnalogTags, 5}));
+    EXPECT_EQ(tables.at({kTableAnalogTags, 5}).back(), Records("SOURCE").at({kTableAnalogTags, 5}).back());
+}
+
+TEST_F(WholeFolderTest, AKillOrPowerFailureInOpenDtbFileLeavesTheProjectAsItWasOrWholeAsMade)
+{
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("TARGET", 0x70);
+    ASSERT_TRUE(WriteWholeFile(ProjectPath("TARGET") + "/TARGET.RPT", "the engineer's report"));
+    const Tables old = Records("TARGET");
+    const Tables source = Records("SOURCE");
+    Tables made;
+    {
+        // What the extraction makes, on a copy of the folder.
+        namespace fs = std::filesystem;
+        fs::copy(ProjectPath("TARGET"), program_ + "/TARGET.saved", fs::copy_options::recursive);
+        ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+        made = Records("TARGET");
+        fs::remove_all(ProjectPath("TARGET"));
+        fs::rename(program_ + "/TARGET.saved", ProjectPath("TARGET"));
+    }
+    ASSERT_NE(made, old);
+    int asMade = 0;
+    EveryKill([&] { adatabase::ExtractImageInto("TARGET", file); },
+              [&](bool returned) {
+                  ExpectOnlyProjects({"SOURCE", "TARGET"});
+                  const Tables found = Records("TARGET");
+                  EXPECT_TRUE(found == old || found == made);
+                  if (returned) {
+                      EXPECT_EQ(found, made);
+                  }
+                  asMade += found == made;
+                  std::string report;
+                  EXPECT_TRUE(ReadWholeFile(ProjectPath("TARGET") + "/TARGET.RPT", report));
+                  EXPECT_EQ(report, "the engineer's report");
+                  EXPECT_EQ(Records("SOURCE"), source);
+              });
+    EXPECT_GT(asMade, 2);
+
+    // The parent's names cannot be put onto the disk after the exchange:
+    // the old folder goes back, and the extraction is not answered done.
+    FileFaults::FailSync(0);
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    const int syncs = FileFaults::SyncsCounted();
+    FileFaults::Reset();
+    ASSERT_EQ(Records("TARGET"), made);
+    MakeProject("TARGET2", 0x70);
+    FileFaults::FailSync(syncs);
+    EXPECT_NE(adatabase::ExtractImageInto("TARGET2", file), 0);
+    FileFaults::Reset();
+    ExpectOnlyProjects({"SOURCE", "TARGET", "TARGET2"});
+    Tables kept = Records("TARGET2");
+    EXPECT_EQ(kept.at({kTableAnalogTags, 5}).back(), static_cast<std::uint8_t>(0x70 + 5));
+}
+
+TEST_F(WholeFolderTest, AKillOrPowerFailureInSaveAsLeavesNoProjectOfThatNameOrTheWholeCopy)
+{
+    MakeProject("SOURCE", 0x10);
+    const Tables source = Records("SOURCE");
+    Tables copied;
+    {
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("SOURCE"), 1);
+        ASSERT_EQ(db.SaveCopyAs("COPY", 9), 1);
+        copied = Records("COPY");
+        RemoveDirTree(ProjectPath("COPY"));
+    }
+    // The copy is the source's records, named and typed anew.
+    ASSERT_TRUE(copied.contains({kTableSystem, kRecProjectInfo}));
+    const std::vector<std::uint8_t> info = copied.at({kTableSystem, kRecProjectInfo});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[2])), "COPY");
+    EXPECT_EQ(info[70], 9);
+    Tables rest = copied;
+    rest.erase({kTableSystem, kRecProjectInfo});
+    Tables sourceRest = source;
+    sourceRest.erase({kTableSystem, kRecProjectInfo});
+    EXPECT_EQ(rest, sourceRest);
+
+    int whole = 0;
+    EveryKill(
+        [&] {
+            adatabase& db = _QSglobals.NewDatabase();
+            db.OpenProject("SOURCE");
+            db.SaveCopyAs("COPY", 9);
+        },
+        [&](bool returned) {
+            // The copy has its name only when whole.
+            const bool there = DirExists(ProjectPath("COPY"));
+            ExpectOnlyProjects(there ? std::vector<std::string>{"COPY", "SOURCE"} : std::vector<std::string>{"SOURCE"});
+            EXPECT_TRUE(there || !returned);
+            if (there) {
+                ++whole;
+                EXPECT_EQ(Records("COPY"), copied);
+            }
+            EXPECT_EQ(Records("SOURCE"), source);
+        });
+    EXPECT_GT(whole, 0);
+}
+
+// What an earlier stop left beside a project: an old folder set aside goes
+// back when its project's name is free, any other leftover goes; each is
+// said; one another program holds is left alone.
+TEST_F(WholeFolderTest, TheNextStartPutsBackOrClearsAwayWhatAStoppedCommandLeft)
+{
+    MakeProject("OLD", 0x30);
+    MakeProject("NEW", 0x40);
+    const Tables old = Records("OLD");
+    const Tables made = Records("NEW");
+    const std::string dbase = program_ + "/DBASE";
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, const char*>> folders;  // name, which project's files
+        bool targetIsOld;  // else the new one, or none when "P" is not among them
+        const char* said;
+    } cases[] = {
+        {"the old folder aside, the new one never in place", {{".P.old", "OLD"}, {".P.new", "NEW"}}, true, "put back"},
+        {"the old folder aside alone", {{".P.old", "OLD"}}, true, "put back"},
+        {"the new one in place, the old aside", {{"P", "NEW"}, {".P.old", "OLD"}}, false, "was removed"},
+        {"exchanged, the old not yet removed", {{"P", "NEW"}, {".P.new", "OLD"}}, false, "was removed"},
+        {"not yet exchanged", {{"P", "OLD"}, {".P.new", "NEW"}}, true, "was removed"},
+        {"a copy that never took its name", {{".P.new", "NEW"}}, false, "no project has that name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [name, from] : c.folders)
+            fs::copy(ProjectPath(from), dbase + "/" + name, fs::copy_options::recursive);
+        const bool named = std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) { return f.first == "P"; }) ||
+                           std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) { return f.first == ".P.old"; });
+        HeardAnswers answers;
+        adatabase::TidyLeftoverFolders();
+        ASSERT_EQ(answers.Heard().size(), 1u);
+        EXPECT_NE(answers.Heard()[0].text.find(c.said), std::string::npos) << answers.Heard()[0].text;
+        ExpectOnlyProjects(named ? std::vector<std::string>{"NEW", "OLD", "P"} : std::vector<std::string>{"NEW", "OLD"});
+        if (named) {
+            EXPECT_EQ(Records("P"), c.targetIsOld ? old : made);
+        }
+        RemoveDirTree(dbase + "/P");
+    }
+    {
+        // A command another copy of the program runs holds its folders.
+        fs::copy(ProjectPath("NEW"), dbase + "/.P.new", fs::copy_options::recursive);
+        const int held = ::open((dbase + "/.P.new").c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        HeardAnswers answers;
+        adatabase::TidyLeftoverFolders();
+        EXPECT_TRUE(answers.Heard().empty());
+        EXPECT_TRUE(DirExists(dbase + "/.P.new"));
+        ::close(held);
+    }
 }
 
 }  // namespace

@@ -371,6 +371,77 @@ TEST_F(ProjectDialogsTest, SaveAsCopiesTheProjectForAnotherModel)
     EXPECT_EQ(std::string(text, length), message);
 }
 
+// A project opened read-only whose journal holds a change a stopped program
+// left half done is not saved under another name: the copy would keep the
+// half change for good, writable and without a word. The engineer is told
+// why, and nothing is made.
+TEST_F(ProjectDialogsTest, SaveAsRefusesAProjectWhoseHalfChangeNoOpeningPutBack)
+{
+    StartOn("LINE1", 14);
+    MakeProject("HALF", 14);
+    const std::string folder = Dbase() + "/HALF";
+    const std::string saved = program_ + "/HALF.saved";
+    const std::vector<std::uint8_t> tag(30, 0x41);
+    const std::vector<std::uint8_t> changed(30, 0x42);
+    int changes = 0;
+    {
+        adatabase half;
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        ASSERT_EQ(half.PutAnalogTag(1, tag.data(), 30), 0);
+        half.Close();
+        std::filesystem::copy(folder, saved, std::filesystem::copy_options::recursive);
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        FileFaults::CountChanges();
+        ASSERT_EQ(half.PutAnalogTag(1, changed.data(), 30), 0);
+        changes = FileFaults::ChangesCounted();
+        FileFaults::Reset();
+        half.Close();
+    }
+    std::filesystem::remove_all(folder);
+    std::filesystem::rename(saved, folder);
+    {
+        // The program stops before the change is counted ended.
+        adatabase half;
+        ASSERT_EQ(half.OpenProject("HALF"), 1);
+        driver.AnswerMessageBox(IDOK);  // the put says it was not stored
+        FileFaults::KillAt(changes - 1);
+        half.PutAnalogTag(1, changed.data(), 30);
+        ASSERT_TRUE(FileFaults::Killed());
+        FileFaults::Reset();
+        half.SetModified(false);
+    }
+    ASSERT_TRUE(FileExists(folder + "/dtb-undo.jnl"));
+    TReadOnlyFolder readOnly(std::vector<std::string>{folder + "/dtb-01.db3"});
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "HALF");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    ASSERT_EQ(Db().GetName(), "HALF");
+    ASSERT_TRUE(Db().IsReadOnly());
+    const std::size_t before = driver.MessageBoxes().size();
+
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_PROJECT_NAME, "COPY");
+        driver.Click(dialog, IDOK);
+        EXPECT_TRUE(dialog.IsWindow());
+        driver.Click(dialog, IDCANCEL);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+    ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+    const std::string& text = driver.MessageBoxes().back().text;
+    EXPECT_EQ(text.rfind("Project HALF cannot be saved under another name", 0), 0u) << text;
+    EXPECT_NE(text.find("dtb-undo.jnl"), std::string::npos) << text;
+    EXPECT_FALSE(DirExists(Dbase() + "/COPY"));
+    EXPECT_TRUE(Db().IsOpen());
+    EXPECT_EQ(Db().GetName(), "HALF");
+}
+
 // The model list opens on the project's own model, so a name and Enter copy
 // the project as it is.
 TEST_F(ProjectDialogsTest, SaveAsOpensOnTheProjectsOwnModel)
@@ -529,6 +600,83 @@ TEST_F(ProjectDialogsTest, OpenDtbFillsANewProjectAndOpensIt)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[2])), "FILLED");
     EXPECT_EQ(info[70], 16);
     EXPECT_FALSE(Db().IsModified());
+}
+
+// Open DTB File over a project whose folder holds what the engineer keeps
+// there: the report saved beside the tables and a journal kept aside are
+// there after it, byte for byte; the tables are the file's.
+TEST_F(ProjectDialogsTest, OpenDtbOverAProjectKeepsTheReportInItsFolder)
+{
+    StartOn("LINE1", 14);
+    MakeProject("PLANT", 14);
+    const std::string report = "Project PLANT, analog tags\r\nFLOW  1  0-100\r\n";
+    const std::string kept = std::string("PTJ2\x01\x07", 6) + std::string(100, '\x55');
+    ASSERT_TRUE(WriteWholeFile(Dbase() + "/PLANT/PLANT.RPT", report));
+    ASSERT_TRUE(WriteWholeFile(Dbase() + "/PLANT/dtb-undo-damaged.jnl", kept));
+    const std::string image = program_ + "/src.dtb";
+    std::filesystem::copy_file(MakeImage("SRC", 16, "5.1.0"), image);
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.Type(dialog, IDC_DTB_SOURCE, image);
+        driver.SelectComboItem(dialog, IDC_DTB_DESTINATION, "PLANT");
+        EXPECT_TRUE(Screenshot(dialog, "open_dtb_over_a_project"));
+        driver.Click(dialog, IDOK);
+    });
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(driver.MessageBoxes()[0].text, "Database Exists. Overwrite?");
+    EXPECT_EQ(Db().GetName(), "PLANT");
+    EXPECT_EQ(Db().GetPanelType(), 16);
+    std::string found;
+    ASSERT_TRUE(ReadWholeFile(Dbase() + "/PLANT/PLANT.RPT", found));
+    EXPECT_EQ(found, report);
+    ASSERT_TRUE(ReadWholeFile(Dbase() + "/PLANT/dtb-undo-damaged.jnl", found));
+    EXPECT_EQ(found, kept);
+    EXPECT_EQ(ListDir(Dbase(), ".*"), std::vector<std::string>{});
+}
+
+// The program killed in Save As while it writes the copy, and started
+// again: no project has the copy's name, what the copy had made is cleared
+// away, the start says so, and the project it was copied from opens as it
+// was.
+TEST_F(ProjectDialogsTest, AProgramKilledInSaveAsStartsAgainWithoutAHalfCopy)
+{
+    StartOn("LINE1", 14);
+    const std::vector<std::uint8_t> tag(30, 0x41);
+    ASSERT_EQ(Db().PutAnalogTag(1, tag.data(), 30), 0);
+    Db().SetModified(false);
+    // The kill comes with the first write into the folder the copy makes.
+    FileFaults::ObserveWrites([](int handle) {
+        char path[512] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(handle);
+        if (::readlink(link.c_str(), path, sizeof path - 1) > 0 && std::string(path).find("/.COPY2.new/") != std::string::npos &&
+            !FileFaults::Killed())
+            FileFaults::KillAt(1);
+    });
+    driver.OnNextDialog([&](TDialog& dialog) {
+        Retype(dialog, IDC_PROJECT_NAME, "COPY2");
+        driver.Click(dialog, IDOK);
+    });
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+    EXPECT_TRUE(FileFaults::Killed());
+    End();
+    FileFaults::Reset();
+    ASSERT_TRUE(DirExists(Dbase() + "/.COPY2.new"));
+
+    driver.AnswerMessageBox(IDOK);
+    Start();
+    ASSERT_FALSE(driver.MessageBoxes().empty());
+    const std::string& said = driver.MessageBoxes().back().text;
+    EXPECT_EQ(said.rfind("Save Project As into the name COPY2 was stopped before the copy was whole", 0), 0u) << said;
+    EXPECT_FALSE(DirExists(Dbase() + "/.COPY2.new"));
+    EXPECT_FALSE(DirExists(Dbase() + "/COPY2"));
+    EXPECT_EQ(Db().GetName(), "LINE1");
+    std::vector<std::uint8_t> stored(64);
+    std::uint16_t length = static_cast<std::uint16_t>(stored.size());
+    ASSERT_EQ(Db().GetAnalogTag(1, stored.data(), length), 0);
+    stored.resize(length);
+    EXPECT_EQ(stored, tag);
 }
 
 // After Close Project no editor opens: not from a failed Open DTB File that
