@@ -375,6 +375,14 @@ private:
     std::string openProblem_;
     bool readOnly_ = false;
     std::string readOnlyReason_;
+    // The cause of the refusal that made the project read-only while open,
+    // which every refusal after it shares: a listener that hears a cause
+    // once (the import on a full disk) hears it once.
+    std::string readOnlyCause_;
+    // The opening is yet to mark the project as its own (it may still be
+    // given up, writing nothing); MarkOpening does it before its first write.
+    bool markDue_ = false;
+    void MarkOpening();
     // The read-only folder this object has told the engineer of, so that
     // opening it again (after Save As) does not say it twice.
     std::string toldReadOnly_;

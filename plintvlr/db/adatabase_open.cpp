@@ -247,7 +247,8 @@ bool adatabase::OpenFiles(std::string_view name)
     // never puts old bytes back over a later change.
     std::string recovered;
     if (!readOnly_) {
-        const TableJournalRecovery recovery = RecoverTableJournal(folder);
+        const TableJournalRecovery recovery = RecoverTableJournal(folder, false);
+        markDue_ = recovery.markDue;
         recovered = RecoveryText(recovery, project);
         if (recovery.KeepsProjectReadOnly() || recovery.putBackFailed) {
             readOnly_ = true;
@@ -297,6 +298,7 @@ bool adatabase::CheckAccess(const std::string& folder)
 {
     readOnly_ = false;
     readOnlyReason_.clear();
+    readOnlyCause_.clear();
     const std::string system = ResolvePath(folder);
     if (::access(system.c_str(), R_OK | X_OK) != 0) {
         openProblem_ = FileErrorText(folder, errno);
@@ -389,6 +391,13 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     tell(text);
 }
 
+void adatabase::MarkOpening()
+{
+    if (markDue_)
+        MarkProjectOpening(folder_);
+    markDue_ = false;
+}
+
 int adatabase::OpenProject(std::string_view name)
 {
     conversionDeclined_ = false;
@@ -414,6 +423,7 @@ int adatabase::OpenProject(std::string_view name)
                 conversionDeclined_ = true;
                 return 0;
             }
+            MarkOpening();
             r[70] = static_cast<std::uint8_t>(toType);
             // A read-only project is converted for this session only.
             if (!readOnly_)
@@ -427,6 +437,8 @@ int adatabase::OpenProject(std::string_view name)
         panelType_ = kDefaultPanelType;
         version_ = "1.0";
     }
+    // The opening goes on: from here it may write.
+    MarkOpening();
 
     auto ports = ReadRecordPadded(HandleOf(kTableSystem), kRecPortSettings, 0);
     protocol_ = -1;

@@ -82,11 +82,14 @@ std::string adatabase::RecordNotChanged(const std::string& path, int code, int e
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
 {
     CountRefusedChange();
+    const bool wasReadOnly = readOnly_;
+    const std::string said = WithCommandPutBack(text);
+    if (readOnly_ && !wasReadOnly)
+        readOnlyCause_ = cause;
     if (putFailureListener_)
-        putFailureListener_(cause, WithCommandPutBack(text));
+        putFailureListener_(cause, said);
     else
-        TellEngineer({WithCommandPutBack(text), Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION,
-                      DatabaseAnswer::Owner::None});
+        TellEngineer({said, Str(kStrCouldNotSaveRecord), MB_ICONEXCLAMATION, DatabaseAnswer::Owner::None});
 }
 
 // A refused part refuses the command it belongs to: what the command wrote
@@ -117,6 +120,7 @@ void adatabase::TellJournalNotEnded(const CommandNotStored& what)
     if (what.journalStays) {
         readOnly_ = true;
         readOnlyReason_ = what.notPutBack.empty() ? cause : what.notPutBack;
+        readOnlyCause_ = cause;
     }
     TellPutFailed(cause, adatabase_detail::NotStoredText(what));
 }
@@ -128,7 +132,7 @@ int adatabase::RefuseReadOnly(int format, bool deleting)
     if (deleting)
         TellDeleteFailed(text);
     else
-        TellPutFailed(readOnlyReason_, text);
+        TellPutFailed(readOnlyCause_.empty() ? readOnlyReason_ : readOnlyCause_, text);
     return DF_WRITE_ERROR;
 }
 

@@ -182,6 +182,10 @@ struct TableJournalRecovery {
     // name others).
     std::vector<std::string> mayHoldHalf;
     bool putBackFailed = false;  // a file could not be put back (`reason`): the journal stays
+    // No journal stays to be applied: the project is to be marked for this
+    // opening (MarkProjectOpening) before its first write. Set instead of
+    // marking it when the caller asked to mark it itself.
+    bool markDue = false;
     Left left = Left::Removed;
     std::string reason;
 
@@ -203,8 +207,14 @@ struct TableJournalRecovery {
 };
 
 // Run by the opening of a project that can be written, before its tables
-// are opened (nothing may mend a table the journal is to put back).
-TableJournalRecovery RecoverTableJournal(const std::string& folder);
+// are opened (nothing may mend a table the journal is to put back). Once no
+// journal stays, the project is marked for this opening, unless
+// `markOpening` is false: an opening that may yet be given up (a
+// conversion the engineer declines) marks it with MarkProjectOpening when it
+// goes on, so that an opening given up leaves every file as it was.
+TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpening = true);
+// Marks the project for the writable opening that goes on (markDue).
+void MarkProjectOpening(const std::string& folder);
 // Run instead by an opening that cannot write the project: what the
 // journal there is, read only; nothing is put back, moved or removed.
 TableJournalRecovery LookAtTableJournal(const std::string& folder);

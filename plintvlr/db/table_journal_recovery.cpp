@@ -429,10 +429,21 @@ TableJournalRecovery LookAtTableJournal(const std::string& folder)
     return result;
 }
 
-TableJournalRecovery RecoverTableJournal(const std::string& folder)
+void MarkProjectOpening(const std::string& folder)
+{
+    MarkProject(folder);
+}
+
+TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpening)
 {
     using Found = TableJournalRecovery::Found;
     TableJournalRecovery result;
+    const auto MarkProject = [&](const std::string& f) {
+        if (markOpening)
+            table_journal_detail::MarkProject(f);
+        else
+            result.markDue = true;
+    };
     std::string contents;
     bool readable = false;
     Mark mark;

@@ -661,6 +661,15 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
                 for (const PromptRequest& shown : prompts.Shown())
                     ASSERT_EQ(shown.caption, "Project not closed properly") << where << ": " << shown.text;
             }
+            // A stop within the journal's own head leaves one that cannot
+            // say what it covers: that opening keeps it aside and is
+            // read-only, and the next one writes again.
+            if (Db().IsReadOnly()) {
+                ScriptedPrompts prompts;
+                restart();
+                ASSERT_TRUE(prompts.Shown().empty()) << where << ": " << prompts.Shown()[0].text;
+                ASSERT_FALSE(Db().IsReadOnly()) << where;
+            }
             for (int table : kProjectTables) {
                 const int handle = DfOpenReadOnly(folder + "/" + TableFileName(table));
                 ASSERT_EQ(DfCheckChains(handle), DF_OK) << where << ", table " << table;
@@ -675,7 +684,7 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
             // tag's registers lie depends on which tags were there before.)
             FailureOwner again(false);
             ImportAnswering(again, report, kAnswerNever);
-            ASSERT_TRUE(again.asked.empty()) << where;
+            ASSERT_TRUE(again.asked.empty()) << where << ": " << (again.asked.empty() ? "" : again.asked[0]);
             for (int table : kTables) {
                 const TableRecords records = Records(table);
                 ASSERT_EQ(records.size(), source[table].size()) << where << ", table " << table;
@@ -759,7 +768,7 @@ TEST_F(ReportReaderTest, AFullDiskAsksOnceWhetherToGoOn)
             reader.Answer(kAnswerNo);
         FileFaults::Reset();
         EXPECT_TRUE(prompts.Shown().empty()) << prompts.Shown()[0].text;
-        ASSERT_EQ(owner.asked.size(), 1u);
+        ASSERT_EQ(owner.asked.size(), 1u) << owner.asked[0] << "\n--\n" << owner.asked[1];
         EXPECT_NE(owner.asked[0].find("No space left on device"), std::string::npos) << owner.asked[0];
         std::size_t refused = 0;
         for (const std::string& line : owner.lines)
