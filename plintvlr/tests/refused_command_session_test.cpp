@@ -669,12 +669,16 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
         // is as it was, refused at the folder's sync after the rename it
         // names the new pictures already, whose name a power failure may
         // still take back.
-        const bool namesRefused = said == std::vector<std::string>{"Bitmap names not saved"};
+        const bool namesNotSaved = said == std::vector<std::string>{"Bitmap names not saved"};
+        const bool namesNotOnDisk = said == std::vector<std::string>{"Bitmap names not on the disk"};
+        const bool namesRefused = namesNotSaved || namesNotOnDisk;
         if (refusals == 0 && (said.empty() || namesRefused)) {
             auto now = DbaseContents();
             if (namesRefused) {
+                // Each word is true: not saved, the file is as it was; not
+                // on the disk, it holds the new names.
                 const std::string names = std::string(kProject) + "/BITMAPS.NAM";
-                EXPECT_TRUE(now[names] == before.at(names) || now[names] == stored.at(names));
+                EXPECT_EQ(now[names], namesNotSaved ? before.at(names) : stored.at(names));
                 now[names] = stored.at(names);
             }
             EXPECT_EQ(Changed(now, stored), std::vector<std::string>{});

@@ -484,8 +484,14 @@ TEST_F(ProtocolSheetTest, AFailedWriteOfTheProtocolPageStoresNothing)
             EXPECT_EQ(Shown(page, IDC_PROTOCOL_B), "80: Host Computer Link");
             EXPECT_TRUE(page.IsChanged());
             ASSERT_FALSE(prompts.Shown().empty());
-            EXPECT_EQ(prompts.Shown().back().text,
-                      "The protocol settings could not be stored.\nThe project was left as it was.");
+            // One box says the refusal, with the reason the refused write gave.
+            const std::string& said = prompts.Shown().back().text;
+            EXPECT_EQ(said.rfind("The protocol settings could not be stored.\nThe project was left as it was.\n\n", 0),
+                      0u)
+                << said;
+            EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+            for (std::size_t i = 0; i + 1 < prompts.Shown().size(); ++i)
+                EXPECT_EQ(prompts.Shown()[i].text.find("could not"), std::string::npos) << prompts.Shown()[i].text;
         });
     }
     EXPECT_EQ(Record(db, 8, 123), nodeNet);
