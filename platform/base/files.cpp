@@ -3,14 +3,13 @@
 #include "platform/base/file_names.h"
 #include "platform/base/file_state.h"
 #include "platform/base/file_sync.h"
+#include "platform/base/files_detail.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -20,98 +19,33 @@
 #include <set>
 #include <span>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace files_detail {
 
-struct FaultPlan {
-    int writeCalls = 0;
-    int failWriteAt = 0;
-    int shortWriteAt = 0;
-    std::size_t shortKeep = 0;
-    int failAllWritesFrom = 0;
-    int readCalls = 0;
-    int failReadAt = 0;
-    int changeCalls = 0;
-    bool syncsSkipped = false;
-    int killAt = 0;
-    std::size_t killKeep = 0;
-    bool killed = false;
-    bool armed = false;
-    // Syncs counted since FailSync armed it, a group of FileSyncAll as one.
-    bool countSyncs = false;
-    int syncCalls = 0;
-    int failSyncAt = 0;
-    // The syncs of this file fail (EIO), each time.
-    std::optional<std::pair<dev_t, ino_t>> failSyncOf;
-    // Files (device, inode) written since arming and not synced since.
-    std::set<std::pair<dev_t, ino_t>> unsynced;
-    // A test's observers of syncs and removals (ObserveSyncs).
-    std::function<void(int)> beforeSync;
-    std::function<void(std::string_view)> beforeDelete;
-    std::function<void(int)> beforeWrite;
-};
 FaultPlan g_faults;
-
-// Counted after the change, never before: a reader that read the count
-// before the change then finds it risen, whatever it read of the file.
 std::atomic<std::uint64_t> g_changes{0};
-void CountChange()
-{
-    g_changes.fetch_add(1, std::memory_order_release);
-}
 
-using FileKey = std::pair<std::uint64_t, std::uint64_t>;
-
-FileKey KeyOf(const struct stat& st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// For each file (device, inode) whose bytes or size this process changed,
-// the count of changes after its last one; and which file each handle this
-// layer opened holds, once a look at the handle has said it, so that a
-// write counts its change without asking the system again. A handle's entry
-// goes when the layer closes it, before its number is free for another
-// file; a handle opened past this layer is looked at at every write.
-struct FileChanges {
-    std::mutex mutex;
-    std::map<FileKey, std::uint64_t> last;
-    std::unordered_map<int, std::optional<FileKey>> opened;
-
-    void Opened(int handle)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        opened[handle].reset();
-    }
-    void Closing(int handle)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        opened.erase(handle);
-    }
-    void Learn(int handle, const struct stat& st)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (const auto found = opened.find(handle); found != opened.end())
-            found->second = KeyOf(st);
-    }
-    std::optional<FileKey> Known(int handle)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = opened.find(handle);
-        return found == opened.end() ? std::nullopt : found->second;
-    }
-};
 FileChanges& TheFileChanges()
 {
     // Never destroyed: a file written by a static destructor still finds it.
     static auto* changes = new FileChanges;
     return *changes;
+}
+
+}  // namespace files_detail
+
+using namespace files_detail;
+
+namespace {
+
+void CountChange()
+{
+    g_changes.fetch_add(1, std::memory_order_release);
 }
 
 // The file a path names when it is about to be removed or renamed over:
@@ -519,233 +453,6 @@ bool FileTruncate(int handle, std::int64_t length)
 
 namespace {
 
-// fsync, or fdatasync for a file when only its bytes and size must reach
-// the disk; errno's value when it fails, else 0.
-bool FailsItsSync(int handle)
-{
-    struct stat st;
-    return g_faults.failSyncOf && ::fstat(handle, &st) == 0 &&
-           *g_faults.failSyncOf == std::pair{st.st_dev, st.st_ino};
-}
-
-int SyncOne(int handle, bool dataOnly)
-{
-    if (g_faults.syncsSkipped)
-        return 0;
-    if (FailsItsSync(handle))
-        return EIO;
-    struct stat st;
-    if (dataOnly && ::fstat(handle, &st) == 0 && !S_ISDIR(st.st_mode))
-        return ::fdatasync(handle) == 0 ? 0 : errno;
-    return ::fsync(handle) == 0 ? 0 : errno;
-}
-
-// Threads kept for the syncs FileSyncAll starts together. A thread started
-// for each sync of a group and joined after can cost more than the sync on
-// a busy machine, each start waiting for a processor; a kept one only
-// wakes. They are made as groups need them and never end; a child of fork,
-// which has none of its parent's threads, makes its own.
-class SyncThreads {
-public:
-    static SyncThreads& Of()
-    {
-        static std::mutex made;
-        static SyncThreads* threads = nullptr;
-        static pid_t owner = 0;
-        std::lock_guard<std::mutex> lock(made);
-        if (!threads || owner != ::getpid()) {
-            threads = new SyncThreads;
-            owner = ::getpid();
-        }
-        return *threads;
-    }
-
-    // Syncs each handle's file as SyncOne does (data only), all at once:
-    // the first on the calling thread, the others on kept threads. Each
-    // one's errno value, or 0, goes to `errors`.
-    void SyncEach(std::span<const int> handles, std::span<int> errors)
-    {
-        Group group;
-        group.left = handles.size() - 1;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            while (threads_ < group.left && Start())
-                ++threads_;
-            for (std::size_t i = 1; i < handles.size(); ++i)
-                jobs_.push_back({handles[i], &errors[i], &group});
-        }
-        posted_.notify_all();
-        errors[0] = SyncOne(handles[0], true);
-        std::unique_lock<std::mutex> lock(mutex_);
-        // Without a thread of its own (none could be made) the caller syncs
-        // what is left.
-        while (threads_ == 0 && !jobs_.empty())
-            RunFirst(lock);
-        group.done.wait(lock, [&] { return group.left == 0; });
-    }
-
-private:
-    struct Group {
-        std::size_t left = 0;
-        std::condition_variable done;
-    };
-    struct Job {
-        int handle;
-        int* error;
-        Group* group;
-    };
-
-    bool Start()
-    {
-        try {
-            std::thread([this] { Work(); }).detach();
-            return true;
-        } catch (const std::system_error&) {
-            return false;
-        }
-    }
-    void Work()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            posted_.wait(lock, [&] { return !jobs_.empty(); });
-            RunFirst(lock);
-        }
-    }
-    // Runs the first job waiting, without the lock while it syncs.
-    void RunFirst(std::unique_lock<std::mutex>& lock)
-    {
-        const Job job = jobs_.front();
-        jobs_.pop_front();
-        lock.unlock();
-        const int error = SyncOne(job.handle, true);
-        lock.lock();
-        *job.error = error;
-        if (--job.group->left == 0)
-            job.group->done.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<Job> jobs_;
-    std::size_t threads_ = 0;
-};
-
-bool Synced(int handle, bool dataOnly)
-{
-    // A killed program syncs nothing more.
-    if (g_faults.killed) {
-        errno = EINTR;
-        return false;
-    }
-    if (g_faults.beforeSync)
-        g_faults.beforeSync(handle);
-    if (g_faults.countSyncs && ++g_faults.syncCalls == g_faults.failSyncAt) {
-        errno = EIO;
-        return false;
-    }
-    if (const int error = SyncOne(handle, dataOnly)) {
-        errno = error;
-        return false;
-    }
-    struct stat st;
-    if (g_faults.armed && ::fstat(handle, &st) == 0)
-        g_faults.unsynced.erase({st.st_dev, st.st_ino});
-    return true;
-}
-
-}  // namespace
-
-bool FileSync(int handle)
-{
-    return Synced(handle, false);
-}
-
-bool FileSyncData(int handle)
-{
-    return Synced(handle, true);
-}
-
-bool FileSyncAll(std::span<const int> handles, std::size_t* failed)
-{
-    if (failed)
-        *failed = 0;
-    if (handles.size() <= 1)
-        return handles.empty() || FileSyncData(handles.front());
-    if (g_faults.killed) {
-        errno = EINTR;
-        return false;
-    }
-    // The observers hear every sync before any is done: a power failure
-    // while they run may have any of them done, or none.
-    if (g_faults.beforeSync)
-        for (int handle : handles)
-            g_faults.beforeSync(handle);
-    if (g_faults.countSyncs && ++g_faults.syncCalls == g_faults.failSyncAt) {
-        errno = EIO;
-        return false;
-    }
-    std::vector<int> errors(handles.size(), 0);
-    SyncThreads::Of().SyncEach(handles, errors);
-    int error = 0;
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        struct stat st;
-        if (errors[i] == 0 && g_faults.armed && ::fstat(handles[i], &st) == 0)
-            g_faults.unsynced.erase({st.st_dev, st.st_ino});
-        if (errors[i] != 0 && error == 0) {
-            error = errors[i];
-            if (failed)
-                *failed = i;
-        }
-    }
-    errno = error;
-    return error == 0;
-}
-
-std::uint64_t FileChangeCountOf(const FileState& file)
-{
-    FileChanges& changes = TheFileChanges();
-    std::lock_guard<std::mutex> lock(changes.mutex);
-    const auto found = changes.last.find({file.device, file.inode});
-    return found == changes.last.end() ? 0 : found->second;
-}
-
-std::uint64_t FileChangeCount()
-{
-    return g_changes.load(std::memory_order_acquire);
-}
-
-namespace {
-
-std::int64_t Nanoseconds(const timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-}  // namespace
-
-bool FileStateOf(int handle, FileState& state)
-{
-    struct stat st;
-    if (handle < 0 || ::fstat(handle, &st) != 0)
-        return false;
-    TheFileChanges().Learn(handle, st);
-    state.device = static_cast<std::uint64_t>(st.st_dev);
-    state.inode = static_cast<std::uint64_t>(st.st_ino);
-    state.size = st.st_size;
-    state.modified = Nanoseconds(st.st_mtim);
-    state.changed = Nanoseconds(st.st_ctim);
-    return true;
-}
-
-bool FileStateUnchanged(const FileState& then, const FileState& now)
-{
-    return then.device == now.device && then.inode == now.inode && then.size == now.size &&
-           then.modified == now.modified && then.changed == now.changed;
-}
-
-namespace {
-
 // stat() of the resolved name. A name that exists as written needs no walk,
 // and unless it is a link its lstat() already says what stat() would.
 bool StatResolved(std::string_view name, struct stat& st)
@@ -984,35 +691,6 @@ bool ReplaceWholeFile(std::string_view name, std::string_view contents)
     return true;
 }
 
-bool ReplaceWholeFileSynced(std::string_view name, std::string_view contents)
-{
-    const std::string target = ResolveProgramPath(name);
-    const std::string temporary = target + ".new";
-    const std::size_t slash = target.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? "/" : target.substr(0, slash);
-    errno = 0;
-    const int handle = FileCreate(temporary);
-    bool kept = handle >= 0 &&
-                (contents.empty() || FileWriteAt(handle, contents.data(), contents.size(), 0) ==
-                                         static_cast<long>(contents.size())) &&
-                FileSync(handle);
-    const int error = errno ? errno : EIO;
-    FileClose(handle);
-    if (!kept || !FileRename(temporary, target)) {
-        const int cause = kept ? (errno ? errno : EIO) : error;
-        FileDelete(temporary);
-        errno = cause;
-        return false;
-    }
-    // The new name reaches the disk with the folder.
-    const int dir = FileOpen(folder, FileMode::ReadOnly);
-    kept = dir >= 0 && FileSync(dir);
-    const int cause = errno ? errno : EIO;
-    FileClose(dir);
-    errno = kept ? 0 : cause;
-    return kept;
-}
-
 bool WildcardMatch(std::string_view pattern, std::string_view text)
 {
     std::size_t p = 0, t = 0, starP = std::string_view::npos, starT = 0;
@@ -1036,98 +714,3 @@ bool WildcardMatch(std::string_view pattern, std::string_view text)
     return p == pattern.size();
 }
 
-namespace FileFaults {
-void FailWrite(int nth)
-{
-    g_faults.armed = true;
-    g_faults.writeCalls = 0;
-    g_faults.failWriteAt = nth;
-}
-void ShortWrite(int nth, std::size_t keep)
-{
-    g_faults.armed = true;
-    g_faults.writeCalls = 0;
-    g_faults.shortWriteAt = nth;
-    g_faults.shortKeep = keep;
-}
-void FailRead(int nth)
-{
-    g_faults.armed = true;
-    g_faults.readCalls = 0;
-    g_faults.failReadAt = nth;
-}
-void FailAllWritesFrom(int nth)
-{
-    g_faults.armed = true;
-    g_faults.writeCalls = 0;
-    g_faults.failAllWritesFrom = nth;
-}
-void KillAt(int nth, std::size_t keep)
-{
-    g_faults.armed = true;
-    g_faults.changeCalls = 0;
-    g_faults.killAt = nth;
-    g_faults.killKeep = keep;
-    g_faults.killed = false;
-    g_faults.unsynced.clear();
-}
-void CountChanges()
-{
-    KillAt(0);
-}
-int ChangesCounted()
-{
-    return g_faults.changeCalls;
-}
-bool Killed()
-{
-    return g_faults.killed;
-}
-void FailSync(int nth)
-{
-    g_faults.armed = true;
-    g_faults.countSyncs = true;
-    g_faults.syncCalls = 0;
-    g_faults.failSyncAt = nth;
-}
-int SyncsCounted()
-{
-    return g_faults.syncCalls;
-}
-void FailSyncOf(std::string_view name)
-{
-    struct stat st;
-    g_faults.armed = true;
-    if (::stat(ResolvePath(name).c_str(), &st) == 0)
-        g_faults.failSyncOf = std::pair{st.st_dev, st.st_ino};
-}
-bool Unsynced(std::string_view name)
-{
-    struct stat st;
-    return ::stat(ResolvePath(name).c_str(), &st) == 0 && g_faults.unsynced.count({st.st_dev, st.st_ino}) != 0;
-}
-void ObserveSyncs(std::function<void(int handle)> beforeSync, std::function<void(std::string_view name)> beforeDelete)
-{
-    g_faults.beforeSync = std::move(beforeSync);
-    g_faults.beforeDelete = std::move(beforeDelete);
-}
-void ObserveWrites(std::function<void(int handle)> beforeWrite)
-{
-    g_faults.beforeWrite = std::move(beforeWrite);
-}
-std::size_t FilesWithChangeCounts()
-{
-    FileChanges& changes = TheFileChanges();
-    std::lock_guard<std::mutex> lock(changes.mutex);
-    return changes.last.size();
-}
-
-void SkipSyncs()
-{
-    g_faults.syncsSkipped = true;
-}
-void Reset()
-{
-    g_faults = FaultPlan{};
-}
-}  // namespace FileFaults
