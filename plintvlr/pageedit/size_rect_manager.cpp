@@ -6,7 +6,6 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/elements/active_page_editor.h"
@@ -674,10 +673,10 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
     // none when a power failure stops it or any part is refused. The
     // database reports its own failures; the page then stays modified.
     TableCommand command(db);
-    const std::uint32_t refusals = RefusedChangeCount();
     std::vector<std::uint8_t> record;
     TIdCounter usage;
-    bool stored = BuildPageRecord(mode, key, record, usage) && RefusedChangeCount() == refusals;
+    // A picture refused as the record was built refused the command.
+    bool stored = BuildPageRecord(mode, key, record, usage) && !command.IsRefused();
     const auto size = static_cast<std::uint16_t>(record.size());
     if (stored) {
         stored = mode == kPageMode
