@@ -34,7 +34,7 @@ static_assert(sizeof(Identity) == 12);
 // of the first layout ("VNH1") said none.
 constexpr std::uint32_t kSegmentMagic = 0x3248'4E56;
 // Raised with every change of the layout of the shared state.
-constexpr std::uint32_t kSegmentLayout = 5;
+constexpr std::uint32_t kSegmentLayout = 6;
 
 struct SharedState {
   std::uint32_t magic;
