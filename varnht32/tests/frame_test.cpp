@@ -343,7 +343,7 @@ const vnh::ChannelBackend kLoggingTcpIp = {
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
-    .take_over = [](std::uint32_t) {
+    .take_over = [](std::uint32_t, bool) {
       g_channel_log->socket_pid = getpid();
       ++g_channel_log->take_overs;
       return true;
@@ -429,7 +429,7 @@ const vnh::ChannelBackend kSwitchedTcpIp = {
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
-    .take_over = [](std::uint32_t) {
+    .take_over = [](std::uint32_t, bool) {
       g_channel_log->socket_pid = getpid();
       return true;
     },

@@ -211,6 +211,44 @@ TEST_F(KelmnetChannelTest, EachProgramThatSharesThePcGetsTheChannelsItsSettingsS
     EXPECT_EQ(sharing->Wait(), 0);
 }
 
+// A node simulator opened the PC's fieldbus state and its TCP/IP channel; a
+// transfer program that shares them, told another address, stays open and
+// downloads to it. The node simulator ends: the channel passes to the
+// transfer program, which takes it up in its own process at the channel's
+// address, and its next download, to a node on another PC, goes whole.
+TEST_F(KelmnetChannelTest, TheChannelPassesToAProgramStillSharingItWhenItsOpenerEnds)
+{
+    const std::string segment = NewSegment();
+    const std::string port = std::to_string(Library().port);
+    auto opener = StartNodeProgram({"--address", "127.0.0.11", "--port", port, "--database", panelDb_},
+                                   segment.c_str(), SettingsFolder("").c_str());
+    ASSERT_NE(opener->WaitFor("ready node 11"), "") << opener->Errors();
+    pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    pc_->Say("node 11");
+    pc_->Say("download");
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(opener->WaitFor("download complete"), "");
+    opener->Say("quit");
+    EXPECT_EQ(opener->Wait(), 0);
+
+    ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
+    node_ = StartNodeProgram({"--address", "127.0.0.12", "--port", port, "--database", panelDb_},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 12"), "");
+    pc_->Say("node 12");
+    pc_->Say("download");
+    const std::string end = pc_->WaitFor("end", 60000);
+    EXPECT_EQ(end, "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    // A program still waiting for a channel would not hear the quit.
+    if (end.empty())
+        pc_->Signal(SIGKILL);
+    else
+        pc_->Say("quit");
+    pc_->Wait();
+}
+
 // A second transfer program while the first holds card 1 and waits between
 // transfers: on another library state (another user's) it cannot open the
 // card; on the same one it shares the card, whose messages move only while
