@@ -382,20 +382,30 @@ void HandleStreamMessage(std::uint32_t element, const KelmnetMessage& m, std::in
   }
 }
 
+namespace {
+
+// The stream is closed for its owner: the closed callback runs on the
+// owner's thread, at once or at its next poll.
+void ClosedForItsOwner(std::uint32_t stream) {
+  StreamRecord* r = StreamOf(stream);
+  if (r->owner == CurrentClient()) {
+    Closed(stream);
+  } else {
+    r->state = kStreamClosing;
+    if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
+  }
+}
+
+}  // namespace
+
 void CloseStreamsOfNode(std::uint32_t element) {
   ServiceState& s = State();
   for (std::uint32_t& slot : s.stream_slot) {
     std::uint32_t stream = slot;
     if (stream == 0 || StreamOf(stream)->element != element) continue;
-    StreamRecord* r = StreamOf(stream);
+    const StreamRecord* r = StreamOf(stream);
     if (r->state == kStreamClosing && r->owner != CurrentClient()) continue;  // told already
-    // The closed callback runs on the owner's thread.
-    if (r->owner == CurrentClient()) {
-      Closed(stream);
-    } else {
-      r->state = kStreamClosing;
-      if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
-    }
+    ClosedForItsOwner(stream);
   }
 }
 
@@ -432,13 +442,7 @@ void FreeClientStreams(std::uint32_t client) {
     // through a channel that may be passing to another program just now.
     if (r->state == kStreamOpen) {
       if (std::uint32_t partner = LocalPartner(stream)) {
-        StreamRecord* p = StreamOf(partner);
-        if (p->owner == CurrentClient()) {
-          Closed(partner);
-        } else {
-          p->state = kStreamClosing;
-          if (!QueueClientEvent(p->owner, partner)) FreeStream(partner);
-        }
+        ClosedForItsOwner(partner);
       } else {
         SendStream(r->element, {kStreamClose, r->remote_number});
       }
