@@ -504,6 +504,32 @@ int main(int argc, char** argv) {
   for (const std::string& line : options.commands) Command(line);
 
   std::string own = OwnAddress(options.instance.channel);
+  // On a fieldbus state that another program shares (VARNHT32_SEGMENT) the
+  // TCP/IP channel may be open already: its address is the node's, and one
+  // asked for that it cannot have would leave the node answering to another
+  // number than the engineer uses.
+  if (!options.instance.address.empty() && own == "?") {
+    std::fprintf(stderr,
+                 "kelmnet_node_sim: the node cannot have the address %s: it has no TCP/IP channel %d (the "
+                 "library's traces above say why: the address may be taken, or a program that shares its "
+                 "fieldbus state has the channel open under another number)\n",
+                 options.instance.address.c_str(), options.instance.channel);
+    node.instance.Close();
+    return 1;
+  }
+  if (!options.instance.address.empty() && own != options.instance.address) {
+    std::fprintf(stderr,
+                 "kelmnet_node_sim: the node cannot have the address %s: the fieldbus state it shares is "
+                 "on channel %d at %s already, which makes it node %s; start it with that address, or "
+                 "without VARNHT32_SEGMENT on a state of its own\n",
+                 options.instance.address.c_str(), options.instance.channel, own.c_str(),
+                 own.substr(own.rfind('.') + 1).c_str());
+    node.instance.Close();
+    return 1;
+  }
+  // Without --address the node is what the shared channel makes it: should
+  // the channel pass to this program, it keeps that address.
+  if (options.instance.address.empty() && own != "?") setenv("VARNHT32_UDP_ADDRESS", own.c_str(), 1);
   std::string host = own.substr(own.rfind('.') + 1);
   const char* port = std::getenv("VARNHT32_UDP_PORT");
   Report("ready node " + host + " address " + own + " port " + (port != nullptr ? port : "2999") +

@@ -559,7 +559,7 @@ bool CardWanted(std::uint32_t channel) {
   return !SimulatedChannelOnly() && CardEnabled(Channel(channel)->number);
 }
 
-bool TakeOverCard(std::uint32_t channel) { return OpenDevice(channel); }
+bool TakeOverCard(std::uint32_t channel, bool) { return OpenDevice(channel); }
 
 void LetGoOfCard(std::uint32_t channel) { CloseDevice(channel); }
 

@@ -62,16 +62,25 @@ bool Held(std::uint32_t channel) {
 // The calling process takes the channel up (opens its device, makes its
 // socket). False, with the channel dropped, when it cannot: its device is
 // gone, or its address is not this program's.
-bool TakeUp(std::uint32_t channel) {
+bool TakeUp(std::uint32_t channel, bool handed_over = false) {
   const ChannelBackend* b = BackendOf(channel);
   bool ok = Channel(channel)->state == kChannelUp &&
-            (b == nullptr || b->take_over == nullptr || b->take_over(channel));
+            (b == nullptr || b->take_over == nullptr || b->take_over(channel, handed_over));
   if (!ok) {
     DropChannel(channel);
     return false;
   }
   Channel(channel)->holder = ThisProcess().pid;
   return true;
+}
+
+// Opens the channels that the calling program's settings switch on and that
+// are not open yet, in its process.
+void OpenMissingChannels() {
+  for (const ChannelBackend* backend : {g_backends[kChannelCard], g_backends[kChannelTcpIp],
+                                        g_backends[kChannelSimulated]}) {
+    if (backend != nullptr && backend->open != nullptr) backend->open();
+  }
 }
 
 // A channel the client drives that another process held (it was handed to
@@ -166,7 +175,7 @@ void OpenChannels(std::uint32_t client, bool first) {
     ForEachChannel([](std::uint32_t c) {
       if (Channel(c)->driver != 0 || !Wanted(c)) DropChannel(c);
     });
-    TakeOverChannels();
+    TakeOverChannels(false);
   } else {
     // A channel that no running process serves (its program ended while the
     // owner-to-be has not polled yet, or was killed) would carry nothing
@@ -180,10 +189,7 @@ void OpenChannels(std::uint32_t client, bool first) {
   Heap heap = SharedHeap();
   std::uint32_t before = 0;  // the last channel open before
   ForEachChannel([&before](std::uint32_t c) { before = c; });
-  for (const ChannelBackend* backend : {g_backends[kChannelCard], g_backends[kChannelTcpIp],
-                                        g_backends[kChannelSimulated]}) {
-    if (backend != nullptr && backend->open != nullptr) backend->open();
-  }
+  OpenMissingChannels();
   if (first) return;
   // What a later client opened is driven by its own process, where its
   // device or socket is.
@@ -233,10 +239,14 @@ void HandOverChannelsOf(std::uint32_t client) {
   });
 }
 
-void TakeOverChannels() {
-  ForEachChannel([](std::uint32_t c) {
-    if (Channel(c)->driver == 0) TakeUp(c);
+void TakeOverChannels(bool handed_over) {
+  ForEachChannel([handed_over](std::uint32_t c) {
+    if (Channel(c)->driver == 0) TakeUp(c, handed_over);
   });
+  // One it could not take up (its device or address cannot be had in this
+  // process) is opened anew as its settings say, so that the programs still
+  // sharing the fieldbus keep one.
+  OpenMissingChannels();
 }
 
 void LetGoOfChannels() {

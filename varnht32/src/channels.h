@@ -61,8 +61,11 @@ struct ChannelBackend {
   void (*housekeeping)(std::uint32_t channel);
   // The calling process has become the communication owner: it takes up what
   // the channel needs in a process (opens the device again, creates the
-  // socket again). False when it cannot; the channel is then dropped.
-  bool (*take_over)(std::uint32_t channel);
+  // socket again). With `handed_over` the channel passes on, from a program
+  // that ended or was killed, to one that shared it: it keeps what the
+  // programs and nodes know it by (the TCP/IP channel its address, the PC's
+  // node number). False when it cannot; the channel is then dropped.
+  bool (*take_over)(std::uint32_t channel, bool handed_over);
   // The calling process stops driving the channel and lets go of its device
   // or socket, so that the next owner can take them up.
   void (*let_go)(std::uint32_t channel);
@@ -117,9 +120,11 @@ void PollChannelsTransmit(std::uint32_t client, bool owner);
 // next poll takes them up; without another owner they are dropped.
 void HandOverChannelsOf(std::uint32_t client);
 // Ownership moved to the calling process: every channel that is up is taken
-// over; those that are not up, or cannot be taken over, are dropped. The
-// channels of later clients stay with them.
-void TakeOverChannels();
+// over (`handed_over`: from the owner before, see take_over); those that are
+// not up, or cannot be taken over, are dropped and opened anew in its
+// process as its settings say, so that the programs that share the fieldbus
+// keep a channel. The channels of later clients stay with them.
+void TakeOverChannels(bool handed_over);
 void LetGoOfChannels();
 // The connection services tell the channel of the node when a connection to
 // it is defined and when its last one is released.

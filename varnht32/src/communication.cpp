@@ -37,7 +37,7 @@ void BecomeOwner(std::uint32_t client) {
   ClientRecord* r = Client(client);
   if (Shared().communication_owner != client || r->owns_communication != 0) return;
   r->owns_communication = 1;
-  TakeOverChannels();
+  TakeOverChannels(true);
 }
 
 }  // namespace
@@ -182,10 +182,18 @@ void DispatchEvents(std::uint32_t client) {
 
 void PollCommunication(std::uint32_t client) {
   SharedState& s = Shared();
-  // An owner that was killed outside the lock left no trace on the mutex;
-  // without this the machine's fieldbus would wait for it for ever.
-  if (s.communication_owner != 0 && s.communication_owner != client &&
-      !InThisProcess(s.communication_owner) && !ProcessAlive(ClientProcess(s.communication_owner))) {
+  // A program killed outside the lock left no trace on the mutex. An owner
+  // gone would leave the machine's fieldbus waiting for it for ever, so it
+  // is looked for at every poll; any other program's clients (its streams,
+  // its connections) are looked for every second, so that the nodes and
+  // programs it talked to hear at once that it has gone.
+  static TimeStamp last_look{};
+  const TimeStamp now = Now();
+  const bool owner_gone = s.communication_owner != 0 && s.communication_owner != client &&
+                          !InThisProcess(s.communication_owner) &&
+                          !ProcessAlive(ClientProcess(s.communication_owner));
+  if (owner_gone || ElapsedMs(last_look, now) >= kDeadProgramLookMs || ElapsedMs(last_look, now) < 0) {
+    last_look = now;
     ReleaseClientsOfDeadProcesses();
   }
   ClientRecord* r = Client(client);

@@ -12,6 +12,8 @@ namespace vnh {
 constexpr int kEventsPerPoll = 100;
 // The new owner starts driving the channels this long after the handover.
 constexpr std::int32_t kHandoverDelayMs = 1000;
+// How often a poll looks for programs that were killed while they shared the fieldbus.
+constexpr std::int32_t kDeadProgramLookMs = 1000;
 
 EventQueue ClientEventQueue(std::uint32_t client);
 // Queues an event due now / after `delay_ms` to the client.

@@ -22,23 +22,22 @@ void Heap::Format(HeapControl* control, std::uint32_t begin, std::uint32_t heap_
   control->top.store(begin, std::memory_order_relaxed);
   control->bitmap = bitmap;
   control->pool_allowed = 1;
-  for (std::uint32_t i = 0; i < kFreeSpanClasses; ++i) {
-    control->free_span[i] = 0;
-    control->free_first[i] = 0;
-  }
+  for (std::uint32_t& first : control->free_first) first = 0;
   control->free_bytes = 0;
 }
 
 std::uint32_t Heap::Allocate(std::uint32_t size, std::uint16_t type, bool list_element) {
   std::uint16_t word = static_cast<std::uint16_t>(type & kTypeMask);
   if (list_element) word |= kFlagListElement;
-  if (size <= ctl_->end - ctl_->begin - kBlockHeaderSize) {
+  if (size <= ctl_->end - ctl_->begin - kBlockHeaderSize && ctl_->free_bytes != 0) {
     if (std::uint32_t block = TakeFreed(AlignUp(size + kBlockHeaderSize))) {
       BlockHeader* h = Header(block);
       h->next = 0;
       h->prev = 0;
       // The generation stays: it tells a handle of the block's earlier life.
       SetTypeWord(block, word);
+      // A record starts as one fresh from the top does: zero.
+      std::memset(Bytes(block), 0, size);
       return block;
     }
   }
@@ -53,10 +52,9 @@ std::uint32_t Heap::Allocate(std::uint32_t size, std::uint16_t type, bool list_e
   h->prev = 0;
   h->generation = 0;
   SetTypeWord(block, word);
-  std::uint32_t bit = (block - ctl_->begin) / kBlockAlign;
-  auto* words = reinterpret_cast<std::uint32_t*>(base_ + ctl_->bitmap);
-  std::atomic_ref<std::uint32_t>(words[bit / 32])
-      .fetch_or(1u << (bit % 32), std::memory_order_relaxed);
+  // Below the highest top there was, the bytes are those of blocks given back.
+  std::memset(Bytes(block), 0, need - kBlockHeaderSize);
+  SetStartBit(block, true);
   // Publishing the new top after the header and bitmap lets the unlocked handle
   // checks trust every block below it.
   ctl_->top.store(block + need, std::memory_order_release);
@@ -92,15 +90,92 @@ std::uint32_t Heap::Span(std::uint32_t block) const {
   return top - block;
 }
 
-std::uint32_t Heap::TakeFreed(std::uint32_t span) {
-  for (std::uint32_t i = 0; i < kFreeSpanClasses; ++i) {
-    if (ctl_->free_span[i] != span || ctl_->free_first[i] == 0) continue;
-    std::uint32_t block = ctl_->free_first[i];
-    ctl_->free_first[i] = Header(block)->next;
-    ctl_->free_bytes -= span;
-    return block;
+namespace {
+
+// The chain of given-back blocks of a span.
+std::uint32_t SpanClass(std::uint32_t span) {
+  std::uint32_t k = 32u - static_cast<std::uint32_t>(__builtin_clz(span | 1u)) - 4u;  // 16 << (k - 1) <= span
+  if (span < 16) k = 0;
+  return k < kFreeSpanClasses ? k : kFreeSpanClasses - 1;
+}
+
+}  // namespace
+
+void Heap::SetStartBit(std::uint32_t block, bool on) {
+  std::uint32_t bit = (block - ctl_->begin) / kBlockAlign;
+  auto* words = reinterpret_cast<std::uint32_t*>(base_ + ctl_->bitmap);
+  std::atomic_ref<std::uint32_t> word(words[bit / 32]);
+  if (on) {
+    word.fetch_or(1u << (bit % 32), std::memory_order_relaxed);
+  } else {
+    word.fetch_and(~(1u << (bit % 32)), std::memory_order_relaxed);
+  }
+}
+
+std::uint32_t Heap::BlockBefore(std::uint32_t block) const {
+  const auto* words = reinterpret_cast<const std::uint32_t*>(base_ + ctl_->bitmap);
+  std::uint32_t bit = (block - ctl_->begin) / kBlockAlign;
+  while (bit > 0) {
+    --bit;
+    std::uint32_t w = words[bit / 32] & (0xFFFFFFFFu >> (31 - bit % 32));
+    if (w != 0) return ctl_->begin + (bit / 32 * 32 + 31 - static_cast<std::uint32_t>(__builtin_clz(w))) * kBlockAlign;
+    bit -= bit % 32;
   }
   return 0;
+}
+
+// The chains are doubly linked through the header links, so that a block
+// joined to its neighbour leaves its chain at once.
+void Heap::Chain(std::uint32_t block, std::uint32_t span) {
+  std::uint32_t& first = ctl_->free_first[SpanClass(span)];
+  Header(block)->prev = 0;
+  Header(block)->next = first;
+  if (first != 0) Header(first)->prev = block;
+  first = block;
+  ctl_->free_bytes += span;
+}
+
+void Heap::Unchain(std::uint32_t block, std::uint32_t span) {
+  BlockHeader* h = Header(block);
+  if (h->prev != 0) {
+    Header(h->prev)->next = h->next;
+  } else {
+    ctl_->free_first[SpanClass(span)] = h->next;
+  }
+  if (h->next != 0) Header(h->next)->prev = h->prev;
+  h->next = 0;
+  h->prev = 0;
+  ctl_->free_bytes -= span;
+}
+
+std::uint32_t Heap::TakeFreed(std::uint32_t need) {
+  // The closest fit in the chain of the span's range, else in the first
+  // chain above it that holds a block: cutting the smallest block that fits
+  // leaves the larger ones whole for the larger records.
+  std::uint32_t block = 0;
+  std::uint32_t span = 0;
+  for (std::uint32_t k = SpanClass(need); k < kFreeSpanClasses && block == 0; ++k) {
+    for (std::uint32_t b = ctl_->free_first[k]; b != 0; b = Header(b)->next) {
+      const std::uint32_t s = Span(b);
+      if (s >= need && (block == 0 || s < span)) {
+        block = b;
+        span = s;
+        if (s == need) break;
+      }
+    }
+  }
+  if (block == 0) return 0;
+  Unchain(block, span);
+  // What the allocation does not need stays given back, as a block of its own.
+  if (span - need >= kBlockHeaderSize) {
+    const std::uint32_t rest = block + need;
+    BlockHeader* h = Header(rest);
+    h->generation = 0;
+    SetTypeWord(rest, static_cast<std::uint16_t>(kFlagPooled | kFlagFreed));
+    SetStartBit(rest, true);
+    Chain(rest, span - need);
+  }
+  return block;
 }
 
 void Heap::Free(std::uint32_t block) {
@@ -112,24 +187,28 @@ void Heap::Free(std::uint32_t block) {
   } else {
     Takeout(block);
   }
-  const std::uint32_t span = Span(block);
-  std::uint32_t slot = kFreeSpanClasses;
-  for (std::uint32_t i = 0; i < kFreeSpanClasses && slot == kFreeSpanClasses; ++i) {
-    if (ctl_->free_span[i] == span) slot = i;
-  }
-  for (std::uint32_t i = 0; i < kFreeSpanClasses && slot == kFreeSpanClasses; ++i) {
-    if (ctl_->free_first[i] == 0) slot = i;
-  }
   ++Header(block)->generation;
   SetTypeWord(block, static_cast<std::uint16_t>((word & kTypeMask) | kFlagPooled | kFlagFreed));
-  // With every class taken by other spans the block stays out of use: it is
-  // only lost, never handed out twice.
-  if (slot == kFreeSpanClasses) return;
-  ctl_->free_span[slot] = span;
-  Header(block)->prev = 0;
-  Header(block)->next = ctl_->free_first[slot];
-  ctl_->free_first[slot] = block;
-  ctl_->free_bytes += span;
+  // Given-back neighbours become one block with it: a record of any size
+  // that comes and goes finds its place again.
+  const std::uint32_t top = ctl_->top.load(std::memory_order_relaxed);
+  const std::uint32_t after = block + Span(block);
+  if (after < top && Given(after)) {
+    Unchain(after, Span(after));
+    SetStartBit(after, false);
+  }
+  if (std::uint32_t before = BlockBefore(block); before != 0 && Given(before)) {
+    Unchain(before, Span(before));
+    SetStartBit(block, false);
+    block = before;
+  }
+  if (block + Span(block) == top) {
+    // The top comes down: the next block from the top takes its place.
+    SetStartBit(block, false);
+    ctl_->top.store(block, std::memory_order_release);
+    return;
+  }
+  Chain(block, Span(block));
 }
 
 std::uint16_t Heap::TypeWord(std::uint32_t block) const {

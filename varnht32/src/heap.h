@@ -2,9 +2,10 @@
 // The static heap: every record of the library comes from one bump-allocated
 // region of the shared segment. Most records are recycled through pools; a
 // record that has no pool (a dropped channel's, a session's) is given back to
-// the heap, which hands its place out again to the next block of the same
-// span, so that programs that come and go on a segment that outlives them do
-// not wear it out. Every block starts with a 12-byte header (next link, previous link, a
+// the heap, whatever its size: it joins the given-back blocks beside it, one
+// that reaches the top lowers the top, and the next allocation that fits
+// takes it (the part it does not need stays given back), so that programs
+// that come and go on a segment that outlives them do not wear it out. Every block starts with a 12-byte header (next link, previous link, a
 // generation word, the type word), so any record can sit in an intrusive list and any
 // handle can be checked by its type. Links and handles are 32-bit offsets from
 // the segment base, never pointers: each process maps the segment elsewhere.
@@ -29,8 +30,9 @@ static_assert(sizeof(BlockHeader) == 12);
 
 constexpr std::uint32_t kBlockHeaderSize = sizeof(BlockHeader);
 constexpr std::uint32_t kBlockAlign = 4;
-// How many different spans of given-back blocks the heap keeps for reuse; the
-// records without a pool come in a handful of sizes.
+// Given-back blocks wait in chains by the range of their span (header and
+// data): chain k holds spans from 16 << (k - 1) up to below 16 << k, the
+// first everything below 16, the last everything from 16 << 14 up.
 constexpr std::uint32_t kFreeSpanClasses = 16;
 
 // Lives inside the shared memory. `top` is read without the library mutex by
@@ -42,9 +44,8 @@ struct HeapControl {
   std::uint32_t bitmap;  // block-start bitmap: one bit per kBlockAlign heap bytes
   std::uint8_t pool_allowed;
   std::uint8_t reserved[3];
-  // Blocks given back, by span (header and data): each class a chain through
-  // the blocks' next links.
-  std::uint32_t free_span[kFreeSpanClasses];
+  // Blocks given back: the first of each span range's chain, linked through
+  // the blocks' own header links.
   std::uint32_t free_first[kFreeSpanClasses];
   std::uint32_t free_bytes;  // bytes of the given-back blocks
 };
@@ -59,16 +60,18 @@ class Heap {
   static void Format(HeapControl* control, std::uint32_t begin, std::uint32_t heap_bytes,
                      std::uint32_t bitmap);
 
-  // A given-back block of the same span, else the next block of the heap; 0
-  // when neither is there (fewer than size + 12 bytes are left).
+  // A given-back block that is large enough (cut to what it needs when the
+  // rest can make a block), else the next block of the heap; 0 when neither
+  // is there (fewer than size + 12 bytes are left).
   std::uint32_t Allocate(std::uint32_t size, std::uint16_t type, bool list_element);
   // A block of the size registered for `type`, allowed as list element.
   std::uint32_t AllocateTyped(std::uint16_t type);
   // An empty list head.
   std::uint32_t NewListHead();
-  // Gives a block back for the next allocation of its span: it leaves its list
-  // (a head first lets go of its elements) and its handle stops passing its
-  // check. Nothing for 0, for what is no block, or for a block given back already.
+  // Gives a block back for the next allocation that fits: it leaves its list
+  // (a head first lets go of its elements), joins the given-back blocks beside
+  // it, and its handle stops passing its check. Nothing for 0, for what is no
+  // block, or for a block given back already.
   void Free(std::uint32_t block);
 
   // Type of a block; kTypeNull for 0.
@@ -127,6 +130,12 @@ class Heap {
   // Header and data of a block: up to the next block's start, or the top.
   std::uint32_t Span(std::uint32_t block) const;
   std::uint32_t TakeFreed(std::uint32_t span);
+  // The block that ends where `block` starts; 0 for the first.
+  std::uint32_t BlockBefore(std::uint32_t block) const;
+  bool Given(std::uint32_t block) const { return (TypeWord(block) & kFlagFreed) != 0; }
+  void SetStartBit(std::uint32_t block, bool on);
+  void Chain(std::uint32_t block, std::uint32_t span);
+  void Unchain(std::uint32_t block, std::uint32_t span);
 
   std::uint8_t* base_;
   HeapControl* ctl_;

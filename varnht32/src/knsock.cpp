@@ -661,15 +661,21 @@ void UdpReceivePoll(std::uint32_t channel) {
 }
 
 // The socket belongs to the process that drives the channel: a new
-// communication owner makes its own.
-bool TakeOverUdp(std::uint32_t channel) {
-  // A program told another address is another node: the channel is made anew for it.
+// communication owner makes its own. Handed over by the owner before, the
+// channel keeps its address, whatever address this program was told: the
+// programs on one PC are one node, whose number the nodes and the programs
+// that share the channel know it by, and what is under way on the channel
+// goes on. Otherwise a program told another address is another node: the
+// channel is made anew for it.
+bool TakeOverUdp(std::uint32_t channel, bool handed_over) {
+  UdpEndpoint endpoint = ConfiguredUdpEndpoint();
   const UdpSession* held = TheUdpSession();
-  if (held != nullptr && held->channel == channel &&
-      OwnUdpAddress(ConfiguredUdpEndpoint()) != held->own_address) {
-    return false;
+  if (held != nullptr && held->channel == channel && OwnUdpAddress(endpoint) != held->own_address) {
+    if (!handed_over) return false;
+    endpoint.bind_address = held->own_address;
+    endpoint.own_address = held->own_address;
   }
-  g_port = OpenDatagramPort(ConfiguredUdpEndpoint());
+  g_port = OpenDatagramPort(endpoint);
   Channel(channel)->device = g_port != nullptr ? 1 : -1;
   if (g_port == nullptr) return false;
   // Datagrams still waiting for their acknowledgement were sent by a program

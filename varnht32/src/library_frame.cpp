@@ -37,11 +37,48 @@ bool SlotCurrent(const ThreadSlot& slot) {
   return slot.mutex != nullptr && slot.generation == g_process.generation.load();
 }
 
+std::uint64_t AttachWord(ProcessIdentity process) {
+  return (static_cast<std::uint64_t>(process.pid) << 32) | process.start;
+}
+
+// Frees the slots of processes that have ended; the number of the others.
+std::uint32_t SweepAttached() {
+  std::uint32_t living = 0;
+  for (std::atomic<std::uint64_t>& slot : Shared().attached) {
+    std::uint64_t word = slot.load();
+    if (word == 0) continue;
+    ProcessIdentity p{static_cast<std::uint32_t>(word >> 32), static_cast<std::uint32_t>(word)};
+    if (ProcessAlive(p)) {
+      ++living;
+    } else {
+      slot.compare_exchange_strong(word, 0);
+    }
+  }
+  return living;
+}
+
+void NoteAttached() {
+  SweepAttached();
+  const std::uint64_t me = AttachWord(ThisProcess());
+  for (std::atomic<std::uint64_t>& slot : Shared().attached) {
+    std::uint64_t free = 0;
+    if (slot.compare_exchange_strong(free, me)) return;
+  }
+}
+
+void NoteDetached() {
+  std::uint64_t me = AttachWord(ThisProcess());
+  for (std::atomic<std::uint64_t>& slot : Shared().attached) {
+    std::uint64_t word = me;
+    if (slot.compare_exchange_strong(word, 0)) return;
+  }
+}
+
 bool AttachProcess() {
   pthread_mutex_lock(&g_attach_lock);
   bool ok = g_process.attached;
   if (!ok && g_process.segment.Open(Segment::ConfiguredName())) {
-    Shared().attach_count.fetch_add(1);
+    NoteAttached();
     SetWrapState(&Shared().tick_wraps);
     g_process.attached = true;
     ok = true;
@@ -126,7 +163,7 @@ void DetachProcess() {
     if (lock.held()) ReleaseClientsOf(ThisProcess());
   }
   ResetSlot(t_slot);
-  Shared().attach_count.fetch_sub(1);
+  NoteDetached();
   SetWrapState(nullptr);
   pthread_mutex_lock(&g_attach_lock);
   g_process.segment.Close();
@@ -138,6 +175,8 @@ void DetachProcess() {
 bool ProcessAttached() { return g_process.attached; }
 
 std::uint32_t AttachGeneration() { return g_process.generation.load(); }
+
+std::uint32_t AttachedPrograms() { return ProcessAttached() ? SweepAttached() : 0; }
 
 Segment& TheSegment() { return g_process.segment; }
 

@@ -51,6 +51,9 @@ void DetachProcess();
 bool ProcessAttached();
 // Changes with every attach and detach of the process.
 std::uint32_t AttachGeneration();
+// The living processes that have the shared segment mapped (this one too
+// when attached); the slots of those that have ended are freed on the way.
+std::uint32_t AttachedPrograms();
 
 Segment& TheSegment();
 inline SharedState& Shared() { return TheSegment().state(); }

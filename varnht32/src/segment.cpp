@@ -192,7 +192,7 @@ void Segment::SetUp() {
   s.magic = 0;
   s.layout = kSegmentLayout;
   s.segment_size = static_cast<std::uint32_t>(TotalSize());
-  new (&s.attach_count) std::atomic<std::uint32_t>(0);
+  for (std::atomic<std::uint64_t>& slot : s.attached) new (&slot) std::atomic<std::uint64_t>(0);
   new (&s.tick_wraps) std::atomic<std::uint64_t>(0);
   if (!InitMutex(&s.mutex)) return;  // left without its magic: refused below
   std::memset(base_ + BitmapOffset(), 0, HeapOffset() - BitmapOffset());

@@ -34,14 +34,20 @@ static_assert(sizeof(Identity) == 12);
 // of the first layout ("VNH1") said none.
 constexpr std::uint32_t kSegmentMagic = 0x3248'4E56;
 // Raised with every change of the layout of the shared state.
-constexpr std::uint32_t kSegmentLayout = 5;
+constexpr std::uint32_t kSegmentLayout = 7;
+// How many attached processes the segment tells apart.
+constexpr std::uint32_t kAttachSlots = 64;
 
 struct SharedState {
   std::uint32_t magic;
   std::uint32_t layout;
   std::uint32_t segment_size;
   pthread_mutex_t mutex;  // "Varnholtnet21DLLMutex"
-  std::atomic<std::uint32_t> attach_count;
+  // The processes that map the segment, one word each (process id in the
+  // high half, the low half of its start time; 0 a free slot). A process
+  // killed outside its own control leaves its word behind: only those whose
+  // process still lives count (AttachedPrograms).
+  std::atomic<std::uint64_t> attached[kAttachSlots];
   std::atomic<std::uint64_t> tick_wraps;  // see SetWrapState
   HeapControl heap;
 

@@ -382,20 +382,30 @@ void HandleStreamMessage(std::uint32_t element, const KelmnetMessage& m, std::in
   }
 }
 
+namespace {
+
+// The stream is closed for its owner: the closed callback runs on the
+// owner's thread, at once or at its next poll.
+void ClosedForItsOwner(std::uint32_t stream) {
+  StreamRecord* r = StreamOf(stream);
+  if (r->owner == CurrentClient()) {
+    Closed(stream);
+  } else {
+    r->state = kStreamClosing;
+    if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
+  }
+}
+
+}  // namespace
+
 void CloseStreamsOfNode(std::uint32_t element) {
   ServiceState& s = State();
   for (std::uint32_t& slot : s.stream_slot) {
     std::uint32_t stream = slot;
     if (stream == 0 || StreamOf(stream)->element != element) continue;
-    StreamRecord* r = StreamOf(stream);
+    const StreamRecord* r = StreamOf(stream);
     if (r->state == kStreamClosing && r->owner != CurrentClient()) continue;  // told already
-    // The closed callback runs on the owner's thread.
-    if (r->owner == CurrentClient()) {
-      Closed(stream);
-    } else {
-      r->state = kStreamClosing;
-      if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
-    }
+    ClosedForItsOwner(stream);
   }
 }
 
@@ -404,14 +414,39 @@ void DispatchStreamEvent(std::uint32_t stream) {
   Closed(stream);
 }
 
+namespace {
+
+// The other end of an open stream when a client on this PC holds it (a
+// stream to our own node): the record it names as its peer and that names it.
+std::uint32_t LocalPartner(std::uint32_t stream) {
+  const StreamRecord* r = StreamOf(stream);
+  if (r->remote_number >= kStreamSlots) return 0;
+  std::uint32_t other = State().stream_slot[r->remote_number];
+  if (other == 0 || other == stream) return 0;
+  const StreamRecord* o = StreamOf(other);
+  bool partner = o->element == r->element && o->remote_number == r->own_number && o->owner != r->owner &&
+                 o->state != kStreamOpening && ((o->flags ^ r->flags) & kStreamOpenedByRemote) != 0;
+  return partner ? other : 0;
+}
+
+}  // namespace
+
 void FreeClientStreams(std::uint32_t client) {
   ServiceState& s = State();
   for (std::uint32_t& slot : s.stream_slot) {
     std::uint32_t stream = slot;
     if (stream == 0 || StreamOf(stream)->owner != client) continue;
     const StreamRecord* r = StreamOf(stream);
-    // The peer would otherwise keep its end for ever.
-    if (r->state == kStreamOpen) SendStream(r->element, {kStreamClose, r->remote_number});
+    // The peer would otherwise keep its end for ever. One on this PC hears
+    // it at once from its owner's next poll: the close need not go round
+    // through a channel that may be passing to another program just now.
+    if (r->state == kStreamOpen) {
+      if (std::uint32_t partner = LocalPartner(stream)) {
+        ClosedForItsOwner(partner);
+      } else {
+        SendStream(r->element, {kStreamClose, r->remote_number});
+      }
+    }
     FreeStream(stream);
   }
 }

@@ -33,7 +33,8 @@ class Arena {
   }
 
  private:
-  static constexpr std::uint32_t kBitmap = 64;
+  // The bitmap follows the heap's control block.
+  static constexpr std::uint32_t kBitmap = (sizeof(vnh::HeapControl) + 63u) & ~63u;
   std::uint32_t heap_bytes_;
   std::uint32_t begin_ = 0;
   std::vector<std::uint8_t> bytes_;

@@ -100,7 +100,7 @@ Snapshot Inspect() {
   snap.communication_count = s.communication_count;
   snap.module_setups = s.module_setups;
   snap.init_count = s.init_count;
-  snap.attach_count = s.attach_count.load();
+  snap.attach_count = vnh::AttachedPrograms();
   return snap;
 }
 
@@ -220,6 +220,18 @@ TEST_F(FrameTest, TwoProcessesShareAllocationsAndOneClientList) {
   snap = Inspect();
   EXPECT_EQ(snap.client_pids, Pids({&b}));
   EXPECT_EQ(snap.attach_count, 2u);
+
+  // A program killed outside its control never detaches: it counts no more
+  // once it has gone, however many were killed before.
+  for (int i = 0; i < 3; ++i) {
+    Child killed(ClientStep);
+    ASSERT_EQ(killed.Run(kInit), 1);
+    EXPECT_EQ(Inspect().attach_count, 3u);
+    killed.Kill();
+  }
+  b.Kill();
+  snap = Inspect();
+  EXPECT_EQ(snap.attach_count, 1u) << "this process alone";
 }
 
 TEST_F(FrameTest, ThreadsHaveClientsOfTheirOwnAndThreadExitReleasesThem) {
@@ -331,7 +343,7 @@ const vnh::ChannelBackend kLoggingTcpIp = {
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
-    .take_over = [](std::uint32_t) {
+    .take_over = [](std::uint32_t, bool) {
       g_channel_log->socket_pid = getpid();
       ++g_channel_log->take_overs;
       return true;
@@ -417,7 +429,7 @@ const vnh::ChannelBackend kSwitchedTcpIp = {
     .transmit_poll = [](std::uint32_t) { g_channel_log->transmit_pid = getpid(); },
     .receive_poll = nullptr,
     .housekeeping = nullptr,
-    .take_over = [](std::uint32_t) {
+    .take_over = [](std::uint32_t, bool) {
       g_channel_log->socket_pid = getpid();
       return true;
     },

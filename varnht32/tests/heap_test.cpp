@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -300,12 +302,15 @@ TEST(PoolTest, ExhaustedHeapGivesNoRecord) {
 
 namespace {
 
-// A block given back goes to the next allocation of its span, whatever its
-// type; its stale handle fails; a second give-back, or one of what is no
-// block, changes nothing; a list head lets go of its elements first.
-TEST(HeapTest, ABlockGivenBackIsHandedOutAgainForItsSpanOnly) {
+// A block given back goes to the next allocation that fits, whatever its
+// type, cut to what that needs; its stale handle fails; a second give-back,
+// or one of what is no block, changes nothing; a list head lets go of its
+// elements first; blocks given back side by side become one, and one that
+// reaches the top brings the top down.
+TEST(HeapTest, ABlockGivenBackIsHandedOutAgainToWhatFitsAndJoinsItsNeighbours) {
   Arena arena(16384);
   Heap heap = arena.heap();
+  const std::uint32_t begin = heap.control()->begin;
   const std::uint32_t session = heap.AllocateTyped(vnh::kTypeUdpSession);
   const std::uint32_t head = heap.NewListHead();
   const std::uint32_t element = heap.AllocateTyped(vnh::kTypeEvent);
@@ -316,23 +321,76 @@ TEST(HeapTest, ABlockGivenBackIsHandedOutAgainForItsSpanOnly) {
   heap.Free(session);
   heap.Free(session);
   heap.Free(session + 4);
-  heap.Free(head);
   EXPECT_EQ(heap.CheckHandle(session, vnh::kTypeUdpSession), -3) << "a stale handle";
-  EXPECT_EQ(heap.InUse(), used - 2452u - 12u);
+  EXPECT_EQ(heap.InUse(), used - 2452u);
+  heap.Free(head);
+  EXPECT_EQ(heap.InUse(), used - 2452u - 12u) << "the head joins the session's place";
   EXPECT_EQ(heap.First(head), 0u);
   EXPECT_EQ(heap.Prev(element), 0u) << "the head let go of its element";
+  EXPECT_FALSE(heap.IsBlock(head)) << "one block with the session's";
 
   const std::uint32_t event = heap.AllocateTyped(vnh::kTypeEvent);
-  EXPECT_EQ(event, heap.control()->begin + used) << "no span of 28 waits: from the top";
-  EXPECT_EQ(heap.NewListHead(), head);
-  EXPECT_EQ(heap.Allocate(2440, vnh::kTypeStringStorage, false), session) << "another type of that span";
-  EXPECT_EQ(heap.CheckHandle(session, vnh::kTypeStringStorage), 1);
-  EXPECT_EQ(heap.InUse(), heap.Used());
-
-  // The last block's span reaches the top.
-  heap.Free(event);
-  EXPECT_EQ(heap.AllocateTyped(vnh::kTypeEvent), event);
+  EXPECT_EQ(event, session) << "the front of the joined place";
+  EXPECT_EQ(heap.CheckHandle(event, vnh::kTypeEvent), 1);
+  EXPECT_EQ(heap.InUse(), used - 2452u - 12u + 28u);
+  const std::uint32_t text = heap.Allocate(2400, vnh::kTypeStringStorage, false);
+  EXPECT_EQ(text, session + 28) << "the rest, which is large enough";
+  EXPECT_EQ(heap.Allocate(100, vnh::kTypeStringStorage, false), begin + used) << "nothing left below: from the top";
   EXPECT_EQ(heap.CheckHandle(last, vnh::kTypeUdpPeer), 1);
+
+  // Everything given back, in any order, is one place again: the top comes
+  // back to the bottom.
+  for (std::uint32_t block : {last, event, element, begin + used, text}) heap.Free(block);
+  EXPECT_EQ(heap.Used(), 0u);
+  EXPECT_EQ(heap.InUse(), 0u);
+  EXPECT_EQ(heap.AllocateTyped(vnh::kTypeUdpSession), begin);
+  std::vector<std::uint8_t> zero(2440, 0);
+  EXPECT_EQ(std::memcmp(heap.Bytes(begin), zero.data(), zero.size()), 0) << "a record starts as zero";
+}
+
+// Records of forty sizes come and go many times, some of them kept over to
+// the next round, given back in another order each time: whatever their
+// number of sizes, the heap's use stays about where the first rounds took
+// it, and comes back to nothing when all are given back.
+TEST(HeapTest, RecordsOfFortySizesGivenBackAgainAndAgainTakeNoMoreOfTheHeap) {
+  Arena arena(1 << 20);
+  Heap heap = arena.heap();
+  std::vector<std::uint32_t> sizes;
+  for (std::uint32_t i = 0; i < 40; ++i) sizes.push_back(4 + i * 52 + (i % 3) * 7);
+  std::vector<std::uint32_t> kept;
+  std::uint32_t settled = 0;  // the highest use of the first rounds
+  std::uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 500; ++round) {
+    std::vector<std::uint32_t> blocks = kept;
+    kept.clear();
+    for (std::uint32_t i = 0; i < sizes.size(); ++i) {
+      std::uint32_t size = sizes[(i + static_cast<std::uint32_t>(round)) % sizes.size()];
+      std::uint32_t block = heap.Allocate(size, vnh::kTypeStringStorage, false);
+      ASSERT_NE(block, 0u) << "round " << round;
+      std::memset(heap.Bytes(block), 0xA5, size);
+      blocks.push_back(block);
+    }
+    // Cut blocks leave a little room between the records: a quarter more
+    // than the first rounds took is as far as it goes.
+    if (round <= 20) {
+      settled = std::max(settled, heap.Used());
+    } else {
+      ASSERT_LE(heap.Used(), settled + settled / 4) << "round " << round;
+    }
+    for (std::size_t i = blocks.size(); i > 1; --i) std::swap(blocks[i - 1], blocks[next() % i]);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (i % 4 == 0 && round % 2 == 0) {
+        kept.push_back(blocks[i]);
+      } else {
+        heap.Free(blocks[i]);
+      }
+    }
+    if (round % 2 == 1) ASSERT_EQ(heap.Used(), 0u) << "round " << round << ": every record given back";
+  }
+  for (std::uint32_t block : kept) heap.Free(block);
+  EXPECT_EQ(heap.Used(), 0u) << "all given back: the heap is empty again";
+  EXPECT_EQ(heap.InUse(), 0u);
 }
 
 }  // namespace

@@ -577,12 +577,16 @@ TEST_F(UdpSessionTest, AStartWhoseResetControlThePeerTookForALateCopyOpensAgainU
 // it, we say our start again under another mark; not sooner, while its
 // datagrams sent before it took ours may still come. Once we numbered
 // something since our control we never do: opening anew then would give a
-// datagram the peer may have taken a second number.
+// datagram the peer may have taken a second number, also once the peer has
+// acknowledged it and nothing of ours waits any more.
 TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgainUnderAnotherMark) {
   struct Case {
     const char* what;
     bool numbered;
-  } cases[] = {{"nothing numbered since our control", false}, {"a message numbered since", true}};
+    bool acknowledged;
+  } cases[] = {{"nothing numbered since our control", false, false},
+               {"a message numbered since", true, false},
+               {"a message numbered and acknowledged since", true, true}};
   std::uint32_t host = 40;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -601,15 +605,21 @@ TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgain
     Arrive(peer, {'!', 15, 254, 0});  // it took our control
     PollAndTake();
     Activate(peer);
+    // What the peer's datagrams acknowledge: our first datagram, once taken.
+    const std::uint8_t ack = c.acknowledged ? 1 : 0;
     if (c.numbered) {
       ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 1}));
       PollAndTake();
     }
+    if (c.acknowledged) {
+      Arrive(peer, {'!', 15, 254, ack});
+      PollAndTake();
+    }
     Advance(100);
-    Arrive(peer, {'S', 15, 7, 0, 31, 0xA7});
+    Arrive(peer, {'S', 15, 7, ack, 31, 0xA7});
     EXPECT_TRUE(controls(PollAndTake()).empty()) << "within T of our control";
     Advance(2550);
-    Arrive(peer, {'S', 15, 7, 0, 31, 0xA7});
+    Arrive(peer, {'S', 15, 7, ack, 31, 0xA7});
     sent = controls(PollAndTake());
     if (c.numbered) {
       EXPECT_TRUE(sent.empty());

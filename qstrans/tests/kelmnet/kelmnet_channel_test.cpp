@@ -211,6 +211,84 @@ TEST_F(KelmnetChannelTest, EachProgramThatSharesThePcGetsTheChannelsItsSettingsS
     EXPECT_EQ(sharing->Wait(), 0);
 }
 
+// A node simulator without settings of its own and a transfer program whose
+// settings switch the TCP/IP channel on share the PC's fieldbus state,
+// started in either order: the transfer program's own settings govern what
+// it drives, and its download reaches the node, whose address is the
+// channel's, whichever opened it.
+TEST_F(KelmnetChannelTest, EachProgramsOwnSettingsGovernWhicheverStartedFirst)
+{
+    const std::string port = std::to_string(Library().port);
+    for (const bool nodeFirst : {true, false}) {
+        SCOPED_TRACE(nodeFirst ? "node first" : "transfer program first");
+        const std::string segment = NewSegment();
+        const std::string settings = SettingsFolder("EnableKelmnetTCPIP\nB true\n");
+        const std::string address = nodeFirst ? "127.0.0.11" : "127.0.0.2";
+        auto startNode = [&] {
+            node_ = StartNodeProgram({"--address", address, "--port", port, "--database", panelDb_}, segment.c_str());
+            ASSERT_NE(node_->WaitFor("ready node " + address.substr(address.rfind('.') + 1)), "");
+        };
+        if (nodeFirst)
+            startNode();
+        pc_ = StartPc(segment, settings, true);
+        if (!nodeFirst)
+            startNode();
+        ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
+        pc_->Say("node " + address.substr(address.rfind('.') + 1));
+        pc_->Say("download");
+        const std::string end = pc_->WaitFor("end", 60000);
+        EXPECT_EQ(end, "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        if (end.empty())
+            pc_->Signal(SIGKILL);
+        else
+            pc_->Say("quit");
+        pc_->Wait();
+        node_->Say("quit");
+        EXPECT_EQ(node_->Wait(), 0);
+        node_.reset();
+    }
+}
+
+// A node simulator opened the PC's fieldbus state and its TCP/IP channel; a
+// transfer program that shares them, told another address, stays open and
+// downloads to it. The node simulator ends: the channel passes to the
+// transfer program, which takes it up in its own process at the channel's
+// address, and its next download, to a node on another PC, goes whole.
+TEST_F(KelmnetChannelTest, TheChannelPassesToAProgramStillSharingItWhenItsOpenerEnds)
+{
+    const std::string segment = NewSegment();
+    const std::string port = std::to_string(Library().port);
+    auto opener = StartNodeProgram({"--address", "127.0.0.11", "--port", port, "--database", panelDb_},
+                                   segment.c_str(), SettingsFolder("").c_str());
+    ASSERT_NE(opener->WaitFor("ready node 11"), "") << opener->Errors();
+    pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    pc_->Say("node 11");
+    pc_->Say("download");
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(opener->WaitFor("download complete"), "");
+    opener->Say("quit");
+    EXPECT_EQ(opener->Wait(), 0);
+
+    ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
+    node_ = StartNodeProgram({"--address", "127.0.0.12", "--port", port, "--database", panelDb_},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 12"), "");
+    pc_->Say("node 12");
+    pc_->Say("download");
+    const std::string end = pc_->WaitFor("end", 60000);
+    EXPECT_EQ(end, "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    // A program still waiting for a channel would not hear the quit.
+    if (end.empty())
+        pc_->Signal(SIGKILL);
+    else
+        pc_->Say("quit");
+    pc_->Wait();
+}
+
 // A second transfer program while the first holds card 1 and waits between
 // transfers: on another library state (another user's) it cannot open the
 // card; on the same one it shares the card, whose messages move only while

@@ -155,8 +155,9 @@ TEST(KelmnetPc, OneTransfer)
 }
 
 // Runs when this program is started as a transfer program that stays open:
-// "session FILE" in KELMNET_PC_ROLE, then "download", "upload", "cancel" and
-// "quit" on standard input, one transfer after the other in one back-end, as
+// "session FILE" in KELMNET_PC_ROLE, then "download", "upload", "cancel",
+// "node N" (the node ID the next transfers are given; 9 at first) and "quit"
+// on standard input, one transfer after the other in one back-end, as
 // the engineer's transfer program makes them. Between transfers nothing
 // polls the library, as in the dialog, whose poll timer runs only while a
 // transfer does.
@@ -174,6 +175,8 @@ TEST(KelmnetPc, Session)
             break;
         if (command == "download" || command == "upload")
             pc.Transfer(command == "upload");
+        if (command.rfind("node ", 0) == 0)
+            pc.host.node = std::atoi(command.c_str() + 5);
     }
 }
 

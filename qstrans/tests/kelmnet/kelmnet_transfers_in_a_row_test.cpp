@@ -282,4 +282,81 @@ TEST_F(KelmnetTransfersInARowTest, AKeptProgramHearsTheOtherSideStartAnewAtOnce)
     EXPECT_EQ(pc->Wait(), 0);
 }
 
+// The transfer program opens the PC's fieldbus state and its TCP/IP channel
+// first; the node shares them, as a node simulator started with the transfer
+// program's VARNHT32_SEGMENT and address does. The transfer program is
+// killed in the middle of a download while the node's answers are late,
+// three times. What it held on the state (its stream, its client records,
+// the channel's role) goes back whichever side notices first: the node
+// itself, which hears its stream closed and takes the channel up, or the
+// next transfer program as it starts. That program's download opens its
+// stream at once, and the node keeps its database until one is whole.
+// The node's address is the channel's: a node simulator on that state can
+// have no other.
+TEST_F(KelmnetTransfersInARowTest, AProgramKilledMidDownloadOnTheStateItOpenedHoldsNothingBack)
+{
+    StopNode("quit");
+    shareSegment_ = true;
+    const std::string address = "127.0.0." + std::to_string(kNodeHost);
+    auto startPc = [&] {
+        // The node's address is the channel's, which the first program opens.
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", address.c_str());
+        return StartPc();
+    };
+    const std::string image = Database(10000, 'a');
+    ASSERT_TRUE(WriteWholeFile(pcDb_, image));
+    std::unique_ptr<Program> pc = startPc();
+    // A node simulator asked for another address than the channel's is
+    // refused, saying which it would have; one asked for none has the
+    // channel's, and says so.
+    const std::string port = std::to_string(Library().port);
+    auto refused = StartNodeProgram({"--address", "127.0.0.12", "--port", port, "--channel", "1"},
+                                    Library().segment.c_str());
+    EXPECT_EQ(refused->Wait(), 1);
+    EXPECT_NE(refused->Errors().find("cannot have the address 127.0.0.12: the fieldbus state it shares is on "
+                                     "channel 1 at " + address + " already, which makes it node " +
+                                     std::to_string(kNodeHost)),
+              std::string::npos);
+    auto unasked = StartNodeProgram({"--port", port, "--channel", "1"}, Library().segment.c_str());
+    EXPECT_EQ(unasked->WaitFor("ready"), "ready node " + std::to_string(kNodeHost) + " address " + address +
+                                             " port " + port + " channel 1");
+    unasked->Say("quit");
+    EXPECT_EQ(unasked->Wait(), 0);
+    StartNode();
+    std::string why;
+    pc->Say("download");
+    ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+    EXPECT_EQ(PcSays(*pc, "end"), "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    // The time-out of the PC's settings (3 s) makes T 510 ms.
+    constexpr int kThreeT = 3 * 510;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(WriteWholeFile(panelDb_, Database(4000, 'p')));
+        const std::string before = Contents(panelDb_);
+        node_->Say("fault delay 1500");
+        pc->Say("download");
+        ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+        ASSERT_NE(node_->WaitFor("open"), "");
+        pc->Signal(SIGKILL);
+        pc->Wait();
+        node_->Say("fault none");
+        // The node notices by itself, unless the next program starts first.
+        if (round != 1)
+            EXPECT_NE(node_->WaitFor("closed"), "") << "the node hears that the program has gone";
+        EXPECT_TRUE(Contents(panelDb_) == before);
+        pc = startPc();
+        const auto asked = std::chrono::steady_clock::now();
+        pc->Say("download");
+        ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+        EXPECT_LT(took.count(), kThreeT) << "the stream opens at once";
+        EXPECT_EQ(PcSays(*pc, "end"), "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == image);
+    }
+    pc->Say("quit");
+    EXPECT_EQ(pc->Wait(), 0);
+}
+
 }  // namespace
