@@ -386,7 +386,9 @@ TEST(HeapTest, RecordsOfFortySizesGivenBackAgainAndAgainTakeNoMoreOfTheHeap) {
         heap.Free(blocks[i]);
       }
     }
-    if (round % 2 == 1) ASSERT_EQ(heap.Used(), 0u) << "round " << round << ": every record given back";
+    if (round % 2 == 1) {
+      ASSERT_EQ(heap.Used(), 0u) << "round " << round << ": every record given back";
+    }
   }
   for (std::uint32_t block : kept) heap.Free(block);
   EXPECT_EQ(heap.Used(), 0u) << "all given back: the heap is empty again";

@@ -342,8 +342,9 @@ TEST_F(KelmnetTransfersInARowTest, AProgramKilledMidDownloadOnTheStateItOpenedHo
         pc->Wait();
         node_->Say("fault none");
         // The node notices by itself, unless the next program starts first.
-        if (round != 1)
+        if (round != 1) {
             EXPECT_NE(node_->WaitFor("closed"), "") << "the node hears that the program has gone";
+        }
         EXPECT_TRUE(Contents(panelDb_) == before);
         pc = startPc();
         const auto asked = std::chrono::steady_clock::now();
