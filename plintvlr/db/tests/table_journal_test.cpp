@@ -138,10 +138,11 @@ std::size_t EntriesEnd(const std::string& journal)
     return end;
 }
 
+// n bytes of v, least significant first; past its eight, zeros.
 void AppendLe(std::string& bytes, std::uint64_t v, int n)
 {
     for (int i = 0; i < n; ++i)
-        bytes.push_back(static_cast<char>(v >> (8 * i)));
+        bytes.push_back(static_cast<char>(i < 8 ? v >> (8 * i) : 0));
 }
 
 std::uint32_t Crc(const std::string& bytes, std::uint32_t from = 0)
