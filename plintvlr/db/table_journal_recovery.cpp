@@ -127,6 +127,13 @@ std::vector<std::string> RecordsNames(std::span<const std::uint8_t> file)
     return names;
 }
 
+// A name a command gives a file of its folder: one entry of the folder.
+bool IsPlainFileName(std::string_view name)
+{
+    constexpr std::string_view kOutOfFolder("/\\\0", 3);
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(kOutOfFolder) == std::string_view::npos;
+}
+
 }  // namespace
 
 Parsed Parse(std::span<const std::uint8_t> file)
@@ -206,9 +213,20 @@ Parsed Parse(std::span<const std::uint8_t> file)
             size = 4 + std::size_t{e[3]} + 8 + 4;
         else if (left >= 14 && e[0] == kBytesEntry)
             size = 14 + std::size_t{GetLe32(e + 10)} + 4;
-        const bool whole = size != 0 && size <= left &&
-                           GetLe32(e + size - 4) == SaltedCrc(p.salt, std::span(e, size - 4)) &&
-                           (e[0] == kFileEntry ? e[1] == p.files.size() : e[1] < p.files.size());
+        bool whole = size != 0 && size <= left &&
+                     GetLe32(e + size - 4) == SaltedCrc(p.salt, std::span(e, size - 4)) &&
+                     (e[0] == kFileEntry ? e[1] == p.files.size() : e[1] < p.files.size());
+        // A command names the files of its own folder and keeps old bytes
+        // that lay within a file's old size: an entry that names another
+        // place (a path out of the folder) or bytes past that size was not
+        // written by a command, whatever its check says, and putting it back
+        // would write or remove where no command wrote.
+        if (whole && e[0] == kFileEntry)
+            whole = IsPlainFileName(std::string_view(reinterpret_cast<const char*>(e + 4), e[3])) &&
+                    static_cast<std::int64_t>(GetLe64(e + 4 + e[3])) >= 0;
+        else if (whole)
+            whole = GetLe64(e + 2) <= static_cast<std::uint64_t>(p.files[e[1]].startSize) &&
+                    GetLe32(e + 10) <= static_cast<std::uint64_t>(p.files[e[1]].startSize) - GetLe64(e + 2);
         if (!whole)
             break;
         if (e[0] == kFileEntry) {

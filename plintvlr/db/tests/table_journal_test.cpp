@@ -665,6 +665,67 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
     }
 }
 
+// A journal whose entries pass their checks but name a file out of the
+// project's folder, or old bytes past the file's old size, was not written
+// by a command (a project folder made to harm): nothing of it is put back,
+// no file outside the folder is removed or written, and it is kept aside.
+TEST_F(TableJournalTest, AJournalNamingFilesOutOfItsFolderTouchesNothing)
+{
+    Project("HARM");
+    _QSglobals.NewDatabase();
+    LeaveJournal("HARM", &TableJournalTest::ProtocolChange);
+    std::string journal;
+    ASSERT_TRUE(ReadWholeFile(JournalOf("HARM"), journal));
+    const std::uint32_t salt = static_cast<std::uint8_t>(journal[4]) | static_cast<std::uint8_t>(journal[5]) << 8 |
+                               static_cast<std::uint8_t>(journal[6]) << 16 |
+                               static_cast<std::uint32_t>(static_cast<std::uint8_t>(journal[7])) << 24;
+    // The first entry names the first file: renamed, and made by the
+    // command, its putting back would remove the file it names.
+    ASSERT_EQ(journal[kHeadSize], 1);
+    const std::size_t nameLength = static_cast<std::uint8_t>(journal[kHeadSize + 3]);
+    ASSERT_GT(nameLength, 3u);
+    const std::string escape = "../" + std::string(nameLength - 3, 'V');
+    const std::string outside = ProjectPath("HARM") + "/" + escape;
+    ASSERT_TRUE(WriteWholeFile(outside, "the engineer's"));
+    const auto renamed = [&](const std::string& name, std::uint64_t startSize) {
+        std::string bytes = journal;
+        const std::size_t at = kHeadSize;
+        bytes[at + 2] = 1;  // made by the command
+        bytes.replace(at + 4, nameLength, name);
+        const std::size_t sizeAt = at + 4 + name.size();
+        for (int i = 0; i < 8; ++i)
+            bytes[sizeAt + i] = static_cast<char>(startSize >> (8 * i));
+        PutLe32(bytes, sizeAt + 8, SaltedCrc(salt, bytes.substr(at, sizeAt + 8 - at)));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string pastItsSize = renamed(std::string(journal, kHeadSize + 4, nameLength), 0);
+    pastItsSize[kHeadSize + 2] = 0;  // a table the command wrote, said to have been empty
+    PutLe32(pastItsSize, kHeadSize + 4 + nameLength + 8,
+            SaltedCrc(salt, pastItsSize.substr(kHeadSize, 4 + nameLength + 8)));
+    const Case cases[] = {
+        {"a file of the folder above", renamed(escape, 64)},
+        {"old bytes past the file's old size", pastItsSize},
+    };
+    const auto files = TableFiles("HARM");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restore(files);
+        ASSERT_TRUE(WriteWholeFile(JournalOf("HARM"), c.bytes));
+        bool readOnly = false;
+        Opening("HARM", nullptr, &readOnly);
+        std::string still;
+        EXPECT_TRUE(ReadWholeFile(outside, still));
+        EXPECT_EQ(still, "the engineer's");
+        EXPECT_TRUE(readOnly);
+        EXPECT_TRUE(FileExists(ProjectPath("HARM") + "/dtb-undo-damaged.jnl"));
+        ::unlink((ProjectPath("HARM") + "/dtb-undo-damaged.jnl").c_str());
+    }
+}
+
 // A journal the opening can neither remove nor mark done, in a project
 // whose mark cannot count its command ended, is put back, and the project
 // opens read-only: a record stored later could otherwise be taken back by
