@@ -456,9 +456,11 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
 {
     using Found = TableJournalRecovery::Found;
     TableJournalRecovery result;
-    const auto MarkProject = [&](const std::string& f) {
+    // Once no journal stays to be applied: the opening's mark now, or left
+    // to the caller.
+    const auto markThisOpening = [&] {
         if (markOpening)
-            table_journal_detail::MarkProject(f);
+            MarkProject(folder);
         else
             result.markDue = true;
     };
@@ -469,14 +471,14 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
     if (!readable) {
         // None, or one that stays for an opening that can read it.
         if (result.found == Found::None)
-            MarkProject(folder);
+            markThisOpening();
         return result;
     }
     if (p.done) {
         // Said when it was done; it goes now, and the opening goes on.
         result.left = Invalidate(result.path, folder, result.reason);
         if (result.left != TableJournalRecovery::Left::StillThere)
-            MarkProject(folder);
+            markThisOpening();
         return result;
     }
     const char* aside = nullptr;
@@ -485,7 +487,7 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
         // Its command was stored or taken back: only its removal was lost.
         result.found = Found::None;
         FileDelete(result.path);
-        MarkProject(folder);
+        markThisOpening();
         return result;
     case Found::Foreign:
         aside = "foreign";
@@ -511,7 +513,7 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
             result.left = TableJournalRecovery::Left::StillThere;
             return result;
         }
-        MarkProject(folder);
+        markThisOpening();
         return result;
     }
     if (result.found == Found::Applied || result.found == Found::CutShort) {
@@ -524,11 +526,11 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
         }
         result.left = EndJournal(result.path, folder, mark, p.number, result.reason);
         if (result.left != TableJournalRecovery::Left::StillThere)
-            MarkProject(folder);
+            markThisOpening();
         return result;
     }
     result.left = Invalidate(result.path, folder, result.reason);
     if (result.left != TableJournalRecovery::Left::StillThere)
-        MarkProject(folder);
+        markThisOpening();
     return result;
 }
