@@ -59,18 +59,19 @@ endfunction()
 # <entry.cpp> defines LLVMFuzzerTestOneInput. With PLV_FUZZ (clang) it becomes
 # a libFuzzer binary with address and undefined-behaviour sanitizers; in every
 # build it is also linked with a replay driver and every file of the corpus is
-# run through it as a CTest test, so inputs that once crashed stay fixed.
+# run through it as a CTest test, so inputs that once crashed stay fixed. Both
+# programs start as fuzz_initialize.cpp says (the files layer's syncs skipped).
 function(plv_add_fuzz_target name)
   cmake_parse_arguments(ARG "" "SOURCE;CORPUS" "LIBS" ${ARGN})
-  add_executable(${name}_replay ${ARG_SOURCE} ${PLV_FUZZ_REPLAY_MAIN})
-  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS})
+  add_executable(${name}_replay ${ARG_SOURCE} ${PLV_FUZZ_INITIALIZE} ${PLV_FUZZ_REPLAY_MAIN})
+  target_link_libraries(${name}_replay PRIVATE ${ARG_LIBS} plv::platform_base)
   plv_build_light(${name}_replay)
   add_test(NAME ${name}_corpus_replay COMMAND ${name}_replay ${ARG_CORPUS})
   if(PLV_FUZZ)
-    add_executable(${name} ${ARG_SOURCE})
+    add_executable(${name} ${ARG_SOURCE} ${PLV_FUZZ_INITIALIZE})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -g)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} plv::platform_base)
     add_dependencies(fuzz_targets ${name})
     set_property(GLOBAL APPEND PROPERTY PLV_FUZZ_TARGETS "${name}\t$<TARGET_FILE:${name}>\t${ARG_CORPUS}")
   endif()
@@ -85,6 +86,7 @@ function(plv_write_fuzz_target_list)
 endfunction()
 
 set(PLV_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp CACHE INTERNAL "")
+set(PLV_FUZZ_INITIALIZE ${CMAKE_CURRENT_LIST_DIR}/fuzz_initialize.cpp CACHE INTERNAL "")
 if(PLV_FUZZ)
   # Everything a fuzz target links must carry the same sanitizer instrumentation.
   add_compile_options(-fsanitize=address,undefined -fsanitize=fuzzer-no-link -g

@@ -9,6 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+// Called once before the first input, as libFuzzer does.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 static void RunFile(const std::filesystem::path& path)
 {
@@ -19,6 +21,7 @@ static void RunFile(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+    LLVMFuzzerInitialize(&argc, &argv);
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         std::filesystem::path arg(argv[i]);

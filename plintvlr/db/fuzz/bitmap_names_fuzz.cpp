@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string file = JoinPath(FuzzProjectFolder(), "BITMAPS.NAM");
     if (!WriteWholeFile(file, std::string_view(reinterpret_cast<const char*>(data), size)))
         return 0;
-    TQSBitmaps bitmaps;
+    // Made once: a load gives every slot its name, whatever the last input
+    // left, and making 300 default names twice took a sixth of an input's
+    // time.
+    static TQSBitmaps bitmaps;
+    static TQSBitmaps again;
     bitmaps.Load();
     for (int slot = 0; slot < TQSBitmaps::kSlotCount; ++slot) {
         const std::string name = bitmaps.GetName(slot);
@@ -26,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(!std::isspace(static_cast<unsigned char>(c)));
     }
     bitmaps.WriteNameFile();
-    TQSBitmaps again;
     again.Load();
     for (int slot = 0; slot < TQSBitmaps::kSlotCount; ++slot)
         Check(again.GetName(slot) == bitmaps.GetName(slot));
