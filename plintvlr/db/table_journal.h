@@ -148,6 +148,9 @@ private:
 // it. What became of it, when the command had written anything; nothing
 // when no command runs, it wrote nothing, or it was put back already.
 std::optional<CommandNotStored> PutBackRefusedCommand();
+// Whether a command is running: its outermost scope has begun, journals
+// what it writes, and has not ended.
+bool CommandRunning();
 
 // What an opening did with a journal that a stopped command left.
 struct TableJournalRecovery {

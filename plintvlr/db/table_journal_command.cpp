@@ -571,6 +571,11 @@ bool TakeBack(Active& a, CommandNotStored what, bool tell, CommandNotStored* tol
 
 }  // namespace
 
+bool CommandRunning()
+{
+    return g_active != nullptr;
+}
+
 bool TableCommand::IsRefused() const
 {
     return g_active && g_active->refused;
