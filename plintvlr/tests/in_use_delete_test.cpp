@@ -490,7 +490,10 @@ TEST_F(InUseRefusal, ANewRecordUnderANumberStillReferredToIsRefusedAtTheSave)
         ASSERT_FALSE(FindUses(*NumberedKindOf(c.table), c.number).empty());
 
         const std::size_t told = boxes.size();
-        driver.AnswerMessageBox(IDOK);
+        driver.OnNextMessageBox([&](TMessageBox& box) {
+            Screenshot(box, std::string("held_number_") + c.name);
+            driver.Click(box, IDOK);
+        });
         EXPECT_NE(db.PutRecord(c.table, c.number, record.data(), static_cast<std::uint16_t>(record.size())), 0);
         ASSERT_EQ(boxes.size(), told + 1);
         EXPECT_EQ(boxes.back().caption, "Could not Save Record");
