@@ -16,6 +16,7 @@
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/table_journal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -139,6 +140,16 @@ void adatabase::Hold(int table, int handle)
 
 int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
 {
+    return Put(table, key, data, length, true);
+}
+
+int adatabase::PutFixedRecord(int table, std::uint32_t key, const void* data, std::uint16_t length)
+{
+    return Put(table, key, data, length, false);
+}
+
+int adatabase::Put(int table, std::uint32_t key, const void* data, std::uint16_t length, bool numberGiven)
+{
     LiveHandle(table);
     if (const Refusal refusal = ChangeRefusal(table); !refusal.reason.empty()) {
         TellRefusal(refusal, table, false);
@@ -166,6 +177,12 @@ int adatabase::PutRecord(int table, std::uint32_t key, const void* data, std::ui
     TableCommand command(*this);
     if (command.IsRefused())
         return DF_WRITE_ERROR;
+    // A put of nothing deletes, and makes no record.
+    if (const std::string held = numberGiven && length ? NumberHeldRefusal(table, key) : std::string();
+        !held.empty()) {
+        TellPutFailed(held, held);
+        return DF_WRITE_ERROR;
+    }
     errno = 0;
     DfWriteOutcome outcome;
     const int code = DfWriteRecord(handles_[table], key, data, length, outcome);
@@ -299,6 +316,76 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
     totals_[table] -= CountedSize(table, length);
     CheckSize();
     return code;
+}
+
+adatabase::HeldNumbers adatabase::CollectHeldNumbers()
+{
+    HeldNumbers held;
+    CollectStoredUses([&](UseKind kind, std::uint32_t number, const std::string& where) {
+        std::vector<std::string>& places = held[{kind, number}];
+        if (std::find(places.begin(), places.end(), where) == places.end())
+            places.push_back(where);
+    });
+    return held;
+}
+
+std::vector<std::string> adatabase::HoldersOfNumber(int table, std::uint32_t key)
+{
+    // The references are those of the open project: a project opened
+    // beside it (a copy being made) is not theirs.
+    const std::optional<UseKind> kind = NumberedKindOf(table);
+    if (!kind || !IsCurrentDatabase())
+        return {};
+    std::uint32_t position = 0;
+    std::uint16_t stored = 0;
+    if (DfRecordInfo(LiveHandle(table), key, position, stored) != DF_NOT_FOUND)
+        return {};
+    // Collected once a command: reading every page for each record of an
+    // import would cost more than the import.
+    HeldNumbers now;
+    const HeldNumbers* held = &now;
+    if (CommandRunning() || heldKept_) {
+        if (!heldAtCommand_)
+            heldAtCommand_ = CollectHeldNumbers();
+        held = &*heldAtCommand_;
+    } else {
+        now = CollectHeldNumbers();
+    }
+    const auto found = held->find({*kind, key});
+    return found == held->end() ? std::vector<std::string>() : found->second;
+}
+
+adatabase::NumbersHeldAsNow::NumbersHeldAsNow(adatabase& db) : db_(db)
+{
+    if (db_.heldKept_++ == 0)
+        db_.heldAtCommand_ = CollectHeldNumbers();
+}
+
+adatabase::NumbersHeldAsNow::~NumbersHeldAsNow()
+{
+    if (--db_.heldKept_ == 0)
+        db_.heldAtCommand_.reset();
+}
+
+std::string adatabase::NumberHeldRefusal(int table, std::uint32_t key)
+{
+    const std::vector<std::string> places = HoldersOfNumber(table, key);
+    if (places.empty())
+        return {};
+    static constexpr std::pair<UseKind, int> kNames[] = {
+        {UseKind::AnalogTag, kStrNumberedAnalogTag},       {UseKind::DigitalTag, kStrNumberedDigitalTag},
+        {UseKind::Bitmap, kStrNumberedBitmap},             {UseKind::CommsBlock, kStrNumberedCommsBlock},
+        {UseKind::MessageTable, kStrNumberedMessageTable}, {UseKind::OverviewGroup, kStrNumberedOverviewGroup},
+        {UseKind::RecipeGroup, kStrNumberedRecipeGroup},   {UseKind::Page, kStrNumberedPage},
+    };
+    const char* name = "";
+    for (const auto& [kind, text] : kNames)
+        if (kind == NumberedKindOf(table))
+            name = Str(text);
+    char text[4096];
+    std::snprintf(text, sizeof text, Str(kStrNumberStillReferred), name, static_cast<unsigned>(key),
+                  UseListText(places).c_str());
+    return text;
 }
 
 void adatabase::TablesPutBack()

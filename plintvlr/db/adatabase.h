@@ -13,12 +13,14 @@
 #include "plintvlr/db/keyed_record_file.h"
 #include "plintvlr/db/project_services.h"
 #include "plintvlr/db/project_tables.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/quellstor.h"
 #include "platform/base/files.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,7 +79,35 @@ public:
     adatabase& operator=(const adatabase&) = delete;
 
     // Record access; the results are the keyed record file's codes (DF_OK...).
+    // A new record of a numbered kind (a tag, a comms block, a page...) is
+    // refused under a number that other records still refer to: it would
+    // take over what they referred to before it (see NumberHeldRefusal).
     int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) override;
+    // A record whose number is what it is rather than one given out (the
+    // page control blocks): what refers to the number means that record, so
+    // it may be made again under it.
+    int PutFixedRecord(int table, std::uint32_t key, const void* data, std::uint16_t length);
+    // The places that refer to the number of a numbered table's record while
+    // the table holds none under it: a new record under that number is
+    // refused. A running command takes them as it found them before its
+    // first new record, so that what it writes refers to what it writes
+    // with it (an import's tags read through the blocks it imports after
+    // them). Empty when nothing refers to it, or the record is there.
+    std::vector<std::string> HoldersOfNumber(int table, std::uint32_t key);
+    // While one lives, the references a new record is held to stay as they
+    // were when it began, through every command run meanwhile: an import
+    // stored in several commands (a question between them) is one act, and
+    // what it writes refers to what it writes with it.
+    class NumbersHeldAsNow {
+    public:
+        explicit NumbersHeldAsNow(adatabase& db);
+        ~NumbersHeldAsNow();
+        NumbersHeldAsNow(const NumbersHeldAsNow&) = delete;
+        NumbersHeldAsNow& operator=(const NumbersHeldAsNow&) = delete;
+
+    private:
+        adatabase& db_;
+    };
     int GetRecord(int table, std::uint32_t key, void* buffer, std::uint16_t& length) override;
     int NextRecord(int table, bool first, void* buffer, std::uint16_t& length, std::uint32_t& key,
                    std::uint32_t& position);
@@ -225,7 +255,12 @@ public:
     void TellJournalNotWritten(const std::string& path, int error) override;
     void TellJournalNotEnded(const CommandNotStored& what) override;
     std::string JournalledFileOf(int handle) const override;
-    void CommandBegins() override { totalsAtCommand_ = totals_; }
+    void CommandBegins() override
+    {
+        totalsAtCommand_ = totals_;
+        if (!heldKept_)
+            heldAtCommand_.reset();
+    }
     void TablesPutBack() override;
 
     // Why the last OpenFiles or Create failed, as the system words it, when
@@ -336,6 +371,14 @@ private:
     bool HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const;
     // A put or delete refused on a read-only project: said, and the code.
     int RefuseReadOnly(int format, bool deleting);
+    // Why a put that would make a new record of a numbered kind under the
+    // key is refused: other records refer to that number (a delete leaves
+    // their references, meaning nothing, and a new record must not take
+    // them over). Empty when it may be made.
+    std::string NumberHeldRefusal(int table, std::uint32_t key);
+    using HeldNumbers = std::map<std::pair<UseKind, std::uint32_t>, std::vector<std::string>>;
+    static HeldNumbers CollectHeldNumbers();
+    int Put(int table, std::uint32_t key, const void* data, std::uint16_t length, bool numberGiven);
     std::string WithCommandPutBack(const std::string& text);
     bool HoldsLockOn(const std::string& folder) const;
     bool TakeLock(const std::string& folder);
@@ -355,6 +398,11 @@ private:
     std::array<std::int32_t, 16> totals_{};
     // The totals when the running command began, for a command put back.
     std::array<std::int32_t, 16> totalsAtCommand_{};
+    // The numbers the stored records referred to, and where, as the running
+    // command found them before it made its first new numbered record.
+    std::optional<HeldNumbers> heldAtCommand_;
+    // NumbersHeldAsNow alive: heldAtCommand_ stays through the commands.
+    int heldKept_ = 0;
     bool modified_ = false;
     std::unique_ptr<Atag_registry> analogRegistry_;
     std::unique_ptr<Dtag_registry> digitalRegistry_;

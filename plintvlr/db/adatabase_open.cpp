@@ -165,9 +165,18 @@ int adatabase::CreateProject(std::string_view name)
     const int creationLock = HoldsLockOn(folder) ? kLockUnsupported : LockFolder(folder);
     if (creationLock == kLockHeld)
         return 0;
+    // The tables the defaults are written to, closed again once they are.
+    bool tagsOpened = false;
+    auto closeTables = [&] {
+        for (int table : {kTableSystem, kTableAnalogTags}) {
+            if (table == kTableAnalogTags && !tagsOpened)
+                continue;
+            DfClose(handles_[table]);
+            Hold(table, -1);
+        }
+    };
     auto fail = [&] {
-        DfClose(handles_[kTableSystem]);
-        Hold(kTableSystem, -1);
+        closeTables();
         UnlockFolder(creationLock);
         return 0;
     };
@@ -211,11 +220,24 @@ int adatabase::CreateProject(std::string_view name)
     }
     if (missing(kRecPasswords) && !put(kRecPasswords, PasswordsDefaults()))
         return fail();
+    // A text panel's project is made with its comms error tag, so that its
+    // first opening has nothing to write.
+    if (Quellstor(panelType_).IsTextPanel()) {
+        errno = 0;
+        DfClose(handles_[kTableAnalogTags]);
+        Hold(kTableAnalogTags, DfOpen(TablePath(kTableAnalogTags)));
+        tagsOpened = true;
+        if (handles_[kTableAnalogTags] < 0) {
+            openProblem_ = FileErrorText(TablePath(kTableAnalogTags), errno ? errno : EIO);
+            return fail();
+        }
+        if (!EnsureCommsErrTag(*this))
+            return fail();
+    }
     if (!command.Finish())
         return fail();
 
-    DfClose(handles_[kTableSystem]);
-    Hold(kTableSystem, -1);
+    closeTables();
     // The defaults are the new project itself, not a change to save, and the
     // totals are counted when the project is opened.
     modified_ = false;

@@ -7,7 +7,6 @@
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/project_string_ids.h"
-#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/table_journal.h"
 
 #include <cerrno>
@@ -81,7 +80,6 @@ std::string adatabase::RecordNotChanged(const std::string& path, int code, int e
 
 void adatabase::TellPutFailed(const std::string& cause, const std::string& text)
 {
-    CountRefusedChange();
     const bool wasReadOnly = readOnly_;
     const std::string said = WithCommandPutBack(text);
     if (readOnly_ && !wasReadOnly)
@@ -138,7 +136,6 @@ int adatabase::RefuseReadOnly(int format, bool deleting)
 
 void adatabase::TellDeleteFailed(const std::string& text)
 {
-    CountRefusedChange();
     if (putFailureListener_)
         putFailureListener_(text, WithCommandPutBack(text));
     else

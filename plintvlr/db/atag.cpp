@@ -493,7 +493,7 @@ bool atag::GetIdRange(std::int32_t& first, std::int32_t& last)
     return RegistryIdRange(first, last);
 }
 
-void EnsureCommsErrTag(adatabase& db)
+bool EnsureCommsErrTag(adatabase& db)
 {
     std::array<std::uint8_t, kMaxTagRecord> record{};
     std::uint16_t length = static_cast<std::uint16_t>(record.size());
@@ -502,20 +502,21 @@ void EnsureCommsErrTag(adatabase& db)
     if (Quellstor(db.GetPanelType()).IsTextPanel()) {
         // Only a missing tag is made: a damaged record is not overwritten.
         if (code != DF_NOT_FOUND)
-            return;
+            return true;
         tag.SetName(DbText(kStrCommsErrTagName));
         tag.SetDataType(kTypeUnsignedWord);
         tag.SetAddress(0, kCommsErrRegister.data(), kCommsErrRegister.size(), kAddressRegister);
         tag.SetSystemTag(true);
     } else {
         if (code != DF_OK)
-            return;
+            return true;
         tag.UnpackRecord(kCommsErrTag, std::span(record.data(), length));
         if (!tag.IsSystemTag())
-            return;
+            return true;
         tag.SetSystemTag(false);
     }
     tag.SetNumber(kCommsErrTag);
     if (const std::size_t n = tag.PackRecord(record))
-        db.PutAnalogTag(kCommsErrTag, record.data(), static_cast<std::uint16_t>(n));
+        return db.PutAnalogTag(kCommsErrTag, record.data(), static_cast<std::uint16_t>(n)) == DF_OK;
+    return true;
 }

@@ -95,6 +95,40 @@ void CollectUses(const UseSink& sink)
     CollectUsesOf(sink, std::nullopt);
 }
 
+namespace {
+
+bool g_storedOnly = false;
+
+}  // namespace
+
+void CollectStoredUses(const UseSink& sink)
+{
+    const bool outer = g_storedOnly;
+    g_storedOnly = true;
+    CollectUsesOf(sink, std::nullopt);
+    g_storedOnly = outer;
+}
+
+bool CollectingStoredUses()
+{
+    return g_storedOnly;
+}
+
+std::optional<UseKind> NumberedKindOf(int table)
+{
+    switch (table) {
+    case kTableAnalogTags: return UseKind::AnalogTag;
+    case kTableDigitalTags: return UseKind::DigitalTag;
+    case kTableCommsBlocks: return UseKind::CommsBlock;
+    case kTablePages: return UseKind::Page;
+    case kTableMessages: return UseKind::MessageTable;
+    case kTableOverviewGroups: return UseKind::OverviewGroup;
+    case kTableRecipes: return UseKind::RecipeGroup;
+    case kTableBitmaps: return UseKind::Bitmap;
+    default: return std::nullopt;
+    }
+}
+
 void SetUseCollector(std::string_view name, UseCollector collector)
 {
     auto it = Collectors().find(name);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,6 +35,15 @@ void SetUseCollector(std::string_view name, UseCollector collector);
 
 // Every reference of the open project, from every collector.
 void CollectUses(const UseSink& sink);
+// Every reference the project's records hold as stored, leaving out what an
+// editor holds and has not saved: what a save of a new record is held to.
+void CollectStoredUses(const UseSink& sink);
+// Whether the references being collected are the stored ones only: a
+// collector that adds what an editor holds leaves it out then.
+bool CollectingStoredUses();
+// The kind of thing a project table's records are, keyed by its number,
+// when other records refer to them by that number.
+std::optional<UseKind> NumberedKindOf(int table);
 // The places that refer to the thing, each once, in the collectors' order.
 std::vector<std::string> FindUses(UseKind kind, std::uint32_t number);
 // Every number of the kind that something refers to.

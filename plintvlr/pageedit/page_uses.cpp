@@ -58,7 +58,9 @@ void ForEachPage(const std::function<void(int page, const PageContents& contents
     adatabase& db = _QSglobals.GetDatabase();
     if (!db.IsOpen())
         return;
-    const ActivePageEditor* editor = GetActivePageEditor();
+    // The page being edited is visited as the editor holds it, unless only
+    // what the pages hold as stored is asked for.
+    const ActivePageEditor* editor = CollectingStoredUses() ? nullptr : GetActivePageEditor();
     const int edited = editor ? editor->GetEditedPage() : 0;
     const SizeRectArray* editedElements = editor ? editor->GetEditedElements() : nullptr;
     const int editedTemplate = editor ? editor->GetEditedTemplatePage() : 0;

@@ -4,7 +4,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/db/refused_changes.h"
+#include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/editor_bases_string_ids.h"
 #include "plintvlr/shell/save_all.h"
 #include "platform/ui/accelerators.h"
@@ -90,11 +90,11 @@ bool TNoSizingMDIChild::CanClose()
     case ReadOnlyClose::Writable:
         break;
     }
-    const std::uint32_t refusals = RefusedChangeCount();
+    const RefusedCommandWatch save;
     if (MayClose())
         return true;
     // The engineer's Cancel keeps the window; a refused save is asked about.
-    if (RefusedChangeCount() == refusals || !CloseWithoutSavingAgreed(GetHandle()))
+    if (!save.Heard() || !CloseWithoutSavingAgreed(GetHandle()))
         return false;
     DropUnsavedChanges();
     return true;
@@ -162,9 +162,9 @@ void TInnerMDIChild::EvSysCommand(UINT command, const TPoint&)
         case ReadOnlyClose::Writable:
             break;
         }
-        const std::uint32_t refusals = RefusedChangeCount();
+        const RefusedCommandWatch save;
         hosted_->SendMessage(WM_CLOSE);
-        if (::IsWindow(hosted) && RefusedChangeCount() != refusals && CloseWithoutSavingAgreed(GetHandle())) {
+        if (::IsWindow(hosted) && save.Heard() && CloseWithoutSavingAgreed(GetHandle())) {
             if (TWindow* editor = GetWindowPtr(hosted))
                 editor->Destroy(IDCANCEL);
         }

@@ -8,7 +8,6 @@
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
-#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/command_registry.h"
 #include "plintvlr/shell/frame_commands.h"
@@ -472,14 +471,15 @@ void TNewDBaseDlg::CmOk()
     const std::string folder = adatabase::ProjectFolderFor(name);
     const bool folderExisted = DirExists(folder);
     const std::vector<std::string> held = folderExisted ? ListDir(folder) : std::vector<std::string>();
-    const std::uint32_t refusals = RefusedChangeCount();
     // The type is set before the project is made, so that its default
-    // records are those of the chosen model.
+    // records are those of the chosen model. Each step answers whether the
+    // project took it: the creation writes everything a new project holds,
+    // so that its openings have nothing to write.
     adatabase& db = _QSglobals.NewDatabase();
     db.SetPanelType(panelType);
-    bool made = db.Create(name) == 1;
     TWaitCursor wait;
-    if (made && db.OpenProject(name) == 1) {
+    bool made = db.Create(name) == 1 && db.OpenProject(name) == 1;
+    if (made) {
         // The stamps are the new project itself, not a change to save: the
         // project is modified afterwards only as its opening left it.
         const bool modified = db.IsModified();
@@ -490,10 +490,10 @@ void TNewDBaseDlg::CmOk()
             // the chosen type.
             _QSglobals.SetProjectDirectory(folder);
             db.Close();
-            db.OpenProject(name);
+            made = db.OpenProject(name) == 1;
         }
     }
-    if (!made || RefusedChangeCount() != refusals) {
+    if (!made) {
         // Nothing of it is to be saved on the way out.
         db.SetModified(false);
         db.Close();

@@ -116,6 +116,15 @@ bool TCommsBlock::Build(int lineNumber, std::uint16_t number)
     };
     const int channel = word(TWords::Channel, kCChannel);
     const int protocol = project_.Protocol(channel);
+    // A new block does not take the number of one deleted while something
+    // still names it: the line is refused, saying what names it.
+    if (!Exists(number)) {
+        const std::vector<std::string> holders = Db().HoldersOfNumber(kTableCommsBlocks, number);
+        if (!holders.empty()) {
+            Refuse(lineNumber, name_, FormatText(kStrImportNumberHeld, holders.front()));
+            return false;
+        }
+    }
     block_ = cbClass(number);
     block_.SetProtocol(static_cast<std::uint8_t>(protocol));
     block_.SetFrequencyIndex(word(TWords::Frequency, kCFrequency));

@@ -103,10 +103,12 @@ void TReportReader::Listen(bool on)
 {
     if (listened_)
         listened_->SetPutFailureListener(nullptr);
+    held_.reset();
     listened_ = nullptr;
     if (!on)
         return;
     listened_ = &_QSglobals.GetDatabase();
+    held_ = std::make_unique<adatabase::NumbersHeldAsNow>(*listened_);
     listened_->SetPutFailureListener(
         [this](const std::string& cause, const std::string& text) { StoreFailed(cause, text); });
 }

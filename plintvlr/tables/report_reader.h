@@ -12,6 +12,7 @@
 // "Analog", "Digital", "Comm", "Message", "Overview" they contain, letter
 // case aside; column lines ('!') and empty lines are passed over.
 
+#include "plintvlr/db/adatabase.h"
 #include "plintvlr/tables/block_import.h"
 #include "plintvlr/tables/message_import.h"
 #include "plintvlr/tables/report_parser.h"
@@ -120,5 +121,9 @@ private:
     // record as a run of label lines ended by an empty line.
     bool inNoneRecord_ = false;
     adatabase* listened_ = nullptr;
+    // The numbers the project's references held when the import began: the
+    // blocks it imports are refused only those, not the ones its own tags
+    // name.
+    std::unique_ptr<adatabase::NumbersHeldAsNow> held_;
     std::unique_ptr<TableCommand> command_;
 };

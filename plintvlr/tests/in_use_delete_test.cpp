@@ -22,7 +22,10 @@
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/id_counter.h"
+#include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/project_uses.h"
+#include "plintvlr/db/table_journal.h"
+#include "plintvlr/elements/bitmap_elem.h"
 #include "plintvlr/pageedit/page_record.h"
 #include "plintvlr/pageedit/page_summary.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
@@ -418,6 +421,132 @@ TEST_F(InUseRefusal, ADisplayOfADeletedTableSaysWhichTableIsMissing)
     ASSERT_GE(lines.size(), 2u);
     EXPECT_NE(lines[1].find("; table name: message table 2, which the project does not have; "), std::string::npos)
         << lines[1];
+    End();
+}
+
+// A record that something still refers to by number keeps that number for
+// itself: whatever makes a new record under it (an editor, an import, a
+// paste) is refused at the save, which names what refers to it, and the
+// table stays without it. A record already there is saved as ever.
+struct HeldNumberCase {
+    const char* name;
+    int table;
+    std::uint32_t number;
+    const char* thing;  // as the refusal names it
+    const char* place;  // a place that refers to it
+};
+
+const HeldNumberCase kHeldNumbers[] = {
+    {"AnalogTag", kTableAnalogTags, 40, "analog tag 40", "Overview group 1 \"Area\""},
+    {"DigitalTag", kTableDigitalTags, 41, "digital tag 41", "Overview group 1 \"Area\""},
+    {"CommsBlock", kTableCommsBlocks, 1, "communications block 1", "Tag FLOW: address"},
+    {"MessageTable", kTableMessages, kUsedTable, "message table 2", "Page 3: message display"},
+    {"RecipeGroup", kTableRecipes, 1, "recipe group 1", "Page 6: touch region"},
+    {"Bitmap", kTableBitmaps, 7, "library bitmap 7", "Page 6: bitmap"},
+    {"Page", kTablePages, 3, "graphic page 3", "Page 4: touch region"},
+};
+
+TEST_F(InUseRefusal, ANewRecordUnderANumberStillReferredToIsRefusedAtTheSave)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    adatabase& db = _QSglobals.GetDatabase();
+    // Overview group 1 holds analog tag 40 and digital tag 41, neither of
+    // which the project has; page 6 shows bitmap 7 and loads recipe group 1.
+    ovClass area(1);
+    area.SetName("Area");
+    area.SetMember(0, 40);
+    area.SetMember(1, 0x8000 | 41);
+    ASSERT_EQ(area.Save(db), 0);
+    {
+        // The elements go before the program ends: the touch region holds its group.
+        SizeRectArray elements;
+        auto picture = std::make_unique<BitmapElem>(TPoint{400, 400}, TPoint{1200, 800});
+        picture->SetInitialBitmap(7);
+        elements.Add(std::move(picture));
+        auto touch = std::make_unique<TouchElem>(TRect(2000, 400, 2800, 800));
+        touch->GetRecipeOp().SetGroup(GetProjectRecipeList()->FindByName("Mix"));
+        touch->GetRecipeOp().SetLoad(true);
+        touch->SetRecipeFlag(true);
+        elements.Add(std::move(touch));
+        PageRecord::Contents contents;
+        contents.elements = &elements;
+        std::vector<std::uint8_t> page;
+        TIdCounter usage;
+        ASSERT_TRUE(PageRecord::Build(6, contents, page, usage));
+        ASSERT_EQ(db.PutPage(6, page.data(), static_cast<std::uint16_t>(page.size())), 0);
+    }
+
+    const auto& boxes = driver.MessageBoxes();
+    for (const HeldNumberCase& c : kHeldNumbers) {
+        SCOPED_TRACE(c.name);
+        // The record goes, as a delete the engineer said Yes to leaves it.
+        std::vector<std::uint8_t> record = Record(c.table, c.number);
+        if (!record.empty())
+            ASSERT_EQ(db.DeleteRecord(c.table, c.number), 0);
+        else
+            record = {static_cast<std::uint8_t>(c.number), 0, 1, 2, 3};
+        ASSERT_FALSE(FindUses(*NumberedKindOf(c.table), c.number).empty());
+
+        const std::size_t told = boxes.size();
+        driver.OnNextMessageBox([&](TMessageBox& box) {
+            Screenshot(box, std::string("held_number_") + c.name);
+            driver.Click(box, IDOK);
+        });
+        EXPECT_NE(db.PutRecord(c.table, c.number, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+        ASSERT_EQ(boxes.size(), told + 1);
+        EXPECT_EQ(boxes.back().caption, "Could not Save Record");
+        EXPECT_NE(boxes.back().text.find(std::string("still refer to ") + c.thing + ","), std::string::npos)
+            << boxes.back().text;
+        EXPECT_NE(boxes.back().text.find(std::string("\n    ") + c.place), std::string::npos) << boxes.back().text;
+        EXPECT_TRUE(Record(c.table, c.number).empty());
+
+        // A number nothing refers to takes the record, and the record then
+        // takes its changes.
+        record[0] = 20;
+        record[1] = 0;
+        ASSERT_EQ(db.PutRecord(c.table, 20, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+        record.push_back(9);
+        EXPECT_EQ(db.PutRecord(c.table, 20, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+        EXPECT_EQ(Record(c.table, 20), record);
+        EXPECT_EQ(boxes.size(), told + 1) << boxes.back().text;
+    }
+    End();
+}
+
+// The references a command writes itself are to what it writes with them
+// (an import's tags read through the comms blocks it imports after them);
+// once stored, they hold the number against a later command.
+TEST_F(InUseRefusal, ReferencesWrittenByTheSameCommandHoldNoNumberAgainstIt)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    adatabase& db = _QSglobals.GetDatabase();
+    atag level;
+    level.SetName("LEVEL");
+    const std::uint8_t throughBlock9[] = {9, 0, 0, 0};
+    level.SetAddress(0, throughBlock9, 4, kAddressCommsBlock);
+    cbClass block(9);
+    block.SetTypeByte(0x21);
+    block.SetProtocol(3);
+    {
+        TableCommand command(db);
+        ASSERT_TRUE(level.Write(30));
+        ASSERT_EQ(block.Write(db), 0);
+        ASSERT_TRUE(command.Finish());
+    }
+    EXPECT_FALSE(Record(kTableCommsBlocks, 9).empty());
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
+
+    ASSERT_EQ(db.DeleteCommsBlock(9), 0);
+    driver.AnswerMessageBox(IDOK);
+    EXPECT_NE(block.Write(db), 0);
+    EXPECT_TRUE(Record(kTableCommsBlocks, 9).empty());
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("\n    Tag LEVEL: address\n"), std::string::npos)
+        << driver.MessageBoxes()[0].text;
     End();
 }
 

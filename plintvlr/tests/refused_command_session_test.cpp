@@ -23,7 +23,6 @@
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/menv.h"
 #include "plintvlr/db/ov_class.h"
-#include "plintvlr/db/refused_changes.h"
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/db/tests/hex_bytes.h"
 #include "plintvlr/db/tests/stored_records.h"
@@ -652,7 +651,6 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
                                 : (fault == Fault::FullDisk ? "no room at write " : "a failed sync at sync ") +
                                       std::to_string(n) + " of " + std::to_string(faults));
         const std::size_t told = boxes.size() + static_cast<std::size_t>(c.questions);
-        const std::uint32_t counted = RefusedChangeCount();
         if (n <= faults)
             Arm(fault, n);
         c.give(*this);
@@ -662,7 +660,10 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
         std::vector<std::string> said;
         for (std::size_t i = told; i < boxes.size(); ++i)
             said.push_back(boxes[i].caption);
-        const std::uint32_t refusals = RefusedChangeCount() - counted;
+        // The project's own word for a refused put or delete.
+        const auto refusals = std::count_if(said.begin(), said.end(), [](const std::string& caption) {
+            return caption == "Could not Save Record" || caption == "Could not Delete Record";
+        });
         // The bitmap names file is no table: written after a page is stored,
         // it is said on its own when the disk refuses it, and the page stays
         // stored. The file is replaced whole: refused before its rename it
@@ -693,7 +694,7 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
         ++refused;
         // Said once: the project's word, when it said one, then the
         // command's own words for not being done.
-        EXPECT_LE(refusals, 1u);
+        EXPECT_LE(refusals, 1);
         std::vector<std::string> own = said;
         if (refusals == 1) {
             ASSERT_FALSE(said.empty());

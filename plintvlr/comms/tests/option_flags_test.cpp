@@ -1,5 +1,6 @@
 #include "plintvlr/comms/option_flags.h"
 
+#include "plintvlr/db/atag.h"
 #include "plintvlr/db/tests/project_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,10 @@ TEST_F(OptionFlagsTest, NewProjectsOfThreeTypesGetTheRecord)
             EXPECT_EQ(record, defaults);
         else
             EXPECT_TRUE(record.empty());
-        // A text panel's project has gained its COMMS_ERR tag.
-        EXPECT_EQ(db.IsModified(), type >= 15);
+        // A text panel's project is made with its COMMS_ERR tag, which its
+        // opening then has no need to write.
+        EXPECT_EQ(Read(db, kTableAnalogTags, kCommsErrTag).empty(), type < 15);
+        EXPECT_FALSE(db.IsModified());
     }
 }
 

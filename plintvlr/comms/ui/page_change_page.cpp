@@ -90,7 +90,8 @@ bool PageChangePage::SaveRecord()
     if (!FormatAddress(address))
         return false;
     const auto bytes = PageChangeBlockBytes(IsReadPage(), ChannelProtocol(GetChannel()), GetChannel(), address);
-    if (!Written(db.PutCommsBlock(number, bytes.data(), static_cast<std::uint16_t>(bytes.size()))))
+    // The block's number is the page's own: what refers to it means it.
+    if (!Written(db.PutFixedRecord(kTableCommsBlocks, number, bytes.data(), static_cast<std::uint16_t>(bytes.size()))))
         return false;
     CbList& list = GetCbList();
     list.Detach(number);

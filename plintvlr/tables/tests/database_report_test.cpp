@@ -27,6 +27,33 @@ protected:
         CreateAndOpen("GOLDEN", 14);
         PutPortProtocols({kPort1Protocol, kPort2Protocol});
 
+        // Comms blocks: every type, both channels, registers and bits. They
+        // come before the tag that reads through block 5: a tag naming a
+        // block the project does not hold keeps that number from a new block.
+        const struct {
+            std::uint16_t number;
+            int type;
+            int channel;
+            bool isRegister;
+            const char* address;
+            int frequency;
+        } blocks[] = {
+            {1, 0, 0, true, "D0100", 0},  {2, 1, 0, true, "D0200", 1},  {3, 2, 1, false, "3-0001", 10},
+            {4, 3, 0, true, "M0001", 11}, {5, 4, 1, true, "4-0002", 16}, {6, 5, 0, false, "D0300", 15},
+            {7, 6, 1, true, "5-0300", 5},
+        };
+        for (const auto& b : blocks) {
+            cbClass block(b.number);
+            const int protocol = b.channel ? kPort2Protocol : kPort1Protocol;
+            block.SetProtocol(static_cast<std::uint8_t>(protocol));
+            ASSERT_TRUE(block.ParseRemoteAddress(b.address, protocol)) << b.address;
+            block.SetTypeIndex(b.type, b.channel);
+            block.SetPanelAddress(static_cast<std::uint16_t>(100 + b.number), b.isRegister);
+            block.SetPointCount(static_cast<std::uint16_t>(b.number * 2));
+            block.SetFrequencyIndex(b.frequency);
+            ASSERT_EQ(block.Write(Db()), 0);
+        }
+
         atag uw;  // 1: Unsigned Word on channel A, refresh and frequency
         uw.SetName("LEVEL");
         SetPlcAddress(uw, 0, "D0012", kPort1Protocol, kChannelA);
@@ -124,30 +151,6 @@ protected:
         recipe.SetAlarmFlags(false, true, false, false, false, false);
         ASSERT_TRUE(recipe.Write(4));
 
-        // Comms blocks: every type, both channels, registers and bits.
-        const struct {
-            std::uint16_t number;
-            int type;
-            int channel;
-            bool isRegister;
-            const char* address;
-            int frequency;
-        } blocks[] = {
-            {1, 0, 0, true, "D0100", 0},  {2, 1, 0, true, "D0200", 1},  {3, 2, 1, false, "3-0001", 10},
-            {4, 3, 0, true, "M0001", 11}, {5, 4, 1, true, "4-0002", 16}, {6, 5, 0, false, "D0300", 15},
-            {7, 6, 1, true, "5-0300", 5},
-        };
-        for (const auto& b : blocks) {
-            cbClass block(b.number);
-            const int protocol = b.channel ? kPort2Protocol : kPort1Protocol;
-            block.SetProtocol(static_cast<std::uint8_t>(protocol));
-            ASSERT_TRUE(block.ParseRemoteAddress(b.address, protocol)) << b.address;
-            block.SetTypeIndex(b.type, b.channel);
-            block.SetPanelAddress(static_cast<std::uint16_t>(100 + b.number), b.isRegister);
-            block.SetPointCount(static_cast<std::uint16_t>(b.number * 2));
-            block.SetFrequencyIndex(b.frequency);
-            ASSERT_EQ(block.Write(Db()), 0);
-        }
 
         ovClass tanks(1);
         tanks.SetName("Tanks");

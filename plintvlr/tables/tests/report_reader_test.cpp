@@ -24,6 +24,24 @@ void ImportFixture::MakeEditorProject(const std::string& name)
     PutPortProtocols({kPortA, kPortB});
     Reopen();
 
+    // Comms blocks: every type on both channels. They come before the tags
+    // that read through them: a tag naming a block the project does not
+    // hold keeps that number from a new block.
+    for (int type = 0; type < cbClass::kTypeCount; ++type) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const auto number = static_cast<std::uint16_t>(1 + type * 2 + channel);
+            cbClass block(number);
+            const int protocol = channel ? kPortB : kPortA;
+            block.SetProtocol(static_cast<std::uint8_t>(protocol));
+            ASSERT_TRUE(block.ParseRemoteAddress(channel ? "4-0" + std::to_string(100 + number) : "D0" + std::to_string(100 + number), protocol));
+            block.SetTypeIndex(type, channel);
+            block.SetPanelAddress(static_cast<std::uint16_t>(100 * number), number % 3 != 0);
+            block.SetPointCount(static_cast<std::uint16_t>(number * 3));
+            block.SetFrequencyIndex(number % 16);
+            ASSERT_EQ(block.Write(Db()), 0);
+        }
+    }
+
     atag level;  // Unsigned Word on channel A, refresh and frequency, units
     level.SetName("LEVEL");
     SetPlcAddress(level, 0, "D0012", kPortA, kChannelA);
@@ -175,21 +193,6 @@ void ImportFixture::MakeEditorProject(const std::string& name)
     fault.SetFrequency(30);
     PutDigital(fault);
 
-    // Comms blocks: every type on both channels.
-    for (int type = 0; type < cbClass::kTypeCount; ++type) {
-        for (int channel = 0; channel < 2; ++channel) {
-            const auto number = static_cast<std::uint16_t>(1 + type * 2 + channel);
-            cbClass block(number);
-            const int protocol = channel ? kPortB : kPortA;
-            block.SetProtocol(static_cast<std::uint8_t>(protocol));
-            ASSERT_TRUE(block.ParseRemoteAddress(channel ? "4-0" + std::to_string(100 + number) : "D0" + std::to_string(100 + number), protocol));
-            block.SetTypeIndex(type, channel);
-            block.SetPanelAddress(static_cast<std::uint16_t>(100 * number), number % 3 != 0);
-            block.SetPointCount(static_cast<std::uint16_t>(number * 3));
-            block.SetFrequencyIndex(number % 16);
-            ASSERT_EQ(block.Write(Db()), 0);
-        }
-    }
     const std::uint16_t last = static_cast<std::uint16_t>(qsGlobals::GetPanelLimit(14, 0));
     cbClass top(last);  // the highest number the panel has
     ASSERT_TRUE(top.ParseRemoteAddress("M0001", kPortA));
@@ -562,6 +565,36 @@ TEST_F(ReportReaderTest, StoppingKeepsWhatWasStoredAndSaysWhere)
     EXPECT_TRUE(HasLine(owner.lines, "4 analog tags imported."));
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("T4"), 4u);
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("T5"), 0u);
+}
+
+// A comms block line under a number that a stored tag still reads through
+// (its block deleted) is refused, naming the tag; a block that only the
+// import's own tags name is imported, also after a question ended the
+// command that stored those tags.
+TEST_F(ReportReaderTest, ABlockUnderANumberStillNamedIsRefusedNotOneTheImportNames)
+{
+    MakeTarget("HELD");
+    atag feed;
+    feed.SetName("FEED");
+    const std::uint8_t throughBlock3[] = {3, 0, 0, 0};
+    feed.SetAddress(0, throughBlock3, 4, kAddressCommsBlock);
+    PutAnalog(feed);
+
+    const std::string tagColumns =
+        "\tA\t\t\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0\r\n";
+    const std::string report = "\\Analog\r\n"
+                               "NEWT\tCBLOCK0004" + tagColumns +
+                               "FEED\tCBLOCK0003" + tagColumns +
+                               "\\Comm\r\n"
+                               "3\tD0100\tA\tR\t101\t2\tRead\t1s\r\n"
+                               "4\tD0200\tA\tR\t102\t4\tRead\t1s\r\n";
+    const std::vector<std::string> lines = Import(report, kImportAll, {kAnswerNo});
+    EXPECT_TRUE(HasLine(lines, "Line 5: Comms block 3 skipped: its number is still named by Tag FEED: address, "
+                               "and a new block would take that over."))
+        << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "1 comms block imported.")) << Joined(lines);
+    EXPECT_TRUE(Records(kTableCommsBlocks).count(4));
+    EXPECT_FALSE(Records(kTableCommsBlocks).count(3));
 }
 
 // An owner for imports that meet a dead or full disk: it keeps the lines and

@@ -6,7 +6,9 @@
 #include "plintvlr/comms/ui/tests/clock_pages_fixture.h"
 
 #include "platform/base/file_sync.h"
+#include "plintvlr/db/atag.h"
 
+#include <array>
 
 namespace {
 
@@ -67,6 +69,32 @@ TEST_F(PageChangePageTest, NoneOnTheReadPageRemovesBlockOneAndLeavesBlockTwo)
     EXPECT_EQ(Block(2), kWriteBlock);
     ASSERT_EQ(ListedBlocks().size(), 1u);
     EXPECT_EQ(ListedBlocks().begin()->first, 2);
+}
+
+// The page blocks' numbers are their own: a tag that reads through block 1
+// means the read page's block, which the page makes again after "None"
+// removed it, although a new block is never given a number still named.
+TEST_F(PageChangePageTest, ABlockATagStillNamesIsMadeAgainUnderItsNumber)
+{
+    OpenTextPanel([](adatabase& db) {
+        atag tag;
+        tag.SetName("SHOWN");
+        const std::uint8_t throughBlock1[] = {1, 0, 0, 0};
+        tag.SetAddress(0, throughBlock1, 4, kAddressCommsBlock);
+        tag.SetNumber(1);
+        std::array<std::uint8_t, kMaxTagRecord> record{};
+        const std::size_t length = tag.PackRecord(record);
+        ASSERT_GT(length, 0u);
+        ASSERT_EQ(db.PutAnalogTag(1, record.data(), static_cast<std::uint16_t>(length)), 0);
+    });
+    ASSERT_TRUE(Block(1).empty());
+    RunPageControl([&](TFitPropSheet& sheet, PageChangePage& read, PageChangePage&) {
+        EnterAddress(read, "100");
+        driver.Click(sheet, IDOK);
+        EXPECT_FALSE(sheet.IsExecuting());
+    });
+    EXPECT_EQ(Block(1), kReadBlock);
+    EXPECT_TRUE(driver.MessageBoxes().empty()) << driver.MessageBoxes()[0].text;
 }
 
 TEST_F(PageChangePageTest, TheSizeWarningStopsTheSaveAndComesToTheTop)
