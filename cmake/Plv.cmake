@@ -27,6 +27,10 @@ endfunction()
 # own flags. They are included ahead of each source, so a source that misses
 # one of its own includes still compiles here: -Winvalid-pch (with -Werror in
 # CI) stops a build where a program's flags would not take the shared parse.
+# GCC 12 reads the standard headers' warnings through a precompiled header as
+# if they were ours: an optimised std::string append it takes for a copy out
+# of bounds (-Warray-bounds) fails the CI build, where the same source without
+# one compiles clean. Write that string another way (resize, append).
 set(PLV_PCH_HEADERS
   <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
   <functional> <map> <memory> <optional> <set> <span> <string> <string_view>
