@@ -10,10 +10,101 @@
 # keep their debug information, and the sanitizer configuration (which
 # symbolises its reports) keeps it everywhere.
 function(plv_build_light target)
+  # -fPIC, as Qt asks of what links it, for all of them: every light
+  # program's flags are the same, so they share one precompiled header.
+  set_property(TARGET ${target} PROPERTY PLV_LIGHT ON)
+  target_compile_options(${target} PRIVATE -fPIC)
   if(NOT PLV_FUZZ)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og> -g0)
     target_link_options(${target} PRIVATE -Wl,--strip-debug)
   endif()
+endfunction()
+
+# Precompiled headers. Most of a compile was spent parsing the standard
+# library's headers (and the test framework's), the same for every source: a
+# library parses them once for all its sources, and every light program (the
+# tests and replays, one or two sources each) shares one parse made with their
+# own flags. They are included ahead of each source, so a source that misses
+# one of its own includes still compiles here: -Winvalid-pch (with -Werror in
+# CI) stops a build where a program's flags would not take the shared parse.
+# GCC 12 reads the standard headers' warnings through a precompiled header as
+# if they were ours: an optimised std::string append it takes for a copy out
+# of bounds (-Warray-bounds) fails the CI build, where the same source without
+# one compiles clean. Write that string another way (resize, append).
+set(PLV_PCH_HEADERS
+  <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <map> <memory> <optional> <set> <span> <string> <string_view>
+  <utility> <vector>)
+# Fewer sources than this, and a library's own parse of the headers costs
+# more than it saves.
+set(PLV_PCH_MIN_SOURCES 4)
+
+# The programs whose parse the light programs share, built first and never
+# run: one for the tests, whose test framework brings its own definitions on
+# the command line, and one for the rest.
+function(plv_define_light_pch)
+  set(holder ${CMAKE_BINARY_DIR}/plv_light_pch.cpp)
+  file(CONFIGURE OUTPUT ${holder} CONTENT "int main() { return 0; }\n")
+  foreach(kind IN ITEMS light test)
+    set(headers)
+    set(extra)
+    if(kind STREQUAL "test")
+      set(extra <gtest/gtest.h>)
+    endif()
+    foreach(header IN LISTS PLV_PCH_HEADERS extra)
+      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+    endforeach()
+    add_executable(plv_${kind}_pch ${holder})
+    if(kind STREQUAL "test")
+      target_link_libraries(plv_${kind}_pch PRIVATE GTest::gtest)
+    endif()
+    plv_build_light(plv_${kind}_pch)
+    target_precompile_headers(plv_${kind}_pch PRIVATE ${headers})
+  endforeach()
+endfunction()
+
+# Gives every library of <dir> and below its own precompiled headers and every
+# light program the shared ones; called once the whole tree is defined.
+function(plv_add_precompiled_headers dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^plv_(light|test)_pch$")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    get_target_property(sources ${target} SOURCES)
+    set(cxx 0)
+    set(other 0)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\.cpp$")
+        math(EXPR cxx "${cxx} + 1")
+      elseif(source MATCHES "\\.(c|S|s)$")
+        set(other 1)
+      endif()
+    endforeach()
+    if(other OR cxx EQUAL 0)
+      continue()
+    endif()
+    get_target_property(light ${target} PLV_LIGHT)
+    if(type STREQUAL "EXECUTABLE" AND light)
+      get_target_property(libraries ${target} LINK_LIBRARIES)
+      if(libraries MATCHES "plv_test_main|GTest::|platform_ui_testing")
+        target_precompile_headers(${target} REUSE_FROM plv_test_pch)
+      else()
+        target_precompile_headers(${target} REUSE_FROM plv_light_pch)
+      endif()
+    elseif(type MATCHES "^(STATIC|SHARED|OBJECT|MODULE)_LIBRARY$" AND cxx GREATER_EQUAL PLV_PCH_MIN_SOURCES)
+      set(headers)
+      foreach(header IN LISTS PLV_PCH_HEADERS)
+        list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
+      endforeach()
+      target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    plv_add_precompiled_headers(${subdir})
+  endforeach()
 endfunction()
 
 # plv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [UI])

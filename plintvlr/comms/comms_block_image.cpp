@@ -25,7 +25,7 @@ constexpr std::size_t kTextAddressBytes = 40;
 std::string PaddedTo(std::string text, std::size_t width)
 {
     if (text.size() < width)
-        text.append(width - text.size(), ' ');
+        text.resize(width, ' ');
     return text;
 }
 

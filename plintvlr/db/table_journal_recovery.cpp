@@ -31,7 +31,8 @@ bool SyncFolder(const std::string& folder)
 std::string KeepAside(const std::string& path, const std::string& folder, const char* what)
 {
     for (int n = 1; n < 1000; ++n) {
-        std::string name = std::string("dtb-undo-") + what + (n > 1 ? "-" + std::to_string(n) : "") + ".jnl";
+        const std::string number = n > 1 ? "-" + std::to_string(n) : std::string();
+        const std::string name = "dtb-undo-" + std::string(what) + number + ".jnl";
         const std::string to = JoinPath(folder, name);
         if (FileExists(to))
             continue;

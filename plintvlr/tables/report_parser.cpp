@@ -69,7 +69,10 @@ bool IsDigit(char c)
 std::string Shown(std::string_view field)
 {
     constexpr std::size_t kMost = 40;
-    return field.size() <= kMost ? std::string(field) : std::string(field.substr(0, kMost)) + "...";
+    std::string shown(field.substr(0, kMost));
+    if (field.size() > kMost)
+        shown.append("...");
+    return shown;
 }
 
 bool NotANumber(std::string_view field, std::string_view column, std::string& error)
