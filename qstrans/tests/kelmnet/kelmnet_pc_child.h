@@ -132,15 +132,16 @@ public:
     }
 
     // "Kelmnet &Configuration...", looked at and cancelled: reports what its
-    // TCP/IP channel's box and its time-out show.
+    // TCP/IP channel's box, its own address and its time-out show.
     void ShowSettings()
     {
         constexpr int kTcpIpBox = 1009;
+        constexpr int kOwnAddress = 1011;
         constexpr int kTimeOut = 1014;
         std::string shown = "settings (no dialog)";
         driver.OnNextDialog([&](TDialog& d) {
             shown = "settings " + d.GetDlgItemText(kTcpIpBox) + (d.IsDlgButtonChecked(kTcpIpBox) ? " on " : " off ") +
-                    d.GetDlgItemText(kTimeOut);
+                    d.GetDlgItemText(kOwnAddress) + " " + d.GetDlgItemText(kTimeOut);
             driver.Click(d, IDCANCEL);
         });
         transfer->ShowConfiguration();
@@ -175,7 +176,7 @@ TEST(KelmnetPc, OneTransfer)
 // "node N" (the node ID the next transfers are given; 9 at first),
 // "settings" (the settings dialog opened and cancelled; reports "settings",
 // the TCP/IP channel's box as it shows it, its caption and "on" or "off",
-// and the time-out it shows)
+// and the own address and time-out it shows)
 // and "quit" on standard input, one transfer after the other in one back-end, as
 // the engineer's transfer program makes them. Between transfers nothing
 // polls the library, as in the dialog, whose poll timer runs only while a
