@@ -16,6 +16,7 @@
 #include "varnht32/src/card_driver.h"
 #include "varnht32/src/comm_info_form.h"
 #include "varnht32/src/comm_info_settings.h"
+#include "varnht32/src/knsock.h"
 #include "varnht32/src/library_frame.h"
 #include "varnht32/src/library_strings.h"
 #include "varnht32/src/link_settings.h"
@@ -63,6 +64,8 @@ class DialogClaim {
  public:
   // 1 with the claim (and `form` filled), -1 when another dialog is open, -2
   // when the mutex cannot be had.
+  // `own_address` is this program's address, shown while no TCP/IP channel
+  // is open.
   std::int32_t Take(VNHCommInfoForm& form, std::uint32_t own_address) {
     MutexLock lock;
     if (!lock.held()) return -2;
@@ -70,7 +73,11 @@ class DialogClaim {
     if (owner.pid != 0 && ProcessAlive(owner)) return -1;
     owner = ThisProcess();
     held_ = true;
-    FillCommInfoForm(form, own_address);
+    // The programs that share the PC's state are one node, at the address
+    // of the TCP/IP channel that the first of them opened, whatever address
+    // this one was told.
+    const UdpSession* open = TheUdpSession();
+    FillCommInfoForm(form, open != nullptr ? open->own_address : own_address);
     return 1;
   }
   ~DialogClaim() {

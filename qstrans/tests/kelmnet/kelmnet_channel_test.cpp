@@ -211,11 +211,12 @@ TEST_F(KelmnetChannelTest, EachProgramThatSharesThePcGetsTheChannelsItsSettingsS
     EXPECT_EQ(sharing->Wait(), 0);
 }
 
-// A node simulator without settings of its own and a transfer program whose
+// A node simulator without a settings file and a transfer program whose
 // settings switch the TCP/IP channel on share the PC's fieldbus state,
 // started in either order: the transfer program's own settings govern what
-// it drives, and its download reaches the node, whose address is the
-// channel's, whichever opened it.
+// its settings dialog shows and what it drives, and its download reaches the
+// node, whose address is the channel's, whichever opened it (the dialog
+// shows that address too).
 TEST_F(KelmnetChannelTest, EachProgramsOwnSettingsGovernWhicheverStartedFirst)
 {
     const std::string port = std::to_string(Library().port);
@@ -233,6 +234,10 @@ TEST_F(KelmnetChannelTest, EachProgramsOwnSettingsGovernWhicheverStartedFirst)
         pc_ = StartPc(segment, settings, true);
         if (!nodeFirst)
             startNode();
+        // The time-out is its settings file's, not the node's default; the
+        // address is the channel's, which the PC has on the fieldbus.
+        pc_->Say("settings");
+        EXPECT_EQ(pc_->WaitFor("settings"), "settings Channel &5 on " + address + " 3000");
         ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
         pc_->Say("node " + address.substr(address.rfind('.') + 1));
         pc_->Say("download");

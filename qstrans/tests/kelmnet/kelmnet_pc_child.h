@@ -131,6 +131,23 @@ public:
         return end;
     }
 
+    // "Kelmnet &Configuration...", looked at and cancelled: reports what its
+    // TCP/IP channel's box, its own address and its time-out show.
+    void ShowSettings()
+    {
+        constexpr int kTcpIpBox = 1009;
+        constexpr int kOwnAddress = 1011;
+        constexpr int kTimeOut = 1014;
+        std::string shown = "settings (no dialog)";
+        driver.OnNextDialog([&](TDialog& d) {
+            shown = "settings " + d.GetDlgItemText(kTcpIpBox) + (d.IsDlgButtonChecked(kTcpIpBox) ? " on " : " off ") +
+                    d.GetDlgItemText(kOwnAddress) + " " + d.GetDlgItemText(kTimeOut);
+            driver.Click(d, IDCANCEL);
+        });
+        transfer->ShowConfiguration();
+        ReportingHost::Report(shown);
+    }
+
     TTestDriver driver;
     ReportingHost host;
     std::unique_ptr<CKelmnetTransfer> transfer;
@@ -156,8 +173,11 @@ TEST(KelmnetPc, OneTransfer)
 
 // Runs when this program is started as a transfer program that stays open:
 // "session FILE" in KELMNET_PC_ROLE, then "download", "upload", "cancel",
-// "node N" (the node ID the next transfers are given; 9 at first) and "quit"
-// on standard input, one transfer after the other in one back-end, as
+// "node N" (the node ID the next transfers are given; 9 at first),
+// "settings" (the settings dialog opened and cancelled; reports "settings",
+// the TCP/IP channel's box as it shows it, its caption and "on" or "off",
+// and the own address and time-out it shows)
+// and "quit" on standard input, one transfer after the other in one back-end, as
 // the engineer's transfer program makes them. Between transfers nothing
 // polls the library, as in the dialog, whose poll timer runs only while a
 // transfer does.
@@ -177,6 +197,8 @@ TEST(KelmnetPc, Session)
             pc.Transfer(command == "upload");
         if (command.rfind("node ", 0) == 0)
             pc.host.node = std::atoi(command.c_str() + 5);
+        if (command == "settings")
+            pc.ShowSettings();
     }
 }
 

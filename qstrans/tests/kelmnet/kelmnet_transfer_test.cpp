@@ -50,8 +50,13 @@ protected:
     {
         ProjectFixture::SetUp();
         ASSERT_NE(Library().port, 0);
-        static int nextNode = 10;
-        nodeHost_ = nextNode++;
+        // Each test has a node of its own address (10 to 39, the hosts whose
+        // port the library's port was chosen free on), so that a node a test
+        // before left behind is never taken for this one. The addresses go
+        // round for runs of many repeats: the library hears the node at an
+        // address used before as another start there.
+        static int tests = 0;
+        nodeHost_ = 10 + tests++ % 30;
         panelDb_ = folder_.Path() + "/PANEL.DTB";
         pcDb_ = folder_.Path() + "/LINE1.DTB";
         panelOld_ = Database(3000, 'p');
