@@ -323,30 +323,9 @@ void CKelmnetTransfer::Open()
     VNHInitCommunication(&status);
     if (status != VNH_SUCCESS)
         return;
-    WaitForChannel();
+    // The library settles its channels before the first connection.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
     openState_ = kReady;
-}
-
-void CKelmnetTransfer::WaitForChannel()
-{
-    // The library settles its channels before the first connection: the one
-    // the transfers open theirs on is there as soon as the library has it
-    // (opened by this program or by one that shares the PC's fieldbus
-    // state). One that cannot be opened is waited for a second, as long as
-    // a channel may take to settle, and the connection says why it failed.
-    const std::string channel = KelmnetLocalChannel();
-    if (channel.empty())
-        return;
-    const VNHIdentifier id = Counted(channel);
-    for (int tick = 0; tick < 100; ++tick) {
-        VNHIdentifier own{};
-        VNHIdentifier version{};
-        std::uint32_t memory = 0;
-        if (VNHGetKelmnetInfo(&id, &memory, &own, &version) == VNH_SUCCESS)
-            return;
-        VNHPollCommunication();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 bool CKelmnetTransfer::ReadyToStart()

@@ -99,8 +99,6 @@ private:
     class Port;
 
     void Open();
-    // Until the channel the transfers use is open, at most a second.
-    void WaitForChannel();
     // A window, no transfer running, and a library that is ready (else its error is shown).
     bool ReadyToStart();
     // The node dialog and the connection; the file of the transfer is open.
