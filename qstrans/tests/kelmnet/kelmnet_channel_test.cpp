@@ -75,6 +75,24 @@ protected:
         return pc_->WaitFor("end", 60000);
     }
 
+    // A download to node `node` through the kept PC, whole on the panel's
+    // side; then the PC is ended (killed when it never ended the transfer:
+    // a program still waiting for a channel would not hear the quit).
+    void DownloadWholeAndEndPc(const std::string& node)
+    {
+        pc_->Say("node " + node);
+        pc_->Say("download");
+        const std::string end = pc_->WaitFor("end", 60000);
+        EXPECT_EQ(end, "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        if (end.empty())
+            pc_->Signal(SIGKILL);
+        else
+            pc_->Say("quit");
+        pc_->Wait();
+    }
+
     // The card simulator's two cards on one bus, and the panel's node on
     // card 2: a node simulator on a PC of its own.
     void StartCardBus()
@@ -239,17 +257,7 @@ TEST_F(KelmnetChannelTest, EachProgramsOwnSettingsGovernWhicheverStartedFirst)
         pc_->Say("settings");
         EXPECT_EQ(pc_->WaitFor("settings"), "settings Channel &5 on " + address + " 3000");
         ASSERT_TRUE(WriteWholeFile(panelDb_, "(before)"));
-        pc_->Say("node " + address.substr(address.rfind('.') + 1));
-        pc_->Say("download");
-        const std::string end = pc_->WaitFor("end", 60000);
-        EXPECT_EQ(end, "end done");
-        EXPECT_NE(node_->WaitFor("download complete"), "");
-        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
-        if (end.empty())
-            pc_->Signal(SIGKILL);
-        else
-            pc_->Say("quit");
-        pc_->Wait();
+        DownloadWholeAndEndPc(address.substr(address.rfind('.') + 1));
         node_->Say("quit");
         EXPECT_EQ(node_->Wait(), 0);
         node_.reset();
@@ -280,18 +288,7 @@ TEST_F(KelmnetChannelTest, TheChannelPassesToAProgramStillSharingItWhenItsOpener
     node_ = StartNodeProgram({"--address", "127.0.0.12", "--port", port, "--database", panelDb_},
                              NewSegment().c_str());
     ASSERT_NE(node_->WaitFor("ready node 12"), "");
-    pc_->Say("node 12");
-    pc_->Say("download");
-    const std::string end = pc_->WaitFor("end", 60000);
-    EXPECT_EQ(end, "end done");
-    EXPECT_NE(node_->WaitFor("download complete"), "");
-    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
-    // A program still waiting for a channel would not hear the quit.
-    if (end.empty())
-        pc_->Signal(SIGKILL);
-    else
-        pc_->Say("quit");
-    pc_->Wait();
+    DownloadWholeAndEndPc("12");
 }
 
 // A second transfer program while the first holds card 1 and waits between
