@@ -121,6 +121,14 @@ class UdpSessionTest : public vnh_test::SegmentTest {
     vnh::MutexLock lock;
     return vnh::TheUdpSession()->mark;
   }
+  // Of what was sent, the reset controls to `peer`.
+  static std::vector<SentDatagram> ResetControlsTo(std::uint32_t peer, const std::vector<SentDatagram>& sent) {
+    std::vector<SentDatagram> out;
+    for (const SentDatagram& d : sent) {
+      if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
+    }
+    return out;
+  }
   std::uint32_t PeerCount() {
     vnh::MutexLock lock;
     return vnh::TheUdpSession()->peer_count;
@@ -591,13 +599,7 @@ TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgain
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::uint32_t peer = Loopback(host++);
-    auto controls = [&](const std::vector<SentDatagram>& sent) {
-      std::vector<SentDatagram> out;
-      for (const SentDatagram& d : sent) {
-        if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
-      }
-      return out;
-    };
+    auto controls = [&](const std::vector<SentDatagram>& sent) { return ResetControlsTo(peer, sent); };
     Arrive(peer, {'S', 15, 7, 1, 31, 0xA7});
     std::vector<SentDatagram> sent = controls(PollAndTake());
     ASSERT_EQ(sent.size(), 1u);
@@ -650,13 +652,7 @@ TEST_F(UdpSessionTest, APeerOfAShorterTimeOutThatHoldsOurStartForTheEarlierOneHe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::uint32_t peer = Loopback(host++);
-    auto controls = [&](const std::vector<SentDatagram>& sent) {
-      std::vector<SentDatagram> out;
-      for (const SentDatagram& d : sent) {
-        if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
-      }
-      return out;
-    };
+    auto controls = [&](const std::vector<SentDatagram>& sent) { return ResetControlsTo(peer, sent); };
     std::vector<SentDatagram> sent;
     if (c.we_number) {
       Activate(peer);  // our T: 2550 ms
