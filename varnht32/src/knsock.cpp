@@ -762,6 +762,11 @@ std::int32_t RetransmitInterval(const UdpPeer& peer) {
   return kRetransmitMsPerSecond * static_cast<std::int32_t>(peer.current_timeout);
 }
 
+std::int32_t RetransmitIntervalFor(std::uint8_t timeout_seconds) {
+  std::uint32_t seconds = std::clamp<std::uint32_t>(timeout_seconds, kTimeoutMin, kTimeoutMax);
+  return kRetransmitMsPerSecond * static_cast<std::int32_t>(seconds);
+}
+
 bool ParseTcpIpNodeAddress(std::uint32_t channel, std::string_view text, std::uint32_t* address) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
@@ -823,7 +828,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
         // Our reset control says "numbering lost" (its acknowledgement 255)
         // and, by its mark, which start of ours says it.
         AnnounceStart(s, peer);
-      } else if (MustAnnounceUnderAnotherMark(s, peer)) {
+      } else if (MustAnnounceUnderAnotherMark(s, peer, v)) {
         AnnounceUnderAnotherMark(s, peer);
       } else {
         ScheduleAck(s, peer, kSequenceErrorAckMs);
@@ -857,7 +862,7 @@ bool HandleDatagram(const std::uint8_t* bytes, std::size_t length, std::uint32_t
     rx = TakeReceiveBuffer();
   }
 
-  TakeAcknowledgement(s, peer, v.ack);
+  TakeAcknowledgement(s, peer, v);
   if (is_data) {
     if (rx != 0) Deliver(rx, p->element, v);
   } else if (v.type == kDatagramControl && v.payload_length >= 1) {

@@ -137,6 +137,8 @@ UdpPeer* Peer(std::uint32_t peer);
 std::uint32_t FindPeer(std::uint32_t address);
 // T of the retransmission rule for a peer: 170 ms for each second of its time-out.
 std::int32_t RetransmitInterval(const UdpPeer& peer);
+// T for the time-out a peer's datagram states as its own (held to 1 to 30 s).
+std::int32_t RetransmitIntervalFor(std::uint8_t timeout_seconds);
 
 // A connection to the node now uses its peer: the peer is active, the session
 // time-out follows `KelmnetTransTimeOut` and the keep-alive timer runs. The

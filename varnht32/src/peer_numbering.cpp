@@ -42,6 +42,18 @@ std::int64_t Since24(const std::uint8_t (&stamp)[3]) {
   return (NowMs() - at) & 0xFFFFFFu;
 }
 
+// Whether a datagram of the peer that still counts an earlier numbering
+// (ours, or its own for an earlier start of ours) came a full T after our
+// reset control: one the peer sent before it took the control may arrive
+// until then. T is the shorter of ours and the peer's own, as its datagram
+// states it: a peer that holds our control for a late copy never answers it
+// with its time-out, and it gives us up 4 of its own T after it first sent
+// what we refuse, which may be sooner than our T.
+bool RefusedAfterOurControl(const UdpPeer* p, const DatagramView& v) {
+  std::int32_t t = std::min(RetransmitInterval(*p), RetransmitIntervalFor(v.timeout));
+  return Since24(p->reset_sent_ms) >= t;
+}
+
 // A mark from 1 to 255 that is not `old`.
 std::uint8_t OtherStartMark(std::uint8_t old, std::uint32_t own) {
   std::uint8_t mark = StartMark(own);
@@ -110,7 +122,8 @@ bool PeerHasData(const UdpSession* s, std::uint32_t peer) {
   return false;
 }
 
-void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
+void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, const DatagramView& v) {
+  const std::uint8_t ack = v.ack;
   if (ack == kSequenceNone) return;
   UdpPeer* p = Peer(peer);
   if (ack < kSequenceNone && p->next_send < kSequenceNone && p->oldest_unacked < kSequenceNone) {
@@ -154,7 +167,7 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack) {
   // the earlier numbering, which our new one would reach as it grows: it
   // grows no further until then.
   if (ack < kSequenceNone && p->opening_unheard != 0 && (PeerHasData(s, peer) || p->answer_awaited != 0) &&
-      Since24(p->reset_sent_ms) >= RetransmitInterval(*p)) {
+      RefusedAfterOurControl(p, v)) {
     s->mark = OtherStartMark(s->mark, s->own_address);
     SoftRestart(s, peer);
     p->answer_awaited = 1;
@@ -223,10 +236,10 @@ void AnnounceStart(UdpSession* s, std::uint32_t peer) {
 // holds our start for that one: its mark was drawn again. Only while we have
 // numbered nothing since our control: saying it again opens our numbering
 // anew, which would give a datagram the peer took a second number.
-bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer) {
+bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer, const DatagramView& v) {
   const UdpPeer* p = Peer(peer);
   return p->next_expected == kSequenceReset && p->next_send == 0 && !PeerHasData(s, peer) &&
-         Since24(p->reset_sent_ms) >= RetransmitInterval(*p);
+         RefusedAfterOurControl(p, v);
 }
 
 void AnnounceUnderAnotherMark(UdpSession* s, std::uint32_t peer) {

@@ -31,7 +31,7 @@ void AnnounceStart(UdpSession* s, std::uint32_t peer);
 // The peer goes on numbering for an earlier start of ours a while after our
 // reset control: it took the control for one of that start, whose mark ours
 // repeats. Our answer is the control again, under another mark.
-bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer);
+bool MustAnnounceUnderAnotherMark(const UdpSession* s, std::uint32_t peer, const DatagramView& v);
 void AnnounceUnderAnotherMark(UdpSession* s, std::uint32_t peer);
 // Nothing more is numbered towards the peer until it answers our reset
 // control (see UdpPeer::answer_awaited).
@@ -45,7 +45,7 @@ void SoftRestart(UdpSession* s, std::uint32_t peer);
 // Whether numbered datagrams to the peer still wait.
 bool PeerHasData(const UdpSession* s, std::uint32_t peer);
 // The acknowledgement a datagram of the peer carries.
-void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, std::uint8_t ack);
+void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, const DatagramView& v);
 bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v);
 
 // Of the session's records and sending (knsock.cpp).

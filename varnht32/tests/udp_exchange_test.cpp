@@ -67,6 +67,7 @@ struct Side {
   std::atomic<int> received_after_reset{0};
   std::atomic<int> late_copies{0};  // copies of old acknowledgements sent again
   std::atomic<int> mark{0};         // the start mark of its library
+  std::int32_t answer_timeout_ms = 0;  // its KelmnetTransTimeOut; 0: the library's default
 };
 
 struct Exchange {
@@ -170,6 +171,8 @@ std::int32_t Join(bool with_faults) {
   if (InitVarnholtnet() != 1) return -1;
   if (g_exchange->late_acknowledgements) vnh::SetDatagramPortOpener(OpenLateAcknowledgementsPort);
   if (!vnh_test::SetBoolSetting("EnableKelmnetTCPIP", true)) return -3;
+  const std::int32_t timeout = g_exchange->side[g_me].answer_timeout_ms;
+  if (timeout != 0 && !vnh_test::SetIntSetting("KelmnetTransTimeOut", timeout)) return -4;
   vnh::SetMessageHandler(CountMessage);
   std::uint32_t on = 1;
   std::int32_t status = 0;
@@ -317,6 +320,23 @@ class UdpExchangeTest : public ::testing::Test {
     });
   }
 
+  // Side 1 started anew under the earlier start's mark; side 0, whose T is
+  // `t_ms`, goes on with it.
+  void ExpectANewStartOfTheEarlierMarkHeardWithinThreeT(std::uint32_t t_ms) {
+    auto [a, b] = StartPair(10);
+    ASSERT_NE(a, nullptr);
+    Child* b2 = StartSideOneAnew(*a, *b, kTheEarlierMark);
+    ASSERT_NE(b2, nullptr);
+    Side* s = exchange_->side;
+    const std::uint32_t restarted = clock_.ticks();
+    EXPECT_TRUE(GoOnWithTheNewStart(*a, *b2));
+    EXPECT_LT(clock_.ticks() - restarted, 3 * t_ms) << "heard within 3T, long before a give-up at 4T";
+    EXPECT_EQ(s[0].given_up, 0u) << "side 0 gave side 1 up instead of hearing its new start";
+    EXPECT_EQ(s[0].received, 20) << "side 1's last is " << s[1].last;
+    EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;
+  }
+
   // Runs both pumps until `done`, moving the clock: 1 ms after a step in
   // which anything happened, else straight to the next time-out.
   template <class Done>
@@ -443,23 +463,22 @@ TEST_F(UdpExchangeTest, ASideStartedAnewIsKnownByItsMarkAndHeardAtOnce) {
 // start before it. Side 0 then holds the new start's reset control for a
 // copy of the earlier one and goes on under the earlier numbering, and its
 // acknowledgements count the earlier start's datagrams. The new start, still
-// refused a full T after its control, says it again under another mark:
-// side 0 hears it within 3T, not only once it gives side 1 up at 5T, and
+// refused after its control, says it again under another mark: side 0 hears
+// it within 3 of its own T, long before it would give side 1 up at 4T, and
 // until side 0 answers that, none of those acknowledgements may release a
 // datagram of the new start: every message still arrives, once and in order.
+// The new start has not heard side 0's time-out (side 0 dropped the control
+// it would have answered with it): its wait for side 0's next sending is
+// side 0's T, as side 0's datagrams state it, also when side 0 waits for an
+// answer far shorter than the new start does (a transfer program of short
+// time-outs and a node started anew on its defaults).
 TEST_F(UdpExchangeTest, ANewStartThatDrewTheEarlierStartsMarkLosesNothing) {
-  auto [a, b] = StartPair(10);
-  ASSERT_NE(a, nullptr);
-  Child* b2 = StartSideOneAnew(*a, *b, kTheEarlierMark);
-  ASSERT_NE(b2, nullptr);
-  Side* s = exchange_->side;
-  const std::uint32_t restarted = clock_.ticks();
-  EXPECT_TRUE(GoOnWithTheNewStart(*a, *b2));
-  EXPECT_LT(clock_.ticks() - restarted, 3 * 2550u) << "heard within 3T, long before a give-up at 5T";
-  EXPECT_EQ(s[0].given_up, 0u) << "side 0 gave side 1 up instead of hearing its new start";
-  EXPECT_EQ(s[0].received, 20) << "side 1's last is " << s[1].last;
-  EXPECT_EQ(s[0].gaps, 0) << "the new start's messages arrive whole";
-  for (int i = 0; i < 2; ++i) EXPECT_EQ(s[i].out_of_order, 0) << "nothing twice or out of order: side " << i;
+  ExpectANewStartOfTheEarlierMarkHeardWithinThreeT(2550);
+}
+
+TEST_F(UdpExchangeTest, ANewStartThatDrewTheEarlierStartsMarkIsHeardByAPeerOfAShorterTimeOut) {
+  exchange_->side[0].answer_timeout_ms = 3000;
+  ExpectANewStartOfTheEarlierMarkHeardWithinThreeT(510);
 }
 
 TEST_F(UdpExchangeTest, ANewCommunicationOwnerMakesTheSocketAgainInItsOwnProcess) {

@@ -121,6 +121,14 @@ class UdpSessionTest : public vnh_test::SegmentTest {
     vnh::MutexLock lock;
     return vnh::TheUdpSession()->mark;
   }
+  // Of what was sent, the reset controls to `peer`.
+  static std::vector<SentDatagram> ResetControlsTo(std::uint32_t peer, const std::vector<SentDatagram>& sent) {
+    std::vector<SentDatagram> out;
+    for (const SentDatagram& d : sent) {
+      if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
+    }
+    return out;
+  }
   std::uint32_t PeerCount() {
     vnh::MutexLock lock;
     return vnh::TheUdpSession()->peer_count;
@@ -591,13 +599,7 @@ TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgain
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::uint32_t peer = Loopback(host++);
-    auto controls = [&](const std::vector<SentDatagram>& sent) {
-      std::vector<SentDatagram> out;
-      for (const SentDatagram& d : sent) {
-        if (d.to == peer && Describe(d).rfind("! 255", 0) == 0) out.push_back(d);
-      }
-      return out;
-    };
+    auto controls = [&](const std::vector<SentDatagram>& sent) { return ResetControlsTo(peer, sent); };
     Arrive(peer, {'S', 15, 7, 1, 31, 0xA7});
     std::vector<SentDatagram> sent = controls(PollAndTake());
     ASSERT_EQ(sent.size(), 1u);
@@ -629,6 +631,49 @@ TEST_F(UdpSessionTest, AStartThePeerGoesOnNumberingForAsTheEarlierOneSaysItAgain
       EXPECT_NE(sent[0].bytes[6], first);
       EXPECT_EQ(sent[0].bytes[6], Mark());
     }
+  }
+}
+
+// A kept peer that waits for answers far shorter than we do (a transfer
+// program of short time-outs, and we a node started anew on its defaults)
+// holds our reset control for a late copy of our earlier start's, so it never
+// answers it with its time-out. It gives us up 4 of its own T after it first
+// sent what we refuse: we say our start again under another mark a full T of
+// its own after our control, as its datagrams state it, not only after ours.
+// Whether it numbers for our earlier start or refuses what we number.
+TEST_F(UdpSessionTest, APeerOfAShorterTimeOutThatHoldsOurStartForTheEarlierOneHearsItAgainWithinItsT) {
+  struct Case {
+    const char* what;
+    bool we_number;
+    Bytes refused;  // from a peer of 3 s: its T is 510 ms
+  } cases[] = {{"it numbers for our earlier start", false, {'S', 3, 7, 4, 0, 0}},
+               {"it acknowledges outside what we number", true, {'!', 3, 254, 40}}};
+  std::uint32_t host = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::uint32_t peer = Loopback(host++);
+    auto controls = [&](const std::vector<SentDatagram>& sent) { return ResetControlsTo(peer, sent); };
+    std::vector<SentDatagram> sent;
+    if (c.we_number) {
+      Activate(peer);  // our T: 2550 ms
+      ASSERT_TRUE(vnh_test::SendTestMessage(Element(peer), {31, 1}));
+      sent = controls(PollAndTake());
+    } else {
+      Arrive(peer, c.refused);  // our T: 5100 ms, the time-out of a session no connection has set
+      sent = controls(PollAndTake());
+    }
+    ASSERT_EQ(sent.size(), 1u);
+    const std::uint8_t first = sent[0].bytes[6];
+    Advance(100);
+    Arrive(peer, c.refused);
+    EXPECT_TRUE(controls(PollAndTake()).empty()) << "within the peer's T of our control";
+    Advance(410);
+    Arrive(peer, c.refused);
+    sent = controls(PollAndTake());
+    ASSERT_EQ(sent.size(), 1u) << "said again at the peer's T";
+    EXPECT_EQ(Describe(sent[0]), "! 255 255 +3");
+    EXPECT_NE(sent[0].bytes[6], first);
+    EXPECT_EQ(sent[0].bytes[6], Mark());
   }
 }
 
