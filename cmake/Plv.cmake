@@ -64,7 +64,14 @@ function(plv_define_light_pch)
 endfunction()
 
 # Gives every library of <dir> and below its own precompiled headers and every
-# light program the shared ones; called once the whole tree is defined.
+# light program the shared ones; called once the whole tree is defined. A
+# library of several sources is also compiled eight sources at a time, as one
+# (a unity build): optimised, each source spent most of its time on the same
+# inline code of the headers, compiled again for every source. Sources of one
+# batch share their anonymous namespaces, so a name one source keeps to itself
+# must not be another's: a source that still clashes is compiled alone
+# (SKIP_UNITY_BUILD_INCLUSION where the library is made), and a library whose
+# sources clash throughout says UNITY_BUILD OFF.
 function(plv_add_precompiled_headers dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -99,6 +106,10 @@ function(plv_add_precompiled_headers dir)
         list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
       endforeach()
       target_precompile_headers(${target} PRIVATE ${headers})
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT unity STREQUAL "OFF")
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -309,6 +320,9 @@ function(plv_add_window_library subsystem)
   endif()
   set(lib plv_${subsystem})
   add_library(${lib} STATIC ${sources})
+  # A window's source names its controls and pages in an anonymous namespace
+  # as every other window's does, so each is compiled on its own.
+  set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${lib} PUBLIC plv::${subsystem}_core plv::shell plv::shell_controls
     plv::platform_ui plv::platform_gdi ${ARG_LIBS})
@@ -357,6 +371,8 @@ function(plv_embed_files target symbol)
     COMMENT "Embedding ${symbol}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
+  # Every such source names its arrays alike, and is all data: it compiles alone.
+  set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE plv::platform_base)
 endfunction()
 
