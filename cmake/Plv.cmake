@@ -64,7 +64,14 @@ function(plv_define_light_pch)
 endfunction()
 
 # Gives every library of <dir> and below its own precompiled headers and every
-# light program the shared ones; called once the whole tree is defined.
+# light program the shared ones; called once the whole tree is defined. A
+# library of several sources is also compiled eight sources at a time, as one
+# (a unity build): optimised, each source spent most of its time on the same
+# inline code of the headers, compiled again for every source. Sources of one
+# batch share their anonymous namespaces, so a name one source keeps to itself
+# must not be another's: a source that still clashes is compiled alone
+# (SKIP_UNITY_BUILD_INCLUSION where the library is made), and a library whose
+# sources clash throughout says UNITY_BUILD OFF.
 function(plv_add_precompiled_headers dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target IN LISTS targets)
@@ -99,6 +106,10 @@ function(plv_add_precompiled_headers dir)
         list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
       endforeach()
       target_precompile_headers(${target} PRIVATE ${headers})
+      get_target_property(unity ${target} UNITY_BUILD)
+      if(NOT unity STREQUAL "OFF")
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+      endif()
     endif()
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
@@ -215,43 +226,88 @@ function(plv_add_sanitizer_options dir)
   endforeach()
 endfunction()
 
-# plv_add_test_dir(<prefix> <dir> [LIBS <targets...>] [UI] [SCREENSHOTS] [PANEL_FONTS])
-# Every <dir>/<stem>_test.cpp becomes the test program <prefix>_<stem>_test.
-# SCREENSHOTS: the tests may save pictures of what they draw into
-# <build>/screenshots (PLV_SCREENSHOT_DIR). PANEL_FONTS: the tests lay text
-# out in the program's panel fonts (see plv_use_panel_fonts).
+# plv_add_test_dir(<prefix> <dir> [LIBS <targets...>] [UI] [SCREENSHOTS] [PANEL_FONTS]
+#                  [ALONE <stems...>] [EACH_ALONE])
+# Every <dir>/*_test.cpp is compiled into a test program, its cases
+# registered with CTest under their own names. Up to PLV_TESTS_PER_PROGRAM of
+# them, in name order, make one program <prefix>_tests_<n>, compiled as one
+# source: each links the whole program and parses the same headers, so one
+# program for several sources costs about half. ALONE: the <stem>_test.cpp
+# files that keep a program of their own, <prefix>_<stem>_test, because the
+# folder's CMakeLists.txt gives that program more (a definition, a library, a
+# program it starts) or because the source registers something for the whole
+# process. A source of a shared program keeps its helpers in an anonymous
+# namespace under names no other source of the folder uses; EACH_ALONE, a
+# folder whose sources do not yet. The folder's
+# property PLV_TEST_TARGETS lists every program made. SCREENSHOTS: the tests
+# may save pictures of what they draw into <build>/screenshots
+# (PLV_SCREENSHOT_DIR). PANEL_FONTS: the tests lay text out in the program's
+# panel fonts (see plv_use_panel_fonts).
+set(PLV_TESTS_PER_PROGRAM 10)
 function(plv_add_test_dir prefix dir)
-  cmake_parse_arguments(ARG "UI;SCREENSHOTS;PANEL_FONTS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "UI;SCREENSHOTS;PANEL_FONTS;EACH_ALONE" "" "LIBS;ALONE" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
+  list(SORT tests)
   set(ui)
   if(ARG_UI)
     set(ui UI)
   endif()
   set(targets)
+  set(shared)
   foreach(test IN LISTS tests)
     get_filename_component(stem ${test} NAME_WE)
-    set(target ${prefix}_${stem})
-    plv_add_test(${target} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
+    string(REGEX REPLACE "_test$" "" bare ${stem})
+    if(ARG_EACH_ALONE OR stem IN_LIST ARG_ALONE OR bare IN_LIST ARG_ALONE)
+      plv_add_test(${prefix}_${stem} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
+      list(APPEND targets ${prefix}_${stem})
+    else()
+      list(APPEND shared ${test})
+    endif()
+  endforeach()
+  set(index 0)
+  list(LENGTH shared left)
+  while(left GREATER 0)
+    math(EXPR index "${index} + 1")
+    set(batch)
+    foreach(i RANGE 1 ${PLV_TESTS_PER_PROGRAM})
+      if(shared)
+        list(POP_FRONT shared test)
+        list(APPEND batch ${test})
+      endif()
+    endforeach()
+    set(target ${prefix}_tests_${index})
+    plv_add_test(${target} SOURCES ${batch} LIBS ${ARG_LIBS} ${ui})
+    # One source: every name of the batch's anonymous namespaces meets every
+    # other, and a clash is an error here rather than one definition taken
+    # for another at the link. A fixture in an anonymous namespace is the
+    # sources' own; the warning is for one in a header.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    list(APPEND targets ${target})
+    list(LENGTH shared left)
+  endwhile()
+  foreach(target IN LISTS targets)
     if(ARG_SCREENSHOTS)
       target_compile_definitions(${target} PRIVATE PLV_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
     endif()
-    list(APPEND targets ${target})
   endforeach()
   if(ARG_PANEL_FONTS AND targets)
     plv_use_panel_fonts(${targets})
   endif()
+  set_property(DIRECTORY APPEND PROPERTY PLV_TEST_TARGETS ${targets})
 endfunction()
 
-# plv_add_window_library(<subsystem> [LIBS <targets...>] [SCREENSHOTS] [PANEL_FONTS])
+# plv_add_window_library(<subsystem> [LIBS <targets...>] [SCREENSHOTS] [PANEL_FONTS]
+#                        [ALONE <stems...>])
 # Called from plintvlr/<subsystem>/ui/: the subsystem's window library
 # plv::<subsystem>, every .cpp of the folder, on the subsystem's core
 # plv::<subsystem>_core and the shell, with its UI tests in tests/ (the
-# programs <subsystem>_ui_<stem>_test; SCREENSHOTS and PANEL_FONTS as for
-# plv_add_test_dir). A folder without a .cpp makes no library yet (a library
+# programs <subsystem>_ui_tests_<n>; SCREENSHOTS, PANEL_FONTS and ALONE as
+# for plv_add_test_dir). A folder without a .cpp makes no library yet (a library
 # needs a source), so the first window of a new editor drops in with no CMake
 # edit.
 function(plv_add_window_library subsystem)
-  cmake_parse_arguments(ARG "SCREENSHOTS;PANEL_FONTS" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "SCREENSHOTS;PANEL_FONTS" "" "LIBS;ALONE" ${ARGN})
   set(test_options)
   foreach(option IN ITEMS SCREENSHOTS PANEL_FONTS)
     if(ARG_${option})
@@ -264,11 +320,15 @@ function(plv_add_window_library subsystem)
   endif()
   set(lib plv_${subsystem})
   add_library(${lib} STATIC ${sources})
+  # A window's source names its controls and pages in an anonymous namespace
+  # as every other window's does, so each is compiled on its own.
+  set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
   target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${lib} PUBLIC plv::${subsystem}_core plv::shell plv::shell_controls
     plv::platform_ui plv::platform_gdi ${ARG_LIBS})
   add_library(plv::${subsystem} ALIAS ${lib})
-  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI ${test_options})
+  plv_add_test_dir(${subsystem}_ui tests LIBS plv::${subsystem} plv::platform_ui_testing UI ${test_options}
+    ALONE ${ARG_ALONE})
 endfunction()
 
 # plv_add_fuzz_dir(<prefix> <dir> [LIBS <targets...>])
@@ -311,6 +371,8 @@ function(plv_embed_files target symbol)
     COMMENT "Embedding ${symbol}"
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
+  # Every such source names its arrays alike, and is all data: it compiles alone.
+  set_source_files_properties(${output} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${target} PRIVATE plv::platform_base)
 endfunction()
 

@@ -24,8 +24,8 @@ constexpr int kStatic = 3;
 constexpr int kList = 4;
 constexpr int kEditCombo = 5;
 
-const TColor kRed(255, 0, 0);
-const TColor kBlue(0, 0, 255);
+const TColor kControlRed(255, 0, 0);
+const TColor kControlBlue(0, 0, 255);
 
 class TColorParent : public TWindow {
 public:
@@ -47,15 +47,15 @@ private:
         asked.emplace_back(msg, control);
         if (!answer)
             return nullptr;
-        dc.SetTextColor(kBlue);
-        dc.SetBkColor(kRed);
+        dc.SetTextColor(kControlBlue);
+        dc.SetBkColor(kControlRed);
         return &brush_;
     }
     const TBrush* EvEdit(TDC& dc, HWND control) { return Answer(WM_CTLCOLOREDIT, dc, control); }
     const TBrush* EvStatic(TDC& dc, HWND control) { return Answer(WM_CTLCOLORSTATIC, dc, control); }
     const TBrush* EvList(TDC& dc, HWND control) { return Answer(WM_CTLCOLORLISTBOX, dc, control); }
 
-    TBrush brush_{kRed};
+    TBrush brush_{kControlRed};
 };
 
 const TResponseTable TColorParent::Responses{&TWindow::Responses, {

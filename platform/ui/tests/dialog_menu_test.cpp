@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kDialog = 7102;
+constexpr int kMenuDialog = 7102;
 constexpr int kMenu = 7129;
 enum : UINT { CM_PORT = 32772, CM_ERASE = 32773, CM_EXTRA = 32790, IDC_START = 1009 };
 
@@ -30,14 +30,14 @@ void RegisterResources()
         Popup("&Settings", {MenuItem("P&ort", CM_PORT)}),
         Popup("S&pecial", {MenuItem("&Erase Flash", CM_ERASE)}),
     });
-    RegisterDialogTemplate(kDialog, {"Menu Dialog", 0, 0, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    RegisterDialogTemplate(kMenuDialog, {"Menu Dialog", 0, 0, 200, 100, WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                      "MS Sans Serif", 8, {PushButton("Start", IDC_START, 5, 5, 60, 14)}});
-    RegisterDialogMenu(kDialog, kMenu);
+    RegisterDialogMenu(kMenuDialog, kMenu);
 }
 
 class TMenuDialog : public TDialog {
 public:
-    TMenuDialog() : TDialog(nullptr, kDialog) {}
+    TMenuDialog() : TDialog(nullptr, kMenuDialog) {}
     static const TResponseTable Responses;
     const TResponseTable& GetResponseTable() const override { return Responses; }
 

@@ -23,7 +23,7 @@ std::string Zeros(int n)
 }
 
 template <class Array>
-Bytes AsBytes(const Array& bytes)
+Bytes ChannelBytes(const Array& bytes)
 {
     return Bytes(bytes.begin(), bytes.end());
 }
@@ -102,15 +102,15 @@ TEST(ChannelRecordsTest, AClockRecordTooShortForItsActionByteIsOnNoChannel)
 TEST(ChannelRecordsTest, ShortAndOddRecordsReadAsZeroPadded)
 {
     const PortSettingsRecord ports(HexVector("64 00 07 03"));
-    EXPECT_EQ(AsBytes(ports.Bytes()), HexVector("64 00 07 03 00 00 | 00 00 00 00 | 00 00"));
+    EXPECT_EQ(ChannelBytes(ports.Bytes()), HexVector("64 00 07 03 00 00 | 00 00 00 00 | 00 00"));
     EXPECT_EQ(ports.Protocol(), 0);
     EXPECT_EQ(PortSettingsRecord(HexVector("64 00 08 01 01 03 08 01 01 03 FF 00")).Protocol(), -1);
     EXPECT_EQ(PortSettingsRecord(HexVector("64 00 08 01 01 03 08 01 01 03 C8 00")).Protocol(), -1);
     EXPECT_EQ(PortSettingsRecord(HexVector("64 00 08 01 01 03 08 01 01 03 C7 00")).Protocol(), 199);
-    EXPECT_EQ(AsBytes(PortSettingsRecord().Bytes()), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | FF FF"));
+    EXPECT_EQ(ChannelBytes(PortSettingsRecord().Bytes()), HexVector("64 00 | 08 01 01 03 | 08 01 01 03 | FF FF"));
 
     EXPECT_EQ(ConnectionRecord(HexVector("78 00")).Index(), 0);
-    EXPECT_EQ(AsBytes(ConnectionRecord(HexVector("78 00 02 00 55")).Bytes()), HexVector("78 00 02 00"));
+    EXPECT_EQ(ChannelBytes(ConnectionRecord(HexVector("78 00 02 00 55")).Bytes()), HexVector("78 00 02 00"));
 
     // A row holding 255 (0x00FF) as its protocol, as older extractions do,
     // and a record cut inside channel B's name.
@@ -133,8 +133,8 @@ TEST(ChannelRecordsTest, NamesAreCutToTheirFields)
     const auto bytes = table.Bytes();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[5])), std::string(32, 'x'));
     EXPECT_EQ(bytes[37], 0);
-    EXPECT_EQ(AsBytes(bytes).size(), 74u);
-    EXPECT_EQ(ChannelTableRecord(AsBytes(bytes)).Row(1).name, std::string(32, 'x'));
+    EXPECT_EQ(ChannelBytes(bytes).size(), 74u);
+    EXPECT_EQ(ChannelTableRecord(ChannelBytes(bytes)).Row(1).name, std::string(32, 'x'));
 
     Bytes info(71, 0xAA);
     const Bytes named = WithProjectInfoName(info, longName);

@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 template <std::size_t N>
-Bytes AsBytes(const std::array<std::uint8_t, N>& bytes)
+Bytes BlockBytes(const std::array<std::uint8_t, N>& bytes)
 {
     return Bytes(bytes.begin(), bytes.end());
 }
@@ -24,9 +24,9 @@ Bytes AsBytes(const std::array<std::uint8_t, N>& bytes)
 TEST(PageChangeBlockTest, BuiltBlocks)
 {
     const Bytes area = HexVector("01 64 00");
-    EXPECT_EQ(AsBytes(PageChangeBlockBytes(true, 0, 1, area)),
+    EXPECT_EQ(BlockBytes(PageChangeBlockBytes(true, 0, 1, area)),
               HexVector("01 00 | 00 | 00 | 45 45 45 45 | 22 | 01 | 02 00 | 01 00 | 01 64 00" + HexZeros(33)));
-    EXPECT_EQ(AsBytes(PageChangeBlockBytes(false, 0, 1, area)),
+    EXPECT_EQ(BlockBytes(PageChangeBlockBytes(false, 0, 1, area)),
               HexVector("02 00 | 00 | 00 | 45 45 45 45 | 25 | 01 | 01 00 | F5 01 | 01 64 00" + HexZeros(33)));
     EXPECT_EQ(PageChangeBlockBytes(true, 3, 2, area)[8], 0x62);
     EXPECT_EQ(PageChangeBlockBytes(false, 3, 2, area)[8], 0x65);

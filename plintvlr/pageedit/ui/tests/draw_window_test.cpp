@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kPage = SizeRectManager::kPageMode;
+constexpr int kDrawPage = SizeRectManager::kPageMode;
 
 class DrawWindowTest : public CanvasFixture {};
 
@@ -82,7 +82,7 @@ TEST_F(DrawWindowTest, ALoadedPageIsPaintedAndSavedBack)
 {
     DrawWindow& canvas = OpenCanvas(9);
     Page(5, {records::kLine});
-    EXPECT_EQ(canvas.LoadPage(kPage, 5), 5);
+    EXPECT_EQ(canvas.LoadPage(kDrawPage, 5), 5);
     ASSERT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(canvas.GetTool(), 306u);
 
@@ -109,7 +109,7 @@ TEST_F(DrawWindowTest, ALoadedPageIsPaintedAndSavedBack)
     }
 
     Model().SetModified();
-    EXPECT_TRUE(canvas.SavePage(kPage, 6));
+    EXPECT_TRUE(canvas.SavePage(kDrawPage, 6));
     EXPECT_EQ(StoredPage(6), StoredPage(5).replace(0, 2, "06"));
 }
 

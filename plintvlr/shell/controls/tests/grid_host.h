@@ -78,7 +78,7 @@ public:
 };
 
 // The build folder's screenshots folder (the test runs somewhere below the build folder).
-inline std::string ScreenshotPath(const char* name)
+inline std::string GridScreenshotPath(const char* name)
 {
     QDir dir = QDir::current();
     while (!dir.exists("CMakeCache.txt") && dir.cdUp()) {

@@ -229,7 +229,7 @@ TEST_F(GridScrollTest, ScreenshotScrolledWithAResizedColumn)
     grid->ResizeColumn(1, 30, 8);
     grid->ScrollHorizontally(25);
     driver.ProcessEvents();
-    driver.Grab(host).save(QString::fromStdString(ScreenshotPath("grid_scrolled.png")));
+    driver.Grab(host).save(QString::fromStdString(GridScreenshotPath("grid_scrolled.png")));
 }
 
 }  // namespace

@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int kTemplate = 9101;
+constexpr int kGridTemplate = 9101;
 enum : int { kName = 200, kKind, kMode, kCount, kOctal, kHex, kLocked, kRange };
 
 // One or two columns; every kind of cell, a static and a disabled edit among them.
 class TKindsHost : public TGridHost {
 public:
     // The grid's width in dialog units picks its own template.
-    explicit TKindsHost(int columns, int gridCx = 250) : TGridHost(kTemplate + gridCx, columns, 0x893F)
+    explicit TKindsHost(int columns, int gridCx = 250) : TGridHost(kGridTemplate + gridCx, columns, 0x893F)
     {
-        RegisterTemplate(kTemplate + gridCx, 260, 200, gridCx, 160);
+        RegisterTemplate(kGridTemplate + gridCx, 260, 200, gridCx, 160);
         auto* mode = new TGComboBox(this, kMode, 0, 0, 90, 78, CBS_DROPDOWNLIST, 0);
         auto* locked = new TGEdit(this, kLocked, "", 0, 0, 90, 12, 20);
         locked->Attr.Style |= WS_DISABLED;
@@ -112,7 +112,7 @@ TEST_F(GridTest, TemplateGridIsLaidOutWithEveryCellHiddenButTheCurrentOne)
     // The header is asked with row id 0.
     driver.Grab(*host);
     EXPECT_NE(std::find(grid->asked.begin(), grid->asked.end(), std::make_pair(0, 0)), grid->asked.end());
-    driver.Grab(*host).save(QString::fromStdString(ScreenshotPath("grid_kinds.png")));
+    driver.Grab(*host).save(QString::fromStdString(GridScreenshotPath("grid_kinds.png")));
 }
 
 struct KeyCase {
@@ -578,7 +578,7 @@ TEST_F(GridTest, TitleFontAndBarWidthAreSetBeforeTheWindowExists)
     });
     EXPECT_GT(grid->GetTitleHeight(), plainTitle + 10);
     EXPECT_GT(grid->GetBarWidth(), plainBar);
-    driver.Grab(*host).save(QString::fromStdString(ScreenshotPath("grid_title_font.png")));
+    driver.Grab(*host).save(QString::fromStdString(GridScreenshotPath("grid_title_font.png")));
 }
 
 // A grid of statics only: the focus goes on to its scroll bar.

@@ -14,8 +14,8 @@
 
 namespace {
 
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kListBlue = qRgb(0, 0, 255);
+const QRgb kListRed = qRgb(255, 0, 0);
 
 // The smallest rectangle holding every pixel of that colour (empty: none).
 TRect Extent(const QImage& image, QRgb color)
@@ -149,21 +149,21 @@ TEST_F(LbDrawListTest, PicturesFillTheirColumnLessInsetsAndKeepTheScrollBarHeigh
     QImage image = DrawFirstItem(two, item);
     // Left: from left + 1 + 1 to left + 50 - 1; right: from left + 50 + 1 to left + 100 - 1 - 1;
     // from top + 1 down to the scroll bar's height and one pixel above the bottom.
-    EXPECT_EQ(Extent(image, kRed), TRect(12, 21, 59, 80 - bar - 1));
-    EXPECT_EQ(Extent(image, kBlue), TRect(61, 21, 108, 80 - bar - 1));
+    EXPECT_EQ(Extent(image, kListRed), TRect(12, 21, 59, 80 - bar - 1));
+    EXPECT_EQ(Extent(image, kListBlue), TRect(61, 21, 108, 80 - bar - 1));
 
     // The picker's way: one column, insets 3 and 3.
     std::vector<TDrawnEntry> one;
     one.push_back(Entry(Solid(4, 4, {0, 0, 255}), 0, 3, 3));
     image = DrawFirstItem(one, item);
-    EXPECT_EQ(Extent(image, kBlue), TRect(14, 21, 107, 80 - bar - 1));
+    EXPECT_EQ(Extent(image, kListBlue), TRect(14, 21, 107, 80 - bar - 1));
 
     // With the text shown, it is written under the picture and the picture
     // makes room for it too.
     std::vector<TDrawnEntry> texted;
     texted.push_back(Entry(Solid(4, 4, {0, 0, 255}), 0, 3, 3, 1));
     image = DrawFirstItem(texted, item);
-    const TRect picture = Extent(image, kBlue);
+    const TRect picture = Extent(image, kListBlue);
     EXPECT_EQ(picture.top, 21);
     EXPECT_LT(picture.bottom, 80 - bar - 1);
     const int textHeight = 80 - bar - 1 - picture.bottom;
@@ -212,10 +212,10 @@ TEST_F(LbDrawListTest, OwnerDrawnListShowsTheEntriesAndTheDialogIsPhotographed)
     const int half = item.Width() / 2;
     const int bar = GetSystemMetrics(SM_CYHSCROLL);
     const QImage list = driver.Grab(*dialog->pictures).convertToFormat(QImage::Format_RGB32);
-    const TRect blue = Extent(list, kBlue);
+    const TRect blue = Extent(list, kListBlue);
     EXPECT_EQ(blue.Width(), half - 1 - 2);
     EXPECT_EQ(blue.Height(), item.Height() - bar - 2);
-    const TRect red = Extent(list, kRed);
+    const TRect red = Extent(list, kListRed);
     EXPECT_EQ(red.Width(), item.Width() - 3 - 3 - 2);
     EXPECT_GT(red.top, blue.bottom);  // the second item
 

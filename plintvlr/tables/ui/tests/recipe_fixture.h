@@ -39,7 +39,7 @@ using Bytes = std::vector<std::uint8_t>;
 // The tags of the test project, by id.
 inline constexpr std::uint16_t kSpeed = 1;        // analog Unsigned Word, recipe
 inline constexpr std::uint16_t kLabel = 2;        // analog Text, recipe
-inline constexpr std::uint16_t kLevel = 3;        // analog, not a recipe tag
+inline constexpr std::uint16_t kRecipeLevel = 3;        // analog, not a recipe tag
 inline constexpr std::uint16_t kRun = 0x8001;     // digital, recipe
 inline constexpr std::uint16_t kLevelBit = 0x8002;  // digital, not a recipe tag
 

@@ -285,9 +285,9 @@ TEST_F(RecipeGroupTest, OneTagsNoticeMovesItsEntryWhereAWholeFillPutsIt)
     const std::vector<Step> steps = {
         {"the digital LEVEL, its analog twin no recipe tag", [&] { setRecipe(kLevelBit, true); },
          {"SPEED", "LABEL", "RUN", "LEVEL"}},
-        {"the analog LEVEL becomes one", [&] { setRecipe(kLevel, true); }, {"SPEED", "LABEL", "LEVEL", "LEVEL", "RUN"}},
+        {"the analog LEVEL becomes one", [&] { setRecipe(kRecipeLevel, true); }, {"SPEED", "LABEL", "LEVEL", "LEVEL", "RUN"}},
         {"SPEED is none any more", [&] { setRecipe(kSpeed, false); }, {"LABEL", "LEVEL", "LEVEL", "RUN"}},
-        {"the analog LEVEL is none again", [&] { setRecipe(kLevel, false); }, {"LABEL", "RUN", "LEVEL"}},
+        {"the analog LEVEL is none again", [&] { setRecipe(kRecipeLevel, false); }, {"LABEL", "RUN", "LEVEL"}},
         {"SPEED again", [&] { setRecipe(kSpeed, true); }, {"SPEED", "LABEL", "RUN", "LEVEL"}},
         {"LABEL deleted",
          [&] {
@@ -296,7 +296,7 @@ TEST_F(RecipeGroupTest, OneTagsNoticeMovesItsEntryWhereAWholeFillPutsIt)
          },
          {"SPEED", "RUN", "LEVEL"}},
     };
-    const std::uint16_t changed[] = {kLevelBit, kLevel, kSpeed, kLevel, kSpeed, kLabel};
+    const std::uint16_t changed[] = {kLevelBit, kRecipeLevel, kSpeed, kRecipeLevel, kSpeed, kLabel};
     for (std::size_t i = 0; i < steps.size(); ++i) {
         steps[i].change();
         EXPECT_EQ(::SendMessage(editor.GetHandle(), kRecipeTagsChangedMessage, changed[i]), 1);

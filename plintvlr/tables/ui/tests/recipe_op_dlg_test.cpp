@@ -289,7 +289,7 @@ TEST_F(RecipeOpTest, TheCompletionTagIsCheckedAndItsValueAskedFor)
         return -1;
     };
     const int digital = entry(kLevelBit);
-    const int analog = entry(kLevel);
+    const int analog = entry(kRecipeLevel);
     ASSERT_GE(digital, 0);
     ASSERT_GE(analog, 0);
 
