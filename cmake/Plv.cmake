@@ -232,14 +232,16 @@ endfunction()
 # registered with CTest under their own names. Up to PLV_TESTS_PER_PROGRAM of
 # them, in name order, make one program <prefix>_tests_<n>, compiled as one
 # source: each links the whole program and parses the same headers, so one
-# program for several sources costs about half. ALONE: the <stem>_test.cpp
-# files that keep a program of their own, <prefix>_<stem>_test, because the
-# folder's CMakeLists.txt gives that program more (a definition, a library, a
-# program it starts) or because the source registers something for the whole
-# process. A source of a shared program keeps its helpers in an anonymous
-# namespace under names no other source of the folder uses; EACH_ALONE, a
-# folder whose sources do not yet. The folder's
-# property PLV_TEST_TARGETS lists every program made. SCREENSHOTS: the tests
+# program for several sources costs about half. ALONE: the stems
+# (<stem>_test) of the sources that keep a program of their own,
+# <prefix>_<stem>_test, because the folder's CMakeLists.txt gives that program
+# more (a definition, a library, a program it starts), because the source
+# registers something for the whole process, or because its cases pass only
+# in a process that ran nothing else before them (a program font installed,
+# an application ended). A source of a shared program keeps its helpers in an
+# anonymous namespace under names no other source of the folder uses;
+# EACH_ALONE, a folder whose sources do not yet. The folder's property
+# PLV_TEST_TARGETS lists every program made. SCREENSHOTS: the tests
 # may save pictures of what they draw into <build>/screenshots
 # (PLV_SCREENSHOT_DIR). PANEL_FONTS: the tests lay text out in the program's
 # panel fonts (see plv_use_panel_fonts).
@@ -256,8 +258,7 @@ function(plv_add_test_dir prefix dir)
   set(shared)
   foreach(test IN LISTS tests)
     get_filename_component(stem ${test} NAME_WE)
-    string(REGEX REPLACE "_test$" "" bare ${stem})
-    if(ARG_EACH_ALONE OR stem IN_LIST ARG_ALONE OR bare IN_LIST ARG_ALONE)
+    if(ARG_EACH_ALONE OR stem IN_LIST ARG_ALONE)
       plv_add_test(${prefix}_${stem} SOURCES ${test} LIBS ${ARG_LIBS} ${ui})
       list(APPEND targets ${prefix}_${stem})
     else()
@@ -265,16 +266,10 @@ function(plv_add_test_dir prefix dir)
     endif()
   endforeach()
   set(index 0)
-  list(LENGTH shared left)
-  while(left GREATER 0)
+  while(shared)
     math(EXPR index "${index} + 1")
-    set(batch)
-    foreach(i RANGE 1 ${PLV_TESTS_PER_PROGRAM})
-      if(shared)
-        list(POP_FRONT shared test)
-        list(APPEND batch ${test})
-      endif()
-    endforeach()
+    list(SUBLIST shared 0 ${PLV_TESTS_PER_PROGRAM} batch)
+    list(REMOVE_ITEM shared ${batch})
     set(target ${prefix}_tests_${index})
     plv_add_test(${target} SOURCES ${batch} LIBS ${ARG_LIBS} ${ui})
     # One source: every name of the batch's anonymous namespaces meets every
@@ -284,7 +279,6 @@ function(plv_add_test_dir prefix dir)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     list(APPEND targets ${target})
-    list(LENGTH shared left)
   endwhile()
   foreach(target IN LISTS targets)
     if(ARG_SCREENSHOTS)
