@@ -271,7 +271,7 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         arguments.insert(arguments.end(), {"--database", panelDb_});
         node_ = StartNodeProgram(std::move(arguments), shareSegment_ ? Library().segment.c_str() : nullptr);
-        ASSERT_NE(node_->WaitFor("ready"), "");
+        ASSERT_NE(node_->WaitFor("ready"), "") << node_->Errors();
     }
 
     TempFolder folder_;

@@ -389,6 +389,16 @@ TEST_F(KelmnetTransfersInARowTest, AProgramKilledMidDownloadOnTheStateItOpenedHo
     unasked->Say("quit");
     EXPECT_EQ(unasked->Wait(), 0);
     StartNode();
+    // One node a PC: a second simulator on the state is refused, told which
+    // program serves the node.
+    auto second = StartNodeProgram({"--port", port, "--channel", "1"}, Library().segment.c_str());
+    EXPECT_EQ(second->Wait(), 1);
+    const std::string said = second->Errors();
+    EXPECT_NE(said.find("this PC's node is served by kelmnet_node_sim (process " + std::to_string(node_->pid()) +
+                        ") already"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("another program serves this PC's node already"), std::string::npos) << said;
     std::string why;
     pc->Say("download");
     ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
