@@ -225,7 +225,11 @@ void HandOverChannelsOf(std::uint32_t client) {
   ForEachChannel([=](std::uint32_t c) {
     ChannelRecord* r = Channel(c);
     if (r->driver != client) return;
-    if (owner == 0 || owner == client) {
+    // The owner that ends hands its channels to the next owner, when another
+    // program still communicates: dropped, a channel would be made anew at
+    // that program's own address, not the one the programs on this PC and
+    // the nodes know it by.
+    if (owner == 0 || (owner == client && Shared().communication_count <= 1)) {
       DropChannel(c);
       return;
     }
