@@ -94,8 +94,12 @@ CKelmnetExchange::Result CKelmnetExchange::Step(CKelmnetEvents& events)
         events.sendDone = false;
         awaitingCompletion_ = false;
         if (events.sendResult != 1) {
-            Fail(events.sendResult == kConnectionLost ? QsString(kStrNodeLost)
-                                                      : QsFormat(kStrFrameNotDelivered, static_cast<int>(events.sendResult)));
+            // A send that failed because the stream went says why it went.
+            if (events.streamClosed)
+                Fail(QsString(events.nodeLost ? kStrNodeLost : kStrPanelClosedStream));
+            else
+                Fail(events.sendResult == kConnectionLost ? QsString(kStrNodeLost)
+                                                          : QsFormat(kStrFrameNotDelivered, static_cast<int>(events.sendResult)));
             return result_;
         }
     }

@@ -55,13 +55,18 @@ struct CKelmnetEvents {
     std::int32_t closeResult = 0;
     // The stream was closed by the panel or by the loss of its node.
     bool streamClosed = false;
-    // Set by the handler when the connection is down as well.
+    // The panel's node was lost: the library said so, or the handler found the connection down.
     bool nodeLost = false;
 
     void Clear() { *this = CKelmnetEvents{}; }
     void FrameReceived(const std::uint8_t* data, std::uint32_t length);
     void ActionDone(std::uint32_t userValue, std::int32_t result);
-    void StreamClosed() { streamClosed = true; }
+    // `lost`: the library said the panel went without closing it.
+    void StreamClosed(bool lost)
+    {
+        streamClosed = true;
+        nodeLost = nodeLost || lost;
+    }
 };
 
 class CKelmnetExchange {

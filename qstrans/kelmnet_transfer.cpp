@@ -217,7 +217,7 @@ void VNH_CALL OnStreamSend(std::uint32_t*, std::uint32_t* length, std::uint8_t* 
 
 void VNH_CALL OnStreamClosed(std::uint32_t*, std::int32_t* status)
 {
-    g_events.StreamClosed();
+    g_events.StreamClosed(*status == VNH_CONNECTION_LOST);
     *status = VNH_SUCCESS;
     PostStep();
 }
@@ -326,6 +326,9 @@ void CKelmnetTransfer::Open()
     // The library settles its channels before the first connection.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     openState_ = kReady;
+    window_ = host_.GetTransferWindow();
+    if (window_)
+        SetTimer(window_, kPollTimer, kPollMs);
 }
 
 bool CKelmnetTransfer::ReadyToStart()
@@ -341,6 +344,11 @@ bool CKelmnetTransfer::ReadyToStart()
     }
     if (phase_ != Phase::Idle)
         return false;
+    // A library that could not start (a state of another build held by a
+    // program) is tried again: the program may have ended meanwhile, and
+    // what is said names those that hold it now.
+    if (openState_ == kNoLibrary)
+        Open();
     if (openState_ != kReady) {
         ShowError();
         return false;
@@ -435,8 +443,12 @@ void CKelmnetTransfer::BeginTransfer(bool upload, int statusId)
 
 void CKelmnetTransfer::OnPollTimer()
 {
-    if (phase_ == Phase::Idle)
+    if (phase_ == Phase::Idle) {
+        // Between transfers: for the programs that share the channel.
+        for (int poll = 0; poll < kPollsPerTick; ++poll)
+            VNHPollCommunication();
         return;
+    }
     // The library reads no further than the first datagram with data in a
     // poll, and the panel answers a frame with two: the stream's own answer,
     // which completes our send, and its frame. Polling again while a poll
@@ -677,8 +689,7 @@ void CKelmnetTransfer::ReleaseConnection()
 
 void CKelmnetTransfer::EndTransfer()
 {
-    if (window_)
-        KillTimer(window_, kPollTimer);
+    // The poll timer goes on between transfers (OnPollTimer).
     phase_ = Phase::Idle;
     behind_ = false;
     g_stepWindow = nullptr;

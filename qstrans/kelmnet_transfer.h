@@ -69,7 +69,9 @@ public:
 
     void UploadDatabase() override;
     void DownloadDatabase() override;
-    // Timer 1027: lets the library work.
+    // Timer 1027: lets the library work. It runs from the open on, not only
+    // while a transfer does: a channel that this program opened moves the
+    // messages of every program that shares it only while this one polls.
     void OnPollTimer() override;
     // WM_USER+12: acts on what the library reported.
     void OnTimerStep() override;

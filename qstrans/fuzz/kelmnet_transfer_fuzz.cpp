@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             ++at;
             events.ActionDone(CKelmnetEvents::kBlockAction, result);
         } else if (op == 2) {
-            events.StreamClosed();
+            events.StreamClosed(false);
         } else {
             const CKelmnetExchange::Result result = exchange.Step(events);
             if (ended != CKelmnetExchange::Result::Running && result != ended)

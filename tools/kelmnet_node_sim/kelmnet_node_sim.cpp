@@ -26,6 +26,8 @@
 //   fault delay MS        every answer leaves MS milliseconds late
 //   fault none            no faults
 //   manual | auto         frames are only reported, or answered as a panel does
+//   trace on | off        every frame of the stream is reported: "got N" as it
+//                         comes, "sent N" once the node's poll has sent it
 //   send HEX...           one frame on the open stream
 //   close                 the node closes the open stream
 //   exit                  the node is lost: the program ends closing nothing
@@ -33,7 +35,7 @@
 //
 // Reports, one a line, on standard output: "ready node N address A port P
 // channel C", "open NAME", "refused NAME", "frame N HEX..." (manual mode),
-// "closed", "read NAME", "write NAME VALUE", the panel's transfer reports
+// "closed", "got N" and "sent N" (trace), "read NAME", "write NAME VALUE", the panel's transfer reports
 // ("download complete N bytes", "upload complete N bytes", ...), "error TEXT"
 // and, last, "bye".
 
@@ -84,6 +86,8 @@ struct Node {
   std::map<std::string, NodeValue> variables;
   bool refuse_streams = false;
   bool manual = false;
+  bool trace = false;
+  std::vector<std::size_t> handed;  // frames given to the library in this poll (trace)
   int delay_ms = 0;
   VNHHandle stream = 0;
   bool closing = false;
@@ -192,6 +196,7 @@ void VNH_CALL StreamReceived(std::uint32_t*, std::uint32_t* length, std::uint8_t
     Report("frame " + std::to_string(*length) + " " + Hex(data, *length));
     return;
   }
+  if (n.trace) Report("got " + std::to_string(*length));
   kelmnet_sim::PanelAnswer answer = n.panel.Receive(data, *length);
   if (answer.exit) {
     Report("bye lost");
@@ -214,6 +219,7 @@ void VNH_CALL StreamSend(std::uint32_t*, std::uint32_t* length, std::uint8_t* bu
   std::uint32_t count = std::min<std::uint32_t>(*length, static_cast<std::uint32_t>(frame.size()));
   std::memcpy(buffer, frame.data(), count);
   *length = count;
+  if (n.trace) n.handed.push_back(count);
   // What the peer's credit did not take goes next time.
   if (count < frame.size()) {
     frame.erase(frame.begin(), frame.begin() + count);
@@ -365,6 +371,14 @@ void Command(const std::string& line) {
     n.manual = true;
   } else if (word == "auto") {
     n.manual = false;
+  } else if (word == "trace") {
+    std::string how;
+    in >> how;
+    if (how == "on" || how == "off") {
+      n.trace = how == "on";
+    } else {
+      error = "trace on or trace off";
+    }
   } else if (word == "send") {
     Frame frame;
     if (ParseFrame(in, &frame, &error)) {
@@ -465,6 +479,12 @@ bool StartNode(const Options& o, std::string* error) {
   VNHInitCommunication(&s4);
   for (const Step& step : {Step{"variable callbacks", s1}, Step{"stream callbacks", s2},
                            Step{"action callback", s3}, Step{"communication", s4}}) {
+    if (step.status == 2 && step.what == std::string("communication")) {
+      // One node a PC: another program on this fieldbus state serves it.
+      *error = "another program serves this PC's node already (the library's line above names it): end "
+               "it, or let the node before this one end (it says \"bye\"), then start this one again";
+      return false;
+    }
     if (step.status != VNH_SUCCESS) {
       *error = std::string("the library refused the ") + step.what + " (" +
                std::to_string(step.status) + ")";
@@ -531,6 +551,13 @@ int main(int argc, char** argv) {
   // the channel pass to this program, it keeps that address.
   if (options.instance.address.empty() && own != "?") setenv("VARNHT32_UDP_ADDRESS", own.c_str(), 1);
   std::string host = own.substr(own.rfind('.') + 1);
+  long id = 0;
+  if (!ParseNumber(host, 2, 127, &id)) {
+    std::fprintf(stderr,
+                 "kelmnet_node_sim: note: the transfer program asks for node IDs 2 to 127 and cannot reach node "
+                 "%s; a read reaches it by its full address %s\n",
+                 host.c_str(), own.c_str());
+  }
   const char* port = std::getenv("VARNHT32_UDP_PORT");
   Report("ready node " + host + " address " + own + " port " + (port != nullptr ? port : "2999") +
          " channel " + std::to_string(options.instance.channel));
@@ -539,6 +566,9 @@ int main(int argc, char** argv) {
   sim_console::CommandInput input(Command);
   while (!node.quit && g_stop == 0) {
     VNHPollCommunication();
+    // A frame taken in a poll has left by its end.
+    for (std::size_t count : node.handed) Report("sent " + std::to_string(count));
+    node.handed.clear();
     DriveStream();
     input.Poll(1);
   }

@@ -10,7 +10,9 @@
 // runs beside a node simulator on the same machine:
 //
 //   kelmnet_node_sim --address 127.0.0.7 --variable SPEED=42 &
-//   kelmnet_read 7 SPEED Exit status 0 with the value printed; 1 when the node or
+//   kelmnet_read 7 SPEED
+//
+// Exit status 0 with the value printed; 1 when the node or
 // the variable cannot be reached, with the reason on standard error; 2 for a
 // wrong command line.
 

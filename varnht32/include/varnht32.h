@@ -202,6 +202,9 @@ typedef void(VNH_CALL* VNHStreamOpenCallBack)(const VNHIdentifier* name, VNHHand
                                               uint32_t* user_value, int32_t* status);
 typedef void(VNH_CALL* VNHStreamDataCallBack)(uint32_t* user_value, uint32_t* length,
                                               uint8_t* data, int32_t* status);
+/* The closed callback's status comes in as VNH_SUCCESS when the peer closed
+   the stream and as VNH_CONNECTION_LOST when the peer was lost (its node, or
+   the program at its end on this PC, went without a word). */
 typedef void(VNH_CALL* VNHStreamClosedCallBack)(uint32_t* user_value, int32_t* status);
 typedef void(VNH_CALL* VNHNodeStatusCallBack)(const VNHIdentifier* channel,
                                               const VNHIdentifier* node, const uint32_t* up);

@@ -84,8 +84,9 @@ void OpenMissingChannels() {
 }
 
 // A channel the client drives that another process held (it was handed to
-// the client) is taken up here before it is polled; false when it went.
-bool HeldForPoll(std::uint32_t channel) { return HeldHere(channel) || TakeUp(channel); }
+// the client) is taken up here before it is polled, at the address it had;
+// false when it went.
+bool HeldForPoll(std::uint32_t channel) { return HeldHere(channel) || TakeUp(channel, true); }
 
 }  // namespace
 
@@ -180,10 +181,10 @@ void OpenChannels(std::uint32_t client, bool first) {
     // A channel that no running process serves (its program ended while the
     // owner-to-be has not polled yet, or was killed) would carry nothing
     // for this program: it takes the channel up and drives it, as one it
-    // opened; one whose address is not this program's is made anew for it.
+    // opened, at the address the programs that share it know it by.
     ForEachChannel([client](std::uint32_t c) {
       if (!Wanted(c) || Held(c)) return;
-      if (TakeUp(c)) Channel(c)->driver = client;
+      if (TakeUp(c, true)) Channel(c)->driver = client;
     });
   }
   Heap heap = SharedHeap();
@@ -224,7 +225,11 @@ void HandOverChannelsOf(std::uint32_t client) {
   ForEachChannel([=](std::uint32_t c) {
     ChannelRecord* r = Channel(c);
     if (r->driver != client) return;
-    if (owner == 0 || owner == client) {
+    // The owner that ends hands its channels to the next owner, when another
+    // program still communicates: dropped, a channel would be made anew at
+    // that program's own address, not the one the programs on this PC and
+    // the nodes know it by.
+    if (owner == 0 || (owner == client && Shared().communication_count <= 1)) {
       DropChannel(c);
       return;
     }

@@ -109,6 +109,14 @@ std::int32_t StartCommunication(std::uint32_t client) {
       s.server_client = client;
     } else {
       status = 2;
+      // Said to the caller, who would otherwise not know whom to end.
+      OwnTraces own;
+      if (s.server_client != 0) {
+        Trace("this PC's node is served by %s already",
+              ProgramOfProcess(Client(s.server_client)->process_id).c_str());
+      } else {
+        Trace("this PC's node is served only by the program that VNHServerAppName names");
+      }
     }
   }
   if (identity_changed || NodeIdentityHolder() != identity_before) AnnounceNodeIdentity();

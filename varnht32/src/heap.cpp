@@ -22,6 +22,8 @@ void Heap::Format(HeapControl* control, std::uint32_t begin, std::uint32_t heap_
   control->top.store(begin, std::memory_order_relaxed);
   control->bitmap = bitmap;
   control->pool_allowed = 1;
+  control->reserved = 0;
+  control->generation_mark = 0;
   for (std::uint32_t& first : control->free_first) first = 0;
   control->free_bytes = 0;
 }
@@ -50,7 +52,7 @@ std::uint32_t Heap::Allocate(std::uint32_t size, std::uint16_t type, bool list_e
   BlockHeader* h = Header(block);
   h->next = 0;
   h->prev = 0;
-  h->generation = 0;
+  h->generation = NextGeneration();
   SetTypeWord(block, word);
   // Below the highest top there was, the bytes are those of blocks given back.
   std::memset(Bytes(block), 0, need - kBlockHeaderSize);
@@ -170,7 +172,7 @@ std::uint32_t Heap::TakeFreed(std::uint32_t need) {
   if (span - need >= kBlockHeaderSize) {
     const std::uint32_t rest = block + need;
     BlockHeader* h = Header(rest);
-    h->generation = 0;
+    h->generation = NextGeneration();
     SetTypeWord(rest, static_cast<std::uint16_t>(kFlagPooled | kFlagFreed));
     SetStartBit(rest, true);
     Chain(rest, span - need);
@@ -187,7 +189,7 @@ void Heap::Free(std::uint32_t block) {
   } else {
     Takeout(block);
   }
-  ++Header(block)->generation;
+  NoteGeneration(++Header(block)->generation);
   SetTypeWord(block, static_cast<std::uint16_t>((word & kTypeMask) | kFlagPooled | kFlagFreed));
   // Given-back neighbours become one block with it: a record of any size
   // that comes and goes finds its place again.
@@ -209,6 +211,18 @@ void Heap::Free(std::uint32_t block) {
     return;
   }
   Chain(block, Span(block));
+}
+
+std::uint16_t Heap::NextGeneration() {
+  return ctl_->generation_mark++;
+}
+
+void Heap::NoteGeneration(std::uint16_t generation) {
+  // Generations count on and wrap: the newer of two is the one ahead by less
+  // than half the range.
+  if (static_cast<std::int16_t>(generation - ctl_->generation_mark) >= 0) {
+    ctl_->generation_mark = static_cast<std::uint16_t>(generation + 1);
+  }
 }
 
 std::uint16_t Heap::TypeWord(std::uint32_t block) const {

@@ -43,7 +43,12 @@ struct HeapControl {
   std::atomic<std::uint32_t> top;
   std::uint32_t bitmap;  // block-start bitmap: one bit per kBlockAlign heap bytes
   std::uint8_t pool_allowed;
-  std::uint8_t reserved[3];
+  std::uint8_t reserved;
+  // The generation of the next block made where none started before (from
+  // the top, or the rest of a cut block), past every generation a block has
+  // had: the bytes there may have held a block whose handles are still kept,
+  // and the new block must not answer to them.
+  std::uint16_t generation_mark;
   // Blocks given back: the first of each span range's chain, linked through
   // the blocks' own header links.
   std::uint32_t free_first[kFreeSpanClasses];
@@ -136,6 +141,11 @@ class Heap {
   void SetStartBit(std::uint32_t block, bool on);
   void Chain(std::uint32_t block, std::uint32_t span);
   void Unchain(std::uint32_t block, std::uint32_t span);
+  // The generation of a block made where none started before: newer than any
+  // generation given so far, so no handle of an earlier block there resolves.
+  std::uint16_t NextGeneration();
+  // Keeps the next new block's generation past a freed block's.
+  void NoteGeneration(std::uint16_t generation);
 
   std::uint8_t* base_;
   HeapControl* ctl_;

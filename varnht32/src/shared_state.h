@@ -34,7 +34,7 @@ static_assert(sizeof(Identity) == 12);
 // of the first layout ("VNH1") said none.
 constexpr std::uint32_t kSegmentMagic = 0x3248'4E56;
 // Raised with every change of the layout of the shared state.
-constexpr std::uint32_t kSegmentLayout = 7;
+constexpr std::uint32_t kSegmentLayout = 8;
 // How many attached processes the segment tells apart.
 constexpr std::uint32_t kAttachSlots = 64;
 

@@ -13,6 +13,7 @@
 #include "varnht32/src/library_frame.h"
 #include "varnht32/src/message_routing.h"
 #include "varnht32/src/node_data.h"
+#include "varnht32/src/process_identity.h"
 #include "varnht32/src/trace.h"
 
 namespace vnh {
@@ -74,10 +75,24 @@ void Closed(std::uint32_t stream) {
   VNHStreamClosedCallBack callback = CurrentThread().callbacks.stream_closed;
   if (callback != nullptr) {
     std::uint32_t user_value = r->user_value;
-    std::int32_t status = 1;
+    std::int32_t status = r->lost != 0 ? -421 : 1;
     callback(&user_value, &status);
   }
   FreeStream(stream);
+}
+
+// The stream is closed for its owner: the closed callback runs on the
+// owner's thread, at once or at its next poll. `lost`: the peer went
+// without closing it.
+void ClosedForItsOwner(std::uint32_t stream, bool lost) {
+  StreamRecord* r = StreamOf(stream);
+  if (lost) r->lost = 1;
+  if (r->owner == CurrentClient()) {
+    Closed(stream);
+  } else if (r->state != kStreamClosing) {  // else its owner is told already
+    r->state = kStreamClosing;
+    if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
+  }
 }
 
 void Deliver(std::uint32_t stream, const KelmnetMessage& m) {
@@ -215,6 +230,13 @@ void Error(std::uint32_t element, const KelmnetMessage& m) {
   CompleteStep(element, action, StatusOfResult(m.result));
   bool gone = m.failed_sub_type == kStreamOpenRequest || m.failed_sub_type == kStreamClose;
   if (gone && stream != 0) FreeStream(stream);
+  // Data or a restart refused: the peer has no such stream (it started
+  // anew, or gave the stream up). Ours is closed as by the peer's close.
+  bool unknown = m.failed_sub_type == kStreamData || m.failed_sub_type == kStreamDataWithCredit ||
+                 m.failed_sub_type == kStreamRestart;
+  if (unknown && stream != 0 && SharedHeap().CheckHandle(stream, kTypeStream) == 1) {
+    ClosedForItsOwner(stream, false);
+  }
 }
 
 std::int32_t StepOpen(std::uint32_t element, Action* a, std::uint32_t stream) {
@@ -358,7 +380,16 @@ void StreamActionEnded(std::uint32_t action, std::int32_t status) {
   std::uint32_t stream = ActionStream(a);
   if (stream == 0) return;
   bool lost = status == kTimeout || status == -421 || status == -480;
-  if (a->parameter == kStepOpen || lost) FreeStream(stream);
+  // A stream that never opened, or whose close its owner asked for, is
+  // the owner's to forget: the step's result tells it.
+  if (a->parameter == kStepOpen || (lost && a->parameter == kStepClose)) {
+    FreeStream(stream);
+    return;
+  }
+  // Otherwise the owner holds the stream as open: it hears that it is gone,
+  // as it would from the peer's close, or it would keep it for ever (a node
+  // refusing every next stream because it still has this one).
+  if (lost) ClosedForItsOwner(stream, true);
 }
 
 void HandleStreamMessage(std::uint32_t element, const KelmnetMessage& m, std::int32_t decoded) {
@@ -382,30 +413,12 @@ void HandleStreamMessage(std::uint32_t element, const KelmnetMessage& m, std::in
   }
 }
 
-namespace {
-
-// The stream is closed for its owner: the closed callback runs on the
-// owner's thread, at once or at its next poll.
-void ClosedForItsOwner(std::uint32_t stream) {
-  StreamRecord* r = StreamOf(stream);
-  if (r->owner == CurrentClient()) {
-    Closed(stream);
-  } else {
-    r->state = kStreamClosing;
-    if (!QueueClientEvent(r->owner, stream)) FreeStream(stream);
-  }
-}
-
-}  // namespace
-
 void CloseStreamsOfNode(std::uint32_t element) {
   ServiceState& s = State();
   for (std::uint32_t& slot : s.stream_slot) {
     std::uint32_t stream = slot;
     if (stream == 0 || StreamOf(stream)->element != element) continue;
-    const StreamRecord* r = StreamOf(stream);
-    if (r->state == kStreamClosing && r->owner != CurrentClient()) continue;  // told already
-    ClosedForItsOwner(stream);
+    ClosedForItsOwner(stream, true);
   }
 }
 
@@ -442,7 +455,7 @@ void FreeClientStreams(std::uint32_t client) {
     // through a channel that may be passing to another program just now.
     if (r->state == kStreamOpen) {
       if (std::uint32_t partner = LocalPartner(stream)) {
-        ClosedForItsOwner(partner);
+        ClosedForItsOwner(partner, !ProcessAlive(ClientProcess(client)));
       } else {
         SendStream(r->element, {kStreamClose, r->remote_number});
       }

@@ -29,7 +29,8 @@ struct StreamRecord {
   std::uint32_t state;
   std::uint8_t own_credit;
   std::uint8_t peer_credit;
-  std::uint8_t reserved2[2];
+  std::uint8_t lost;  // 1: closed for its owner because the peer was lost
+  std::uint8_t reserved2;
   std::uint32_t element;
   std::uint32_t user_value;
   std::uint32_t owner;

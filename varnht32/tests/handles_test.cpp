@@ -44,6 +44,41 @@ TEST(HandlesTest, AHandleOfAFreedRecordIsRefusedAlsoWhenTheRecordIsInUseAgain) {
   EXPECT_EQ(vnh::ResolveHandle(heap, fresh, vnh::kTypeAction, &block), -3);
 }
 
+// A record given back to the heap leaves its bytes to whatever is made
+// there next: a block from the top once the top has come down over it, or
+// the rest of a larger block cut for a smaller record. A handle of the
+// record's life must not resolve to that block.
+TEST(HandlesTest, AHandleOfARecordGivenBackToTheHeapIsRefusedWhateverIsMadeInItsPlace) {
+  struct Case {
+    const char* what;
+    bool joined;  // the record joins a given-back block before it, which is then cut
+  };
+  for (const Case& c : {Case{"made again from the top after the top came down", false},
+                        Case{"the rest of a joined block, cut for another record", true}}) {
+    SCOPED_TRACE(c.what);
+    Arena arena(1 << 16);
+    vnh::Heap heap = arena.heap();
+    const std::uint32_t before = heap.Allocate(40, vnh::kTypeAction, true);
+    const std::uint32_t stream = heap.AllocateTyped(vnh::kTypeStream);
+    if (c.joined) heap.Allocate(8, vnh::kTypeAction, true);  // keeps the top above the stream
+    const std::uint32_t handle = vnh::MakeHandle(heap, stream);
+    std::uint32_t block = 0;
+    ASSERT_EQ(vnh::ResolveHandle(heap, handle, vnh::kTypeStream, &block), 1);
+
+    heap.Free(stream);
+    EXPECT_EQ(vnh::ResolveHandle(heap, handle, vnh::kTypeStream, &block), -3);
+    if (c.joined) {
+      heap.Free(before);  // joins the stream's block
+      ASSERT_EQ(heap.Allocate(40, vnh::kTypeAction, true), before) << "cuts the joined block";
+    }
+    const std::uint32_t again = heap.AllocateTyped(vnh::kTypeStream);
+    ASSERT_EQ(again, stream) << "the new record takes the old one's place";
+    EXPECT_EQ(vnh::ResolveHandle(heap, handle, vnh::kTypeStream, &block), -3)
+        << "the old handle does not reach the new record";
+    EXPECT_EQ(vnh::ResolveHandle(heap, vnh::MakeHandle(heap, again), vnh::kTypeStream, &block), 1);
+  }
+}
+
 TEST(HandlesTest, NullForeignAndWrongTypeHandlesAreRefused) {
   Arena arena(1 << 16);
   vnh::Heap heap = arena.heap();

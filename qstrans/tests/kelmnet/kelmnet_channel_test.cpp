@@ -171,15 +171,23 @@ TEST_F(KelmnetChannelTest, AStateOfAnEarlierBuildHeldByAProgramIsSaidInTheWindow
     {
         ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
         ScopedEnv dir("VARNHT32_SETTINGS_DIR", SettingsFolder("EnableKelmnetTCPIP\nB true\n").c_str());
-        pc_ = StartPcProcess(false, pcDb_);
+        pc_ = StartPcSession(pcDb_);
     }
+    EXPECT_EQ(pc_->WaitFor("not ready", 40000), "not ready");
+    pc_->Say("download");
     EXPECT_EQ(pc_->WaitFor("end", 40000),
               "end failed | Unable to Start the Fieldbus Library  The shared state " + segment +
                   " of the fieldbus library is of another version, and is held by " +
                   program_invocation_short_name + " (process " + std::to_string(getpid()) +
                   "): end it, then start this program again.");
-    pc_->Wait();
+    // Once its holder has let it go, the program that stayed open starts the
+    // library at its next transfer, which goes.
     munmap(held, 4096);
+    node_ = StartNodeProgram({"--address", "127.0.0.17", "--port", std::to_string(Library().port), "--database",
+                              panelDb_},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 17"), "");
+    DownloadWholeAndEndPc("17");
 }
 
 }  // namespace
@@ -291,10 +299,72 @@ TEST_F(KelmnetChannelTest, TheChannelPassesToAProgramStillSharingItWhenItsOpener
     DownloadWholeAndEndPc("12");
 }
 
+// The transfer program opens the TCP/IP channel and waits between
+// transfers; programs that share its library state go on using the channel
+// meanwhile: a node simulator answers a read from another PC, and a second
+// transfer program's transfer, started while the first transfers, goes on
+// to its end after the first's has ended.
+TEST_F(KelmnetChannelTest, TheChannelMovesForEveryProgramThatSharesItWhileItsOpenerWaits)
+{
+    const std::string segment = NewSegment();
+    const std::string port = std::to_string(Library().port);
+    const std::string tcpIp = "EnableKelmnetTCPIP\nB true\n";
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, SettingsFolder(tcpIp), true);
+    }
+    auto sharer = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(),
+                                   SettingsFolder("").c_str());
+    ASSERT_NE(sharer->WaitFor("ready node 13"), "") << sharer->Errors();
+    {
+        ScopedEnv noSegment("VARNHT32_SEGMENT", nullptr);
+        ScopedEnv noSettings("VARNHT32_SETTINGS_DIR", nullptr);
+        ScopedEnv noAddress("VARNHT32_UDP_ADDRESS", nullptr);
+        Program reader({KELMNET_READ, "--address", "127.0.0.14", "--port", port, "--timeout", "10000", "127.0.0.13",
+                        "SPEED"});
+        EXPECT_EQ(reader.Wait(), 0) << reader.Errors();
+        EXPECT_EQ(reader.lines, std::vector<std::string>{"SPEED = 42"});
+        EXPECT_NE(sharer->WaitFor("read SPEED"), "");
+    }
+    sharer->Say("quit");
+    EXPECT_EQ(sharer->Wait(), 0);
+
+    // Two transfer programs on the state, each to a node of its own; the
+    // second's node answers late, so that its transfer outlasts the first's.
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_}, NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    TempFolder slowFolder;
+    const std::string slowDb = slowFolder.Path() + "/PANEL.DTB";
+    auto slow = StartNodeProgram({"--address", "127.0.0.16", "--port", port, "--database", slowDb, "--fault", "delay 300"},
+                                 NewSegment().c_str());
+    ASSERT_NE(slow->WaitFor("ready node 16"), "");
+    std::unique_ptr<Program> second;
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        second = StartPc(segment, SettingsFolder(tcpIp), true);
+    }
+    pc_->Say("node 15");
+    second->Say("node 16");
+    pc_->Say("download");
+    ASSERT_NE(node_->WaitFor("download started"), "");
+    second->Say("download");
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_EQ(second->WaitFor("end", 60000), "end done");
+    EXPECT_NE(slow->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(slowDb) == Contents(pcDb_));
+    for (Program* program : {second.get(), pc_.get()}) {
+        program->Say("quit");
+        EXPECT_EQ(program->Wait(), 0);
+    }
+    slow->Say("quit");
+    slow->Wait();
+}
+
 // A second transfer program while the first holds card 1 and waits between
 // transfers: on another library state (another user's) it cannot open the
-// card; on the same one it shares the card, whose messages move only while
-// the first polls. Either way it is told which program to turn to.
+// card, and is told which program to turn to; on the same one it shares the
+// card, which the first moves while it waits, and its transfer goes.
 TEST_F(KelmnetChannelTest, ASecondProgramIsToldWhichProgramHoldsTheCard)
 {
     StartCardBus();
@@ -310,9 +380,7 @@ TEST_F(KelmnetChannelTest, ASecondProgramIsToldWhichProgramHoldsTheCard)
         {NewSegment(), "end failed | Unable to Open Channel  Kelmnet channel 1 could not be opened: adapter card 1 is "
                        "held by " + holder + " on this PC. End that program, or switch this channel off and another "
                        "on in Special > Kelmnet Configuration..., then start the transfer program again."},
-        {firstSegment, "end failed | Unable to Open Connection to Node  Kelmnet channel 1 is driven by " + holder +
-                           ", which moves the channel's messages only while it transfers. Transfer from that "
-                           "program, or end it, then start this transfer again."},
+        {firstSegment, "end done"},
     };
     for (const auto& second : seconds) {
         SCOPED_TRACE(second.segment);

@@ -178,9 +178,8 @@ TEST(KelmnetPc, OneTransfer)
 // the TCP/IP channel's box as it shows it, its caption and "on" or "off",
 // and the own address and time-out it shows)
 // and "quit" on standard input, one transfer after the other in one back-end, as
-// the engineer's transfer program makes them. Between transfers nothing
-// polls the library, as in the dialog, whose poll timer runs only while a
-// transfer does.
+// the engineer's transfer program makes them. Between transfers the poll
+// timer ticks on, as in the dialog.
 TEST(KelmnetPc, Session)
 {
     const char* role = std::getenv(kPcRole);
@@ -188,9 +187,13 @@ TEST(KelmnetPc, Session)
         GTEST_SKIP() << "the PC's part, run by the tests below";
     }
     PcRole pc(role);
-    ASSERT_TRUE(pc.Ready());
+    // One that did not open says why at each transfer, as the dialog does.
+    if (!pc.Ready())
+        ReportingHost::Report("not ready");
     for (;;) {
-        const std::string command = NextCommand(1000);
+        const std::string command = NextCommand(CKelmnetTransfer::kPollMs);
+        pc.driver.AdvanceTime(CKelmnetTransfer::kPollMs);
+        pc.driver.ProcessEvents();
         if (command == "quit")
             break;
         if (command == "download" || command == "upload")
@@ -268,7 +271,7 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         arguments.insert(arguments.end(), {"--database", panelDb_});
         node_ = StartNodeProgram(std::move(arguments), shareSegment_ ? Library().segment.c_str() : nullptr);
-        ASSERT_NE(node_->WaitFor("ready"), "");
+        ASSERT_NE(node_->WaitFor("ready"), "") << node_->Errors();
     }
 
     TempFolder folder_;

@@ -24,16 +24,10 @@
 #include "tools/sim_console/tests/child_program.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -196,43 +190,16 @@ TEST_F(KelmnetTransferTest, AStartRightAfterACancelGoesThrough)
     EXPECT_FALSE(host_.progressFailed);
 }
 
-// This process's library socket: the one bound to the PC's address and port.
-int LibrarySocket()
-{
-    for (int fd = 0; fd < 1024; ++fd) {
-        sockaddr_in a{};
-        socklen_t length = sizeof a;
-        int type = 0;
-        socklen_t typeLength = sizeof type;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) == 0 && a.sin_family == AF_INET &&
-            ntohs(a.sin_port) == Library().port && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 &&
-            type == SOCK_DGRAM)
-            return fd;
-    }
-    return -1;
-}
-
-// Whether the program sleeps: it has done what it was woken for.
-bool Sleeping(pid_t pid)
-{
-    // The system's files report no size: read as a stream.
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const std::size_t end = stat.rfind(')');
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'S';
-}
-
 // The panel answers a frame with two datagrams, the stream's answer and its
 // own frame, and the library reads one of them a poll: the tick that finds
-// both in takes both, and the next frame leaves in it. Between ticks the
-// test waits until the panel has answered (something is in for the library
-// and the node, which sends both in one turn of its loop, is idle again),
-// so each tick carries a block however slow the machine.
+// both in takes both, and the next frame leaves in it. Once the stream is
+// open the test lets a tick come only when the panel has answered the frame
+// before (the node reports each frame it gets, and its answer once sent), so
+// each tick carries a block however slow the machine.
 TEST_F(KelmnetTransferTest, EachTickCarriesABlockOnceThePanelHasAnswered)
 {
     StartNode();
-    const int library = LibrarySocket();
-    ASSERT_GE(library, 0);
+    node_->Say("trace on");
     const std::string image = Database(10000, 'k');  // 40 blocks
     for (bool upload : {false, true}) {
         SCOPED_TRACE(upload ? "upload" : "download");
@@ -241,23 +208,42 @@ TEST_F(KelmnetTransferTest, EachTickCarriesABlockOnceThePanelHasAnswered)
             transfer_->UploadDatabase();
         else
             transfer_->DownloadDatabase();
+        bool open = false;
+        bool ended = false;
+        int got = 0;       // frames the node took
+        int answered = 0;  // of them, those it has answered (or needed no answer)
+        int gotBefore = 0;
+        auto take = [&](const std::string& line) {
+            open = open || line.rfind("open ", 0) == 0;
+            got += line.rfind("got ", 0) == 0 ? 1 : 0;
+            answered += line.rfind("sent ", 0) == 0 || line.rfind("upload complete", 0) == 0 ? 1 : 0;
+            ended = ended || line == "closed";
+        };
         int ticks = 0;
         Run([&] {
-            ++ticks;
-            // A tick that waits for no answer (the connection's own steps)
-            // goes on after a while.
-            const auto until = Clock::now() + std::chrono::milliseconds(300);
-            for (;;) {
-                pollfd in{library, POLLIN, 0};
-                if ((poll(&in, 1, 1) == 1 && Sleeping(node_->pid())) || Clock::now() > until)
+            // The connection's own steps need no answer of the panel's.
+            const bool counted = open && !ended;
+            ticks += counted ? 1 : 0;
+            // What the node has reported by now (a wait of 1 ms or less reads nothing).
+            for (std::string line; !(line = node_->WaitFor("", 5)).empty();)
+                take(line);
+            if (!counted || ended)
+                return;
+            // A tick sends the next frame: the next comes once the node has answered it.
+            while (!ended && !(got > gotBefore && answered >= got)) {
+                const std::string line = node_->WaitFor("");
+                if (line.empty())
                     break;
+                take(line);
             }
+            gotBefore = got;
         });
         EXPECT_TRUE(driver_.MessageBoxes().empty()) << LastMessage();
         EXPECT_TRUE(Contents(upload ? pcDb_ : panelDb_) == image);
-        // The blocks, and a few ticks for the connection, the stream and the
+        // A tick for each of the 41 or 42 frames and one or two for the
         // close; two ticks a block would be more than 80.
-        EXPECT_LT(ticks, 65);
+        EXPECT_LT(ticks, 48);
+        EXPECT_GT(ticks, 40);
     }
 }
 

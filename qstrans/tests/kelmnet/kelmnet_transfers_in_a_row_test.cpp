@@ -264,8 +264,10 @@ TEST_F(KelmnetTransfersInARowTest, AKeptProgramHearsTheOtherSideStartAnewAtOnce)
             EXPECT_EQ(PcSays(*pc, "end"), "end failed");
             break;
         case During::NodeLost:
+            // The node's program went without a word: it did not close the stream.
             StopNode("exit");
-            EXPECT_NE(PcSays(*pc, "end failed | The transfer was broken off."), "");
+            EXPECT_EQ(PcSays(*pc, "end failed | The transfer was broken off."),
+                      "end failed | The transfer was broken off.  The connection to the panel's node was lost.");
             StartNode();
             break;
         case During::PcKilled:
@@ -280,6 +282,70 @@ TEST_F(KelmnetTransfersInARowTest, AKeptProgramHearsTheOtherSideStartAnewAtOnce)
     }
     pc->Say("quit");
     EXPECT_EQ(pc->Wait(), 0);
+}
+
+// The node on a PC of its own, the transfer program killed in the middle of
+// a transfer while the node has an answer on its way (its answers late):
+// the node finds by itself that its answer cannot be delivered, and its end
+// of the stream is closed whatever it was waiting for; it keeps its database
+// unless one came whole, and the next transfer program's stream opens at
+// once.
+TEST_F(KelmnetTransfersInARowTest, AProgramKilledMidTransferOnAStateOfItsOwnLeavesTheNodeTakingTheNextStream)
+{
+    struct KillCase {
+        bool upload;
+        const char* name;
+    };
+    const KillCase cases[] = {
+        {false, "download, the node's answer late"},
+        {true, "upload, the node's block late"},
+    };
+    // The time-out of the PC's settings (3 s), which the node takes for it, makes T 510 ms.
+    constexpr int kThreeT = 3 * 510;
+    const std::string image = Database(20000, 'a');
+    std::unique_ptr<Program> pc = StartPc();
+    for (int round = 0; round < 2; ++round) {
+        for (const KillCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            ASSERT_TRUE(WriteWholeFile(pcDb_, c.upload ? Database(2000, 'z') : image));
+            ASSERT_TRUE(WriteWholeFile(panelDb_, c.upload ? image : Database(4000, 'p')));
+            const std::string& target = c.upload ? pcDb_ : panelDb_;
+            const std::string before = Contents(target);
+            node_->Say("fault delay 1500");
+            pc->Say(c.upload ? "upload" : "download");
+            std::string why;
+            ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+            ASSERT_NE(node_->WaitFor(c.upload ? "upload started" : "download started"), "");
+            pc->Signal(SIGKILL);
+            pc->Wait();
+            node_->Say("fault none");
+            // Nothing else tells the node: the next program starts only later.
+            EXPECT_NE(node_->WaitFor("closed"), "") << "the node hears by itself that the program has gone";
+            EXPECT_TRUE(Contents(target) == before) << target;
+            pc = StartPc();
+            const auto asked = std::chrono::steady_clock::now();
+            pc->Say(c.upload ? "upload" : "download");
+            ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+            EXPECT_LT(took.count(), kThreeT) << "the stream opens at once";
+            EXPECT_EQ(PcSays(*pc, "end"), "end done");
+            EXPECT_NE(node_->WaitFor(c.upload ? "upload complete" : "download complete"), "");
+            EXPECT_TRUE(Contents(target) == image) << target;
+        }
+    }
+    pc->Say("quit");
+    EXPECT_EQ(pc->Wait(), 0);
+    // The node heard every killed program's stream end, and took no stream twice.
+    node_->Say("quit");
+    node_->Wait();
+    int closed = 0;
+    for (const std::string& line : node_->lines) {
+        closed += line == "closed" ? 1 : 0;
+        EXPECT_EQ(line.rfind("refused", 0), std::string::npos) << line;
+    }
+    EXPECT_EQ(closed, 2 * 2 * static_cast<int>(std::size(cases)));
+    node_.reset();
 }
 
 // The transfer program opens the PC's fieldbus state and its TCP/IP channel
@@ -323,6 +389,16 @@ TEST_F(KelmnetTransfersInARowTest, AProgramKilledMidDownloadOnTheStateItOpenedHo
     unasked->Say("quit");
     EXPECT_EQ(unasked->Wait(), 0);
     StartNode();
+    // One node a PC: a second simulator on the state is refused, told which
+    // program serves the node.
+    auto second = StartNodeProgram({"--port", port, "--channel", "1"}, Library().segment.c_str());
+    EXPECT_EQ(second->Wait(), 1);
+    const std::string said = second->Errors();
+    EXPECT_NE(said.find("this PC's node is served by kelmnet_node_sim (process " + std::to_string(node_->pid()) +
+                        ") already"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("another program serves this PC's node already"), std::string::npos) << said;
     std::string why;
     pc->Say("download");
     ASSERT_TRUE(StreamOpened(*pc, &why)) << why;
