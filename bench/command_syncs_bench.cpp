@@ -1,14 +1,20 @@
 // The cost of the engineer's commands in the project at the size of the
 // largest panel model: each one's time, and how often it waits for the
 // disk, counted by wrapping the system's fsync and fdatasync: "syncs"
-// counts every call, on every thread (the syncs a command starts together
-// run on threads of their own), and "waits" the times the disk is waited
-// for, the syncs that run at once counting as one: a wait begins whenever
-// a sync starts while no other runs.
+// counts every call, on every thread, and "waits" the groups of syncs the
+// code issues together. A group runs its first sync on the thread that
+// issued it and the others on threads kept for them, and that thread waits
+// for all of them at once: the waits are the syncs the benchmark's own
+// thread makes, a figure of the code alone, whatever the scheduler does
+// with the threads.
 // Goals: at most 4 waits for each command but Save As, Extract and a large
-// import, Save As at most 4 waits whatever the project's size, an
-// interactive save under 20 ms, 10,000 writes in one command within 1.2
-// times their cost unsynced.
+// import, Save As at most 4 waits whatever the project's size, the opening
+// at most one wait of its own, an interactive save under 20 ms, 10,000
+// writes in one command within 1.2 times their cost unsynced.
+//
+// Each measured command is marked for a trace of the system's calls
+// (bench/trace_waits counts its syncs and waits from `strace -f`): a write
+// to /dev/null of "plv-bench command begins" and "plv-bench command ends".
 //
 // The same file builds against a tree without commands (records are then
 // stored one by one), so that the figures can be set side by side.
@@ -25,25 +31,27 @@
 #include <atomic>
 #include <cstdint>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 std::atomic<long> g_syncs{0};
 std::atomic<long> g_waits{0};
-// The syncs running now, on any thread.
-std::atomic<int> g_running{0};
+// The thread that runs the benchmarks: the one that starts the program.
+const std::thread::id g_benchThread = std::this_thread::get_id();
 
 template <class Sync>
 int Counted(Sync sync, int handle)
 {
     ++g_syncs;
-    if (g_running.fetch_add(1) == 0)
+    if (std::this_thread::get_id() == g_benchThread)
         ++g_waits;
-    const int result = sync(handle);
-    --g_running;
-    return result;
+    return sync(handle);
 }
 
 using SyncCall = int (*)(int);
@@ -69,34 +77,52 @@ extern "C" int fdatasync(int handle)
 
 namespace {
 
-struct Counts {
-    long syncs = g_syncs.load();
-    long waits = g_waits.load();
-};
-
-void Report(benchmark::State& state, const Counts& before)
+// Marks the trace: one write to /dev/null, which a trace shows with its
+// bytes.
+void MarkTrace(std::string_view what, std::string_view name)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["syncs"] = static_cast<double>(g_syncs.load() - before.syncs) / n;
-    state.counters["waits"] = static_cast<double>(g_waits.load() - before.waits) / n;
+    static const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const std::string text = "plv-bench command " + std::string(what) + " " + std::string(name) + "\n";
+    if (null >= 0 && ::write(null, text.data(), text.size()) < 0)
+        return;
 }
 
-// The syncs and waits of the timed parts only, when each iteration has an
-// untimed set-up that syncs too.
+// The syncs and waits of the measured commands, reported per iteration.
 struct Tally {
     long syncs = 0;
     long waits = 0;
-    void Add(const Counts& from)
-    {
-        syncs += g_syncs.load() - from.syncs;
-        waits += g_waits.load() - from.waits;
-    }
     void Report(benchmark::State& state) const
     {
         const double n = static_cast<double>(state.iterations());
         state.counters["syncs"] = static_cast<double>(syncs) / n;
         state.counters["waits"] = static_cast<double>(waits) / n;
     }
+};
+
+// One measured command of the benchmark named: its syncs and waits go to
+// the tally, and the trace is marked around it.
+class Measured {
+public:
+    Measured(Tally& tally, const char* benchmark) : tally_(tally), name_(benchmark)
+    {
+        MarkTrace("begins", name_);
+        syncs_ = g_syncs.load();
+        waits_ = g_waits.load();
+    }
+    ~Measured()
+    {
+        tally_.syncs += g_syncs.load() - syncs_;
+        tally_.waits += g_waits.load() - waits_;
+        MarkTrace("ends", name_);
+    }
+    Measured(const Measured&) = delete;
+    Measured& operator=(const Measured&) = delete;
+
+private:
+    Tally& tally_;
+    const char* name_;
+    long syncs_ = 0;
+    long waits_ = 0;
 };
 
 adatabase& FilledProject(const std::string& name)
@@ -130,12 +156,13 @@ void BM_TagSave(benchmark::State& state)
     BenchFolder folder;
     adatabase& db = FilledProject(NextName());
     std::uint8_t round = 0;
-    const Counts before;
+    Tally tally;
     for (auto _ : state) {
         const auto bytes = Bytes(60, ++round);
+        const Measured command(tally, __func__);
         benchmark::DoNotOptimize(db.PutRecord(kTableAnalogTags, 7, bytes.data(), 60));
     }
-    Report(state, before);
+    tally.Report(state);
     Closed(db);
 }
 BENCHMARK(BM_TagSave)->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -147,9 +174,10 @@ void BM_PageSaveWithCounts(benchmark::State& state)
     BenchFolder folder;
     adatabase& db = FilledProject(NextName());
     std::uint8_t round = 0;
-    const Counts before;
+    Tally tally;
     for (auto _ : state) {
         const auto bytes = Bytes(3000, ++round);
+        const Measured measured(tally, __func__);
         BenchCommand command(db);
         benchmark::DoNotOptimize(db.PutPage(3, bytes.data(), 3000));
         TIdCounter usage;
@@ -157,10 +185,71 @@ void BM_PageSaveWithCounts(benchmark::State& state)
         benchmark::DoNotOptimize(usage.Save(3));
         command.Finish();
     }
-    Report(state, before);
+    tally.Report(state);
     Closed(db);
 }
 BENCHMARK(BM_PageSaveWithCounts)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// A graphic page deleted with its recipe counts, as the page editor deletes
+// it. Between the deletes (untimed) it is stored again, and then another
+// small page, so that it never lies at the end of the file.
+void DeletePages(benchmark::State& state, adatabase& db, Tally& tally, const char* benchmark)
+{
+    const auto page = Bytes(420, 5);
+    const auto small = Bytes(20, 6);
+    const auto counts = Bytes(12, 9);
+    std::uint32_t after = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            BenchCommand command(db);
+            db.PutPage(3, page.data(), static_cast<std::uint16_t>(page.size()));
+            db.PutPage(++after, small.data(), static_cast<std::uint16_t>(small.size()));
+            db.PutCounterRecord(3, counts.data(), static_cast<std::uint16_t>(counts.size()));
+            command.Finish();
+        }
+        state.ResumeTiming();
+        const Measured measured(tally, benchmark);
+        BenchCommand command(db);
+        benchmark::DoNotOptimize(db.DeletePage(3));
+        benchmark::DoNotOptimize(db.DeleteCounterRecord(3));
+        command.Finish();
+    }
+    tally.Report(state);
+    Closed(db);
+}
+
+// In the largest project.
+void BM_PageDeleteWithCounts(benchmark::State& state)
+{
+    BenchFolder folder;
+    Tally tally;
+    DeletePages(state, FilledProject(NextName()), tally, __func__);
+}
+BENCHMARK(BM_PageDeleteWithCounts)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// In a project of a few small pages, whose page table the delete leaves
+// with more free room than records, to be compacted.
+void BM_PageDeleteFromFewPages(benchmark::State& state)
+{
+    BenchFolder folder;
+    adatabase& db = _QSglobals.NewDatabase();
+    const std::string name = NextName();
+    db.SetPanelType(14);
+    db.Create(name);
+    db.OpenProject(name);
+    {
+        BenchCommand command(db);
+        for (std::uint32_t n = 1; n <= 5; ++n) {
+            const auto page = Bytes(20, static_cast<std::uint8_t>(n));
+            db.PutPage(n, page.data(), static_cast<std::uint16_t>(page.size()));
+        }
+        command.Finish();
+    }
+    Tally tally;
+    DeletePages(state, db, tally, __func__);
+}
+BENCHMARK(BM_PageDeleteFromFewPages)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 // A message table saved with its texts, as the message table editor saves
 // it: the text pool and the table as one command.
@@ -169,9 +258,10 @@ void BM_MessageTableSave(benchmark::State& state)
     BenchFolder folder;
     adatabase& db = FilledProject(NextName());
     std::uint8_t round = 0;
-    const Counts before;
+    Tally tally;
     for (auto _ : state) {
         ++round;
+        const Measured measured(tally, __func__);
         BenchCommand command(db);
         pile pool;
         pool.Load();
@@ -189,7 +279,7 @@ void BM_MessageTableSave(benchmark::State& state)
         benchmark::DoNotOptimize(table.Save());
         command.Finish();
     }
-    Report(state, before);
+    tally.Report(state);
     Closed(db);
 }
 BENCHMARK(BM_MessageTableSave)->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -200,9 +290,10 @@ void BM_ProtocolChange(benchmark::State& state)
     BenchFolder folder;
     adatabase& db = FilledProject(NextName());
     std::uint8_t round = 0;
-    const Counts before;
+    Tally tally;
     for (auto _ : state) {
         ++round;
+        const Measured measured(tally, __func__);
         RecordJournal journal(db);
         for (std::uint32_t key = 1; key <= 200; key += 9)
             journal.Put(kTableAnalogTags, key, Bytes(48, static_cast<std::uint8_t>(round + key)));
@@ -211,34 +302,58 @@ void BM_ProtocolChange(benchmark::State& state)
         journal.Put(kTableSystem, 122, Bytes(74, round));
         benchmark::DoNotOptimize(journal.Commit());
     }
-    Report(state, before);
+    tally.Report(state);
     Closed(db);
 }
 BENCHMARK(BM_ProtocolChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// The message texts packed, as a transfer packs a large pool.
+// The message texts packed, as a transfer packs a large pool: the largest
+// project's 100 message tables of 20 rows rewritten with the pool.
 void BM_PackMessageTexts(benchmark::State& state)
 {
     BenchFolder folder;
-    adatabase& db = FilledProject(NextName());
+    // On the panel type a new project has, which opens (the largest
+    // model's own type does not).
+    adatabase& db = _QSglobals.NewDatabase();
+    const std::string name = NextName();
+    db.Create(name);
+    db.OpenProject(name);
+    FillWithRecords(db);
     Tally tally;
+    int round = 0;
     for (auto _ : state) {
-        // Texts no table uses, added untimed, for the packing to drop.
+        // Texts no table uses ahead of those they use, for the packing to
+        // drop and number every table's texts afresh: a pool that begins
+        // with them, the tables stored again with it (untimed).
         state.PauseTiming();
         {
+            ++round;
             BenchCommand command(db);
+            pile old;
+            old.Load();
             pile pool;
-            pool.Load();
             std::uint32_t text = 0;
             for (int n = 0; n < 200; ++n)
-                pool.Add("Unused " + std::to_string(n), text);
+                pool.Add("Unused " + std::to_string(round) + " " + std::to_string(n), text);
+            for (int n = 1; n <= 100; ++n) {
+                menv table(&old, n);
+                if (!table.Read(n))
+                    continue;
+                for (int row = 0; row < table.GetEntryCount(); ++row) {
+                    std::string words;
+                    old.GetName(static_cast<std::uint32_t>(table.GetEntryTextNumber(row)), words);
+                    pool.Add(words, text);
+                    table.SetEntryTextNumber(row, static_cast<std::int32_t>(text));
+                }
+                table.SetPile(&pool);
+                table.Save();
+            }
             pool.Store();
             command.Finish();
         }
-        const Counts from;
         state.ResumeTiming();
+        const Measured measured(tally, __func__);
         db.PackMessageTexts();
-        tally.Add(from);
     }
     tally.Report(state);
     Closed(db);
@@ -255,10 +370,9 @@ void BM_Delete(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         db.PutCommsBlock(5, bytes.data(), 22);
-        const Counts from;
         state.ResumeTiming();
+        const Measured measured(tally, __func__);
         benchmark::DoNotOptimize(db.DeleteCommsBlock(5));
-        tally.Add(from);
     }
     tally.Report(state);
     Closed(db);
@@ -277,16 +391,15 @@ void BM_TenThousandWritesInOneCommand(benchmark::State& state)
         const std::string name = NextName();
         db.Create(name);
         db.OpenProject(name);
-        const Counts from;
         state.ResumeTiming();
         {
+            const Measured measured(tally, __func__);
             BenchCommand command(db);
             for (std::uint32_t key = 1; key <= 10000; ++key)
                 db.PutRecord(kTableAnalogTags, key, bytes.data(), 40);
             command.Finish();
         }
         state.PauseTiming();
-        tally.Add(from);
         Closed(db);
         state.ResumeTiming();
     }
@@ -300,20 +413,44 @@ void BM_NewProject(benchmark::State& state)
     BenchFolder folder;
     Tally tally;
     for (auto _ : state) {
-        const Counts from;
         adatabase& db = _QSglobals.NewDatabase();
         const std::string name = NextName();
-        db.SetPanelType(14);
-        db.Create(name);
-        db.OpenProject(name);
+        {
+            const Measured measured(tally, __func__);
+            db.SetPanelType(14);
+            db.Create(name);
+            db.OpenProject(name);
+        }
         state.PauseTiming();
-        tally.Add(from);
         Closed(db);
         state.ResumeTiming();
     }
     tally.Report(state);
 }
 BENCHMARK(BM_NewProject)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The largest project opened (and closed again, untimed).
+void BM_OpenProject(benchmark::State& state)
+{
+    BenchFolder folder;
+    const std::string name = NextName();
+    Closed(FilledProject(name));
+    Tally tally;
+    for (auto _ : state) {
+        state.PauseTiming();
+        adatabase& db = _QSglobals.NewDatabase();
+        state.ResumeTiming();
+        {
+            const Measured measured(tally, __func__);
+            benchmark::DoNotOptimize(db.OpenProject(name));
+        }
+        state.PauseTiming();
+        Closed(db);
+        state.ResumeTiming();
+    }
+    tally.Report(state);
+}
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Save As of the largest project: the copy made and its files in place.
 void BM_SaveAs(benchmark::State& state)
@@ -329,11 +466,13 @@ void BM_SaveAs(benchmark::State& state)
         adatabase copy;
         copy.SetPanelType(14);
         copy.Create(NextName());
-        const Counts from;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(db.CopyFilesTo(copy));
+        {
+            const Measured measured(tally, __func__);
+            benchmark::DoNotOptimize(db.CopyFilesTo(copy));
+        }
         state.PauseTiming();
-        tally.Add(from);
+        Closed(db);
         state.ResumeTiming();
     }
     tally.Report(state);
@@ -362,10 +501,12 @@ void BM_ExtractIntoAProject(benchmark::State& state)
     BuildDownloadImage(file, adatabase::ProjectFolderFor(name), 14, limits);
     const std::string target = NextName();
     Closed(FilledProject(target));
-    const Counts before;
-    for (auto _ : state)
+    Tally tally;
+    for (auto _ : state) {
+        const Measured measured(tally, __func__);
         benchmark::DoNotOptimize(Extract<adatabase>(target, file));
-    Report(state, before);
+    }
+    tally.Report(state);
 }
 BENCHMARK(BM_ExtractIntoAProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 

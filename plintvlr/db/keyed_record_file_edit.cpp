@@ -482,9 +482,16 @@ int CommitBounded(DfEdit& edit, int handle, bool check, const DfEdit::Place& pla
     std::uint64_t live = 0, largest = 0;
     if (check && LiveAfter(edit, place, length, live, largest) != DF_OK)
         check = false;  // a damaged chain is not compacted
+    const bool compacts = check && !WithinBound(static_cast<std::uint64_t>(edit.SizeAfter()), live, largest);
+    // The compaction that follows moves blocks all over the file: the write
+    // guard hears of the whole file before the plan is written, so that a
+    // journal keeps its old bytes with one wait for the disk, not the
+    // plan's ranges with one and the rest of the file with another.
+    if (compacts && !PassesWriteGuard(handle, 0, static_cast<std::uint64_t>(edit.Size())))
+        return DF_WRITE_ERROR;
     if (int rc = edit.Commit())
         return rc;
-    if (check && !WithinBound(static_cast<std::uint64_t>(edit.SizeAfter()), live, largest))
+    if (compacts)
         DfShrink(handle);
     return DF_OK;
 }

@@ -108,7 +108,13 @@ void PackMessageTextPool(adatabase& db)
     // The tables and the pool are one command: stored all of them, or,
     // when a write is refused or a power failure stops it, none, so that
     // no table is left with text numbers of a pool that was not stored.
+    // It rewrites the message tables and the pool's system record: both
+    // are taken into the journal whole with its first change, so that the
+    // command waits for the disk once there, not at each table's file as
+    // its puts reach it.
     TableCommand command(db);
+    const int written[] = {kTableMessages, kTableSystem};
+    command.WillWrite(written);
     for (std::size_t i = 0; i < tables.size(); ++i) {
         if (db.PutMessage(static_cast<std::uint32_t>(tables[i].GetNumber()), records[i].data(),
                           static_cast<std::uint16_t>(records[i].size())) != DF_OK) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <random>
 
 namespace table_journal_detail {
@@ -39,6 +40,15 @@ std::array<std::uint8_t, kMarkChecked + 4> EncodeMarkSlot(const Mark& mark)
     PutLe64(slot.data() + 44, mark.written);
     PutLe32(slot.data() + kMarkChecked, Crc32(std::span(slot.data(), kMarkChecked)));
     return slot;
+}
+
+// The marks this process made, by project folder, with the opening number
+// each was made with: made by a new project's first command, which no
+// opening has used yet.
+std::map<std::string, std::uint64_t>& MadeHere()
+{
+    static std::map<std::string, std::uint64_t> made;
+    return made;
 }
 
 std::uint64_t RandomNumber()
@@ -148,6 +158,7 @@ bool MakeMark(const std::string& folder, Mark& mark)
     }
     FileClose(handle);
     mark.read = Mark::Read::Whole;
+    MadeHere()[folder] = mark.opening;
     return true;
 }
 
@@ -172,11 +183,22 @@ bool WriteEnded(const std::string& folder, Mark& mark, std::uint64_t ended)
 // folder goes onto the disk with it, so that an earlier opening's journal
 // whose removal the disk has not taken yet never stays beside a mark that
 // no longer names its opening.
+//
+// A mark this process made (a new project's), whose opening number no
+// opening has used yet, is this opening's already: the first opening of a
+// project just made takes it as it is, and waits for the disk no more.
 void MarkProject(const std::string& folder)
 {
     Mark mark = ReadMark(folder);
+    const auto made = MadeHere().find(folder);
+    const bool unused = made != MadeHere().end() && mark.read == Mark::Read::Whole && made->second == mark.opening;
+    if (made != MadeHere().end())
+        MadeHere().erase(made);
+    if (unused)
+        return;
     if (mark.read != Mark::Read::Whole) {
         MakeMark(folder, mark);
+        MadeHere().erase(folder);
         return;
     }
     mark.previous = mark.opening;

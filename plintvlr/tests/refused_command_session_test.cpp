@@ -5,7 +5,9 @@
 // project's folder holds the bytes it held before, the editors show what
 // they showed before, the project stays writable with no journal left, and
 // the command given again is stored, just as it is stored when nothing
-// refuses it.
+// refuses it. A delete in every editor on a disk full from its first write
+// on is refused in the project's one message, which says that the change
+// was not stored.
 
 #include "plintvlr/registrations.h"
 
@@ -111,7 +113,9 @@ void PrintTo(const CommandCase& c, std::ostream* os)
     *os << c.name;
 }
 
-enum class Fault { FullDisk, FailedSync };
+// A write that finds no room (the disk takes the writes after it), a sync
+// that fails, or a disk full from the command's first write on.
+enum class Fault { FullDisk, FailedSync, FullFromTheStart };
 
 // What the editors show, window by window: each shown window's text, and
 // the items and selection of each list.
@@ -361,8 +365,10 @@ public:
     {
         if (fault == Fault::FullDisk)
             FileFaults::FailWrite(n);
-        else
+        else if (fault == Fault::FailedSync)
             FileFaults::FailSync(n);
+        else
+            FileFaults::FailAllWritesFrom(n);
     }
 };
 
@@ -411,6 +417,11 @@ void PlacePushButton(RefusedCommandSession& test)
     SizeRectManager& model = test.Canvas().GetModel();
     model.GetElements().Add(std::make_unique<ButtonElem>(TRect(0, 160, 1280, 800)));
     model.SetModified();
+}
+
+void ShowPage1(RefusedCommandSession& test)
+{
+    ASSERT_EQ(test.PageEditor().GetCurrentPage(), 1);
 }
 
 void ShowPage2(RefusedCommandSession& test)
@@ -569,6 +580,7 @@ const std::vector<CommandCase> kCommands = {
     {"PageSave", PlaceRecipeTouch, SaveRecord},
     {"PageSaveWithPushButton", PlacePushButton, SaveRecord},
     {"PageDelete", ShowPage2, DeleteRecord, 1},
+    {"PageDeleteWithoutCounts", ShowPage1, DeleteRecord, 1},
     {"MessageTableSave", NewMessageTable, SaveMessageTable},
     {"MessageTableDelete", ShowAlarms, DeleteRecord},
     {"MessageTableCut", ShowAlarmsInBrowser, Cut},
@@ -644,12 +656,15 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
     ASSERT_NO_FATAL_FAILURE(startOver());
     ASSERT_EQ(Changed(DbaseBytes(), before), std::vector<std::string>{});
     const std::vector<std::string> shown = Shown();
-    const int faults = fault == Fault::FullDisk ? writes : syncs;
+    // A disk full from the first write on refuses the command at once.
+    const int faults = fault == Fault::FullDisk ? writes : fault == Fault::FailedSync ? syncs : 1;
     int refused = 0;
     for (int n = 1; n <= faults + 1; ++n) {
-        SCOPED_TRACE(n > faults ? std::string("nothing failing")
-                                : (fault == Fault::FullDisk ? "no room at write " : "a failed sync at sync ") +
-                                      std::to_string(n) + " of " + std::to_string(faults));
+        SCOPED_TRACE(n > faults                       ? std::string("nothing failing")
+                     : fault == Fault::FullFromTheStart ? std::string("no room from the first write on")
+                                                        : (fault == Fault::FullDisk ? "no room at write "
+                                                                                    : "a failed sync at sync ") +
+                                                              std::to_string(n) + " of " + std::to_string(faults));
         const std::size_t told = boxes.size() + static_cast<std::size_t>(c.questions);
         if (n <= faults)
             Arm(fault, n);
@@ -705,6 +720,12 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
         }
         EXPECT_NE(std::find(c.ownWords.begin(), c.ownWords.end(), own), c.ownWords.end())
             << ::testing::PrintToString(said);
+        if (fault == Fault::FullFromTheStart) {
+            // The journal, written before the table, is what fails.
+            EXPECT_EQ(said, std::vector<std::string>{"Could not Delete Record"});
+            const std::string& text = boxes[told].text;
+            EXPECT_EQ(text.rfind("The change was not stored", 0), 0u) << text;
+        }
         EXPECT_EQ(Changed(DbaseBytes(), before), std::vector<std::string>{});
         if (c.sameScreen) {
             EXPECT_EQ(Shown(), shown);
@@ -727,12 +748,27 @@ TEST_P(RefusedCommandSession, IsSaidOnceAndLeavesEveryProjectAsItWas)
     End();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, RefusedCommandSession,
-    ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::Values(Fault::FullDisk, Fault::FailedSync)),
-    [](const ::testing::TestParamInfo<std::tuple<CommandCase, Fault>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Fault::FullDisk ? "_FullDisk" : "_FailedSync");
-    });
+// Every command at each of its writes and syncs; the deletes (Cut in a
+// browser deletes too) on a disk full from the start as well.
+std::vector<std::tuple<CommandCase, Fault>> Cases()
+{
+    std::vector<std::tuple<CommandCase, Fault>> cases;
+    for (const CommandCase& c : kCommands) {
+        cases.emplace_back(c, Fault::FullDisk);
+        cases.emplace_back(c, Fault::FailedSync);
+        if (c.give == DeleteRecord || c.give == Cut)
+            cases.emplace_back(c, Fault::FullFromTheStart);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RefusedCommandSession, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<std::tuple<CommandCase, Fault>>& info) {
+                             const Fault fault = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) +
+                                    (fault == Fault::FullDisk     ? "_FullDisk"
+                                     : fault == Fault::FailedSync ? "_FailedSync"
+                                                                  : "_FullFromTheStart");
+                         });
 
 }  // namespace

@@ -733,10 +733,8 @@ TEST_F(TableJournalTest, AJournalNamingFilesOutOfItsFolderTouchesNothing)
 // same records.
 TEST_F(TableJournalTest, AJournalThatCannotBeEndedKeepsTheProjectFromBeingWritten)
 {
-    if (::geteuid() != 0) {
-        std::printf("Skipped: only root can give a folder and journal to another owner.\n");
-        return;
-    }
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder and journal to another owner";
     Project("STUCK");
     _QSglobals.NewDatabase();
     const Tables before = LeaveJournal("STUCK", &TableJournalTest::ProtocolChange);
