@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -751,9 +752,14 @@ TEST_F(WholeFolderTest, TheFoldersExchangeIsUsedWhereOfferedAndItsFallbackUndoes
         EXPECT_EQ(Records("TARGET"), now);
     }
 
-    // The exchange itself, where the file system offers it.
-    ASSERT_TRUE(MakeDir(program_ + "/a") && MakeDir(program_ + "/b"));
-    if (!FolderExchange(program_ + "/a", program_ + "/b"))
+    // The exchange itself, where the file system offers it (asked of the
+    // system, not of the layer under test).
+    ASSERT_TRUE(MakeDir(program_ + "/DBASE/a") && MakeDir(program_ + "/DBASE/b"));
+    const bool offered = ::renameat2(AT_FDCWD, (program_ + "/DBASE/a").c_str(), AT_FDCWD,
+                                     (program_ + "/DBASE/b").c_str(), RENAME_EXCHANGE) == 0;
+    RemoveDirTree(program_ + "/DBASE/a");
+    RemoveDirTree(program_ + "/DBASE/b");
+    if (!offered)
         GTEST_SKIP() << "this file system cannot exchange two folders' names";
     MakeProject("TARGET", 0x70);
     const int exchanges = FileFaults::ExchangesDone();
