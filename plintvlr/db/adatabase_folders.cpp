@@ -451,10 +451,8 @@ bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& 
             // takes it again, else nothing has it until the next start puts
             // the old one back, and the command is not done.
             back = false;
-            if (!FileRename(staging, target)) {
-                errno = error;
-                return false;
-            }
+            if (!FileRename(staging, target))
+                return Failed(problem, target, errno);
         }
         if (back) {
             SyncFolderNames(parent);
