@@ -104,6 +104,20 @@ void ObserveWrites(std::function<void(int handle)> beforeWrite)
 {
     g_faults.beforeWrite = std::move(beforeWrite);
 }
+void AnswerExchange(int error)
+{
+    g_faults.exchangeAnswer = error;
+}
+void FailRenameOnto(std::string_view name, int error, int nth)
+{
+    g_faults.failRenameOnto = ResolvePath(name);
+    g_faults.failRenameError = error;
+    g_faults.failRenameAt = nth;
+}
+int ExchangesDone()
+{
+    return g_faults.exchangesDone;
+}
 std::size_t FilesWithChangeCounts()
 {
     FileChanges& changes = TheFileChanges();

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -530,6 +531,11 @@ bool FileRename(std::string_view from, std::string_view to)
     if (!ChangeAllowed())
         return false;
     const std::string target = ResolvePath(to);
+    if (!g_faults.failRenameOnto.empty() && g_faults.failRenameOnto == target && --g_faults.failRenameAt == 0) {
+        g_faults.failRenameOnto.clear();
+        errno = g_faults.failRenameError;
+        return false;
+    }
     const std::optional<FileKey> replaced = LastNameOf(target);
     const bool renamed = ::rename(ResolvePath(from).c_str(), target.c_str()) == 0;
     CountChange();
@@ -613,7 +619,57 @@ bool RenameFolder(std::string_view from, std::string_view to, unsigned flags)
 
 bool FolderExchange(std::string_view a, std::string_view b)
 {
-    return RenameFolder(a, b, RENAME_EXCHANGE);
+    bool exchanged = false;
+    if (g_faults.exchangeAnswer) {
+        errno = g_faults.exchangeAnswer;
+    } else {
+        exchanged = RenameFolder(a, b, RENAME_EXCHANGE);
+        g_faults.exchangesDone += exchanged;
+    }
+    if (!exchanged && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP || errno == EXDEV))
+        errno = ENOTSUP;
+    return exchanged;
+}
+
+std::string MakeUniqueDir(std::string_view prefix)
+{
+    if (!ChangeAllowed())
+        return {};
+    std::string pattern = ResolvePath(prefix) + "XXXXXX";
+    const bool made = ::mkdtemp(pattern.data()) != nullptr;
+    CountChange();
+    if (!made)
+        return {};
+    ::chmod(pattern.c_str(), 0755);
+    return std::string(prefix) + pattern.substr(pattern.size() - 6);
+}
+
+EntryKind EntryKindOf(std::string_view name)
+{
+    struct stat st;
+    if (::lstat(ResolvePath(name).c_str(), &st) != 0)
+        return EntryKind::None;
+    return S_ISREG(st.st_mode)   ? EntryKind::File
+           : S_ISDIR(st.st_mode) ? EntryKind::Folder
+           : S_ISLNK(st.st_mode) ? EntryKind::Link
+                                 : EntryKind::Other;
+}
+
+bool CopyLink(std::string_view from, std::string_view to)
+{
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(ResolvePath(from).c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+        if (length >= 0)
+            errno = ENAMETOOLONG;
+        return false;
+    }
+    target.resize(static_cast<std::size_t>(length));
+    if (!ChangeAllowed())
+        return false;
+    const bool made = ::symlink(target.c_str(), ResolvePath(to).c_str()) == 0;
+    CountChange();
+    return made;
 }
 
 bool FolderRenameNew(std::string_view from, std::string_view to)

@@ -78,11 +78,23 @@ bool RemoveDirTree(std::string_view name);
 // Folders put in place in one step, for a command that replaces a folder
 // whole. FolderExchange swaps the names of two folders at once: at no
 // moment does either name name nothing. FolderRenameNew gives a folder a
-// name only when nothing has that name yet (EEXIST). False (errno says why:
-// EINVAL or ENOSYS where the file system or the system cannot do it in one
-// step) changes nothing.
+// name only when nothing has that name yet (EEXIST). False (errno says why)
+// changes nothing; FolderExchange answers ENOTSUP for every answer of the
+// system that means the file system or the system cannot exchange two
+// names at all (EINVAL, ENOSYS, EOPNOTSUPP, and EXDEV on an overlay file
+// system), so that a caller has one answer to take another way on.
 bool FolderExchange(std::string_view a, std::string_view b);
 bool FolderRenameNew(std::string_view from, std::string_view to);
+// A new, empty folder named `prefix` and six characters more, a name no
+// entry had; its name, empty when none could be made (errno says why).
+std::string MakeUniqueDir(std::string_view prefix);
+// What a name is, a link not followed: nothing, a file, a folder, a link
+// (to anything or to nothing), or anything else (a pipe, a device).
+enum class EntryKind { None, File, Folder, Link, Other };
+EntryKind EntryKindOf(std::string_view name);
+// Makes `to` a link with the same target as the link `from`, as written in
+// it (a relative target stays relative); nothing is read through it.
+bool CopyLink(std::string_view from, std::string_view to);
 // Names (not paths) of the entries of a folder that match a pattern with '*'
 // and '?' wildcards, compared without regard to case; sorted. One name per
 // entry the programs can open (file_names.h: a Latin-1-bytes entry that a
@@ -143,6 +155,14 @@ void CountChanges();
 int ChangesCounted();
 // Whether a KillAt fault has gone off.
 bool Killed();
+// From now on FolderExchange does not ask the system but fails as a file
+// system that answers `error` to an exchange would (0: asks it again).
+void AnswerExchange(int error);
+// The Nth renaming (FileRename) onto `name` from now fails with `error`,
+// and changes nothing; the others are done.
+void FailRenameOnto(std::string_view name, int error, int nth = 1);
+// The exchanges of two folders' names done since the last Reset.
+int ExchangesDone();
 // How many files the process keeps a change count of (file_state.h): one
 // for each file it changed that still has a name.
 std::size_t FilesWithChangeCounts();

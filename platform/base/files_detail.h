@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -43,6 +44,13 @@ struct FaultPlan {
     std::function<void(int)> beforeSync;
     std::function<void(std::string_view)> beforeDelete;
     std::function<void(int)> beforeWrite;
+    // Folder exchanges: the answer a test gives in the system's place, the
+    // exchanges done, and a renaming made to fail.
+    int exchangeAnswer = 0;
+    int exchangesDone = 0;
+    std::string failRenameOnto;
+    int failRenameError = 0;
+    int failRenameAt = 0;
 };
 extern FaultPlan g_faults;
 

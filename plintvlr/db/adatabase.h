@@ -285,8 +285,11 @@ public:
     // beside it when it was stopped (".X.new", ".X.old" in the "DBASE"
     // folder, or beside the one folder `only` names), and says what it did:
     // an old folder set aside goes back when its project's name is free, any
-    // other leftover is removed. A folder another copy of the program holds
-    // is left alone; `holdingTarget`: this caller holds the target's lock.
+    // other leftover is removed. Only a folder that carries the command's
+    // mark for that project is put right; any other folder under such a name
+    // is the engineer's and stays as it is. A folder another copy of the
+    // program holds is left alone; `holdingTarget`: this caller holds the
+    // target's lock.
     static void TidyLeftoverFolders(const std::string& only = {}, bool holdingTarget = false);
     int SaveProjectInfo();
     int ReadProjectInfo(std::string_view name, std::uint8_t* buffer);
@@ -304,7 +307,9 @@ public:
     // lacks are made empty; record 102 names the project after its folder.
     // The extractor's result (download_image.h); on any but 0 the project
     // is as it was.
-    static int ExtractImageInto(std::string_view name, const std::string& file);
+    // `problem` (when given) says why a step in the project's folder was
+    // refused, when kImageFileError did not come with a message already.
+    static int ExtractImageInto(std::string_view name, const std::string& file, std::string* problem = nullptr);
 
     // The folder a project of this name has: program folder + "/DBASE/" + name.
     static std::string ProjectFolderFor(std::string_view name);
@@ -347,18 +352,22 @@ private:
     bool PrepareFolder(std::string_view name, std::string& folder);
     // Puts a whole, synced copy of the source's project files in the
     // target folder's place (record 102 naming the project `name` and its
-    // type, when a name is given); false leaves the target as it was.
+    // type, when a name is given); false leaves the target as it was,
+    // `problem` (when given) saying why a step in the folders was refused.
     static bool CopyProjectFolder(const std::string& source, const std::string& target, std::string_view name = {},
-                                  int panelType = 0);
-    // A new, empty folder beside the target for what is to take its place,
-    // once what an earlier stop left there is put right; empty when it
-    // cannot be made.
-    static std::string StagingFolderFor(const std::string& target, bool holdingTarget = false);
-    // Syncs the staging folder's files and names, then puts it in the
-    // target's place in one step, syncs the parent's names and removes the
-    // folder it replaced; false (the staging folder removed) leaves the
-    // target as it was.
-    static bool PutFolderInPlace(const std::string& staging, const std::string& target);
+                                  int panelType = 0, std::string* problem = nullptr);
+    // A new folder beside the target for what is to take its place, once
+    // what an earlier stop left there is put right, holding only the mark
+    // of the command (a short name of it) for that project; empty when it
+    // cannot be made, `problem` (when given) saying why.
+    static std::string StagingFolderFor(const std::string& target, std::string_view command, bool holdingTarget = false,
+                                        std::string* problem = nullptr);
+    // Syncs the staging folder's files and names, marks the target (when
+    // there is one) as the folder it replaces, then puts the staging folder
+    // in the target's place in one step, syncs the parent's names and
+    // removes the folder it replaced; false (the staging folder removed)
+    // leaves the target as it was, `problem` saying why.
+    static bool PutFolderInPlace(const std::string& staging, const std::string& target, std::string* problem = nullptr);
     // Creates the table files the folder lacks; false at the first that fails.
     // `problem` (when given) says why one could not be made.
     static bool CreateTableFiles(const std::string& folder, std::string* problem = nullptr);

@@ -6,6 +6,9 @@
 // then removes what was replaced. A stop at any moment leaves the target
 // as it was or whole as made, and at most a leftover beside it, which the
 // next start (or the project list) clears away or puts back, and says so.
+// A leftover is known by the mark the command wrote into it before it
+// took a leftover's name, never by its name alone: a folder the engineer
+// (or a backup tool) keeps under such a name is not the program's.
 
 #include "plintvlr/db/adatabase.h"
 
@@ -27,7 +30,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +44,13 @@ namespace {
 
 constexpr std::string_view kNewSuffix = ".new";
 constexpr std::string_view kOldSuffix = ".old";
+// The name a staging folder has while it is begun, before it carries its
+// mark: ".X.new-" and six characters.
+constexpr std::string_view kBegunSuffix = ".new-";
+constexpr std::size_t kBegunUnique = 6;
+// The mark of a folder a command puts in a project's place, or sets aside.
+constexpr std::string_view kFolderMarkFile = "dtb-command.mark";
+constexpr std::string_view kFolderMarkHeading = "Plintorvaler folder command";
 
 std::string ParentFolder(const std::string& folder)
 {
@@ -55,17 +68,130 @@ std::string BesideFolder(const std::string& target, std::string_view suffix)
     return JoinPath(parent, "." + target.substr(parent.size() + 1) + std::string(suffix));
 }
 
+// Says why a step failed, once: the first failure is the cause.
+bool Failed(std::string* problem, const std::string& path, int error)
+{
+    if (!error)
+        error = EIO;
+    if (problem && problem->empty())
+        *problem = FileErrorText(path, error);
+    errno = error;
+    return false;
+}
+
+// What a command writes into a folder it makes or sets aside, before the
+// folder has a leftover's name: the command, the project whose place it is
+// about, whether the folder is the one made or the one replaced, and the
+// run of the command, which the two folders of one run share.
+struct FolderMark {
+    std::string command;
+    std::string project;
+    bool made = true;
+    std::string run;
+};
+
+std::string MarkText(const FolderMark& mark)
+{
+    return std::string(kFolderMarkHeading) + "\ncommand " + mark.command + "\nproject " + mark.project + "\nfolder " +
+           (mark.made ? "made" : "replaced") + "\nrun " + mark.run + "\n";
+}
+
+// The folder's mark; none when the folder carries none that is whole.
+std::optional<FolderMark> ReadMark(const std::string& folder)
+{
+    const std::string path = JoinPath(folder, kFolderMarkFile);
+    std::string text;
+    if (EntryKindOf(path) != EntryKind::File || FileSizeOf(path) > 512 || !ReadWholeFile(path, text))
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            return std::nullopt;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    const auto field = [&](std::size_t line, std::string_view key) -> std::optional<std::string> {
+        if (line >= lines.size() || !lines[line].starts_with(std::string(key) + " "))
+            return std::nullopt;
+        return lines[line].substr(key.size() + 1);
+    };
+    const auto command = field(1, "command");
+    const auto project = field(2, "project");
+    const auto role = field(3, "folder");
+    const auto run = field(4, "run");
+    if (lines.size() != 5 || lines[0] != kFolderMarkHeading || !command || !project || !role || !run ||
+        (*role != "made" && *role != "replaced") || run->empty())
+        return std::nullopt;
+    return FolderMark{*command, *project, *role == "made", *run};
+}
+
+bool SyncFolderNames(const std::string& folder);
+
+// Writes the mark and puts it onto the disk with the folder's names, so
+// that the folder carries it before it takes another name.
+bool WriteMark(const std::string& folder, const FolderMark& mark, std::string* problem)
+{
+    const std::string path = JoinPath(folder, kFolderMarkFile);
+    errno = 0;
+    if (!WriteWholeFile(path, MarkText(mark)))
+        return Failed(problem, path, errno);
+    const int handle = FileOpen(path, FileMode::ReadOnly);
+    const bool synced = handle >= 0 && FileSync(handle);
+    const int error = errno;
+    FileClose(handle);
+    if (!synced || !SyncFolderNames(folder))
+        return Failed(problem, path, synced ? errno : error);
+    return true;
+}
+
+// Takes the mark out of a folder whose command is over.
+void DropMark(const std::string& folder)
+{
+    const std::string path = JoinPath(folder, kFolderMarkFile);
+    if (EntryKindOf(path) == EntryKind::File)
+        FileDelete(path);
+}
+
+// Removes a marked folder, its mark last: a stop part way leaves it marked,
+// for the next start to remove the rest.
+bool RemoveMarkedFolder(const std::string& folder)
+{
+    bool removed = true;
+    for (const std::string& entry : ListDir(folder)) {
+        if (entry == kFolderMarkFile)
+            continue;
+        const std::string path = JoinPath(folder, entry);
+        removed = (EntryKindOf(path) == EntryKind::Folder ? RemoveDirTree(path) : FileDelete(path)) && removed;
+    }
+    return removed && RemoveDirTree(folder);
+}
+
+// A run of a command, told from every other.
+std::string NewRun()
+{
+    std::random_device random;
+    const std::uint64_t run = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(run));
+    return text;
+}
+
 // Opens every file and folder of the tree for one sync, each folder after
-// its entries. False when one could not be opened.
+// its entries; a link is not followed (its name is the folder's). False
+// when one could not be opened.
 bool OpenTree(const std::string& folder, std::vector<int>& handles)
 {
     bool opened = true;
     for (const std::string& entry : ListDir(folder)) {
         const std::string path = JoinPath(folder, entry);
-        if (DirExists(path)) {
+        const EntryKind kind = EntryKindOf(path);
+        if (kind == EntryKind::Folder) {
             opened = OpenTree(path, handles) && opened;
             continue;
         }
+        if (kind != EntryKind::File)
+            continue;
         const int handle = FileOpen(path, FileMode::ReadOnly);
         opened = opened && handle >= 0;
         if (handle >= 0)
@@ -103,8 +229,12 @@ bool SyncFolderNames(const std::string& folder)
 }
 
 // Copies the folder's entries byte for byte, folders with all they hold,
-// but for those `skip` names.
-bool CopyEntries(const std::string& from, const std::string& to, const std::function<bool(const std::string&)>& skip)
+// but for those `skip` names. A link is copied as a link, never followed:
+// nothing outside the folder is read into the copy, and a link to a folder
+// that holds it leads nowhere. Anything else but files and folders (a pipe,
+// a device) is refused, `problem` saying which.
+bool CopyEntries(const std::string& from, const std::string& to, const std::function<bool(const std::string&)>& skip,
+                 std::string* problem)
 {
     for (const std::string& entry : ListDir(from)) {
         if (skip && skip(entry))
@@ -112,10 +242,29 @@ bool CopyEntries(const std::string& from, const std::string& to, const std::func
         const std::string source = JoinPath(from, entry);
         const std::string target = JoinPath(to, entry);
         std::string bytes;
-        const bool copied = DirExists(source) ? MakeDir(target) && CopyEntries(source, target, nullptr)
-                                              : ReadWholeFile(source, bytes) && WriteWholeFile(target, bytes);
-        if (!copied)
-            return false;
+        errno = 0;
+        switch (EntryKindOf(source)) {
+        case EntryKind::Folder:
+            if (!MakeDir(target))
+                return Failed(problem, target, errno);
+            if (!CopyEntries(source, target, nullptr, problem))
+                return false;
+            break;
+        case EntryKind::File:
+            if (!ReadWholeFile(source, bytes))
+                return Failed(problem, source, errno);
+            if (!WriteWholeFile(target, bytes))
+                return Failed(problem, target, errno);
+            break;
+        case EntryKind::Link:
+            if (!CopyLink(source, target))
+                return Failed(problem, source, errno);
+            break;
+        case EntryKind::Other:
+            return Failed(problem, source, ENOTSUP);
+        case EntryKind::None:
+            return Failed(problem, source, ENOENT);
+        }
     }
     return true;
 }
@@ -133,7 +282,7 @@ bool SameName(std::string_view a, std::string_view b)
 // other file of the project stays as it is.
 bool OwnedByExtraction(const std::string& entry)
 {
-    if (SameName(entry, kTableJournalFile))
+    if (SameName(entry, kTableJournalFile) || SameName(entry, kFolderMarkFile))
         return true;
     for (int table = 1; table <= 15; ++table)
         if (SameName(entry, TableFileName(table)))
@@ -196,43 +345,86 @@ private:
 
 }  // namespace
 
-std::string adatabase::StagingFolderFor(const std::string& target, bool holdingTarget)
+std::string adatabase::StagingFolderFor(const std::string& target, std::string_view command, bool holdingTarget,
+                                        std::string* problem)
 {
     // What an earlier stop left beside the target is put right first: an
     // old folder set aside may be the only copy of the project.
     TidyLeftoverFolders(target, holdingTarget);
     const std::string staging = BesideFolder(target, kNewSuffix);
-    if (DirExists(staging))
+    if (EntryKindOf(staging) != EntryKind::None) {
+        // Not the program's, or not put right: it stays as it is.
+        Failed(problem, staging, EEXIST);
         return {};
-    return MakeDir(staging) ? staging : std::string();
+    }
+    // Begun under a name of its own and marked before it takes the name
+    // the next start looks at, so that a folder under that name without
+    // the mark is never taken for one of the program's.
+    errno = 0;
+    const std::string begun = MakeUniqueDir(staging + "-");
+    if (begun.empty()) {
+        Failed(problem, staging, errno);
+        return {};
+    }
+    const std::string parent = ParentFolder(target);
+    const FolderMark mark{std::string(command), target.substr(parent.size() + 1), true, NewRun()};
+    errno = 0;
+    if (!WriteMark(begun, mark, problem) || !FolderRenameNew(begun, staging)) {
+        Failed(problem, staging, errno);
+        RemoveMarkedFolder(begun);
+        return {};
+    }
+    return staging;
 }
 
-bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& target)
+bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& target, std::string* problem)
 {
+    const auto giveUp = [&](const std::string& path, int error) {
+        RemoveMarkedFolder(staging);
+        return Failed(problem, path, error);
+    };
     // Every file of the new folder and its names reach the disk before it
     // takes the target's place: a full disk or a power failure leaves the
     // target as it was, or the whole new folder.
-    if (!SyncTree(staging)) {
-        const int error = errno;
-        RemoveDirTree(staging);
-        errno = error;
-        return false;
-    }
+    errno = 0;
+    if (!SyncTree(staging))
+        return giveUp(staging, errno);
     // One step: a new name is taken only when nothing has it; a folder
     // there is exchanged with the new one, so that the name never names
     // nothing and the old folder is kept, under the staging name, until the
     // new one is in place on the disk.
-    const bool replacing = DirExists(target);
+    const bool replacing = EntryKindOf(target) != EntryKind::None;
+    if (replacing) {
+        // The folder replaced carries the command's mark too before it
+        // takes a leftover's name, so that the next start knows it.
+        std::optional<FolderMark> mark = ReadMark(staging);
+        if (!mark)
+            return giveUp(JoinPath(staging, kFolderMarkFile), EIO);
+        mark->made = false;
+        if (!WriteMark(target, *mark, problem)) {
+            const int error = errno;
+            DropMark(target);
+            return giveUp(target, error);
+        }
+    }
     // Where the file system cannot exchange two names, the old folder is
     // set aside first (".X.old", put back by the next start when the new
     // one never took its name).
     std::string old = replacing ? staging : std::string();
+    std::string refused = target;
     errno = 0;
     bool placed = replacing ? FolderExchange(staging, target) : FolderRenameNew(staging, target);
-    if (!placed && replacing && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+    if (!placed && replacing && errno == ENOTSUP) {
         old = BesideFolder(target, kOldSuffix);
-        placed = !DirExists(old) && FileRename(target, old);
+        if (EntryKindOf(old) != EntryKind::None) {
+            refused = old;
+            errno = EEXIST;
+        } else {
+            placed = FileRename(target, old);
+        }
         if (placed && !FileRename(staging, target)) {
+            // The new folder could not take the name: the old one takes it
+            // back, and the command is not done.
             const int error = errno;
             FileRename(old, target);
             errno = error;
@@ -240,10 +432,10 @@ bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& 
         }
     }
     if (!placed) {
-        const int error = errno ? errno : EIO;
-        RemoveDirTree(staging);
-        errno = error;
-        return false;
+        const int error = errno;
+        if (replacing)
+            DropMark(target);
+        return giveUp(refused, error);
     }
     const std::string parent = ParentFolder(target);
     if (!SyncFolderNames(parent)) {
@@ -251,29 +443,40 @@ bool adatabase::PutFolderInPlace(const std::string& staging, const std::string& 
         // goes back in place, so that nothing is answered done that a power
         // failure could still take back.
         const int error = errno;
-        const bool back = !replacing        ? FolderRenameNew(target, staging)
-                          : old == staging ? FolderExchange(staging, target)
-                                           : FileRename(target, staging) && FileRename(old, target);
+        bool back = !replacing        ? FolderRenameNew(target, staging)
+                    : old == staging ? FolderExchange(staging, target)
+                                     : FileRename(target, staging);
+        if (back && replacing && old != staging && !FileRename(old, target)) {
+            // The old folder could not take its name back: the new one
+            // takes it again, else nothing has it until the next start puts
+            // the old one back, and the command is not done.
+            back = false;
+            if (!FileRename(staging, target))
+                return Failed(problem, target, errno);
+        }
         if (back) {
             SyncFolderNames(parent);
-            RemoveDirTree(staging);
-            errno = error;
-            return false;
+            if (replacing)
+                DropMark(target);
+            return giveUp(parent, error);
         }
         // Neither way on the disk for sure: the old folder stays beside
         // the new one for the next start to clear away.
         return true;
     }
+    // The mark goes last: a stop before leaves what was replaced marked
+    // beside the project that carries the same run's mark.
     if (replacing)
-        RemoveDirTree(old);
+        RemoveMarkedFolder(old);
+    DropMark(target);
     return true;
 }
 
 bool adatabase::CopyProjectFolder(const std::string& source, const std::string& target, std::string_view name,
-                                  int panelType)
+                                  int panelType, std::string* problem)
 {
     HeldLock lock;
-    const std::string staging = StagingFolderFor(target);
+    const std::string staging = StagingFolderFor(target, "save-as", false, problem);
     if (staging.empty())
         return false;
     lock.Take(staging);
@@ -295,11 +498,11 @@ bool adatabase::CopyProjectFolder(const std::string& source, const std::string& 
         copied = NameProjectInFolder(staging, name, panelType);
     if (!copied) {
         const int error = errno;
-        RemoveDirTree(staging);
+        RemoveMarkedFolder(staging);
         errno = error;
         return false;
     }
-    return PutFolderInPlace(staging, target);
+    return PutFolderInPlace(staging, target, problem);
 }
 
 int adatabase::CopyFilesTo(adatabase& other)
@@ -335,9 +538,10 @@ int adatabase::SaveCopyAs(std::string_view name, int panelType)
         return 0;
     }
     errno = 0;
-    if (CopyProjectFolder(source, target, name, panelType))
+    if (CopyProjectFolder(source, target, name, panelType, &openProblem_))
         return 1;
-    openProblem_ = FileErrorText(target, errno ? errno : EIO);
+    if (openProblem_.empty())
+        openProblem_ = FileErrorText(target, errno ? errno : EIO);
     return 0;
 }
 
@@ -350,14 +554,14 @@ std::string adatabase::HalfChangeJournal() const
     return found.found == Found::None || found.found == Found::Ended ? std::string() : found.path;
 }
 
-int adatabase::ExtractImageInto(std::string_view name, const std::string& file)
+int adatabase::ExtractImageInto(std::string_view name, const std::string& file, std::string* problem)
 {
     const std::string folder = ProjectFolderFor(name);
     HeldLock lock(folder, true);
     if (lock.HeldElsewhere())
         return kImageFileError;
     HeldLock stagingLock;
-    const std::string staging = StagingFolderFor(folder, true);
+    const std::string staging = StagingFolderFor(folder, "open-dtb", true, problem);
     int result = staging.empty() ? kImageFileError : DF_OK;
     if (result == DF_OK)
         stagingLock.Take(staging);
@@ -365,20 +569,26 @@ int adatabase::ExtractImageInto(std::string_view name, const std::string& file)
     // comes along as it is (the bitmap names, the counter file, the mark,
     // reports the engineer keeps there, journals kept aside); the journal
     // does not: it was written for the tables being replaced.
-    if (result == DF_OK && DirExists(folder) && !CopyEntries(folder, staging, OwnedByExtraction))
+    if (result == DF_OK && DirExists(folder) && !CopyEntries(folder, staging, OwnedByExtraction, problem))
         result = kImageFileError;
-    if (result == DF_OK)
+    if (result == DF_OK) {
+        errno = 0;
         result = ExtractDownloadImage(staging, file, true);
-    if (result == DF_OK && !CreateTableFiles(staging))
-        result = kImageFileError;
-    // The file names the project it was made from: the project is the
-    // destination now, named so before it takes the folder's place.
-    if (result == DF_OK && !NameProjectInFolder(staging, name))
-        result = kImageFileError;
-    if (result == DF_OK && !PutFolderInPlace(staging, folder))
+        if (result == DF_OK && !CreateTableFiles(staging))
+            result = kImageFileError;
+        // The file names the project it was made from: the project is the
+        // destination now, named so before it takes the folder's place.
+        if (result == DF_OK && !NameProjectInFolder(staging, name))
+            result = kImageFileError;
+        // A table the new folder could not take: the system's word for it
+        // (what is wrong with the file itself the caller says).
+        if (result != DF_OK && result != kImageSourceError && result != kImageTooOld && result != kImageDamaged)
+            Failed(problem, folder, errno);
+    }
+    if (result == DF_OK && !PutFolderInPlace(staging, folder, problem))
         result = kImageFileError;
     if (result != DF_OK && !staging.empty())
-        RemoveDirTree(staging);
+        RemoveMarkedFolder(staging);
     return result;
 }
 
@@ -386,42 +596,80 @@ void adatabase::TidyLeftoverFolders(const std::string& only, bool holdingTarget)
 {
     const std::string dbase = only.empty() ? JoinPath(_QSglobals.GetProgramDirectory(), "DBASE") : ParentFolder(only);
     std::vector<std::string> said;
+    // The project a leftover's name is about, when it is one (beside the
+    // one folder `only` names, when given).
+    const auto projectOf = [&](const std::string& entry, std::size_t tail) -> std::string {
+        const std::string name = entry.substr(1, entry.size() - 1 - tail);
+        if (!IsValidProjectName(name) || (!only.empty() && !SameName(name, only.substr(dbase.size() + 1))))
+            return {};
+        return name;
+    };
+    const auto tell = [&](bool done, int text, const std::string& name, const std::string& leftover, int error) {
+        said.push_back(done ? Format(text, name, leftover)
+                            : Format(kStrLeftoverNotTidied, name, leftover, FileErrorText(leftover, error ? error : EIO)));
+    };
+    // A folder begun and stopped before it took a leftover's name: it holds
+    // nothing but, at most, its mark, whole or not.
+    const std::string begunPattern = ".*" + std::string(kBegunSuffix) + std::string(kBegunUnique, '?');
+    for (const std::string& entry : ListDir(dbase, begunPattern)) {
+        const std::string name = projectOf(entry, kBegunSuffix.size() + kBegunUnique);
+        const std::string begun = JoinPath(dbase, entry);
+        if (name.empty() || EntryKindOf(begun) != EntryKind::Folder)
+            continue;
+        const std::vector<std::string> held = ListDir(begun);
+        if (held.size() > 1 || (held.size() == 1 && (held[0] != kFolderMarkFile ||
+                                                     EntryKindOf(JoinPath(begun, held[0])) != EntryKind::File)))
+            continue;
+        const HeldLock begunLock(begun);
+        if (begunLock.HeldElsewhere())
+            continue;
+        errno = 0;
+        tell(RemoveMarkedFolder(begun), kStrLeftoverBegunRemoved, name, begun, errno);
+    }
     // Old folders set aside first: one may be the only copy of its project,
     // and its name is free again only once it is back.
     for (std::string_view suffix : {kOldSuffix, kNewSuffix}) {
         for (const std::string& entry : ListDir(dbase, ".*" + std::string(suffix))) {
-            const std::string name = entry.substr(1, entry.size() - 1 - suffix.size());
-            const std::string target = JoinPath(dbase, name);
-            if (!IsValidProjectName(name) || (!only.empty() && !SameName(name, only.substr(dbase.size() + 1))))
-                continue;
+            const std::string name = projectOf(entry, suffix.size());
             const std::string leftover = JoinPath(dbase, entry);
-            if (!DirExists(leftover))
+            if (name.empty() || EntryKindOf(leftover) != EntryKind::Folder)
+                continue;
+            // Only what a command marked as its own, for this project.
+            const std::optional<FolderMark> mark = ReadMark(leftover);
+            if (!mark || !SameName(mark->project, name))
+                continue;
+            const std::string target = JoinPath(dbase, name);
+            const bool targetThere = EntryKindOf(target) != EntryKind::None;
+            // The project under the name is the one the same run made: what
+            // it replaced goes, and a folder it made is a copy of it.
+            const std::optional<FolderMark> targetMark = targetThere ? ReadMark(target) : std::nullopt;
+            const bool targetMadeByRun = targetMark && targetMark->made && targetMark->run == mark->run;
+            // A folder replaced beside a project the run did not make is
+            // not put right: the engineer's project has the name.
+            if (mark->made ? targetMadeByRun : targetThere && !targetMadeByRun)
                 continue;
             // A command another copy of the program is running holds these.
             const HeldLock leftoverLock(leftover);
-            const bool targetThere = DirExists(target);
             const HeldLock targetLock = targetThere && !holdingTarget ? HeldLock(target) : HeldLock();
             if (leftoverLock.HeldElsewhere() || targetLock.HeldElsewhere())
                 continue;
             errno = 0;
-            bool done = false;
-            int text = kStrLeftoverRemoved;
-            if (!targetThere && suffix == kOldSuffix) {
+            if (!mark->made && !targetThere) {
                 // The project's folder was set aside and the new one never
                 // took its name: it goes back.
-                done = FolderRenameNew(leftover, target) && SyncFolderNames(dbase);
-                text = kStrLeftoverPutBack;
-            } else {
-                // Beside a whole project (as before the command or as it
-                // made it) a leftover is what the command replaced or had
-                // not put in place yet; without one, a copy that never took
-                // its name, whose source is still there.
-                done = RemoveDirTree(leftover);
-                text = targetThere ? kStrLeftoverRemoved : kStrLeftoverCopyRemoved;
+                const bool done = FolderRenameNew(leftover, target) && SyncFolderNames(dbase);
+                if (done)
+                    DropMark(target);
+                tell(done, kStrLeftoverPutBack, name, leftover, errno);
+                continue;
             }
-            const int error = errno ? errno : EIO;
-            said.push_back(done ? Format(text, name, leftover)
-                                : Format(kStrLeftoverNotTidied, name, leftover, FileErrorText(leftover, error)));
+            // Beside the project as the command made it, what the command
+            // replaced; beside the project as before it (or none), a folder
+            // that never took its name, whose source is still there.
+            const bool done = RemoveMarkedFolder(leftover);
+            if (done && targetMark && targetMark->run == mark->run)
+                DropMark(target);
+            tell(done, targetThere ? kStrLeftoverRemoved : kStrLeftoverCopyRemoved, name, leftover, errno);
         }
     }
     if (!said.empty()) {

@@ -655,6 +655,11 @@ void extractdbDlg::CmOk()
     if (!CheckTypedName(*this, name))
         return;
     adatabase& db = Database();
+    // The open project is refused before anything is asked about it.
+    if (db.IsOpen() && ::strcasecmp(name.c_str(), db.GetName().c_str()) == 0) {
+        Tell(*this, Str(kStrDestinationIsOpen), kStrApplicationMessage, MB_ICONEXCLAMATION);
+        return;
+    }
     const std::string destination = adatabase::ProjectFolderFor(name);
     const bool destinationExisted = DirExists(destination);
     const std::vector<std::string> held = destinationExisted ? ListDir(destination) : std::vector<std::string>();
@@ -679,11 +684,6 @@ void extractdbDlg::CmOk()
         if (created)
             RemoveWhatWasMade(destination, destinationExisted, held);
     };
-    if (db.IsOpen() && ::strcasecmp(name.c_str(), db.GetName().c_str()) == 0) {
-        removeMade();
-        Tell(*this, Str(kStrDestinationIsOpen), kStrApplicationMessage, MB_ICONEXCLAMATION);
-        return;
-    }
     if (!LeaveOpenProject()) {
         removeMade();
         return;
@@ -691,8 +691,9 @@ void extractdbDlg::CmOk()
     TWaitCursor wait;
     // A folder or an unreadable file is no panel database file either.
     const std::string file = ResolveProgramPath(ToPosixPath(source));
+    std::string problem;
     const int result = FileExists(file) && !DirExists(file) && ::access(ResolvePath(file).c_str(), R_OK) == 0
-                           ? adatabase::ExtractImageInto(name, file)
+                           ? adatabase::ExtractImageInto(name, file, &problem)
                            : kImageSourceError;
     _QSglobals.SetProjectDirectory(projectFolder);
     // A project made for an extraction that did not come about goes again.
@@ -705,8 +706,10 @@ void extractdbDlg::CmOk()
         return;
     }
     if (result != 0) {
-        // The destination is as it was; the open project stays.
-        Tell(*this, Format(kStrExtractFailed, name, result), kStrApplicationMessage, MB_ICONEXCLAMATION);
+        // The destination is as it was; the open project stays. A project
+        // another program holds was said by the lock already.
+        if (!problem.empty())
+            Tell(*this, Format(kStrExtractFailed, name) + "\n" + problem, kStrApplicationMessage, MB_ICONEXCLAMATION);
         CloseWindow(IDOK);
         return;
     }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -147,6 +148,50 @@ protected:
         }
         fs::remove_all(pristine);
         fs::remove_all(synced);
+    }
+
+    // The mark a command writes into the folder it makes ("made") or the
+    // one it replaces ("replaced"), one run's two folders sharing `run`.
+    static void Mark(const std::string& folder, const std::string& project, const char* role,
+                     const std::string& run = "5e1f00d2c0ffee01")
+    {
+        ASSERT_TRUE(WriteWholeFile(folder + "/dtb-command.mark", "Plintorvaler folder command\ncommand open-dtb\nproject " +
+                                                                     project + "\nfolder " + role + "\nrun " + run + "\n"));
+    }
+
+    // Every entry under the folder, links not followed: a file's bytes, a
+    // folder's mark, a link's target; only those under a hidden name when
+    // `hiddenOnly`.
+    static std::map<std::string, std::string> TreeOf(const std::string& folder, bool hiddenOnly = false)
+    {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> all;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            const std::string path = entry.path().string().substr(folder.size() + 1);
+            if (hiddenOnly && path[0] != '.')
+                continue;
+            if (entry.is_symlink())
+                all[path] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_directory())
+                all[path] = "(folder)";
+            else
+                EXPECT_TRUE(ReadWholeFile(entry.path().string(), all[path]));
+        }
+        return all;
+    }
+
+    // The same entries with the same contents; the paths that differ said.
+    static void ExpectSameTree(const std::map<std::string, std::string>& found,
+                               const std::map<std::string, std::string>& wanted)
+    {
+        std::string differ;
+        for (const auto& [path, bytes] : wanted)
+            if (!found.contains(path) || found.at(path) != bytes)
+                differ += " " + path;
+        for (const auto& entry : found)
+            if (!wanted.contains(entry.first))
+                differ += " +" + entry.first;
+        EXPECT_EQ(differ, "");
     }
 
     void ExpectAllSynced(const std::string& name)
@@ -501,25 +546,43 @@ TEST_F(WholeFolderTest, TheNextStartPutsBackOrClearsAwayWhatAStoppedCommandLeft)
     const Tables made = Records("NEW");
     const std::string dbase = program_ + "/DBASE";
     namespace fs = std::filesystem;
+    struct Folder {
+        std::string name;
+        const char* from;  // which project's files
+        const char* mark;  // the command's mark in it, none when empty
+    };
     const struct {
         const char* what;
-        std::vector<std::pair<std::string, const char*>> folders;  // name, which project's files
+        std::vector<Folder> folders;
         bool targetIsOld;  // else the new one, or none when "P" is not among them
         const char* said;
     } cases[] = {
-        {"the old folder aside, the new one never in place", {{".P.old", "OLD"}, {".P.new", "NEW"}}, true, "put back"},
-        {"the old folder aside alone", {{".P.old", "OLD"}}, true, "put back"},
-        {"the new one in place, the old aside", {{"P", "NEW"}, {".P.old", "OLD"}}, false, "was removed"},
-        {"exchanged, the old not yet removed", {{"P", "NEW"}, {".P.new", "OLD"}}, false, "was removed"},
-        {"not yet exchanged", {{"P", "OLD"}, {".P.new", "NEW"}}, true, "was removed"},
-        {"a copy that never took its name", {{".P.new", "NEW"}}, false, "no project has that name"},
+        {"the old folder aside, the new one never in place",
+         {{".P.old", "OLD", "replaced"}, {".P.new", "NEW", "made"}}, true, "put back"},
+        {"the old folder aside alone", {{".P.old", "OLD", "replaced"}}, true, "put back"},
+        {"the new one in place, the old aside", {{"P", "NEW", "made"}, {".P.old", "OLD", "replaced"}}, false,
+         "was removed"},
+        {"exchanged, the old not yet removed", {{"P", "NEW", "made"}, {".P.new", "OLD", "replaced"}}, false,
+         "was removed"},
+        {"not yet exchanged", {{"P", "OLD", "replaced"}, {".P.new", "NEW", "made"}}, true, "was removed"},
+        {"not yet marked as replaced", {{"P", "OLD", ""}, {".P.new", "NEW", "made"}}, true, "was removed"},
+        {"a copy that never took its name", {{".P.new", "NEW", "made"}}, false, "no project has that name"},
+        {"begun, not yet marked", {{".P.new-a1B2c3", nullptr, ""}}, false, "held nothing of a project"},
+        {"begun and marked", {{".P.new-a1B2c3", nullptr, "made"}}, false, "held nothing of a project"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const auto& [name, from] : c.folders)
-            fs::copy(ProjectPath(from), dbase + "/" + name, fs::copy_options::recursive);
-        const bool named = std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) { return f.first == "P"; }) ||
-                           std::any_of(c.folders.begin(), c.folders.end(), [](const auto& f) { return f.first == ".P.old"; });
+        for (const Folder& folder : c.folders) {
+            const std::string path = dbase + "/" + folder.name;
+            if (folder.from)
+                fs::copy(ProjectPath(folder.from), path, fs::copy_options::recursive);
+            else
+                fs::create_directory(path);
+            if (*folder.mark)
+                Mark(path, "P", folder.mark);
+        }
+        const bool named = std::any_of(c.folders.begin(), c.folders.end(), [](const Folder& f) { return f.name == "P"; }) ||
+                           std::any_of(c.folders.begin(), c.folders.end(), [](const Folder& f) { return f.name == ".P.old"; });
         HeardAnswers answers;
         adatabase::TidyLeftoverFolders();
         ASSERT_EQ(answers.Heard().size(), 1u);
@@ -527,12 +590,15 @@ TEST_F(WholeFolderTest, TheNextStartPutsBackOrClearsAwayWhatAStoppedCommandLeft)
         ExpectOnlyProjects(named ? std::vector<std::string>{"NEW", "OLD", "P"} : std::vector<std::string>{"NEW", "OLD"});
         if (named) {
             EXPECT_EQ(Records("P"), c.targetIsOld ? old : made);
+            // The project keeps no mark of a command that is over.
+            EXPECT_FALSE(fs::exists(dbase + "/P/dtb-command.mark"));
         }
         RemoveDirTree(dbase + "/P");
     }
     {
         // A command another copy of the program runs holds its folders.
         fs::copy(ProjectPath("NEW"), dbase + "/.P.new", fs::copy_options::recursive);
+        Mark(dbase + "/.P.new", "P", "made");
         const int held = ::open((dbase + "/.P.new").c_str(), O_RDONLY | O_DIRECTORY);
         ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
         HeardAnswers answers;
@@ -541,6 +607,227 @@ TEST_F(WholeFolderTest, TheNextStartPutsBackOrClearsAwayWhatAStoppedCommandLeft)
         EXPECT_TRUE(DirExists(dbase + "/.P.new"));
         ::close(held);
     }
+}
+
+// Folders the engineer (or a backup or sync tool) keeps under a leftover's
+// name are theirs: the start, the project list and a command's look beside
+// its project leave every one as it is and say nothing, whether or not the
+// project is there, a file in a folder's place, a whole project inside, a
+// mark of another project or none whole. A command whose new folder would
+// take such a name is refused with the word of which one is in the way.
+TEST_F(WholeFolderTest, FoldersOfTheEngineersOwnUnderALeftoversNameAreLeftAsTheyAre)
+{
+    namespace fs = std::filesystem;
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("PUMP", 0x30);
+    MakeProject("OTHER", 0x50);
+    const std::string dbase = program_ + "/DBASE";
+    const auto own = [](const std::string& folder, const std::string& name) {
+        ASSERT_TRUE(MakeDir(folder));
+        ASSERT_TRUE(WriteWholeFile(folder + "/" + name, "the engineer's " + name));
+    };
+    own(dbase + "/.PUMP.old", "notes.txt");
+    own(dbase + "/.PUMP.new", "keep.txt");
+    own(dbase + "/.TANK.old", "notes.txt");
+    own(dbase + "/.TANK.new", "keep.txt");
+    own(dbase + "/.PUMP.new-abcdef", "keep.txt");
+    ASSERT_TRUE(WriteWholeFile(dbase + "/.VALVE.old", "a file"));
+    ASSERT_TRUE(WriteWholeFile(dbase + "/.OTHER.new", "a file"));
+    fs::copy(ProjectPath("OTHER"), dbase + "/.Q.new", fs::copy_options::recursive);
+    fs::copy(ProjectPath("PUMP"), dbase + "/.Q.old", fs::copy_options::recursive);
+    fs::copy(ProjectPath("OTHER"), dbase + "/.OTHER.old", fs::copy_options::recursive);
+    fs::copy(ProjectPath("OTHER"), dbase + "/.MIXER.new", fs::copy_options::recursive);
+    Mark(dbase + "/.MIXER.new", "TANK", "made");
+    own(dbase + "/.MIXER.old", "dtb-command.mark");
+    fs::create_directory_symlink(ProjectPath("OTHER"), dbase + "/.LINK.old");
+    const std::map<std::string, std::string> before = TreeOf(dbase, true);
+
+    for (const char* when : {"at a start or a project list", "beside PUMP", "beside TANK"}) {
+        SCOPED_TRACE(when);
+        HeardAnswers answers;
+        if (when[0] == 'a')
+            adatabase::TidyLeftoverFolders();
+        else
+            adatabase::TidyLeftoverFolders(ProjectPath(std::string(when).substr(7)), false);
+        EXPECT_TRUE(answers.Heard().empty());
+        ExpectSameTree(TreeOf(dbase, true), before);
+    }
+
+    const Tables pump = Records("PUMP");
+    std::string problem;
+    EXPECT_EQ(adatabase::ExtractImageInto("PUMP", file, &problem), kImageFileError);
+    EXPECT_NE(problem.find("/DBASE/.PUMP.new: File exists"), std::string::npos) << problem;
+    EXPECT_EQ(Records("PUMP"), pump);
+    adatabase& db = _QSglobals.NewDatabase();
+    ASSERT_EQ(db.OpenProject("SOURCE"), 1);
+    EXPECT_EQ(db.SaveCopyAs("TANK", 14), 0);
+    EXPECT_NE(db.GetOpenProblem().find("/DBASE/.TANK.new: File exists"), std::string::npos) << db.GetOpenProblem();
+    _QSglobals.NewDatabase();
+    ExpectSameTree(TreeOf(dbase, true), before);
+
+    // With the name free, the command over the project leaves the
+    // engineer's ".PUMP.old" as it was.
+    RemoveDirTree(dbase + "/.PUMP.new");
+    ASSERT_EQ(adatabase::ExtractImageInto("PUMP", file), 0);
+    std::string notes;
+    EXPECT_TRUE(ReadWholeFile(dbase + "/.PUMP.old/notes.txt", notes));
+    EXPECT_EQ(notes, "the engineer's notes.txt");
+    EXPECT_FALSE(fs::exists(ProjectPath("PUMP") + "/dtb-command.mark"));
+}
+
+// Where the file system exchanges two folders' names, Open DTB File puts
+// its folder in place by that exchange. Where it cannot (an overlay file
+// system answers EXDEV), the old folder is set aside and the new one takes
+// its name; a step of that which fails is undone: the command is not done
+// and says the system's word, or is done with the new folder in its place,
+// never answered done with no project under the name.
+TEST_F(WholeFolderTest, TheFoldersExchangeIsUsedWhereOfferedAndItsFallbackUndoesAFailedStep)
+{
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    const std::uint8_t fromFile = Records("SOURCE").at({kTableAnalogTags, 5}).back();
+    const std::string dbase = program_ + "/DBASE";
+    const auto fromTheFile = [&](const std::string& name) {
+        return Records(name).at({kTableAnalogTags, 5}).back() == fromFile;
+    };
+
+    for (const int answer : {EXDEV, EINVAL, ENOSYS, ENOTSUP}) {
+        SCOPED_TRACE("the exchange answered " + std::to_string(answer));
+        MakeProject("TARGET", 0x70);
+        FileFaults::AnswerExchange(answer);
+        const int exchanges = FileFaults::ExchangesDone();
+        std::string problem;
+        EXPECT_EQ(adatabase::ExtractImageInto("TARGET", file, &problem), 0) << problem;
+        EXPECT_EQ(FileFaults::ExchangesDone(), exchanges);
+        FileFaults::Reset();
+        ExpectOnlyProjects({"SOURCE", "TARGET"});
+        EXPECT_TRUE(fromTheFile("TARGET"));
+    }
+
+    // How many syncs the command makes: the last is of the "DBASE" folder's
+    // names, after the new folder took its name.
+    MakeProject("TARGET", 0x70);
+    FileFaults::AnswerExchange(EXDEV);
+    FileFaults::FailSync(0);
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    const int syncs = FileFaults::SyncsCounted();
+    FileFaults::Reset();
+    const struct {
+        const char* what;
+        int renamingOntoProject;  // which renaming onto the project's name fails
+        bool syncFails;
+        bool done;
+    } cases[] = {
+        {"the new folder cannot take the name", 1, false, false},
+        {"the names cannot be synced, then the old folder cannot take its name back", 2, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeProject("TARGET", 0x70);
+        const Tables old = Records("TARGET");
+        FileFaults::AnswerExchange(EXDEV);
+        FileFaults::FailRenameOnto(ProjectPath("TARGET"), ENOSPC, c.renamingOntoProject);
+        if (c.syncFails)
+            FileFaults::FailSync(syncs);
+        std::string problem;
+        const int result = adatabase::ExtractImageInto("TARGET", file, &problem);
+        FileFaults::Reset();
+        ASSERT_TRUE(DirExists(ProjectPath("TARGET")));
+        if (c.done) {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(fromTheFile("TARGET"));
+        } else {
+            EXPECT_EQ(result, kImageFileError);
+            EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
+            EXPECT_EQ(Records("TARGET"), old);
+        }
+        // What the next start finds beside it keeps the project as it is.
+        const Tables now = Records("TARGET");
+        HeardAnswers answers;
+        adatabase::TidyLeftoverFolders();
+        ExpectOnlyProjects({"SOURCE", "TARGET"});
+        EXPECT_EQ(Records("TARGET"), now);
+    }
+
+    // The exchange itself, where the file system offers it (asked of the
+    // system, not of the layer under test).
+    ASSERT_TRUE(MakeDir(program_ + "/DBASE/a") && MakeDir(program_ + "/DBASE/b"));
+    const bool offered = ::renameat2(AT_FDCWD, (program_ + "/DBASE/a").c_str(), AT_FDCWD,
+                                     (program_ + "/DBASE/b").c_str(), RENAME_EXCHANGE) == 0;
+    RemoveDirTree(program_ + "/DBASE/a");
+    RemoveDirTree(program_ + "/DBASE/b");
+    if (!offered)
+        GTEST_SKIP() << "this file system cannot exchange two folders' names";
+    MakeProject("TARGET", 0x70);
+    const int exchanges = FileFaults::ExchangesDone();
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    EXPECT_EQ(FileFaults::ExchangesDone(), exchanges + 1);
+    EXPECT_TRUE(fromTheFile("TARGET"));
+}
+
+// A kill at any change of Open DTB File on a file system that cannot
+// exchange two names: the old folder set aside is put back, or the new one
+// is whole in its place.
+TEST_F(WholeFolderTest, AKillInOpenDtbFileWithoutTheExchangeLeavesTheProjectAsItWasOrWholeAsMade)
+{
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("TARGET", 0x70);
+    const Tables old = Records("TARGET");
+    const std::uint8_t fromFile = Records("SOURCE").at({kTableAnalogTags, 5}).back();
+    int asMade = 0;
+    EveryKill(
+        [&] {
+            FileFaults::AnswerExchange(EXDEV);
+            adatabase::ExtractImageInto("TARGET", file);
+        },
+        [&](bool returned) {
+            ExpectOnlyProjects({"SOURCE", "TARGET"});
+            const Tables found = Records("TARGET");
+            const bool made = found.at({kTableAnalogTags, 5}).back() == fromFile;
+            EXPECT_TRUE(found == old || made);
+            EXPECT_TRUE(made || !returned);
+            asMade += made;
+        });
+    EXPECT_GT(asMade, 2);
+}
+
+// A link in the project's folder is copied as a link by Open DTB File,
+// never followed: a link to a folder outside, one to the folder that holds
+// it, one to a file outside and one to nothing stay links to what they
+// named, and nothing outside is read into the project or changed.
+TEST_F(WholeFolderTest, OpenDtbFileCopiesALinkAsALink)
+{
+    namespace fs = std::filesystem;
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("TARGET", 0x70);
+    const std::string outside = program_ + "/outside";
+    ASSERT_TRUE(MakeDir(outside + "/deep"));
+    ASSERT_TRUE(WriteWholeFile(outside + "/deep/big.txt", std::string(5000, 'x')));
+    const std::map<std::string, std::string> outsideBefore = TreeOf(outside);
+    const std::string target = ProjectPath("TARGET");
+    fs::create_directory_symlink(outside, target + "/Elsewhere");
+    fs::create_directory_symlink(".", target + "/Self");
+    fs::create_symlink(outside + "/deep/big.txt", target + "/big.txt");
+    fs::create_symlink("missing.txt", target + "/Nothing");
+    ASSERT_EQ(adatabase::ExtractImageInto("TARGET", file), 0);
+    const struct {
+        const char* link;
+        std::string to;
+    } links[] = {{"Elsewhere", outside}, {"Self", "."}, {"big.txt", outside + "/deep/big.txt"}, {"Nothing", "missing.txt"}};
+    for (const auto& l : links) {
+        SCOPED_TRACE(l.link);
+        ASSERT_TRUE(fs::is_symlink(target + "/" + l.link));
+        EXPECT_EQ(fs::read_symlink(target + "/" + l.link).string(), l.to);
+    }
+    ExpectSameTree(TreeOf(outside), outsideBefore);
+    ExpectOnlyProjects({"SOURCE", "TARGET"});
 }
 
 }  // namespace

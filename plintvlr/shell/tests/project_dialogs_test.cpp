@@ -533,10 +533,9 @@ TEST_F(ProjectDialogsTest, OpenDtbRefusesOldDamagedAndOpenDestinations)
     const Case cases[] = {
         {"", "X", {IDOK}, "No database source has been selected.  Try again."},
         {old, "", {IDOK}, "No destination has been selected for the extracted database.  Try again."},
-        {old, "line1", {IDYES, IDOK},
-         "The current database cannot be specified as the destination.  Choose a different name."},
+        {old, "line1", {IDOK}, "The current database cannot be specified as the destination.  Choose a different name."},
         {old, "NEW1", {IDNO}, "Database does not exist.  Create?"},
-        {old, "LINE1", {IDNO}, "Database Exists. Overwrite?"},
+        {old, "OLD", {IDNO}, "Database Exists. Overwrite?"},
         {old, "OLD", {IDYES, IDOK}, "Unable to import. Source database version too old"},
         {damaged, "OLD", {IDYES, IDOK}, "Source file error"},
         {program_, "OLD", {IDYES, IDOK}, "Source file error"},
@@ -633,6 +632,55 @@ TEST_F(ProjectDialogsTest, OpenDtbOverAProjectKeepsTheReportInItsFolder)
     ASSERT_TRUE(ReadWholeFile(Dbase() + "/PLANT/dtb-undo-damaged.jnl", found));
     EXPECT_EQ(found, kept);
     EXPECT_EQ(ListDir(Dbase(), ".*"), std::vector<std::string>{});
+}
+
+// Open DTB File over a project on a file system that cannot exchange two
+// folders' names (an overlay answers EXDEV) replaces the tables all the
+// same; a step in the folders that is refused is said with the system's
+// word, and the project is as it was.
+TEST_F(ProjectDialogsTest, OpenDtbWithoutTheExchangeWorksAndARefusedStepSaysWhy)
+{
+    StartOn("LINE1", 14);
+    const std::string image = program_ + "/src.dtb";
+    std::filesystem::copy_file(MakeImage("SRC", 16, "5.1.0"), image);
+    const struct {
+        const char* project;
+        bool renamingFails;
+        const char* said;  // the last box
+    } cases[] = {
+        {"PLANT", false, "Database Exists. Overwrite?"},
+        {"MIXER", true,
+         "The database file could not be written into project MIXER: the project is as it was.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        MakeProject(c.project, 14);
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.Type(dialog, IDC_DTB_SOURCE, image);
+            driver.SelectComboItem(dialog, IDC_DTB_DESTINATION, c.project);
+            driver.Click(dialog, IDOK);
+        });
+        driver.AnswerMessageBox(IDYES);
+        if (c.renamingFails)
+            driver.AnswerMessageBox(IDOK);
+        FileFaults::AnswerExchange(EXDEV);
+        if (c.renamingFails)
+            FileFaults::FailRenameOnto(Dbase() + "/" + c.project, ENOSPC);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
+        FileFaults::Reset();
+        ASSERT_EQ(driver.MessageBoxes().size(), before + 1 + c.renamingFails);
+        const std::string said = driver.MessageBoxes().back().text;
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        if (c.renamingFails) {
+            EXPECT_NE(said.find(Dbase() + "/MIXER: No space left on device"), std::string::npos) << said;
+            EXPECT_EQ(Db().GetName(), "PLANT");
+        } else {
+            EXPECT_EQ(Db().GetName(), "PLANT");
+            EXPECT_EQ(Db().GetPanelType(), 16);
+        }
+        EXPECT_EQ(ListDir(Dbase(), ".*"), std::vector<std::string>{});
+    }
 }
 
 // The program killed in Save As while it writes the copy, and started
