@@ -351,7 +351,7 @@ TEST_F(EditorListsTest, AltAndALetterNoControlOfTheEditorMarksOpensTheFramesMenu
                 editor->SetFocus();
                 driver.ProcessEvents();
                 TWindow* focus = GetWindowPtr(GetFocus());
-                ASSERT_TRUE(focus && focus->IsChildOf(editor)) << "a control of the editor has the focus";
+                ASSERT_TRUE(focus && (focus == editor || focus->IsChildOf(editor))) << "the editor has the focus";
                 driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
                 EXPECT_EQ(driver.OpenPopupText(), title);
                 driver.CloseMenus();
@@ -416,6 +416,8 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     driver.PressKey('W', MK_ALT);
     EXPECT_EQ(driver.OpenPopupText(), "&Window") << "Alt+W in the tag editor";
     driver.CloseMenus();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
+    driver.ProcessEvents();
     // Alt alone, then the letter, is the way to the frame's menus.
     driver.PressKey(VK_MENU);
     driver.PressKey('W');

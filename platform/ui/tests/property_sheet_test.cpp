@@ -551,6 +551,7 @@ TEST_F(PropertySheetTest, AnEditorsLettersAreItsOwnAndTheOthersOpenTheFramesMenu
         driver.ProcessEvents();
     }
     // Outside them the frame's letters open its menus as ever.
+    driver.Show(frame);
     frame.SetFocus();
     driver.ProcessEvents();
     driver.PressKey('E', MK_ALT);
