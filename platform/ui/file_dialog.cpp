@@ -3,6 +3,7 @@
 #include "platform/base/files.h"
 #include "platform/base/prompt.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/window_bridge.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -149,6 +150,7 @@ int RunDialog(TFileDialogWidget& dialog)
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     }
+    TWindowBridge::SendTypedAheadKeysToModalDialogs();
     QTimer::singleShot(0, &dialog, [&dialog] {
         if (g_hook)
             g_hook(dialog);

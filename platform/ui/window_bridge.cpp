@@ -1,6 +1,7 @@
 #include "platform/ui/window_bridge.h"
 
 #include "platform/ui/dialog.h"
+#include "platform/ui/held_keys.h"
 #include "platform/ui/window_api.h"
 
 #include <QApplication>
@@ -397,21 +398,22 @@ bool DialogTakesMnemonic(TWindow& window, UINT letter)
 }
 
 // Whether Alt and a letter typed in the window must stay out of every menu
-// bar: a window that lies in a dialog or a property sheet belongs to that
-// window, whose letters are its own. A letter none of its controls marks
-// opens no menu of another window either (the frame behind an editor, whose
-// items would act on what the editor holds); only a dialog with a menu bar
-// of its own leaves such a letter to that menu.
+// bar. A dialog or a property sheet that is a window of its own (a modal
+// dialog, a sheet over the frame) keeps its letters: one that none of its
+// controls marks opens no menu of the window behind it. An editor hosted in
+// a child window of the frame (an MDI child) is part of the frame's window:
+// a letter one of its controls marks is the editor's (DialogTakesMnemonic),
+// any other opens the frame's menu, as it does anywhere in the frame. A
+// dialog with a menu bar of its own leaves such a letter to that menu.
 bool KeepsLettersFromOtherMenus(const TWindow& window)
 {
-    const TDialog* outermost = nullptr;
     for (const TWindow* w = &window; w; w = w->GetParentO()) {
-        if (const auto* dialog = dynamic_cast<const TDialog*>(w))
-            outermost = dialog;
-        if (!(w->GetStyle() & WS_CHILD))
-            break;  // a window of its own: what lies behind it is another window
+        if (!(w->GetStyle() & WS_CHILD)) {
+            const auto* dialog = dynamic_cast<const TDialog*>(w);
+            return dialog && !dialog->GetMenu();
+        }
     }
-    return outermost && !outermost->GetMenu();
+    return false;
 }
 
 bool Filter::eventFilter(QObject* object, QEvent* event)
@@ -686,6 +688,7 @@ void TWindowBridge::SendTypedAheadKeysToModalDialogs()
     static QPointer<QObject> installed;
     if (installed || !qApp)
         return;
+    HeldKeys::Install();
     installed = new TypeAheadFilter;
     installed->setParent(qApp);
     qApp->installEventFilter(installed);

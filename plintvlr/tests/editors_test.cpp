@@ -309,6 +309,60 @@ TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
     }
 }
 
+// An editor is part of the frame's window: with a control of the editor
+// focused, Alt and a letter that none of its shown controls marks opens the
+// frame's menu of that letter (Alt+V opens View, with New, Previous and Next
+// of the editor's records), on every page of a sheet. The letters its
+// controls mark are its own (the test above).
+TEST_F(EditorListsTest, AltAndALetterNoControlOfTheEditorMarksOpensTheFramesMenu)
+{
+    StartProgram();
+    const TMenu& bar = *TTestDriver::MenuOf(Frame());
+    for (const EditorCase& e : kTableEditors) {
+        SCOPED_TRACE(e.name);
+        TWindow* editor = Open(e);
+        ASSERT_NE(editor, nullptr);
+        auto* sheet = dynamic_cast<TPropertySheet*>(editor);
+        for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
+            if (sheet) {
+                sheet->SelectPage(page);
+                driver.ProcessEvents();
+            }
+            SCOPED_TRACE("page " + std::to_string(page));
+            std::vector<TWindow*> controls;
+            Shown(*editor, controls);
+            std::set<char> marked;
+            for (TWindow* c : controls) {
+                if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
+                    marked.insert(m);
+            }
+            if (sheet) {
+                for (int i = 0; i < sheet->GetTabControl()->GetCount(); ++i)
+                    marked.insert(Mnemonic(sheet->GetTabControl()->GetItemText(i)));
+            }
+            int opened = 0;
+            for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
+                const std::string title = bar.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+                const char m = Mnemonic(title);
+                if (!m || marked.count(m))
+                    continue;
+                SCOPED_TRACE(title);
+                Frame().SetFocus();
+                editor->SetFocus();
+                driver.ProcessEvents();
+                TWindow* focus = GetWindowPtr(GetFocus());
+                ASSERT_TRUE(focus && (focus == editor || focus->IsChildOf(editor))) << "the editor has the focus";
+                driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
+                EXPECT_EQ(driver.OpenPopupText(), title);
+                driver.CloseMenus();
+                ++opened;
+            }
+            EXPECT_GT(opened, 0) << "the editor's controls mark every letter of the menu bar";
+        }
+        CloseEditor(driver, Client(), e);
+    }
+}
+
 // Several editors open, one brought to the front from the Window menu: it
 // takes the keyboard, so Escape closes it, and the record commands name its
 // records and are offered as it acts on them.
@@ -357,10 +411,13 @@ TEST_F(EditorListsTest, AnEditorChosenFromTheWindowMenuTakesTheKeysAndTheRecordC
     // Chosen with the keys, the menu open while the focus moves.
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
     driver.ProcessEvents();
-    // An editor's Alt and letter are its own: Alt+W opens no menu there.
+    // A letter no control of the editor marks is the frame's: Alt+W opens
+    // the Window menu.
     driver.PressKey('W', MK_ALT);
-    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Alt+W in the tag editor";
+    EXPECT_EQ(driver.OpenPopupText(), "&Window") << "Alt+W in the tag editor";
     driver.CloseMenus();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), windowMenuId(tags)));
+    driver.ProcessEvents();
     // Alt alone, then the letter, is the way to the frame's menus.
     driver.PressKey(VK_MENU);
     driver.PressKey('W');

@@ -217,11 +217,13 @@ std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presse
             ProcessEvents();
         };
         restart();
-        // Letters that no control marks reach no menu of another window.
+        // Letters that no control marks reach no menu of another window. An
+        // editor in an MDI child is part of the frame's window, whose menus
+        // they open.
         std::set<char16_t> marked;
         MarkedLetters(window, marked);
         for (char16_t c : std::u16string(u"abcdefghijklmnopqrstuvwxyz0123456789")) {
-            if (marked.count(c))
+            if (marked.count(c) || (window.GetStyle() & WS_CHILD))
                 continue;
             PressKey(static_cast<UINT>(QChar(c).toUpper().unicode()), MK_ALT);
             const std::string opened = OpenPopupText();

@@ -472,59 +472,86 @@ TEST_F(PropertySheetTest, SheetOnAnMdiClientIsCarriedByAChild)
     EXPECT_EQ(Log().back(), "Settings:apply+close");
 }
 
-// While a sheet or a dialog in an MDI child has the focus, Alt and a letter
-// are that window's: its own letters reach their controls, and one it does
-// not mark opens no menu of the frame behind it (whose items would act on
-// what the window edits). Outside them the frame's letters open its menus.
-TEST_F(PropertySheetTest, AWindowsLettersAreItsOwnNotTheFramesMenus)
+// An editor in an MDI child (a sheet or a plain dialog) is part of the
+// frame's window: Alt and a letter one of its controls marks reach that
+// control, before the frame's menu that marks it too, and a letter none of
+// them marks opens the frame's menu, as anywhere in the frame. A sheet or a
+// dialog that is a window of its own keeps such a letter: no menu of the
+// frame behind it opens.
+TEST_F(PropertySheetTest, AnEditorsLettersAreItsOwnAndTheOthersOpenTheFramesMenus)
 {
     RegisterMenuTemplate(7190, {
         Popup("&Edit", {MenuItem("&Paste", 9001)}),
         Popup("&Window", {MenuItem("&Cascade", 9002)}),
+        Popup("&Name", {MenuItem("&Rename", 9003)}),
     });
     TMDIFrame frame("Plintorvaler 5.20", TResId(7190));
     driver.Show(frame);
-    auto* sheet = new TPropertySheet(frame.GetMDIClient(), "Tag Display");
-    new TTestPage(sheet, IDD_GENERAL, "Tag");
-    ASSERT_TRUE(sheet->Create());
-    auto* host = new TMDIChild(*frame.GetMDIClient(), "Tag Display", sheet, true);
-    host->Create();
-    driver.ProcessEvents();
-    driver.Focus(*sheet, IDOK);
-    for (const UINT letter : {'E', 'W'}) {
-        SCOPED_TRACE(static_cast<char>(letter));
-        driver.PressKey(letter, MK_ALT);
-        EXPECT_EQ(driver.OpenPopupText(), "");
-        driver.CloseMenus();
-        EXPECT_EQ(GetFocus(), sheet->GetDlgItem(IDOK));
-    }
-    driver.PressKey('N', MK_ALT);
-    EXPECT_EQ(GetFocus(), sheet->GetPage(0)->GetDlgItem(IDC_VALUE));
-    host->Destroy();
-    delete host;
-    driver.ProcessEvents();
-    // A plain dialog in an MDI child keeps its letters the same way.
     RegisterDialogTemplate(7191, {"Comms Block Editor", 0, 0, 180, 60, WS_CHILD | WS_CAPTION, "MS Sans Serif", 8,
                                   {LText("&Name", -1, 7, 9, 40, 8),
                                    EditText(IDC_VALUE, 50, 7, 100, 12, WS_TABSTOP | WS_BORDER),
                                    DefPushButton("&OK", IDOK, 7, 30, 50, 14, WS_TABSTOP)}});
-    auto* dialog = new TDialog(frame.GetMDIClient(), TResId(7191));
-    ASSERT_TRUE(dialog->Create());
-    auto* dialogHost = new TMDIChild(*frame.GetMDIClient(), "Comms Block Editor", dialog, true);
-    dialogHost->Create();
-    driver.ProcessEvents();
-    driver.Focus(*dialog, IDC_VALUE);
-    for (const UINT letter : {'E', 'W'}) {
-        SCOPED_TRACE(static_cast<char>(letter));
-        driver.PressKey(letter, MK_ALT);
+    RegisterDialogTemplate(7192, {"Find", 20, 20, 180, 60, WS_POPUP | WS_CAPTION, "MS Sans Serif", 8,
+                                  {LText("&Name", -1, 7, 9, 40, 8),
+                                   EditText(IDC_VALUE, 50, 7, 100, 12, WS_TABSTOP | WS_BORDER),
+                                   DefPushButton("&OK", IDOK, 7, 30, 50, 14, WS_TABSTOP)}});
+    struct Case {
+        const char* name;
+        bool hosted;  // in an MDI child of the frame, or a window of its own
+        std::function<TDialog*()> make;
+        std::function<TWindow*(TDialog&)> field;  // the control "&Name" leads to
+    };
+    const Case cases[] = {
+        {"sheet in an MDI child", true,
+         [&]() -> TDialog* {
+             auto* sheet = new TPropertySheet(frame.GetMDIClient(), "Tag Display");
+             new TTestPage(sheet, IDD_GENERAL, "Tag");
+             return sheet;
+         },
+         [](TDialog& d) { return static_cast<TPropertySheet&>(d).GetPage(0)->ChildWithId(IDC_VALUE); }},
+        {"dialog in an MDI child", true, [&] { return new TDialog(frame.GetMDIClient(), TResId(7191)); },
+         [](TDialog& d) { return d.ChildWithId(IDC_VALUE); }},
+        {"dialog of its own", false, [&] { return new TDialog(&frame, TResId(7192)); },
+         [](TDialog& d) { return d.ChildWithId(IDC_VALUE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialog* window = c.make();
+        ASSERT_TRUE(window->Create());
+        TMDIChild* host = nullptr;
+        if (c.hosted) {
+            host = new TMDIChild(*frame.GetMDIClient(), c.name, window, true);
+            host->Create();
+        } else {
+            driver.Show(*window);
+        }
+        driver.ProcessEvents();
+        TWindow* field = c.field(*window);
+        ASSERT_NE(field, nullptr);
+        for (const UINT letter : {'E', 'W'}) {
+            SCOPED_TRACE(static_cast<char>(letter));
+            driver.Focus(*window, IDOK);
+            driver.PressKey(letter, MK_ALT);
+            EXPECT_EQ(driver.OpenPopupText(), !c.hosted ? "" : letter == 'E' ? "&Edit" : "&Window");
+            driver.CloseMenus();
+        }
+        // The frame's "&Name" menu waits: the window marks the letter.
+        driver.Focus(*window, IDOK);
+        driver.PressKey('N', MK_ALT);
         EXPECT_EQ(driver.OpenPopupText(), "");
         driver.CloseMenus();
-        EXPECT_EQ(GetFocus(), dialog->GetDlgItem(IDC_VALUE));
+        EXPECT_EQ(GetWindowPtr(GetFocus()), field);
+        if (host) {
+            host->Destroy();
+            delete host;
+        } else {
+            window->Destroy(IDCANCEL);
+            delete window;
+        }
+        driver.ProcessEvents();
     }
-    dialogHost->Destroy();
-    delete dialogHost;
-    driver.ProcessEvents();
     // Outside them the frame's letters open its menus as ever.
+    driver.Show(frame);
     frame.SetFocus();
     driver.ProcessEvents();
     driver.PressKey('E', MK_ALT);
