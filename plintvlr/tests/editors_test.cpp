@@ -135,6 +135,8 @@ bool HoldsItsChoicesTwice(const std::vector<std::string>& items)
                       items.begin() + static_cast<std::ptrdiff_t>(half));
 }
 
+void Shown(TWindow& window, std::vector<TWindow*>& controls);
+
 class EditorListsTest : public ShellTest {
 protected:
     // A type 14 project whose two channels have protocol 3, the last one.
@@ -156,6 +158,30 @@ protected:
         EXPECT_TRUE(driver.ChooseMenuItem(Frame(), e.command)) << e.name;
         driver.ProcessEvents();
         return Client().GetEditor(e.kind);
+    }
+
+    // Opens every table editor in turn and calls check on each page it
+    // shows (every page of a sheet, a dialog once) with its shown controls.
+    template <class Check>
+    void ForEveryEditorPage(Check check)
+    {
+        for (const EditorCase& e : kTableEditors) {
+            SCOPED_TRACE(e.name);
+            TWindow* editor = Open(e);
+            ASSERT_NE(editor, nullptr);
+            auto* sheet = dynamic_cast<TPropertySheet*>(editor);
+            for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
+                if (sheet) {
+                    sheet->SelectPage(page);
+                    driver.ProcessEvents();
+                }
+                SCOPED_TRACE("page " + std::to_string(page));
+                std::vector<TWindow*> controls;
+                Shown(*editor, controls);
+                check(editor, sheet, controls);
+            }
+            CloseEditor(driver, Client(), e);
+        }
     }
 };
 
@@ -258,55 +284,41 @@ void Shown(TWindow& window, std::vector<TWindow*>& controls)
 TEST_F(EditorListsTest, AltAndALabelsLetterReachTheEditorBeforeTheFramesMenus)
 {
     StartProgram();
-    for (const EditorCase& e : kTableEditors) {
-        SCOPED_TRACE(e.name);
-        TWindow* editor = Open(e);
-        ASSERT_NE(editor, nullptr);
-        auto* sheet = dynamic_cast<TPropertySheet*>(editor);
-        for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
-            if (sheet) {
-                sheet->SelectPage(page);
-                driver.ProcessEvents();
-            }
-            SCOPED_TRACE("page " + std::to_string(page));
-            std::vector<TWindow*> controls;
-            Shown(*editor, controls);
-            std::map<char, std::vector<std::string>> letters;
-            for (TWindow* c : controls) {
-                if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
-                    letters[m].push_back(c->GetWindowText());
-            }
-            // Marked letters are distinct within what the editor shows.
-            for (const auto& [letter, texts] : letters)
-                EXPECT_EQ(texts.size(), 1u) << "'" << letter << "' marks " << texts.front() << " and " << texts.back();
-            // A label's letter hands the focus to the control after it,
-            // whatever letters the frame's menu bar marks.
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-                const bool label = dynamic_cast<TStatic*>(controls[i]) && !dynamic_cast<TGroupBox*>(controls[i]);
-                const char m = Mnemonic(controls[i]->GetWindowText());
-                if (!label || !m || letters[m].size() != 1)
-                    continue;
-                TWindow* next = nullptr;
-                for (std::size_t j = i + 1; j < controls.size() && !next; ++j) {
-                    if ((controls[j]->GetStyle() & WS_TABSTOP) && controls[j]->IsWindowEnabled())
-                        next = controls[j];
-                }
-                if (!next || dynamic_cast<TRadioButton*>(next))
-                    continue;
-                SCOPED_TRACE(controls[i]->GetWindowText());
-                Frame().SetFocus();
-                editor->SetFocus();
-                driver.ProcessEvents();
-                driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
-                EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
-                driver.CloseMenus();
-                TWindow* focus = GetWindowPtr(GetFocus());
-                EXPECT_TRUE(focus == next || (focus && focus->IsChildOf(next)))
-                    << "the focus is on " << (focus ? focus->GetWindowText() : std::string("nothing"));
-            }
+    ForEveryEditorPage([&](TWindow* editor, TPropertySheet*, const std::vector<TWindow*>& controls) {
+        std::map<char, std::vector<std::string>> letters;
+        for (TWindow* c : controls) {
+            if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
+                letters[m].push_back(c->GetWindowText());
         }
-        CloseEditor(driver, Client(), e);
-    }
+        // Marked letters are distinct within what the editor shows.
+        for (const auto& [letter, texts] : letters)
+            EXPECT_EQ(texts.size(), 1u) << "'" << letter << "' marks " << texts.front() << " and " << texts.back();
+        // A label's letter hands the focus to the control after it,
+        // whatever letters the frame's menu bar marks.
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const bool label = dynamic_cast<TStatic*>(controls[i]) && !dynamic_cast<TGroupBox*>(controls[i]);
+            const char m = Mnemonic(controls[i]->GetWindowText());
+            if (!label || !m || letters[m].size() != 1)
+                continue;
+            TWindow* next = nullptr;
+            for (std::size_t j = i + 1; j < controls.size() && !next; ++j) {
+                if ((controls[j]->GetStyle() & WS_TABSTOP) && controls[j]->IsWindowEnabled())
+                    next = controls[j];
+            }
+            if (!next || dynamic_cast<TRadioButton*>(next))
+                continue;
+            SCOPED_TRACE(controls[i]->GetWindowText());
+            Frame().SetFocus();
+            editor->SetFocus();
+            driver.ProcessEvents();
+            driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
+            driver.CloseMenus();
+            TWindow* focus = GetWindowPtr(GetFocus());
+            EXPECT_TRUE(focus == next || (focus && focus->IsChildOf(next)))
+                << "the focus is on " << (focus ? focus->GetWindowText() : std::string("nothing"));
+        }
+    });
 }
 
 // An editor is part of the frame's window: with a control of the editor
@@ -318,49 +330,35 @@ TEST_F(EditorListsTest, AltAndALetterNoControlOfTheEditorMarksOpensTheFramesMenu
 {
     StartProgram();
     const TMenu& bar = *TTestDriver::MenuOf(Frame());
-    for (const EditorCase& e : kTableEditors) {
-        SCOPED_TRACE(e.name);
-        TWindow* editor = Open(e);
-        ASSERT_NE(editor, nullptr);
-        auto* sheet = dynamic_cast<TPropertySheet*>(editor);
-        for (int page = 0; page < (sheet ? sheet->GetPageCount() : 1); ++page) {
-            if (sheet) {
-                sheet->SelectPage(page);
-                driver.ProcessEvents();
-            }
-            SCOPED_TRACE("page " + std::to_string(page));
-            std::vector<TWindow*> controls;
-            Shown(*editor, controls);
-            std::set<char> marked;
-            for (TWindow* c : controls) {
-                if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
-                    marked.insert(m);
-            }
-            if (sheet) {
-                for (int i = 0; i < sheet->GetTabControl()->GetCount(); ++i)
-                    marked.insert(Mnemonic(sheet->GetTabControl()->GetItemText(i)));
-            }
-            int opened = 0;
-            for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
-                const std::string title = bar.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
-                const char m = Mnemonic(title);
-                if (!m || marked.count(m))
-                    continue;
-                SCOPED_TRACE(title);
-                Frame().SetFocus();
-                editor->SetFocus();
-                driver.ProcessEvents();
-                TWindow* focus = GetWindowPtr(GetFocus());
-                ASSERT_TRUE(focus && (focus == editor || focus->IsChildOf(editor))) << "the editor has the focus";
-                driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
-                EXPECT_EQ(driver.OpenPopupText(), title);
-                driver.CloseMenus();
-                ++opened;
-            }
-            EXPECT_GT(opened, 0) << "the editor's controls mark every letter of the menu bar";
+    ForEveryEditorPage([&](TWindow* editor, TPropertySheet* sheet, const std::vector<TWindow*>& controls) {
+        std::set<char> marked;
+        for (TWindow* c : controls) {
+            if (const char m = Mnemonic(c->GetWindowText()); m && c->IsWindowEnabled())
+                marked.insert(m);
         }
-        CloseEditor(driver, Client(), e);
-    }
+        if (sheet) {
+            for (int i = 0; i < sheet->GetTabControl()->GetCount(); ++i)
+                marked.insert(Mnemonic(sheet->GetTabControl()->GetItemText(i)));
+        }
+        int opened = 0;
+        for (int i = 0; i < bar.GetMenuItemCount(); ++i) {
+            const std::string title = bar.GetMenuString(static_cast<UINT>(i), MF_BYPOSITION);
+            const char m = Mnemonic(title);
+            if (!m || marked.count(m))
+                continue;
+            SCOPED_TRACE(title);
+            Frame().SetFocus();
+            editor->SetFocus();
+            driver.ProcessEvents();
+            TWindow* focus = GetWindowPtr(GetFocus());
+            ASSERT_TRUE(focus && (focus == editor || focus->IsChildOf(editor))) << "the editor has the focus";
+            driver.PressKey(static_cast<UINT>(std::toupper(static_cast<unsigned char>(m))), MK_ALT);
+            EXPECT_EQ(driver.OpenPopupText(), title);
+            driver.CloseMenus();
+            ++opened;
+        }
+        EXPECT_GT(opened, 0) << "the editor's controls mark every letter of the menu bar";
+    });
 }
 
 // Several editors open, one brought to the front from the Window menu: it
