@@ -252,8 +252,8 @@ bool IsSheetButton(TWindow& control)
 
 // Where Tab and Shift+Tab go in a window: each control the keys act on is
 // reached, and the focus never rests where nothing shows it.
-void CollectTabFaults(TTestDriver& driver, TWindow& window, TWindow& start, const std::string& where,
-                      std::vector<std::string>& faults)
+void CollectTabFaults(TTestDriver& driver, TWindow& window, const std::function<void()>& restart,
+                      const std::string& where, std::vector<std::string>& faults)
 {
     std::vector<TWindow*> shown;
     ShownControls(window, shown);
@@ -272,9 +272,7 @@ void CollectTabFaults(TTestDriver& driver, TWindow& window, TWindow& start, cons
     };
     const int presses = 2 * static_cast<int>(wanted.size()) + 4;
     for (const bool back : {false, true}) {
-        if (start.IsWindow())
-            start.SetFocus();
-        driver.ProcessEvents();
+        restart();
         std::set<TWindow*> reached;
         std::set<std::string> stops;
         for (int i = 0; i < presses && window.IsWindow(); ++i) {
@@ -313,6 +311,23 @@ void CollectTabFaults(TTestDriver& driver, TWindow& window, TWindow& start, cons
     }
 }
 
+// A button of a set walked by the arrows (a group of push buttons, not each
+// its own tab stop): it shows what the set's key holds, the engineer's
+// words rather than the window's, and is reached with its set.
+bool IsKeyOfASet(TWindow& control)
+{
+    if (!IsPushButton(control) || !control.GetParentO())
+        return false;
+    const std::vector<TWindow*> group = GroupOf(control.GetParentO()->GetChildren(), &control);
+    bool untabbed = false;
+    for (TWindow* member : group) {
+        if (!IsPushButton(*member))
+            return false;
+        untabbed = untabbed || !(member->GetStyle() & WS_TABSTOP);
+    }
+    return group.size() >= 2 && untabbed;
+}
+
 // Letters: a window whose controls have words marks letters, on each of its
 // buttons when it marks them on any, and on each label of a field (a label
 // shared by several fields excepted: one letter cannot tell them apart).
@@ -326,7 +341,7 @@ void CollectLetterFaults(TWindow& window, const std::string& where, std::vector<
     bool buttonLettered = false;
     for (TWindow* c : shown) {
         const std::string text = c->GetWindowText();
-        if (IsSheetButton(*c) || dynamic_cast<TTabControl*>(c))
+        if (IsSheetButton(*c) || dynamic_cast<TTabControl*>(c) || IsKeyOfASet(*c))
             continue;
         const bool marks = !MnemonicOf(ToQString(text)).isNull();
         worded = worded || HasWords(text);
@@ -345,7 +360,7 @@ void CollectLetterFaults(TWindow& window, const std::string& where, std::vector<
         const std::string text = c->GetWindowText();
         if (IsSheetButton(*c) || !HasWords(text) || !MnemonicOf(ToQString(text)).isNull())
             continue;
-        if (IsPushButton(*c) && buttonLettered)
+        if (IsPushButton(*c) && buttonLettered && !IsKeyOfASet(*c))
             faults.push_back(where + "the button \"" + text + "\" marks no letter where the others do");
         const bool field = i + 1 < shown.size() && !IsLabel(*shown[i + 1]) && TakesTheKeys(*shown[i + 1]) &&
                            !(shown[i + 1]->SendMessage(WM_GETDLGCODE) &
@@ -384,8 +399,11 @@ std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presse
             faults.push_back(where + "no control takes the focus");
             continue;
         }
+        // The keys start from the window checked, whatever window had the
+        // keyboard before.
         const auto restart = [&] {
             CloseMenus();
+            Activate(window);
             if (start->IsWindow())
                 start->SetFocus();
             ProcessEvents();
@@ -424,7 +442,7 @@ std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presse
             }
         }
         CollectLetterFaults(window, where, faults);
-        CollectTabFaults(*this, window, *start, where, faults);
+        CollectTabFaults(*this, window, restart, where, faults);
         restart();
         // OK within reach.
         TWindow* ok = FindOkButton(window);
