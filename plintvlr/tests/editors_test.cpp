@@ -791,17 +791,8 @@ TEST_F(EveryWindowAtTheKeyboard, NoSharedLetterNoMenuOfTheFrameAndOkWithinReach)
     for (const char* inner : {"bitmap picker", "Macro", "Recipe Load/Transfer"})
         EXPECT_TRUE(nested.count(inner)) << inner << " was not reached";
     EXPECT_GE(opened.size(), 36u);
-    // Left for now: the address grids of the comms block editor and of the
-    // tag editor's Input page keep Tab in their one column, so Tab does not
-    // go on from them to the buttons (Shift+Tab and the letters do).
-    const auto left = [](const std::string& fault) {
-        return (fault.find("\"Comms Block Editor\": no Tab reaches") != std::string::npos ||
-                fault.find("\"Tag Editor\" page \"Input\": no Tab reaches") != std::string::npos);
-    };
-    for (const std::string& fault : faults) {
-        if (!left(fault))
-            ADD_FAILURE() << fault;
-    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 }  // namespace
