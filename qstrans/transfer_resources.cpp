@@ -70,25 +70,25 @@ void RegisterTransferResources()
     RegisterDialogTemplate(IDD_PORT_DIALOG, {"Comm Port Selection", 0, 0, 190, 100,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, "MS Sans Serif", 8, {
         GroupBox("Choose Comm Port", -1, 7, 4, 70, 70),
-        AutoRadioButton("Com 1", IDC_COM1, 14, 16, 50, 10, WS_GROUP | WS_TABSTOP),
-        AutoRadioButton("Com 2", IDC_COM1 + 1, 14, 30, 50, 10),
-        AutoRadioButton("Com 3", IDC_COM1 + 2, 14, 44, 50, 10),
-        AutoRadioButton("Com 4", IDC_COM1 + 3, 14, 58, 50, 10),
+        AutoRadioButton("Com &1", IDC_COM1, 14, 16, 50, 10, WS_GROUP | WS_TABSTOP),
+        AutoRadioButton("Com &2", IDC_COM1 + 1, 14, 30, 50, 10),
+        AutoRadioButton("Com &3", IDC_COM1 + 2, 14, 44, 50, 10),
+        AutoRadioButton("Com &4", IDC_COM1 + 3, 14, 58, 50, 10),
         GroupBox("Port Settings are Fixed at", -1, 84, 4, 99, 70),
         LText("Baud Rate: 19200", -1, 91, 16, 85, 8),
         LText("Data Bits: 8", -1, 91, 30, 85, 8),
         LText("Stop Bits: 1", -1, 91, 44, 85, 8),
         LText("Parity: None", -1, 91, 58, 85, 8),
-        DefPushButton("OK", IDOK, 40, 80, 50, 14, WS_GROUP | WS_TABSTOP),
-        PushButton("Cancel", IDCANCEL, 100, 80, 50, 14, WS_TABSTOP),
+        DefPushButton("&OK", IDOK, 40, 80, 50, 14, WS_GROUP | WS_TABSTOP),
+        PushButton("&Cancel", IDCANCEL, 100, 80, 50, 14, WS_TABSTOP),
     }});
 
     RegisterDialogTemplate(IDD_NODE_DIALOG, {"Kelmnet Transfer", 0, 0, 160, 70,
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, "MS Sans Serif", 8, {
-        LText("Enter Node ID:", -1, 10, 12, 60, 8),
+        LText("Enter &Node ID:", -1, 10, 12, 60, 8),
         EditText(IDC_NODE_ID, 72, 10, 40, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP),
-        AutoCheckBox("Background Transfer", IDC_BACKGROUND, 10, 30, 100, 10, WS_TABSTOP),
-        DefPushButton("OK", IDOK, 20, 48, 50, 14, WS_GROUP | WS_TABSTOP),
-        PushButton("Cancel", IDCANCEL, 90, 48, 50, 14, WS_TABSTOP),
+        AutoCheckBox("&Background Transfer", IDC_BACKGROUND, 10, 30, 100, 10, WS_TABSTOP),
+        DefPushButton("&OK", IDOK, 20, 48, 50, 14, WS_GROUP | WS_TABSTOP),
+        PushButton("&Cancel", IDCANCEL, 90, 48, 50, 14, WS_TABSTOP),
     }});
 }

@@ -507,11 +507,21 @@ TWindow* TDialog::NextTabItem(TWindow* from, bool previous)
         return nullptr;
     auto it = std::find(list.begin(), list.end(), from);
     int start = it == list.end() ? (previous ? 0 : n - 1) : static_cast<int>(it - list.begin());
-    for (int step = 1; step <= n; ++step) {
-        const int i = ((start + (previous ? -step : step)) % n + n) % n;
-        TWindow* w = list[static_cast<std::size_t>(i)];
-        if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowVisible() && w->IsWindowEnabled())
-            return w;
+    // Back from a radio button past its group's first: Shift+Tab leaves the
+    // group, as Tab does, rather than landing on the group's tab stop, from
+    // where the focus goes to the checked button again.
+    std::vector<TWindow*> ownGroup;
+    if (previous && from && it != list.end() && (from->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON))
+        ownGroup = GroupOf(list, from);
+    for (int pass = 0; pass < 2; ++pass, ownGroup.clear()) {
+        for (int step = 1; step <= n; ++step) {
+            const int i = ((start + (previous ? -step : step)) % n + n) % n;
+            TWindow* w = list[static_cast<std::size_t>(i)];
+            if (std::find(ownGroup.begin(), ownGroup.end(), w) != ownGroup.end())
+                continue;
+            if ((w->GetStyle() & WS_TABSTOP) && w->IsWindowVisible() && w->IsWindowEnabled())
+                return w;
+        }
     }
     return nullptr;
 }

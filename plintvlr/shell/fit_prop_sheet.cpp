@@ -9,6 +9,7 @@
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -159,48 +160,117 @@ TWindow* TFitPropSheet::Usable(int id) const
     return control && control->IsWindow() && control->IsWindowEnabled() ? control : nullptr;
 }
 
-LRESULT TFitPropSheet::EvTabFocus(WPARAM controlId, LPARAM)
+// The sheet's own buttons in their Tab order, after the page.
+constexpr int kButtonOrder[] = {IDOK, IDCANCEL, IDC_PROPSHEET_APPLYNOW, IDHELP};
+constexpr int kButtonCount = static_cast<int>(std::size(kButtonOrder));
+
+TWindow* TFitPropSheet::PageEnd(bool last) const
 {
-    TWindow* next = nullptr;
-    switch (static_cast<int>(controlId)) {
-    case IDC_PROPSHEET_TABCONTROL: {
-        TPropertyPage* page = GetCurrentPage();
-        if (!page || !page->IsWindow())
-            break;
-        next = page;
-        if (firstFocus_) {
-            firstFocus_ = false;
-            if (TWindow* first = page->NextTabItem(nullptr, false)) {
-                FocusControl(first);
-                return 1;
-            }
-        }
-        break;
+    TPropertyPage* page = GetCurrentPage();
+    if (!page || !page->IsWindow() || !page->IsWindowVisible())
+        return nullptr;
+    return page->NextTabItem(nullptr, last);
+}
+
+TWindow* TFitPropSheet::ButtonFrom(int from, bool back) const
+{
+    for (int i = from; i >= 0 && i < kButtonCount; i += back ? -1 : 1) {
+        if (TWindow* button = Usable(kButtonOrder[i]))
+            return button;
     }
-    case IDOK:
-        next = Usable(IDCANCEL);
-        break;
-    case IDCANCEL:
-        next = Usable(IDC_PROPSHEET_APPLYNOW);
+    return nullptr;
+}
+
+// One cycle, both ways: the tab control, the page's controls, OK, Cancel,
+// Apply and Help (the last two when they are there and enabled). The focus
+// never rests on the page window itself, where nothing shows it.
+LRESULT TFitPropSheet::EvTabFocus(WPARAM controlId, LPARAM back)
+{
+    const bool backwards = back != 0;
+    TWindow* tabs = GetTabControl();
+    TWindow* next = nullptr;
+    const int id = static_cast<int>(controlId);
+    if (id == IDC_PROPSHEET_TABCONTROL) {
+        next = backwards ? ButtonFrom(kButtonCount - 1, true) : PageEnd(false);
         if (!next)
-            next = Usable(IDHELP);
+            next = backwards ? PageEnd(true) : ButtonFrom(0, false);
+    } else {
+        const int* at = std::find(std::begin(kButtonOrder), std::end(kButtonOrder), id);
+        if (at == std::end(kButtonOrder))
+            return 1;
+        const int index = static_cast<int>(at - std::begin(kButtonOrder));
+        next = ButtonFrom(index + (backwards ? -1 : 1), backwards);
+        if (!next && backwards)
+            next = PageEnd(true);
         if (!next)
-            next = GetTabControl();
-        break;
-    case IDC_PROPSHEET_APPLYNOW:
-        next = Usable(IDHELP);
-        if (!next)
-            next = GetTabControl();
-        break;
-    case IDHELP:
-        next = GetTabControl();
-        break;
-    default:
-        break;
+            next = tabs;
     }
     if (next)
-        next->SetFocus();
+        FocusControl(next);
     return 1;
+}
+
+namespace {
+
+// Whether `control` lies in the group of controls that `member` belongs to.
+bool InGroupOf(TDialog& page, TWindow* control, TWindow* member)
+{
+    int guard = 0;
+    for (TWindow* w = page.NextGroupItem(member, false); w && w != member && guard < 256;
+         w = page.NextGroupItem(w, false), ++guard) {
+        if (w == control)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TFitPropSheet::TabOffThePage(TWindow& control, bool back)
+{
+    TPropertyPage* page = GetCurrentPage();
+    TWindow* first = PageEnd(false);
+    TWindow* last = PageEnd(true);
+    if (!page || !first)
+        return false;
+    // Past the page's last control Tab goes on to the buttons; before its
+    // first, Shift+Tab goes back to the tab control.
+    // A button of a group without a tab stop of its own (a radio button
+    // after the first) lies after the group's first: Shift+Tab from it goes
+    // to that first, not out.
+    const bool leaving = back ? page->NextTabItem(&control, true) == last &&
+                                    ((control.GetStyle() & WS_TABSTOP) || !InGroupOf(*page, &control, last))
+                              : page->NextTabItem(&control, false) == first;
+    if (!leaving)
+        return false;
+    TWindow* next = back ? GetTabControl() : ButtonFrom(0, false);
+    if (!next)
+        next = GetTabControl();
+    if (!next)
+        return false;
+    FocusControl(next);
+    return true;
+}
+
+bool TFitPropSheet::PreProcessMsg(MSG& msg)
+{
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+        GetKeyState(VK_MENU) >= 0) {
+        TPropertyPage* page = GetCurrentPage();
+        TWindow* focus = GetWindowPtr(GetFocus());
+        if (page && page->IsWindow() && focus && focus->IsChildOf(page)) {
+            const auto code = static_cast<UINT>(
+                focus->SendMessage(WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)));
+            // The page's control, as the page's Tab order holds it.
+            TWindow* control = focus;
+            while (control && control->GetParentO() != page)
+                control = control->GetParentO();
+            if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && control && !dynamic_cast<TDialog*>(control) &&
+                TabOffThePage(*control, GetKeyState(VK_SHIFT) < 0))
+                return true;
+        }
+    }
+    return TPropertySheet::PreProcessMsg(msg);
 }
 
 // ---------------------------------------------------------------- the wrappers
@@ -223,7 +293,7 @@ bool PassKeyToSheet(TWindow& control, UINT key, int enter)
         return false;
     switch (key) {
     case VK_TAB:
-        sheet->SendMessage(WM_TABFOCUS, static_cast<WPARAM>(control.GetId()), 0);
+        sheet->SendMessage(WM_TABFOCUS, static_cast<WPARAM>(control.GetId()), GetKeyState(VK_SHIFT) < 0 ? 1 : 0);
         break;
     case VK_RETURN:
         if (HWND button = sheet->GetDlgItem(enter))

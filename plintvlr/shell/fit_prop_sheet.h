@@ -13,7 +13,7 @@
 #include "platform/ui/property_sheet.h"
 
 // Sent by the sheet's own controls when Tab is pressed on them: wParam is
-// the id of the control that had the focus.
+// the id of the control that had the focus, lParam 1 for Shift+Tab.
 inline constexpr UINT WM_TABFOCUS = WM_USER + 500;
 
 // Cancel takes back the bitmaps that the pages' pickers added to the project
@@ -46,21 +46,30 @@ public:
 protected:
     void SetupWindow() override;
     void CleanupWindow() override;
+    bool PreProcessMsg(MSG& msg) override;
     TTabControl* CreateTabControl(int id) override;
     TButton* CreateButton(int id, const char* text, bool isDefault) override;
     void ControlsLaidOut() override;
     void PagesApplied() override;
 
-    LRESULT EvTabFocus(WPARAM controlId, LPARAM);
+    LRESULT EvTabFocus(WPARAM controlId, LPARAM back);
 
 private:
     void Fit();
     // The control when it exists and is enabled, else null.
     TWindow* Usable(int id) const;
+    // The page's first (or last) control that Tab stops at, or null.
+    TWindow* PageEnd(bool last) const;
+    // The sheet's own buttons after the page, in Tab order: the first
+    // usable one from `from` on (OK, Cancel, Apply, Help), going back
+    // (Help to OK) for Shift+Tab; null past the end.
+    TWindow* ButtonFrom(int from, bool back) const;
+    // Tab on a control of the page: true when it leaves the page (to the
+    // buttons, or back to the tab control) and the focus went there.
+    bool TabOffThePage(TWindow& control, bool back);
 
     int startPage_;
     int positionId_;
-    bool firstFocus_ = true;
 };
 
 // The sheet's tab control: Tab goes into the page, Enter is OK, Escape Cancel.

@@ -34,7 +34,7 @@ TDialogTemplate MakeTemplate()
     items.push_back(LText("Default TCP/IP &Network:", -1, 12, 116, 90, 8));
     items.push_back(EditText(IDC_NETWORK, 104, 114, 100, 12, ES_AUTOHSCROLL | WS_TABSTOP));
     items.push_back(LText("Transmission &Timeout (ms):", -1, 10, 142, 100, 8));
-    items.push_back(EditText(IDC_TIMEOUT, 112, 140, 50, 12, ES_AUTOHSCROLL | WS_TABSTOP));
+    items.push_back(EditText(IDC_TIMEOUT, 112, 140, 50, 12, ES_NUMBER | ES_AUTOHSCROLL | WS_TABSTOP));
     items.push_back(DefPushButton("&OK", IDOK, 20, 162, 50, 14, WS_TABSTOP));
     items.push_back(PushButton("&Cancel", IDCANCEL, 93, 162, 50, 14, WS_TABSTOP));
     items.push_back(PushButton("&Help", IDC_COMMINFO_HELP, 166, 162, 50, 14, WS_TABSTOP));

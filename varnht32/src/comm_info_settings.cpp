@@ -50,6 +50,16 @@ std::string RefusalText(std::int32_t field, std::int32_t status) {
   if (status == -38 || status == -30) {
     std::snprintf(text, sizeof text, "%s: %s", label.c_str(),
                   LibraryString(status == -38 ? kStrValueOutOfRange : kStrInvalidValue));
+    // The time-out's range is wide and not to be guessed: the refusal says it.
+    if (field == kCommInfoTimeout) {
+      std::int32_t lowest = 0;
+      std::int32_t highest = 0;
+      SettingIntegerRange(Setting::kTransTimeOut, &lowest, &highest);
+      char range[64];
+      std::snprintf(range, sizeof range, LibraryString(kStrRangeOfNumbers), static_cast<long>(lowest),
+                    static_cast<long>(highest));
+      return std::string(text) + " (" + range + ")";
+    }
   } else {
     std::snprintf(text, sizeof text, "%s: %s: %ld", label.c_str(), LibraryString(kStrUnknownError),
                   static_cast<long>(status));

@@ -17,6 +17,7 @@ constexpr Entry kStrings[] = {
     {kStrChannel, "Channel "},
     {kStrNone, "<none>"},
     {kStrUnableToWriteSettings, "Unable to write configuration file 'openfb.inf' !"},
+    {kStrRangeOfNumbers, "%ld to %ld"},
 };
 
 }  // namespace

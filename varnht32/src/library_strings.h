@@ -14,6 +14,7 @@ enum LibraryStringId : std::uint32_t {
   kStrChannel = 6,
   kStrNone = 7,
   kStrUnableToWriteSettings = 8,
+  kStrRangeOfNumbers = 9,
 };
 
 // The text of `id`; empty for an id the table does not hold.

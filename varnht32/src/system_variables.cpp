@@ -324,6 +324,11 @@ std::int32_t AssignSetting(std::string_view name, const VariableValue& value, bo
 
 std::string_view SettingName(Setting s) { return DefinitionOf(s).name; }
 
+void SettingIntegerRange(Setting s, std::int32_t* lowest, std::int32_t* highest) {
+  *lowest = static_cast<std::int32_t>(DefinitionOf(s).minimum);
+  *highest = static_cast<std::int32_t>(DefinitionOf(s).maximum);
+}
+
 std::string SettingsFilePath() {
   const char* env = std::getenv(kSettingsDirectoryEnvironment);
   // Beside the configuration program's settings, where the engineer's

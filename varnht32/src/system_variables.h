@@ -69,6 +69,8 @@ std::int32_t SettingInteger(Setting setting);
 float SettingReal(Setting setting);
 std::string_view SettingText(Setting setting);
 std::string_view SettingName(Setting setting);
+// The range an integer setting is held to (its lowest and highest value).
+void SettingIntegerRange(Setting setting, std::int32_t* lowest, std::int32_t* highest);
 
 // The shared table of every system variable.
 VariableTable SystemVariables();

@@ -149,13 +149,13 @@ TEST_F(CommInfoSettingsTest, EachRefusalNamesItsFieldByItsLabelInTheOrderOfAssig
   } cases[] = {
       {" 12 ", "3000", "192.168.7.0", {}},
       {"128", "3600001", "192.168.7",
-       {"Node address of Channel 4: value out of range", "Transmission Timeout (ms): value out of range",
+       {"Node address of Channel 4: value out of range", "Transmission Timeout (ms): value out of range (3000 to 3600000)",
         "Default TCP/IP Network: invalid value"}},
       {"x", "15000 ms", "1.2.3.256",
-       {"Node address of Channel 4: invalid value", "Transmission Timeout (ms): invalid value",
+       {"Node address of Channel 4: invalid value", "Transmission Timeout (ms): invalid value (3000 to 3600000)",
         "Default TCP/IP Network: invalid value"}},
       {"2", "", "10.0.0.0.1",
-       {"Transmission Timeout (ms): invalid value", "Default TCP/IP Network: invalid value"}},
+       {"Transmission Timeout (ms): invalid value (3000 to 3600000)", "Default TCP/IP Network: invalid value"}},
       {"", "15000", "",
        {"Node address of Channel 4: invalid value", "Default TCP/IP Network: invalid value"}},
   };

@@ -4,6 +4,10 @@
 #include "platform/ui/testing/test_driver.h"
 
 #include "platform/ui/controls/combo_box.h"
+#include "platform/ui/controls/edit.h"
+#include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/controls/static.h"
+#include "platform/ui/control.h"
 #include "platform/ui/controls/group_box.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/tab_control.h"
@@ -30,6 +34,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpontaneKeyEvent>
@@ -44,6 +50,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <map>
@@ -181,6 +188,188 @@ TWindow* FirstTabStop(TWindow& window)
     return nullptr;
 }
 
+// Whether the engineer acts on the control with the keys: a control that
+// takes the focus, not a label or a frame, nor a field he cannot change.
+bool TakesTheKeys(TWindow& control)
+{
+    QWidget* widget = control.GetWidget();
+    if (!dynamic_cast<TControl*>(&control) || dynamic_cast<TScrollBar*>(&control) || !widget ||
+        widget->focusPolicy() == Qt::NoFocus)
+        return false;
+    if (dynamic_cast<TEdit*>(&control)) {
+        if (control.GetStyle() & ES_READONLY)
+            return false;
+        QList<QWidget*> parts = widget->findChildren<QWidget*>();
+        parts << widget;
+        for (QWidget* w : parts) {
+            const auto* line = qobject_cast<QLineEdit*>(w);
+            const auto* plain = qobject_cast<QPlainTextEdit*>(w);
+            const auto* rich = qobject_cast<QTextEdit*>(w);
+            if ((line && line->isReadOnly()) || (plain && plain->isReadOnly()) || (rich && rich->isReadOnly()))
+                return false;
+        }
+        return true;
+    }
+    return !(control.SendMessage(WM_GETDLGCODE) & DLGC_STATIC);
+}
+
+// The shown, enabled controls of a window in their order (the pages of a
+// sheet walked as the sheet's own, only the page shown).
+void ShownControls(TWindow& window, std::vector<TWindow*>& controls)
+{
+    for (TWindow* child : window.GetChildren()) {
+        if (!child->IsWindow() || !(child->GetStyle() & WS_CHILD) || !child->IsWindowVisible() ||
+            !child->IsWindowEnabled())
+            continue;
+        if (dynamic_cast<TDialog*>(child))
+            ShownControls(*child, controls);
+        else
+            controls.push_back(child);
+    }
+}
+
+bool HasWords(const std::string& text)
+{
+    const QString shown = StripMnemonic(ToQString(text));
+    int letters = 0;
+    for (const QChar c : shown)
+        letters += c.isLetter() ? 1 : 0;
+    return letters >= 2;
+}
+
+bool IsLabel(TWindow& control)
+{
+    return dynamic_cast<TStatic*>(&control) && !dynamic_cast<TEdit*>(&control) &&
+           !dynamic_cast<TGroupBox*>(&control) && !(control.GetStyle() & SS_NOPREFIX);
+}
+
+// One of a sheet's own buttons (OK, Cancel, Apply, Help), which the sheet
+// letters for all its pages.
+bool IsSheetButton(TWindow& control)
+{
+    return dynamic_cast<TPropertySheet*>(control.GetParentO()) && !dynamic_cast<TTabControl*>(&control);
+}
+
+// Where Tab and Shift+Tab go in a window: each control the keys act on is
+// reached, and the focus never rests where nothing shows it.
+void CollectTabFaults(TTestDriver& driver, TWindow& window, const std::function<void()>& restart,
+                      const std::string& where, std::vector<std::string>& faults)
+{
+    std::vector<TWindow*> shown;
+    ShownControls(window, shown);
+    std::vector<TWindow*> wanted;
+    for (TWindow* c : shown) {
+        if (TakesTheKeys(*c))
+            wanted.push_back(c);
+    }
+    if (wanted.empty())
+        return;
+    const auto describe = [](TWindow* w) {
+        if (!w)
+            return std::string("nothing");
+        std::string text = w->GetWindowText();
+        return (text.empty() ? std::string() : "\"" + text + "\" ") + "(control " + std::to_string(w->GetId()) + ")";
+    };
+    const int presses = 2 * static_cast<int>(wanted.size()) + 4;
+    for (const bool back : {false, true}) {
+        restart();
+        std::set<TWindow*> reached;
+        std::set<std::string> stops;
+        for (int i = 0; i < presses && window.IsWindow(); ++i) {
+            driver.PressKey(VK_TAB, back ? MK_SHIFT : 0);
+            TWindow* focus = GetWindowPtr(GetFocus());
+            TWindow* control = nullptr;
+            for (TWindow* w = focus; w && !control; w = w->GetParentO()) {
+                if (std::find(wanted.begin(), wanted.end(), w) != wanted.end())
+                    control = w;
+            }
+            const bool inside = focus && focus->IsChildOf(&window) && focus->IsWindowVisible();
+            if (control) {
+                reached.insert(control);
+            } else if (!inside || dynamic_cast<TDialog*>(focus)) {
+                stops.insert(describe(focus));
+            }
+        }
+        for (const std::string& stop : stops)
+            faults.push_back(where + (back ? "Shift+Tab" : "Tab") + " rests where nothing shows it: on " + stop);
+        for (TWindow* c : wanted) {
+            if (reached.count(c) || !c->IsWindow())
+                continue;
+            // A radio button, or a control of a group of its own without a
+            // tab stop (a set of keys), is reached with its group: the
+            // arrows walk the group.
+            bool groupReached = false;
+            const std::vector<TWindow*> group = GroupOf(c->GetParentO()->GetChildren(), c);
+            const bool ownGroup = !group.empty() && (group.front()->GetStyle() & WS_GROUP);
+            if ((c->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON) || (ownGroup && !(c->GetStyle() & WS_TABSTOP))) {
+                for (TWindow* member : group)
+                    groupReached = groupReached || reached.count(member) != 0;
+            }
+            if (!groupReached)
+                faults.push_back(where + "no " + (back ? "Shift+Tab" : "Tab") + " reaches " + describe(c));
+        }
+    }
+}
+
+// A button of a set walked by the arrows (a group of push buttons, not each
+// its own tab stop): it shows what the set's key holds, the engineer's
+// words rather than the window's, and is reached with its set.
+bool IsKeyOfASet(TWindow& control)
+{
+    if (!IsPushButton(control) || !control.GetParentO())
+        return false;
+    const std::vector<TWindow*> group = GroupOf(control.GetParentO()->GetChildren(), &control);
+    bool untabbed = false;
+    for (TWindow* member : group) {
+        if (!IsPushButton(*member))
+            return false;
+        untabbed = untabbed || !(member->GetStyle() & WS_TABSTOP);
+    }
+    return group.size() >= 2 && untabbed;
+}
+
+// Letters: a window whose controls have words marks letters, on each of its
+// buttons when it marks them on any, and on each label of a field (a label
+// shared by several fields excepted: one letter cannot tell them apart).
+void CollectLetterFaults(TWindow& window, const std::string& where, std::vector<std::string>& faults)
+{
+    std::vector<TWindow*> shown;
+    ShownControls(window, shown);
+    std::map<std::string, int> labelTexts;
+    bool worded = false;
+    bool lettered = false;
+    bool buttonLettered = false;
+    for (TWindow* c : shown) {
+        const std::string text = c->GetWindowText();
+        if (IsSheetButton(*c) || dynamic_cast<TTabControl*>(c) || IsKeyOfASet(*c))
+            continue;
+        const bool marks = !MnemonicOf(ToQString(text)).isNull();
+        worded = worded || HasWords(text);
+        lettered = lettered || marks;
+        if (IsPushButton(*c))
+            buttonLettered = buttonLettered || marks;
+        if (IsLabel(*c))
+            ++labelTexts[text];
+    }
+    if (worded && !lettered) {
+        faults.push_back(where + "no control marks a letter");
+        return;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        TWindow* c = shown[i];
+        const std::string text = c->GetWindowText();
+        if (IsSheetButton(*c) || !HasWords(text) || !MnemonicOf(ToQString(text)).isNull())
+            continue;
+        if (IsPushButton(*c) && buttonLettered && !IsKeyOfASet(*c))
+            faults.push_back(where + "the button \"" + text + "\" marks no letter where the others do");
+        const bool field = i + 1 < shown.size() && !IsLabel(*shown[i + 1]) && TakesTheKeys(*shown[i + 1]) &&
+                           !(shown[i + 1]->SendMessage(WM_GETDLGCODE) &
+                             (DLGC_BUTTON | DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON | DLGC_RADIOBUTTON));
+        if (IsLabel(*c) && field && labelTexts[text] == 1)
+            faults.push_back(where + "the label \"" + text + "\" of a field marks no letter");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presses)
@@ -210,8 +399,11 @@ std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presse
             faults.push_back(where + "no control takes the focus");
             continue;
         }
+        // The keys start from the window checked, whatever window had the
+        // keyboard before.
         const auto restart = [&] {
             CloseMenus();
+            Activate(window);
             if (start->IsWindow())
                 start->SetFocus();
             ProcessEvents();
@@ -249,6 +441,9 @@ std::vector<std::string> TTestDriver::KeyboardFaults(TWindow& window, int presse
                                      " is marked by a control and by the menu \"" + menu + "\"");
             }
         }
+        CollectLetterFaults(window, where, faults);
+        CollectTabFaults(*this, window, restart, where, faults);
+        restart();
         // OK within reach.
         TWindow* ok = FindOkButton(window);
         if (!ok || !ok->IsWindowEnabled())

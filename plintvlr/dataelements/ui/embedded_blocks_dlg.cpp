@@ -148,7 +148,8 @@ void editdtypeelDlg::CmOk()
         char text[256];
         std::snprintf(text, sizeof text, Str(kStrEmbeddedNoSuchBlock), edit->GetValue());
         TApp::MessageBox(nullptr, GetHandle(), text, Str(kStrEmbeddedBlocksCaption), MB_OK | MB_ICONEXCLAMATION);
-        edit->SetFocus();
+        // Selected, so that the number typed next replaces the refused one.
+        FocusControl(edit);
         return;
     }
     if (list_) {

@@ -84,7 +84,7 @@ void RegisterBitmapPageTemplate()
         LText("&Tag", IDC_BMP_TAG_LABEL, 98, 6, 60, 8),
         ComboBox(IDC_BMP_TAG, 98, 16, 100, 90, CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP),
         // Static
-        LText("Select Bitmap", 104, 8, 40, 60, 8),
+        LText("&Select Bitmap", 104, 8, 40, 60, 8),
         pictureFrame(706, 20, 54),
         picture(IDC_BMP_STATIC_BITMAP, 20, 54),
         // Discrete

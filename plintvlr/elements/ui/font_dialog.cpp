@@ -99,9 +99,9 @@ void RegisterFontDialogTemplate()
         PushButton("&Remove from Database", IDC_FONT_REMOVE, 7, 129, 150, 14, WS_TABSTOP),
         GroupBox("Sample", IDC_FONT_SAMPLE_BOX, 165, 3, 100, 62),
         GroupBox("Database Used", IDC_FONT_USAGE_BOX, 165, 69, 100, 40),
-        DefPushButton("OK", IDOK, 165, 129, 30, 14, WS_TABSTOP),
-        PushButton("Cancel", IDCANCEL, 200, 129, 30, 14, WS_TABSTOP),
-        PushButton("Help", IDHELP, 235, 129, 30, 14, WS_TABSTOP),
+        DefPushButton("&OK", IDOK, 165, 129, 30, 14, WS_TABSTOP),
+        PushButton("&Cancel", IDCANCEL, 200, 129, 30, 14, WS_TABSTOP),
+        PushButton("&Help", IDHELP, 235, 129, 30, 14, WS_TABSTOP),
     }});
 }
 

@@ -3,7 +3,9 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "plintvlr/shell/controls/control_pictures.h"
 #include "platform/gdi/dc.h"
+#include "platform/ui/messages.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/window_api.h"
 #include "platform/ui/window_class.h"
 
 namespace {
@@ -18,6 +20,9 @@ TBitmapPicker& Picker()
 
 const TResponseTable Bmpbtn::Responses{&TControl::Responses, {
     OnMessage<&Bmpbtn::EvLButtonDown>(WM_LBUTTONDOWN),
+    OnMessage<&Bmpbtn::EvKeyDown>(WM_KEYDOWN),
+    OnMessage<&Bmpbtn::EvSetFocus>(WM_SETFOCUS),
+    OnMessage<&Bmpbtn::EvKillFocus>(WM_KILLFOCUS),
 }};
 
 Bmpbtn::Bmpbtn(TWindow* parent, int resourceId, TModule* module)
@@ -48,9 +53,44 @@ void Bmpbtn::Paint(TDC& dc, bool /*erase*/, TRect& /*rect*/)
     const TRect window = GetWindowRect();
     const TRect dest(ScreenToClient(window.TopLeft()), ScreenToClient(window.BottomRight()));
     dc.StretchDIBits(dest, TRect(0, 0, picture.Width(), picture.Height()), picture);
+    if (GetFocus() == GetHandle())
+        dc.DrawFocusRect(TRect(dest.left + 1, dest.top + 1, dest.right - 1, dest.bottom - 1));
 }
 
 void Bmpbtn::EvLButtonDown(UINT /*keys*/, const TPoint& /*point*/)
+{
+    Choose();
+}
+
+// Enter is the button's own, not the dialog's default button: the engineer
+// who reached it with Tab opens its picker, as with a click.
+UINT Bmpbtn::DialogCode(const MSG* msg) const
+{
+    const bool enter = msg && (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) && msg->wParam == VK_RETURN;
+    return DLGC_BUTTON | (enter ? DLGC_WANTMESSAGE : 0);
+}
+
+void Bmpbtn::EvKeyDown(UINT key, UINT /*repeat*/, UINT /*flags*/)
+{
+    if (key == VK_RETURN || key == VK_SPACE)
+        Choose();
+    else
+        DefaultProcessing();
+}
+
+void Bmpbtn::EvSetFocus(HWND)
+{
+    DefaultProcessing();
+    Invalidate(true);
+}
+
+void Bmpbtn::EvKillFocus(HWND)
+{
+    DefaultProcessing();
+    Invalidate(true);
+}
+
+void Bmpbtn::Choose()
 {
     TQSBitmaps& library = GetBitmapLibrary();
     const std::uint64_t before = library.AdditionCount();

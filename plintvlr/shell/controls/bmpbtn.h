@@ -4,8 +4,9 @@
 // templates name it by its window class "Bmpbtn". A slot that holds no
 // bitmap (empty, or outside 0 to 299) shows the placeholder "nobmp".
 //
-// A click runs the bitmap picker over the control, on the program's bitmap
-// library with files allowed and user value 1; when the chosen slot differs
+// A click, or Enter or the space bar while it has the focus (Tab stops at
+// it, and it shows the focus), runs the bitmap picker over the control, on
+// the program's bitmap library with files allowed and user value 1; when the chosen slot differs
 // from the shown one the parent hears kBitmapChosenMessage (wParam the
 // control id, lParam the new bitmap number); the control then repaints.
 
@@ -38,8 +39,15 @@ protected:
     void SetupWindow() override;
     void Paint(TDC& dc, bool erase, TRect& rect) override;
     void EvLButtonDown(UINT keys, const TPoint& point);
+    void EvKeyDown(UINT key, UINT repeat, UINT flags);
+    void EvSetFocus(HWND lost);
+    void EvKillFocus(HWND gaining);
+    UINT DialogCode(const MSG* msg) const override;
 
 private:
+    // Runs the picker and takes what was chosen.
+    void Choose();
+
     int selectedSlot_ = 0;
     int controlId_;
 };

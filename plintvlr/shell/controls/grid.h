@@ -384,8 +384,11 @@ private:
     bool EndRow(bool last);
     // Whether a column left of `column` is shown (not hidden).
     bool HasShownColumnBefore(int column) const;
-    // Moves the focus to the control before the grid in the window's Tab order.
-    void LeaveBackwards();
+    // Whether a column right of `column` is shown.
+    bool HasShownColumnAfter(int column) const;
+    // Moves the focus to the control before (or after) the grid in the
+    // window's Tab order.
+    void Leave(bool backwards);
     // The current cell's value as SetCellText takes it.
     TCellContent CellValue(TGridRow* row);
 

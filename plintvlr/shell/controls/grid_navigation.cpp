@@ -40,10 +40,11 @@ bool TrmtGrid::TabKey(bool ctrl, bool shift, UINT repeat)
         return false;
     if (!ValidateCell(currentRow_))
         return true;
-    // Shift+Tab from the first column leaves the grid backwards, as from any
-    // other control; Tab stays (a one-column grid keeps its cell).
-    if (shift && !HasShownColumnBefore(currentColumn_)) {
-        LeaveBackwards();
+    // Shift+Tab from the first column leaves the grid backwards, Tab from
+    // the last forwards, as from any other control (a one-column grid is
+    // left either way).
+    if (shift ? !HasShownColumnBefore(currentColumn_) : !HasShownColumnAfter(currentColumn_)) {
+        Leave(shift);
         return true;
     }
     MoveColumn(shift ? -static_cast<int>(repeat) : static_cast<int>(repeat), true);
@@ -74,7 +75,16 @@ bool TrmtGrid::HasShownColumnBefore(int column) const
     return false;
 }
 
-void TrmtGrid::LeaveBackwards()
+bool TrmtGrid::HasShownColumnAfter(int column) const
+{
+    for (int c = std::max(column, -1) + 1; c < columnCount_; ++c) {
+        if (savedWidths_[c] == -1)
+            return true;
+    }
+    return false;
+}
+
+void TrmtGrid::Leave(bool backwards)
 {
     // The dialog that does the keyboard navigation is the outermost one: a
     // page walks its controls as the sheet's own.
@@ -86,7 +96,7 @@ void TrmtGrid::LeaveBackwards()
             break;
     }
     if (navigator)
-        navigator->SendMessage(WM_NEXTDLGCTL, 1, 0);
+        navigator->SendMessage(WM_NEXTDLGCTL, backwards ? 1 : 0, 0);
 }
 
 bool TrmtGrid::EnterKey(bool ctrl, bool, UINT)

@@ -125,15 +125,22 @@ TEST_F(MDIPropSheetTest, TabEnterAndEscapeOnTheSheetsOwnControls)
     driver.PressKey(VK_TAB);
     EXPECT_EQ(Focused(), sheet.GetDlgItem(IDC_PROPSHEET_APPLYNOW));
 
-    // From the tab control: the first time onto the page's first control, then the page.
+    // Round the sheet twice each way: the tab control, the page's fields,
+    // then every button; the focus never rests where nothing shows it.
     TWindow& page = *sheet.GetCurrentPage();
-    tabs.SetFocus();
-    driver.PressKey(VK_TAB);
-    EXPECT_EQ(Focused(), page.GetDlgItem(IDC_STANDIN_NAME));
-    tabs.SetFocus();
-    driver.PressKey(VK_TAB);
-    EXPECT_TRUE(Focused() == page.GetHandle() || GetWindowPtr(Focused())->IsChildOf(&page));
-    EXPECT_NE(Focused(), page.GetDlgItem(IDC_STANDIN_NAME));
+    const std::vector<HWND> cycle{tabs.GetHandle(),           page.GetDlgItem(IDC_STANDIN_NAME),
+                                  page.GetDlgItem(IDC_STANDIN_VALUE), sheet.GetDlgItem(IDOK),
+                                  sheet.GetDlgItem(IDCANCEL), sheet.GetDlgItem(IDC_PROPSHEET_APPLYNOW),
+                                  sheet.GetDlgItem(IDHELP)};
+    const std::size_t n = cycle.size();
+    for (const UINT keys : {0u, static_cast<UINT>(MK_SHIFT)}) {
+        tabs.SetFocus();
+        for (std::size_t press = 1; press <= 2 * n; ++press) {
+            driver.PressKey(VK_TAB, keys);
+            const std::size_t at = keys ? (2 * n - press) % n : press % n;
+            EXPECT_EQ(Focused(), cycle[at]) << (keys ? "Shift+Tab " : "Tab ") << press;
+        }
+    }
 
     // Escape on a button is Cancel; Enter on the tab control is OK.
     driver.Focus(sheet, IDOK);

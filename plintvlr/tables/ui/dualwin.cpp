@@ -8,6 +8,7 @@
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/controls/list_box.h"
 #include "platform/ui/controls/scroll_bar.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/styles.h"
 #include "platform/ui/window_api.h"
@@ -533,6 +534,7 @@ void TDualwin::StepByTab(bool back)
 {
     const bool valueOpen = valueEdit_ && valueEdit_->IsWindowVisible();
     const bool textOpen = textEdit_ && textEdit_->IsWindowVisible();
+    const int count = values_->GetCount();
     if (valueOpen) {
         const int before = values_->GetSelIndex();
         if (back) {
@@ -541,6 +543,10 @@ void TDualwin::StepByTab(bool back)
             CommitValueEdit();
             SelectBoth(before - 1);
             EvTextClick();
+        } else if (before == count - 1 && StripBlanks(Cut(valueEdit_->GetWindowText())).empty() &&
+                   texts_->GetString(before).empty()) {
+            // A blank last row is no row yet: Tab goes on out of the rows.
+            LeaveRows();
         } else {
             CommitValueEdit();
             texts_->SetSelIndex(values_->GetSelIndex());
@@ -548,6 +554,15 @@ void TDualwin::StepByTab(bool back)
         }
     } else if (textOpen) {
         const int row = texts_->GetSelIndex();
+        if (!back && row + 1 >= texts_->GetCount()) {
+            // The last row adds the next one, unless it is blank itself or
+            // the table has no room for another: then Tab leaves the rows.
+            const bool blank = IsBlankValue(values_->GetString(row)) && Cut(textEdit_->GetWindowText()).empty();
+            if (blank || (IsDigital() && texts_->GetCount() >= kDigitalRows)) {
+                LeaveRows();
+                return;
+            }
+        }
         CommitTextEdit();
         if (back) {
             values_->SetSelIndex(row);
@@ -558,6 +573,15 @@ void TDualwin::StepByTab(bool back)
             NewEntry();
         }
     }
+}
+
+void TDualwin::LeaveRows()
+{
+    CommitEdits();
+    DropBlankRows();
+    auto* editor = dynamic_cast<TDialog*>(editor_);
+    if (TWindow* next = editor ? editor->NextTabItem(this, false) : nullptr)
+        editor->FocusControl(next);
 }
 
 // ---------------------------------------------------------------- rows

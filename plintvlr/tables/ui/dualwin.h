@@ -107,6 +107,9 @@ private:
     void EditRow(int row);
     void MoveByTab(bool back);
     void StepByTab(bool back);
+    // Tab past the last row: what was typed is kept, a blank row goes, and
+    // the focus goes on to the editor's next control.
+    void LeaveRows();
     void ScrollTo(int position);
     // Scrolls so that the row is one of the rows shown.
     void ScrollIntoView(int row);

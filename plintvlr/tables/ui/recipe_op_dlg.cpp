@@ -44,7 +44,10 @@ void RegisterOperationTemplate()
         LText(Str(kStrRoValuesToLoad), IDC_RO_VALUES_LABEL, 127, 32, 48, 8),
     };
     for (int i = 0; i < TRecipeOpDlg::kRows; ++i) {
-        items.push_back(EditText(IDC_RO_FIRST_NAME + i, 6, 42 + 9 * i, 86, 10, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER));
+        // A row's tag name is only shown: Tab and "Values to load" go from value to value.
+        TDialogItem name = EditText(IDC_RO_FIRST_NAME + i, 6, 42 + 9 * i, 86, 10, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER);
+        name.style &= ~static_cast<DWORD>(WS_TABSTOP);
+        items.push_back(name);
         items.push_back(EditText(IDC_RO_FIRST_VALUE + i, 121, 42 + 9 * i, 64, 10, ES_AUTOHSCROLL | WS_BORDER | tab));
     }
     items.push_back(PushButton("", IDC_RO_UP, 100, 42, 14, 13, tab));
@@ -388,6 +391,9 @@ LRESULT TRecipeOpDlg::EvCompletionTagChanged(WPARAM, LPARAM)
     TApp::MessageBox(nullptr, GetHandle(), text, Str(kStrRoCompletionTagError), MB_OK | MB_ICONEXCLAMATION);
     completionTag_ = 0;
     completion_->SetSelIndex(-1);
+    // The engineer chooses again where the refused tag was chosen, wherever
+    // Tab had taken the focus meanwhile.
+    FocusControl(completion_);
     return 1;
 }
 

@@ -421,12 +421,22 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
     });
     transfer_->ShowConfiguration();
     EXPECT_EQ(driver_.MessageBoxes().size(), boxes);
+    // The field takes digits only, and a refusal names the range.
+    driver_.OnNextDialog([&](TDialog& d) {
+        driver_.Focus(d, 1014);
+        driver_.PressKey('A', MK_CONTROL);
+        driver_.PressKey(VK_DELETE);
+        driver_.TypeKeys("1a2b");
+        EXPECT_EQ(d.GetDlgItemText(1014), "12");
+        driver_.Click(d, IDCANCEL);
+    });
+    transfer_->ShowConfiguration();
     const struct {
         const char* typed;
+        const char* shown;
         const char* said;
     } refused[] = {
-        {"100", "Transmission Timeout (ms): value out of range"},
-        {"abc", "Transmission Timeout (ms): invalid value"},
+        {"100", "100", "Transmission Timeout (ms): value out of range (3000 to 3600000)"},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.typed);
@@ -435,6 +445,7 @@ TEST_F(KelmnetTransferTest, VersionConfigurationAndTheBackEndsThatAreNotReady)
             driver_.Focus(d, 1014);
             driver_.PressKey('A', MK_CONTROL);
             driver_.TypeKeys(r.typed);
+            EXPECT_EQ(d.GetDlgItemText(1014), r.shown);
             driver_.AnswerMessageBox(IDOK);
             driver_.Click(d, IDOK);
             // The dialog stays open on the refused field; the engineer gives up.

@@ -243,9 +243,9 @@ TEST_F(DataElementsInEditorTest, EmbedCommsBlocksFromTheLayoutMenu)
               "Comms block 18 is not in the project: a page embeds only blocks the project has.");
     ASSERT_EQ(Open<editdtypeelDlg>(), dialog) << "the dialog stays open";
     EXPECT_FALSE(Editor().IsModified());
-    driver.Focus(*dialog, IDC_EMBEDDED_FIRST + 1);
-    driver.PressKey('A', MK_CONTROL);
+    // The refused number has the focus, selected: what is typed replaces it.
     driver.TypeKeys("17");
+    EXPECT_EQ(dialog->GetDlgItemText(IDC_EMBEDDED_FIRST + 1), "17");
     driver.Type(*dialog, IDC_EMBEDDED_FIRST + 4, "300");
     // The small panels' blocks go up to 100: 300 is refused, not stored as 100.
     driver.AnswerMessageBox(IDOK);

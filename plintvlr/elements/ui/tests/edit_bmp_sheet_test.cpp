@@ -18,6 +18,7 @@
 #include "plintvlr/shell/controls/bmpbtn.h"
 #include "plintvlr/shell/controls/control_pictures.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "platform/ui/window_api.h"
 
 namespace {
 
@@ -136,6 +137,38 @@ TEST_F(BitmapSheet, EachTypeShowsItsControlsAndLimitTakesAnAnalogTag)
     Screenshot(*sheet.GetHost(), "bitmap_sheet_static");
     driver.Click(sheet, IDCANCEL);
     EXPECT_EQ(element.GetMode(), BitmapElem::kDiscrete);  // Cancel keeps the element
+}
+
+// At the keyboard: Tab and the label's letter reach the Static bitmap's
+// button, and Enter there opens the picker, not the sheet's OK.
+TEST_F(BitmapSheet, TheBitmapButtonIsReachedAndPressedWithTheKeys)
+{
+    int picked = 0;
+    SetBitmapPicker([&](TWindow&, TQSBitmaps&, bool, int, int& slot) {
+        ++picked;
+        slot = 1;
+    });
+    BitmapElem element = Element();
+    TEditBmpSheet& sheet = Edit(element);
+    TBitmapPage& page = Page(sheet);
+    ASSERT_TRUE(Shown(page, IDC_BMP_STATIC_BITMAP));
+    HWND button = page.GetDlgItem(IDC_BMP_STATIC_BITMAP);
+    driver.Focus(page, IDC_BMP_TYPE);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), button) << "Tab from the type";
+    driver.Focus(page, IDC_BMP_TYPE);
+    driver.PressKey('S', MK_ALT);
+    EXPECT_EQ(GetFocus(), button) << "Alt+S";
+    driver.PressKey(VK_RETURN);
+    driver.ProcessEvents();
+    EXPECT_EQ(picked, 1);
+    ASSERT_TRUE(sheet.IsWindow()) << "Enter on the button closed the sheet";
+    EXPECT_EQ(dynamic_cast<Bmpbtn*>(GetWindowPtr(button))->GetSelectedIndex(), 2);
+    driver.PressKey(VK_SPACE);
+    EXPECT_EQ(picked, 2);
+    EXPECT_EQ(driver.KeyboardFaults(sheet), std::vector<std::string>{});
+    sheet.SendMessage(WM_COMMAND, IDCANCEL);
+    driver.ProcessEvents();
 }
 
 TEST_F(BitmapSheet, DiscreteStatesFollowTheTagAndItsDataType)

@@ -2,6 +2,7 @@
 // costs, choosing one (stored once, made the default, given to the selected
 // elements), removing stored fonts, and the refusals.
 
+#include "platform/ui/window_api.h"
 #include "plintvlr/elements/tests/text_test_util.h"
 #include "plintvlr/shell/tests/shell_fixture.h"
 
@@ -115,6 +116,18 @@ TEST_F(FontDialogTest, ListsShownNamesWithTheirCostAndSelectsTheDefault)
     EXPECT_TRUE(Screenshot(Frame(), "font_dialog"));
     dialog.SendMessage(WM_COMMAND, IDCANCEL);
     driver.ProcessEvents();
+}
+
+// At the keyboard: the dialog opens in the font list, where the arrows
+// choose, and its buttons are reached with their letters.
+TEST_F(FontDialogTest, OpensInTheFontListWithItsButtonsLettered)
+{
+    fontDlg& dialog = Open();
+    EXPECT_EQ(GetFocus(), dialog.List().GetHandle());
+    EXPECT_EQ(driver.KeyboardFaults(dialog), std::vector<std::string>{});
+    driver.PressKey('C', MK_ALT);
+    driver.ProcessEvents();
+    EXPECT_FALSE(dialog.IsWindow()) << "Alt+C is Cancel";
 }
 
 TEST_F(FontDialogTest, OkStoresTheChosenFaceOnceUnderItsFileFaceAndGivesItToTheSelection)

@@ -6,6 +6,7 @@
 #include "plintvlr/db/tqs_bitmaps.h"
 #include "platform/gdi/dc.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/window_api.h"
 
 #include <QCursor>
 #include <QWidget>
@@ -38,7 +39,9 @@ protected:
         SetBitmapPicker(nullptr);
         GetBitmapLibrary().ClearAll();
     }
-    // What the control shows when it shows `picture`: stretched over all of it.
+    // What the control shows when it shows `picture`: stretched over all of
+    // it, with the focus frame inside its edge while it has the focus (a
+    // click gives it the focus).
     QImage Showing(const TDib& picture)
     {
         const TRect client = dialog->bitmap->GetClientRect();
@@ -46,6 +49,8 @@ protected:
         image.fill(Qt::gray);
         TDC dc(image);
         dc.StretchDIBits(client, TRect(0, 0, picture.Width(), picture.Height()), picture);
+        if (GetFocus() == dialog->bitmap->GetHandle())
+            dc.DrawFocusRect(TRect(client.left + 1, client.top + 1, client.right - 1, client.bottom - 1));
         return image;
     }
     QImage Shown() { return driver.Grab(*dialog->bitmap).convertToFormat(QImage::Format_RGB32); }

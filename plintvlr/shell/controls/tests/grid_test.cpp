@@ -133,7 +133,6 @@ TEST_F(GridTest, KeysMoveBetweenRowsAndColumns)
         {"enter skips the static", 1, kName, VK_RETURN, 0, kMode, 0},
         {"down skips the disabled edit", 1, kHex, VK_DOWN, 0, kRange, 0},
         {"up skips the disabled edit", 1, kRange, VK_UP, 0, kHex, 0},
-        {"tab in one column keeps the cell", 1, kCount, VK_TAB, 0, kCount, 0},
         {"tab moves to the next column", 2, kCount, VK_TAB, 0, kCount, 1},
         {"tab in a combo cell", 2, kMode, VK_TAB, 0, kMode, 1},
     };
@@ -185,6 +184,10 @@ TEST_F(GridTest, TabEnterAndEscapeNeverReachAnEditCell)
     Activate(kName);
     driver.PressKey(VK_END);
     driver.PressKey(VK_TAB);
+    EXPECT_EQ(Cell(kName).GetWindowText(), "Pump 1");
+    EXPECT_EQ(GetFocus(), host->GetDlgItem(IDOK));  // Tab left the one column
+    Activate(kName);
+    driver.PressKey(VK_END);
     driver.PressKey(VK_ESCAPE);
     EXPECT_EQ(Cell(kName).GetWindowText(), "Pump 1");
     EXPECT_TRUE(host->IsWindow());  // Escape did not cancel the dialog
@@ -229,9 +232,9 @@ TEST_F(GridTest, EscapeEndsTheCellsEditAndASecondClosesTheWindow)
 }
 
 // Shift+Tab steps back a column, and from the first shown column it leaves
-// the grid for the control before it, as from any other control; Tab stays
-// in a one-column grid.
-TEST_F(GridTest, ShiftTabFromTheFirstColumnLeavesTheGridBackwards)
+// the grid for the control before it, as from any other control; Tab from
+// the last shown column leaves it for the control after it.
+TEST_F(GridTest, TabFromTheLastColumnAndShiftTabFromTheFirstLeaveTheGrid)
 {
     for (int columns : {1, 2}) {
         SCOPED_TRACE(columns);
@@ -252,6 +255,15 @@ TEST_F(GridTest, ShiftTabFromTheFirstColumnLeavesTheGridBackwards)
         EXPECT_TRUE(host->IsWindow());
         ASSERT_FALSE(grid->stored.empty()) << "what was typed is stored as the cell is left";
         EXPECT_EQ(std::get<2>(grid->stored.back()), "Valve");
+        Activate(kName);
+        for (int c = 1; c < columns; ++c)
+            driver.PressKey(VK_TAB);
+        driver.TypeKeys("Pump");
+        driver.PressKey(VK_TAB);
+        driver.ProcessEvents();
+        EXPECT_EQ(GetFocus(), host->GetDlgItem(IDOK)) << "Tab from the last column goes on to OK";
+        EXPECT_TRUE(host->IsWindow());
+        EXPECT_EQ(std::get<2>(grid->stored.back()), "Pump");
         host.reset();
         driver.ProcessEvents();
     }

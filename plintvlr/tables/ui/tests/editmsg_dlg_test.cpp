@@ -1167,6 +1167,52 @@ TEST_F(MessageTableTest, TabReachesTheRowsAndEscapeTakesBackABlankNewRow)
     EXPECT_EQ(StoredRows(1), StoredAs({{5, "Start"}}));
 }
 
+// Tab from the last row's text opens one new row; Tab from that row, still
+// blank, leaves the rows for New Entry and takes the blank row back. Tab
+// held down never piles up rows, and OK and Cancel are reached with their
+// letters.
+TEST_F(MessageTableTest, TabPastTheLastRowLeavesTheRows)
+{
+    StartWith({{"Pump", kMsgTypeUnsignedWord, 0, {{5, "Start"}, {6, "Stop"}}}});
+    editmsg_Dlg& e = Open();
+    e.SendMessage(kOpenMessageTableMessage, 1, 0);
+    driver.ProcessEvents();
+    for (const int tabs : {1, 2, 8}) {
+        SCOPED_TRACE(std::to_string(tabs) + " Tabs from the last text");
+        driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 1);
+        for (int i = 0; i < tabs; ++i)
+            driver.PressKey(VK_TAB);
+        if (tabs == 1) {
+            EXPECT_EQ(Values(e), (std::vector<std::string>{"5", "6", ""}));
+            EXPECT_EQ(GetFocus(), Rows(e).GetValueEdit()->GetHandle());
+            continue;
+        }
+        EXPECT_EQ(Values(e), (std::vector<std::string>{"5", "6"}));
+        TWindow* focus = GetWindowPtr(GetFocus());
+        EXPECT_TRUE(focus && !focus->IsChildOf(&Rows(e))) << "the focus stayed in the rows";
+        if (tabs == 2) {
+            EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_NEW_ENTRY));
+        }
+    }
+    // A row typed into the blank one stays, and the next Tab opens another.
+    driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 1);
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("7");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Hold");
+    driver.PressKey(VK_TAB);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_NEW_ENTRY));
+    EXPECT_EQ(Values(e), (std::vector<std::string>{"5", "6", "7"}));
+    EXPECT_EQ(Texts(e), (std::vector<std::string>{"Start", "Stop", "Hold"}));
+
+    EXPECT_EQ(driver.KeyboardFaults(e), std::vector<std::string>{});
+    driver.PressKey('O', MK_ALT);
+    driver.ProcessEvents();
+    EXPECT_EQ(Client().GetEditor(TEditorKind::MessageTables), nullptr) << "Alt+O saved and closed";
+    EXPECT_EQ(StoredRows(1), StoredAs({{5, "Start"}, {6, "Stop"}, {7, "Hold"}}));
+}
+
 // Escape in a row's edit ends that edit and leaves the editor open with its
 // other edits; a click on the row already selected edits it again.
 TEST_F(MessageTableTest, EscapeEndsTheRowsEditAndAClickOnTheSelectedRowEditsIt)
@@ -1340,14 +1386,15 @@ TEST_F(MessageTableTest, TabOutOfTheLastTextOfADigitalTableAddsARowWhileThereIsR
     EXPECT_FALSE(Rows(e).GetValueEdit() && Rows(e).GetValueEdit()->IsWindowVisible());
     EXPECT_EQ(driver.BeepCount(), 0);
 
-    // Four rows: no room, by Tab or by New Entry.
+    // Four rows: no room. Tab goes on out of the rows, New Entry beeps.
     driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 2);
     driver.ClickListItem(Rows(e), IDC_ROW_TEXTS, 3);
     driver.TypeKeys("d");
     driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), e.GetDlgItem(IDC_MSG_NEW_ENTRY));
     driver.Click(e, IDC_MSG_NEW_ENTRY);
     EXPECT_EQ(Values(e).size(), 4u);
-    EXPECT_EQ(driver.BeepCount(), 2);
+    EXPECT_EQ(driver.BeepCount(), 1);
     Save();
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(StoredRows(1), StoredAs({{0, "a"}, {1, "b"}, {2, "c"}, {3, "d"}}));

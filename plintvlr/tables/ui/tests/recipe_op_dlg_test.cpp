@@ -312,6 +312,39 @@ TEST_F(RecipeOpTest, TheCompletionTagIsCheckedAndItsValueAskedFor)
     EXPECT_EQ(Code(operation), HexVector("1C 27 01 00 00 00 00 00 00 00"));
 }
 
+// At the keyboard: "Values to load" leads to the first value and Tab goes
+// from value to value, past the names that are only shown; a refused
+// completion tag gives the focus back to the tag to choose again.
+TEST_F(RecipeOpTest, TheKeysGoFromValueToValueAndBackToARefusedTag)
+{
+    StartOn({Group("Mix", {kSpeed, kRun})});
+    TRecipeOp operation(Array(), Array().FindByName("Mix"));
+    TRecipeOpDlg& dlg = Open(operation);
+    driver.Click(dlg, IDC_RO_LOAD);
+    driver.Click(dlg, IDC_RO_TRANSFER);
+    driver.PressKey('V', MK_ALT);
+    EXPECT_EQ(GetFocus(), dlg.GetDlgItem(IDC_RO_FIRST_VALUE));
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetFocus(), dlg.GetDlgItem(IDC_RO_FIRST_VALUE + 1));
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetFocus(), dlg.GetDlgItem(IDC_RO_FIRST_VALUE));
+
+    auto* combo = static_cast<TTagComboBox*>(driver.Control(dlg, IDC_RO_COMPLETION_TAG));
+    int digital = -1;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        if (combo->GetItemData(i) == kLevelBit)
+            digital = i;
+    }
+    ASSERT_GE(digital, 0);
+    driver.Focus(dlg, IDC_RO_VALUE_TO_SEND);
+    driver.AnswerMessageBox(IDOK);
+    driver.SelectComboItem(dlg, IDC_RO_COMPLETION_TAG, digital);
+    driver.ProcessEvents();
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_EQ(GetFocus(), combo->GetHandle()) << "the focus is on the tag refused";
+    EXPECT_EQ(driver.KeyboardFaults(dlg), std::vector<std::string>{});
+}
+
 TEST_F(RecipeOpTest, AnotherGroupStartsWithEmptyValues)
 {
     StartOn({Group("Mix", {kSpeed}), Group("Wash", {kSpeed})});
