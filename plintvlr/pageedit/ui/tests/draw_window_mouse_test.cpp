@@ -298,6 +298,9 @@ TEST_F(DrawWindowMouseTest, ADragThatPlacesNothingOnTouchCellsSaysWhy)
     driver.Drag(canvas, At(0, 8), At(40, 24));
     EXPECT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(status.Text(), "Nothing placed: another touch region already takes these touch cells.");
+    Choose(CM_SELECTGRAPHICS);
+    driver.ClickAt(canvas, At(200, 100));
+    EXPECT_EQ(status.Text(), "") << "the next click takes the words away";
 }
 
 TEST_F(DrawWindowMouseTest, APushButtonGrownToItsStyleOntoATouchRegionIsNotPlaced)
