@@ -276,7 +276,8 @@ void CQuellstorTransDlg::SelectFile(int item, int hardwareIndex)
     const std::size_t cut = LastSeparator(chosen);
     *name = cut == std::string::npos ? chosen : chosen.substr(cut + 1);
     *folder = cut == std::string::npos ? std::string() : chosen.substr(0, cut + 1);
-    if (item == kItemDatabase)
+    // An upload's new file names no protocols yet: those shown stay.
+    if (item == kItemDatabase && FileExists(DatabaseFile()))
         DeriveProtocolNames();
     ShowFileLocations();
     if (item == kItemDatabase)
@@ -359,7 +360,10 @@ bool CQuellstorTransDlg::UploadMayReplace()
     const std::string path = DatabaseFile();
     if (!FileExists(path))
         return true;
-    return ShowMessageBox(GetHandle(), QsFormat(kStrUploadReplaces, path.c_str()).c_str(), QsString(kStrCaption),
+    // The file the configuration program handed over, however it was named since.
+    const bool own = ResolveProgramPath(path) == ResolveProgramPath(handOffDatabase_);
+    const int question = own ? kStrUploadReplacesProject : kStrUploadReplaces;
+    return ShowMessageBox(GetHandle(), QsFormat(question, path.c_str()).c_str(), QsString(kStrCaption),
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 

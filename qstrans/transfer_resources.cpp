@@ -46,7 +46,8 @@ void RegisterTransferResources()
         RadioButton("&Upload Database", IDC_UPLOAD_DATABASE, 14, 61, 98, 10),
         GroupBox("Set File Locations", -1, 124, 4, 199, 74, WS_GROUP),
         LText("Database", -1, 131, 17, 62, 8),
-        EditText(IDC_DATABASE_NAME, 195, 15, 98, 12, field),
+        // Named with the button beside it, never typed: no stop for Tab.
+        Control("", IDC_DATABASE_NAME, "EDIT", ES_LEFT | (field & ~WS_TABSTOP), 195, 15, 98, 12),
         PushButton("...", IDC_SELECT_DATABASE, 296, 15, 20, 12, WS_TABSTOP),
         LText("Protocol - Comm 1", -1, 131, 32, 62, 8),
         EditText(IDC_PROTOCOL1_NAME, 195, 30, 98, 12, field),

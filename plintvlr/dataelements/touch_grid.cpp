@@ -28,6 +28,11 @@ TouchGrid::TouchGrid(int rows, int columns, const TSize& cellPixels, bool visibl
 {
 }
 
+TSize TouchGrid::GetCellPixels() const
+{
+    return {cellWidth_ / kUnitsPerPixel, cellHeight_ / kUnitsPerPixel};
+}
+
 TRect TouchGrid::Cell(int row, int column) const
 {
     const int half = cellHeight_ / 2;

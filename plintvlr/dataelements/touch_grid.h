@@ -28,6 +28,7 @@ public:
     void SetVisible(bool visible) { visible_ = visible; }
     int GetRows() const { return rows_; }
     int GetColumns() const { return columns_; }
+    TSize GetCellPixels() const;
 
 private:
     TRect Cell(int row, int column) const;

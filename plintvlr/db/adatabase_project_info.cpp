@@ -1,6 +1,7 @@
 // The system records every project holds: the project information (name,
 // version, panel type, protocol), their defaults, and reading them back.
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_version.h"
 
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
@@ -161,6 +162,16 @@ std::string adatabase::FormatVersion() const
     ParseVersion(version_, major, minor);
     char text[32];
     std::snprintf(text, sizeof text, "%2d.%02d", major, minor);
+    return text;
+}
+
+std::string FormatProjectVersion(const std::string& stored)
+{
+    int major = 0;
+    int minor = 0;
+    ParseVersion(stored, major, minor);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", major, minor);
     return text;
 }
 

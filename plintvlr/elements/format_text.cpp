@@ -91,7 +91,8 @@ void TFormatText::Measure()
 {
     const TSize cell = CellOf(GetFontNumber());
     if (IsTextPanelOpen()) {
-        columns_ = std::max<int>(static_cast<int>(std::min<std::size_t>(text_.size(), INT_MAX / 4)), 1);
+        columns_ = std::max<int>(static_cast<int>(std::min<std::size_t>(text_.size(), INT_MAX / 4)),
+                                 std::clamp(PanelColumns(), 1, kMaxColumns));
         rows_ = 1;
         return;
     }

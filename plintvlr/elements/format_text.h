@@ -119,6 +119,9 @@ protected:
 
     // The justification a record leaves out.
     virtual int RecordJustify() const { return 0; }
+    // On a text panel, the cells the element takes at least however short
+    // its text: those the panel fills.
+    virtual int PanelColumns() const { return 1; }
 
 private:
     // One row of the text's block from the stored point: the left edge, or

@@ -430,6 +430,13 @@ int PointElem::RecordJustify() const
     return p >= 2 && p <= 8 ? 2 : 0;
 }
 
+int PointElem::PanelColumns() const
+{
+    // The panel fills a display's whole width, whatever the text it shows
+    // now: a status of "OK" in a display 6 wide takes 6 cells.
+    return GetWidth();
+}
+
 // --- Records ----------------------------------------------------------------
 
 bool PointElem::WriteRecord(RecordWriter& out) const

@@ -86,6 +86,7 @@ public:
 
 private:
     int RecordJustify() const override;
+    int PanelColumns() const override;
     TRect ApplyParts(const TagRefParts& parts);
 
     std::string tagRef_;

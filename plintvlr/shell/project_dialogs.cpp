@@ -4,6 +4,7 @@
 #include "plintvlr/base/shell_string_ids.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_version.h"
 #include "plintvlr/db/download_image.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
@@ -373,7 +374,7 @@ void PVdbselectDlg::Preview()
     }
     model_->SetText(Quellstor(info[70]).GetModelName().c_str());
     const std::string version(reinterpret_cast<const char*>(&info[18]), 10);
-    version_->SetText(version.substr(0, version.find('\0')).c_str());
+    version_->SetText(FormatProjectVersion(version.substr(0, version.find('\0'))).c_str());
 }
 
 void PVdbselectDlg::CmOpen()

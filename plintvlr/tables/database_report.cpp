@@ -2,6 +2,7 @@
 
 #include "plintvlr/comms/fkey_tags.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/project_version.h"
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/browseable.h"
 #include "plintvlr/db/cb_class.h"
@@ -327,7 +328,9 @@ void WriteDatabaseInformation(std::string& report)
     if (info.empty())
         return;
     Label(report, "DatabaseName", TextField(info, 2, 16));
-    Label(report, "Database Version", TextField(info, 18, 10));
+    // As the project dialogs show it: a new project's "1.0" is "1.00".
+    const char* version = reinterpret_cast<const char*>(info.data() + 18);
+    Label(report, "Database Version", ReportField(FormatProjectVersion(std::string(version, ::strnlen(version, 10)))));
     Label(report, "Quellstor Type", ReportField(Quellstor(info[70]).GetModelName()));
     Label(report, "Protocol Name", TextField(info, 38, 32));
     // The label as older reports have it, '<' included: readers look for it.

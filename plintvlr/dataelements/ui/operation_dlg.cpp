@@ -470,6 +470,9 @@ bool TOperationDlg::StoreOperation()
         if (!recipe.IsLoad() && !recipe.IsTransfer()) {
             AppMessageBox(GetHandle(), Str(kStrRecipeNotCompleted), Str(kStrRecipeNotCompletedCaption),
                           MB_OK | MB_ICONEXCLAMATION);
+            // The button that completes it is where the engineer goes next.
+            if (TWindow* configure = ChildWithId(IDC_OP_RECIPE))
+                configure->SetFocus();
             return false;
         }
         key.SetType(TFkey::kRecipe);

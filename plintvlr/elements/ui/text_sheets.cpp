@@ -346,6 +346,7 @@ TTagDispPage::TTagDispPage(TDynFillSheet* sheet, PointElem& element, ActivePageE
     std::uint16_t id = 0;
     element.GetTagAndType(id, type_);
     tag_ = id;
+    chosenType_ = type_;
 }
 
 TTagDispPage::~TTagDispPage() = default;
@@ -393,12 +394,14 @@ void TTagDispPage::FillFieldList()
             continue;
         const int index = fields_->AddString(GetListItem(names, position).c_str());
         fields_->SetItemData(index, static_cast<std::uintptr_t>(position));
-        if (GetListItem(types, position) == type_)
+        if (GetListItem(types, position) == chosenType_)
             selected = index;
     }
     if (selected < 0) {
         selected = 0;
         type_ = "PV";
+    } else {
+        type_ = chosenType_;
     }
     fields_->SetSelIndex(selected);
 }
@@ -486,6 +489,7 @@ void TTagDispPage::EvFieldChange()
         GetListItem(Str(DisplayTypeListId(Kind())), static_cast<int>(fields_->GetItemData(index)));
     if (type != type_)
         type_ = type;
+    chosenType_ = type_;
     ApplyTagAndType();
 }
 

@@ -184,6 +184,10 @@ private:
     bool savedEditable_;
     int tag_ = 0;
     std::string type_;
+    // The field the engineer chose: a typed name passes tags of the other
+    // kind on its way, whose lists lack it, and the tag finally chosen shows
+    // it again where its kind has it.
+    std::string chosenType_;
     TTagComboBox* tagCombo_;
     TComboBox* fields_;
     TNumEdit* displayWidth_;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class LinesElem;
@@ -277,6 +278,9 @@ private:
     void PlaceElement();
     void PlacePolyline();
     TRect TouchPlacementRect(const TPoint& a, const TPoint& b) const;
+    // Says in the status line why a click or drag placed nothing (an empty
+    // text: nothing), taking back what the last one said.
+    void SayWhyNothingPlaced(const std::string& text);
     void AddPlacedElement(std::unique_ptr<SizeRect> element, bool edit);
     LRESULT EvDropPlaced(WPARAM id, LPARAM);
 
@@ -314,5 +318,6 @@ private:
     // modified before it was placed.
     static constexpr std::int32_t kNonePlaced = -1;
     std::int32_t placedId_ = kNonePlaced;
+    std::string nothingPlacedSaid_;
     bool modifiedBeforePlacing_ = false;
 };

@@ -248,6 +248,8 @@ void DrawWindow::EvLButtonDown(UINT keys, const TPoint& point)
         SendPickedPoint(page);
         return;
     }
+    // Why the last drag placed nothing is old news once the mouse goes on.
+    SayWhyNothingPlaced({});
     SetCapture();
     buttonDown_ = true;
     if (!polylineFlag_)

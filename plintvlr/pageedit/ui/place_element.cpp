@@ -12,9 +12,12 @@
 #include "plintvlr/elements/active_page_editor.h"
 #include "plintvlr/elements/element_kind.h"
 #include "plintvlr/elements/lines_elem.h"
+#include "plintvlr/elements/panel_queries.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
+#include "plintvlr/pageedit/ui/canvas_string_ids.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/mdi_client.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/window_api.h"
 
 TRect DrawWindow::TouchPlacementRect(const TPoint& a, const TPoint& b) const
@@ -42,6 +45,8 @@ void DrawWindow::PlaceElement()
         PlacePolyline();
         return;
     }
+    // A word on the last drag goes with the next.
+    SayWhyNothingPlaced({});
     const ElementTool* tool = nullptr;
     const ElementKind* kind = FindKindByTool(tool_, &tool);
     if (!kind || !tool->place)
@@ -58,8 +63,17 @@ void DrawWindow::PlaceElement()
     }
     if (kind->onTouchCells) {
         const TRect rect = TouchPlacementRect(placement.a, placement.b);
-        if (rect.IsEmpty() || model_->OverlapsTouchRegion(rect))
+        if (rect.IsEmpty()) {
+            if (touchGrid_) {
+                const TSize cell = touchGrid_->GetCellPixels();
+                SayWhyNothingPlaced(FormatText(Str(kStrNoWholeTouchCell), cell.cx, cell.cy));
+            }
             return;
+        }
+        if (model_->OverlapsTouchRegion(rect)) {
+            SayWhyNothingPlaced(Str(kStrTouchCellsTaken));
+            return;
+        }
         placement.a = rect.TopLeft();
         placement.b = rect.BottomRight();
     }
@@ -76,9 +90,20 @@ void DrawWindow::PlaceElement()
     // An element may grow past its cells as it is made (a button takes whole
     // units of its style): it must still not cover another touch region.
     if (kind->onTouchCells && element->GetRect() != TRect(placement.a, placement.b) &&
-        model_->OverlapsTouchRegion(element->GetRect()))
+        model_->OverlapsTouchRegion(element->GetRect())) {
+        SayWhyNothingPlaced(Str(kStrTouchCellsTaken));
         return;
+    }
     AddPlacedElement(std::move(element), true);
+}
+
+void DrawWindow::SayWhyNothingPlaced(const std::string& text)
+{
+    if (!nothingPlacedSaid_.empty())
+        WithdrawFromStatusLine(nothingPlacedSaid_);
+    nothingPlacedSaid_ = text;
+    if (!text.empty())
+        SayInStatusLine(text);
 }
 
 void DrawWindow::PlacePolyline()

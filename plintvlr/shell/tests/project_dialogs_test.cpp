@@ -143,7 +143,7 @@ TEST_F(ProjectDialogsTest, OpenListsProjectFoldersAndPreviewsWithoutOpening)
     EXPECT_EQ(items, (std::vector<std::string>{"KA1", "LINE1", "NOPROJ"}));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0], "LINE1/Quellstor SWA Q");
-    EXPECT_EQ(shown[1].substr(0, 13), "Quellstor KA/");
+    EXPECT_EQ(shown[1], "Quellstor KA/1.00") << "a new project's version, as every window shows it";
     EXPECT_EQ(shown[2], "/");
     ASSERT_EQ(driver.MessageBoxes().size(), 1u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "NOPROJ is not a project");

@@ -25,6 +25,21 @@ constexpr int kShownRows = 11;
 // Room above and below the rows of a list.
 constexpr int kListMargin = 6;
 constexpr int kDigitalTypeIndex = 5;
+// Above and below the lines of a text edit of more than one line.
+constexpr int kTextEditMargins = 4;
+
+// The height of a text edit of `lines` lines over rows `rowHeight` high: one
+// line covers its row exactly; each further line takes a row more, and the
+// edit's margins come with them.
+int TextEditHeight(int lines, int rowHeight)
+{
+    return lines <= 1 ? rowHeight : lines * rowHeight + kTextEditMargins;
+}
+
+int LinesOf(const std::string& text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
 // To the window itself, after a click on a list has been handled: wParam the
 // list's id, lParam the row selected before the click.
 constexpr UINT kClickHandledMessage = 1356;
@@ -247,9 +262,7 @@ void TDualwin::PlaceTextEdit(int row)
 {
     const int h = GetItemHeight();
     const std::string text = textEdit_->GetWindowText();
-    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    // One line covers its row exactly; each further line takes a row more.
-    const int height = lines * h;
+    const int height = TextEditHeight(LinesOf(text), h);
     const int windowHeight = GetClientRect().Height();
     int top = RowRect(*texts_, row).top;
     if (top + height > windowHeight) {
@@ -265,6 +278,14 @@ void TDualwin::PlaceTextEdit(int row)
     }
     const TRect r = RowRect(*texts_, row);
     textEdit_->MoveWindow(r.left, top, std::max(r.Width(), 8), height, true);
+    // The edit scrolled to the caret's new line while it was a line short;
+    // now that it holds every line, they are shown from the first: the
+    // caret goes to the start and back.
+    int start = 0;
+    int end = 0;
+    textEdit_->GetSelection(start, end);
+    textEdit_->SetSelection(0, 0);
+    textEdit_->SetSelection(start, end);
     if (height != textEditHeight_)
         Invalidate();
     textEditHeight_ = height;
@@ -276,7 +297,9 @@ void TDualwin::EvTextEditUpdate()
         return;
     const std::string text = Cut(textEdit_->GetWindowText());
     const int row = texts_->GetSelIndex();
-    if (!text.empty() && text.back() == '\n' && row >= 0)
+    // The cell is as high as the lines it holds, whether a line break came
+    // at the end, in the middle or with a paste, or went.
+    if (row >= 0 && TextEditHeight(LinesOf(text), GetItemHeight()) != textEditHeight_)
         PlaceTextEdit(row);
 }
 

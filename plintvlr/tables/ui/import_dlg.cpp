@@ -143,8 +143,9 @@ TImportDlg::~TImportDlg() = default;
 
 std::string TImportDlg::FindFirstReport()
 {
-    const std::string folder = JoinPath(ShortenDriveRoot(_QSglobals.GetProgramDirectory()),
-                                        Str(kStrImportReportFolder));
+    // Named as the disk spells it, as the project dialogs show it.
+    const std::string folder = ResolveProgramPath(
+        JoinPath(ShortenDriveRoot(_QSglobals.GetProgramDirectory()), Str(kStrImportReportFolder)));
     std::string found = FirstReportIn(folder);
     if (!found.empty())
         return found;

@@ -16,9 +16,11 @@
 #include "platform/ui/controls/check_box.h"
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/dialog_template.h"
+#include "platform/ui/message_bar.h"
 #include "platform/ui/styles.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace {
 
@@ -96,8 +98,8 @@ const TResponseTable tgalrmtb::Responses{&TZKPropPage::Responses, {
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_PRINT, BN_CLICKED),
     OnNotify<&tgalrmtb::AlarmClicked>(IDC_ALARM_ON0, BN_CLICKED),
     OnNotify<&tgalrmtb::AlarmClicked>(IDC_ALARM_ON1, BN_CLICKED),
-    OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_STATUS0, EN_CHANGE),
-    OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_STATUS1, EN_CHANGE),
+    OnNotify<&tgalrmtb::StatusText0Changed>(IDC_ALARM_STATUS0, EN_CHANGE),
+    OnNotify<&tgalrmtb::StatusText1Changed>(IDC_ALARM_STATUS1, EN_CHANGE),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_UPPER, EN_CHANGE),
     OnNotify<&tgalrmtb::MarkModified>(IDC_ALARM_LOWER, EN_CHANGE),
 }};
@@ -395,10 +397,51 @@ void tgalrmtb::EventClicked()
     modified_ = true;
 }
 
+void tgalrmtb::StatusText0Changed()
+{
+    if (refreshing_)
+        return;
+    SayWhatTheLineHides(0);
+    modified_ = true;
+}
+
+void tgalrmtb::StatusText1Changed()
+{
+    if (refreshing_)
+        return;
+    SayWhatTheLineHides(1);
+    modified_ = true;
+}
+
+void tgalrmtb::SayWhatTheLineHides(int status)
+{
+    // A status text is shown on one line of the panel's screen: what runs
+    // past its end is kept, but the operator never sees it.
+    const Quellstor& panel = PanelModelOf(Database().GetPanelType());
+    const std::size_t columns =
+        panel.charCellWidth > 0 ? static_cast<std::size_t>(panel.displayWidth / panel.charCellWidth) : 0;
+    const std::string typed = status_[static_cast<std::size_t>(status)]->GetWindowText().substr(0, kStatusTextChars);
+    std::string said;
+    if (columns > 0 && typed.size() > columns) {
+        const std::string hidden = typed.substr(columns);
+        char text[200];
+        std::snprintf(text, sizeof text, Str(kStrStatusTextPastLine), static_cast<int>(columns), hidden.c_str());
+        said = text;
+    }
+    if (said == lineSaid_)
+        return;
+    if (!lineSaid_.empty())
+        WithdrawFromStatusLine(lineSaid_);
+    lineSaid_ = said;
+    if (!said.empty())
+        SayInStatusLine(said);
+}
+
 void tgalrmtb::StatusText2Changed()
 {
     if (refreshing_)
         return;
+    SayWhatTheLineHides(2);
     if (DataType() == kTypeDoubleBit)
         keptText_[0] = status_[2]->GetWindowText().substr(0, kStatusTextChars);
     modified_ = true;
@@ -408,6 +451,7 @@ void tgalrmtb::StatusText3Changed()
 {
     if (refreshing_)
         return;
+    SayWhatTheLineHides(3);
     if (DataType() == kTypeDoubleBit)
         keptText_[1] = status_[3]->GetWindowText().substr(0, kStatusTextChars);
     modified_ = true;

@@ -91,6 +91,11 @@ private:
     void Alarm2Clicked();
     void Alarm3Clicked();
     void EventClicked();
+    void StatusText0Changed();
+    void StatusText1Changed();
+    // Says in the status line what of the status text typed runs past the
+    // end of the panel's line, taking back what was said before.
+    void SayWhatTheLineHides(int status);
     void StatusText2Changed();
     void StatusText3Changed();
     void MarkModified();
@@ -109,4 +114,5 @@ private:
     std::array<std::string, 2> keptText_;
     std::array<bool, 2> keptAlarm_{};
     bool deviationOffered_ = false;
+    std::string lineSaid_;
 };

@@ -199,17 +199,29 @@ TEST_F(KelmnetRouteTest, StartTransferInFieldbusModeMovesTheDatabaseDownAndBackU
     EXPECT_FALSE(dialog.Progress().IsFailed());
     ExpectControlsBackInFieldbusMode();
 
-    // Up again, over an engineer's file that differs: the file becomes the panel's database.
-    ASSERT_TRUE(WriteWholeFile(file, FieldbusDatabase(2, 'z')));
+    // Up again, over the project's own database that differs. No keeps it
+    // byte for byte and asks the node nothing.
+    const std::string own = FieldbusDatabase(2, 'z');
+    ASSERT_TRUE(WriteWholeFile(file, own));
+    driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.AnswerMessageBox(IDNO);
+    driver.Click(dialog, IDC_START_TRANSFER);
+    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    EXPECT_NE(driver.MessageBoxes()[0].text.find(file + " is the project's own database file"), std::string::npos)
+        << "asked before the project's file is replaced: " << LastMessage();
+    EXPECT_FALSE(route_->IsTransferring());
+    EXPECT_TRUE(Contents(file) == own);
+    ExpectControlsBackInFieldbusMode();
+
+    // Yes: the file becomes the panel's database.
     seen.clear();
     driver.AnswerMessageBox(IDYES);
     Start(dialog, IDC_UPLOAD_DATABASE);
-    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
-    EXPECT_NE(driver.MessageBoxes()[0].text.find(file + " already exists."), std::string::npos)
-        << "asked before the file is replaced: " << LastMessage();
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
+    EXPECT_EQ(driver.MessageBoxes()[1].text, driver.MessageBoxes()[0].text);
     EXPECT_EQ(Field(IDC_STATUS), "Uploading Database ....");
     Run([&] { seen.insert(dialog.Progress().GetPos()); });
-    EXPECT_EQ(driver.MessageBoxes().size(), 1u) << "only the question: " << LastMessage();
+    EXPECT_EQ(driver.MessageBoxes().size(), 2u) << "only the question: " << LastMessage();
     EXPECT_EQ(node_->WaitFor("upload complete"), "upload complete " + std::to_string(image.size()) + " bytes");
     EXPECT_TRUE(Contents(file) == image) << "the uploaded file is the panel's database, byte for byte";
     EXPECT_FALSE(FileExists(file + ".upload"));

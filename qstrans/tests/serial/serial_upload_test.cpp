@@ -27,8 +27,9 @@ protected:
         ReadWholeFile(Db() + "LINE1.DTB", bytes);
         return bytes;
     }
-    // The engineer's file exists, so the upload asks before it replaces it;
-    // the answer is queued first, ahead of any box the upload shows later.
+    // The file is the project's own database, so the upload asks before it
+    // replaces it, naming it so; the answer is queued first, ahead of any box
+    // the upload shows later.
     void StartUpload(int laterAnswer = 0)
     {
         const std::size_t boxes = driver.MessageBoxes().size();
@@ -37,7 +38,7 @@ protected:
             driver.AnswerMessageBox(laterAnswer);
         Start({IDC_UPLOAD_DATABASE});
         ASSERT_GT(driver.MessageBoxes().size(), boxes);
-        EXPECT_NE(driver.MessageBoxes()[boxes].text.find("LINE1.DTB already exists."), std::string::npos)
+        EXPECT_NE(driver.MessageBoxes()[boxes].text.find("LINE1.DTB is the project's own database file"), std::string::npos)
             << driver.MessageBoxes()[boxes].text;
     }
     std::size_t Sent(const PanelBytes& bytes) const

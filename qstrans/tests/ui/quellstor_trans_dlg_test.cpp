@@ -224,6 +224,25 @@ TEST_F(MainDialogTest, TheChoicesAreOneTabStopOnTheCheckedOneAndEveryButtonHasAL
     EXPECT_EQ(driver.MnemonicClashes(dialog), std::vector<std::string>{});
 }
 
+// The Database field shows the file the buttons chose and takes no typing:
+// Tab passes it by for its button, and a name typed into it is none.
+TEST_F(MainDialogTest, TheDatabaseFieldIsChosenWithItsButtonNotTyped)
+{
+    WriteDatabase(9);
+    WriteHandOff();
+    CQuellstorTransDlg& dialog = Open();
+    driver.Click(dialog, IDC_UPLOAD_DATABASE);
+    driver.PressKey(VK_TAB);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_SELECT_DATABASE);
+    driver.PressKey(VK_TAB, MK_SHIFT);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), IDC_UPLOAD_DATABASE);
+
+    driver.Click(dialog, IDC_DATABASE_NAME);
+    driver.TypeKeys("UPLOAD.DTB");
+    EXPECT_EQ(Field(IDC_DATABASE_NAME), "LINE1.DTB");
+    EXPECT_EQ(app_.databaseName, "LINE1.DTB");
+}
+
 // Every window of the program at the keyboard alone: the main dialog, the
 // port dialog from its menu and the fieldbus node dialog. No two controls
 // share a letter, a control's letter is no menu's (Alt+S is the "Settings"
@@ -356,8 +375,10 @@ TEST_F(MainDialogTest, AnUploadAsksBeforeItReplacesAFileThatExists)
         driver.Click(dialog, IDC_START_TRANSFER);
         ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
         const auto& asked = driver.MessageBoxes().back();
-        EXPECT_NE(asked.text.find(path + " already exists."), std::string::npos) << asked.text;
-        EXPECT_NE(asked.text.find("replace it?"), std::string::npos) << asked.text;
+        EXPECT_EQ(asked.text, path + " is the project's own database file, as the configuration program built it."
+                                     "\n\nThe upload replaces it with the database of the panel. To keep it, name "
+                                     "another file with the button beside Database.\n\nDo you want to replace the "
+                                     "project's database file?");
         EXPECT_EQ(asked.flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         EXPECT_TRUE(log.calls.empty()) << "No sends nothing";
         std::string after;
@@ -371,15 +392,29 @@ TEST_F(MainDialogTest, AnUploadAsksBeforeItReplacesAFileThatExists)
         log.calls.clear();
     }
 
-    // A file of its own that is not there yet: nothing to ask.
+    // A file of its own that is not there yet: nothing to ask, and the
+    // protocols shown stay those of the project's database.
+    const std::string protocol1 = Field(IDC_PROTOCOL1_NAME);
+    ASSERT_FALSE(protocol1.empty());
     driver.AnswerFileDialog("FROMPANEL.DTB");
     driver.AnswerMessageBox(IDYES);
     driver.Click(dialog, IDC_SELECT_DATABASE);
     ASSERT_EQ(Field(IDC_DATABASE_NAME), "FROMPANEL.DTB");
-    const std::size_t boxes = driver.MessageBoxes().size();
+    EXPECT_EQ(Field(IDC_PROTOCOL1_NAME), protocol1);
+    std::size_t boxes = driver.MessageBoxes().size();
     driver.Click(dialog, IDC_START_TRANSFER);
     EXPECT_EQ(driver.MessageBoxes().size(), boxes);
     EXPECT_EQ(log.calls, std::vector<std::string>{"fieldbus upload"});
+
+    // Another file that is there: asked as any file.
+    ASSERT_TRUE(WriteWholeFile(app_.databasePath + "FROMPANEL.DTB", before));
+    boxes = driver.MessageBoxes().size();
+    driver.AnswerMessageBox(IDNO);
+    driver.Click(dialog, IDC_START_TRANSFER);
+    ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(driver.MessageBoxes().back().text,
+              app_.databasePath + "FROMPANEL.DTB already exists.\n\nThe upload replaces it with the database of the "
+                                  "panel. Do you want to replace it?");
 }
 
 TEST_F(MainDialogTest, ARunningTransferGreysTheControlsAndCancelMarksItFailed)
@@ -457,7 +492,8 @@ TEST_F(MainDialogTest, FieldbusItemsFollowTheProtocolAndTheModeChangesWhatCanBeC
     driver.Click(dialog, IDC_SELECT_DATABASE);
     EXPECT_EQ(driver.OpenMenuPopup(dialog, kSpecialMenu)->GetMenuItemCount(), 2);
     ASSERT_EQ(driver.MessageBoxes().size(), 1u) << "the mode was off: nothing changes";
-    EXPECT_NE(driver.MessageBoxes()[0].text.find("already exists"), std::string::npos) << "the upload's question";
+    EXPECT_NE(driver.MessageBoxes()[0].text.find("is the project's own database file"), std::string::npos)
+        << "the upload's question";
 }
 
 // In fieldbus mode, an upload into a file that does not exist yet stays on

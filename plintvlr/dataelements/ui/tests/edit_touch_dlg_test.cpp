@@ -506,8 +506,10 @@ TEST_F(TouchDialogTest, ARefusedRecipeOrTagLeavesTheOperationAndItsGroupsUseAsTh
     EXPECT_EQ(prompts_.Shown()[0].caption, "Error: no recipes");
     // Nor may it store an operation that loads and transfers nothing.
     Ok(first);
-    EXPECT_EQ(prompts_.Shown().back().text, "Recipe was not completed.");
+    EXPECT_EQ(prompts_.Shown().back().text,
+              "Recipe was not completed.\nChoose Configure Recipe and check Load, Transfer or both.");
     EXPECT_EQ(prompts_.Shown().back().caption, "Error: recipe operation");
+    EXPECT_EQ(::GetFocus(), first.GetDlgItem(IDC_OP_RECIPE)) << "the button that completes it";
     EXPECT_FALSE(plain.IsRecipe());
     driver.Click(first, IDCANCEL);
     driver.ProcessEvents();

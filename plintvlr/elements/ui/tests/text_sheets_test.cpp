@@ -11,6 +11,8 @@
 #include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "plintvlr/db/atag.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/qs_globals.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/elements/ui/text_sheets.h"
@@ -251,6 +253,58 @@ TEST_F(TextSheets, DisplayFieldsRangesAndTheEditableBox)
     driver.Click(sheet, IDCANCEL);
     driver.ProcessEvents();
     EXPECT_EQ(element.GetTagRef(), "A0001.PV");
+}
+
+// A name typed into the tag list passes the tags whose names begin as it
+// does, of either kind: the field chosen stays when the tag finally chosen
+// has it, however the lists in between were.
+TEST_F(TextSheets, ATypedTagNameKeepsTheDisplayField)
+{
+    OpenProject(15);
+    adatabase& db = _QSglobals.GetDatabase();
+    std::uint32_t mixTime = 0;
+    std::uint32_t speed = 0;
+    db.GetAnalogRegistry()->Add("MIX_TIME_SP", mixTime);
+    db.GetAnalogRegistry()->Add("PUMP_SPEED", speed);
+    const auto digital = [&db](const char* name, const char* on, const char* off) {
+        std::uint32_t number = 0;
+        db.GetDigitalRegistry()->Add(name, number);
+        dtag tag;
+        tag.SetName(name);
+        const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+        tag.SetAddress(0, register12, 4, kAddressRegister);
+        tag.SetStatusText(0, off);
+        tag.SetStatusText(1, on);
+        EXPECT_TRUE(tag.Write(number));
+        return static_cast<int>(number);
+    };
+    const int pump = digital("PUMP_RUNNING", "RUN", "STOP");
+    const int mixer = digital("MIXER_RUNNING", "ON", "OFF");
+
+    const struct {
+        std::string ref;
+        const char* typed;
+        std::string stored;
+    } cases[] = {
+        // M finds MIX_TIME_SP, an analog tag without a Status field, first.
+        {FormatText("D%04d.ST", pump), "MIXER_RUNNING", FormatText("D%04d.ST", mixer)},
+        {FormatText("D%04d.ST", mixer), "PUMP_RUNNING", FormatText("D%04d.ST", pump)},
+        // P finds PUMP_RUNNING, a digital tag without Units, first.
+        {FormatText("A%04u.UN", mixTime), "PUMP_SPEED", FormatText("A%04u.UN", speed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PointElem element(TRect(0, 0, 0, 0), c.ref.c_str(), true);
+        element.SetTagRef(c.ref);
+        auto& sheet = Edit<TTagDisplayDlg>(element);
+        TTagDispPage& page = sheet.TagPage();
+        driver.Focus(page, IDC_DISPLAY_TAG);
+        driver.TypeKeys(c.typed);
+        EXPECT_EQ(page.GetDlgItemText(IDC_DISPLAY_TAG), c.typed);
+        driver.Click(sheet, IDOK);
+        driver.ProcessEvents();
+        EXPECT_EQ(element.GetTagRef(), c.stored);
+    }
 }
 
 TEST_F(TextSheets, TextPanelsOfferNoAlarmFields)

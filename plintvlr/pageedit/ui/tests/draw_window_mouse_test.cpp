@@ -19,6 +19,8 @@
 #include "plintvlr/pageedit/ui/canvas_string_ids.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "platform/ui/command_enabler.h"
+#include "platform/ui/testing/test_driver.h"
+#include "plintvlr/elements/element_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +246,61 @@ TEST_F(DrawWindowMouseTest, TouchRegionsTakeWholeCellsAndNeverOverlap)
     canvas.PlaceElement(next, TPoint(next.x + cell.Width() / 2, next.y + cell.Height() / 2));
     EXPECT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(OpenSheets(), 0);
+}
+
+// A drag that covers no whole touch cell places nothing, and the status line
+// says why and what the smallest region is, whether the grid is shown or not;
+// a drag onto another region's cells says that.
+TEST_F(DrawWindowMouseTest, ADragThatPlacesNothingOnTouchCellsSaysWhy)
+{
+    TTestStatusLine status;
+    DrawWindow& canvas = OpenCanvas(14, 2);
+    TouchGrid* grid = canvas.GetTouchGrid();
+    ASSERT_NE(grid, nullptr);
+    // Cells of 40 x 16 pixels, rows from 8 pixels down: a drag of 30 x 12
+    // pixels, or one across a row's edge, holds no whole cell.
+    const std::string tooSmall =
+        "Nothing placed: it takes whole touch cells of 40 x 16 pixels. "
+        "Drag across at least one whole cell, or click inside one.";
+    const struct {
+        TPoint from;
+        TPoint to;
+    } drags[] = {{{45, 10}, {75, 22}}, {{85, 18}, {125, 40}}};
+    int tools = 0;
+    for (const auto& kind : ElementKinds()) {
+        if (!kind->onTouchCells)
+            continue;
+        for (const ElementTool& tool : kind->tools) {
+            ++tools;
+            for (bool shown : {true, false}) {
+                grid->SetVisible(shown);
+                for (const auto& drag : drags) {
+                    SCOPED_TRACE(kind->name + (shown ? ", grid shown" : ", grid hidden"));
+                    Choose(tool.id);
+                    driver.Drag(canvas, At(drag.from.x, drag.from.y), At(drag.to.x, drag.to.y));
+                    EXPECT_EQ(Model().GetElements().Count(), 0);
+                    EXPECT_EQ(status.Text(), tooSmall);
+                    EXPECT_EQ(OpenSheets(), 0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(tools, 2) << "the touch region and the push button";
+
+    // A region on cells, then a drag over them: the cells are taken.
+    grid->SetVisible(true);
+    Choose(CM_ADDTOUCHREGION);
+    driver.Drag(canvas, At(0, 8), At(80, 40));
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(status.Text(), "") << "what the last drag said goes";
+    AcceptSheets();
+    Choose(CM_ADDTOUCHREGION);
+    driver.Drag(canvas, At(0, 8), At(40, 24));
+    EXPECT_EQ(Model().GetElements().Count(), 1);
+    EXPECT_EQ(status.Text(), "Nothing placed: another touch region already takes these touch cells.");
+    Choose(CM_SELECTGRAPHICS);
+    driver.ClickAt(canvas, At(200, 100));
+    EXPECT_EQ(status.Text(), "") << "the next click takes the words away";
 }
 
 TEST_F(DrawWindowMouseTest, APushButtonGrownToItsStyleOntoATouchRegionIsNotPlaced)

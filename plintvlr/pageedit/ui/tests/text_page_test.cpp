@@ -5,6 +5,10 @@
 #include "plintvlr/shell/tests/shell_fixture.h"
 
 #include "plintvlr/db/atag.h"
+#include "plintvlr/db/dtag.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/qs_globals.h"
+#include "plintvlr/elements/record_writer.h"
 #include "plintvlr/elements/font_manager.h"
 #include "plintvlr/elements/format_text.h"
 #include "plintvlr/elements/point_elem.h"
@@ -334,6 +338,66 @@ TEST_F(TextPageTest, ATagDisplayKeepsItsColumnAndAWidthChangeIsOneStepOfUndo)
     ASSERT_EQ(Model().GetElements().Count(), 1);
     EXPECT_EQ(dynamic_cast<PointElem&>(*Model().GetElements()[0]).GetWidth(), 6);
     EXPECT_EQ(Model().GetElements()[0]->GetRect(), placed);
+}
+
+// A status display takes the cells the panel fills, its whole width, however
+// short the status text shown now: it is drawn there, a click on any of them
+// selects it, and it is stored and read back so.
+TEST_F(TextPageTest, AStatusDisplayTakesEveryCellOfItsWidth)
+{
+    OpenTextProject();
+    dtag fault;
+    fault.SetName("PUMP_FAULT");
+    const std::uint8_t register12[] = {0x0C, 0, 0, 0};
+    fault.SetAddress(0, register12, 4, kAddressRegister);
+    fault.SetStatusText(0, "OK");
+    fault.SetStatusText(1, "FAULT");
+    std::uint32_t id = 0;
+    ASSERT_TRUE(_QSglobals.GetDatabase().GetDigitalRegistry()->Add("PUMP_FAULT", id));
+    ASSERT_TRUE(fault.Write(id));
+
+    // Column 15 (pixel 84), 6 characters: columns 15 to 20.
+    Canvas().SendMessage(WM_COMMAND, DrawWindow::kDigitalTagDisplayTool, 0);
+    driver.ClickAt(Canvas(), At(85, 10));
+    auto* sheet = dynamic_cast<TTagDisplayDlg*>(OpenSheet());
+    ASSERT_NE(sheet, nullptr);
+    driver.SelectComboItem(sheet->TagPage(), IDC_DISPLAY_TAG, "PUMP_FAULT");
+    driver.SelectComboItem(sheet->TagPage(), IDC_DISPLAY_FIELD, "Status");
+    Retype(sheet->TagPage(), IDC_DISPLAY_WIDTH, "6");
+    driver.Click(*sheet, IDOK);
+    driver.ProcessEvents();
+    ASSERT_EQ(OpenSheet(), nullptr);
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    const auto* display = dynamic_cast<PointElem*>(Model().GetElements()[0]);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->GetTagRef().substr(5, 6), ".ST,06");
+    EXPECT_EQ(display->GetText(), "OK");
+    const TRect cells(84 * 20, display->top, 120 * 20, display->bottom);
+    EXPECT_EQ(display->GetRect(), cells);
+
+    for (const int x : {84, 92, 101, 108, 119}) {
+        SCOPED_TRACE(x);
+        Model().DeselectAll();
+        // The mouse comes to the cell, as the engineer's does, and clicks.
+        driver.MouseMove(Canvas(), At(x, 10));
+        driver.ClickAt(Canvas(), At(x, 10));
+        EXPECT_EQ(Model().SelectionCount(), 1);
+    }
+
+    std::uint8_t first[64] = {};
+    RecordWriter out(first, sizeof first);
+    ASSERT_TRUE(display->WriteRecord(out));
+    const std::vector<std::uint8_t> written(out.Bytes().begin(), out.Bytes().end());
+    Canvas().SetFocus();
+    driver.PressKey('S', MK_CONTROL);
+    Editor().OpenPage(Editor().GetCurrentPage());
+    ASSERT_EQ(Model().GetElements().Count(), 1);
+    const SizeRect& read = *Model().GetElements()[0];
+    EXPECT_EQ(read.GetRect(), cells);
+    std::uint8_t second[64] = {};
+    RecordWriter again(second, sizeof second);
+    ASSERT_TRUE(read.WriteRecord(again));
+    EXPECT_EQ(std::vector<std::uint8_t>(again.Bytes().begin(), again.Bytes().end()), written);
 }
 
 // A new tag display of a tag with decimal places shows its decimal point at

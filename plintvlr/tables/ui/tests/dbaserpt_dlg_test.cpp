@@ -162,6 +162,7 @@ TEST_F(DbaserptDlgTest, BrowseChoosesTheFolderAndOkWritesThere)
     EXPECT_EQ(report, BuildDatabaseReport(kReportAnalog | kReportDigital | kReportSystem));
     EXPECT_EQ(report.rfind("\\Analog\r\n!Tag Name\t", 0), 0u);
     EXPECT_NE(report.find("\r\nLEVEL\t"), std::string::npos);
+    EXPECT_NE(report.find("\r\nDatabase Version\t1.00\r\n"), std::string::npos) << "as the project dialogs show it";
 }
 
 TEST_F(DbaserptDlgTest, OkReplacesAFileAndAnEmptyNameWritesTheDefault)

@@ -1130,6 +1130,60 @@ TEST_F(MessageTableTest, InPlaceEditsCoverTheirRowAndClicksReachTheNextRow)
     EXPECT_EQ(Texts(e)[5], "r5X");
 }
 
+// A text cell grows by a line for each line it holds, from its first line:
+// what Enter typed is in view, as it is typed and when the row is edited
+// again, and the text stored is the text typed, once.
+TEST_F(MessageTableTest, ATextCellShowsEveryLineItHolds)
+{
+    StartWith();
+    editmsg_Dlg& e = Open();
+    SetName(e, "STATES");
+    TDualwin& rows = Rows(e);
+    const int h = rows.GetTextList()->GetItemHeight(0);
+    ASSERT_GT(h, 0);
+    // The lines of ink in the cell, one band of a row's height each.
+    const auto inkedLines = [&] {
+        const QImage image = driver.Grab(*rows.GetTextEdit());
+        std::vector<bool> inked;
+        for (int top = 0; top + h <= image.height(); top += h) {
+            // More dark pixels than the caret's line: text.
+            int dark = 0;
+            for (int y = top; y < top + h; ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+            inked.push_back(dark > 2 * h);
+        }
+        return inked;
+    };
+    driver.Click(e, IDC_MSG_NEW_ENTRY);
+    driver.TypeKeys("5");
+    driver.PressKey(VK_TAB);
+    driver.TypeKeys("Auto");
+    EXPECT_EQ(inkedLines(), std::vector<bool>{true});
+    driver.PressKey(VK_RETURN);
+    EXPECT_EQ(inkedLines(), (std::vector<bool>{true, false})) << "the first line stays in view";
+    driver.TypeKeys("Manual");
+    driver.PressKey(VK_RETURN);
+    driver.TypeKeys("Off");
+    EXPECT_EQ(inkedLines(), (std::vector<bool>{true, true, true}));
+    EXPECT_TRUE(Screenshot(*e.GetHost(), "message_table_text_cell_lines"));
+    driver.PressKey(VK_BACK);
+    driver.PressKey(VK_BACK);
+    driver.PressKey(VK_BACK);
+    driver.PressKey(VK_BACK);
+    EXPECT_EQ(inkedLines(), (std::vector<bool>{true, true})) << "and shrinks by a line taken out";
+    Save();
+    EXPECT_EQ(PoolTexts(), std::vector<std::string>{"Auto\r\nManual"});
+
+    // Edited again: every line in view at once.
+    driver.ClickListItem(rows, IDC_ROW_TEXTS, 0);
+    ASSERT_TRUE(rows.GetTextEdit()->IsWindowVisible());
+    EXPECT_EQ(rows.GetTextEdit()->GetWindowText(), "Auto\r\nManual");
+    const std::vector<bool> shown = inkedLines();
+    ASSERT_GE(shown.size(), 2u) << rows.GetTextEdit()->GetWindowRect().Height() << " " << h;
+    EXPECT_TRUE(shown[0] && shown[1]) << rows.GetTextEdit()->GetWindowRect().Height() << " " << h;
+}
+
 // The rows are a field of the editor's Tab order, where the frame that holds
 // them stands: after Decimal Places and before New Entry, both ways round.
 // Escape ends a row's edit and takes a row New Entry added and nothing was

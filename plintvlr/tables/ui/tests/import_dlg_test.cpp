@@ -122,7 +122,8 @@ TEST_F(ImportDlgTest, TheFirstReportOfTheReportFolder)
     ASSERT_TRUE(WriteWholeFile((folder / "b-sub/z.rpt").string(), ""));
     ASSERT_TRUE(WriteWholeFile((folder / "A-sub/y.rpt").string(), ""));
     Import(frame, [&](TDialog& d) {
-        EXPECT_TRUE(d.GetDlgItemText(IDC_IMPORT_NAME).ends_with("/A-sub/y.rpt")) << d.GetDlgItemText(IDC_IMPORT_NAME);
+        // The folder as it is spelt on the disk, as the projects are found in it.
+        EXPECT_EQ(d.GetDlgItemText(IDC_IMPORT_NAME), (folder / "A-sub/y.rpt").string());
         driver.Click(d, IDCANCEL);
     });
     WritePrivateProfileString("APP", "ImportFile", nullptr, "PLINTVLR.INI");

@@ -7,6 +7,7 @@
 #include "tag_editor_fixture.h"
 
 #include "plintvlr/db/frequency_codes.h"
+#include "platform/ui/message_bar.h"
 
 #include <bit>
 
@@ -247,6 +248,39 @@ TEST_F(TagEditorTest, PrintAlarmShownIsStored)
     EXPECT_EQ(StoredDigital(1).GetAlarmCode(), 'O');
     EXPECT_TRUE(IsChecked(Alarm(), IDC_ALARM_PRINT));
     EXPECT_TRUE(driver.MessageBoxes().empty());
+}
+
+// A status text is shown on one line of the panel: what is typed past its
+// end is said in the status line as it is typed, and kept all the same;
+// shortened to the line, the words go.
+TEST_F(TagEditorTest, AStatusTextLongerThanThePanelsLineIsSaid)
+{
+    MakeProject(15, 30, 31, true, [](adatabase& db) {  // 20 characters a line
+        dtag tag = OnRegister<dtag>("PUMP", 1);
+        tag.AssignInternalAddress(1);
+        StoreTag(db, kTableDigitalTags, 1, tag);
+    });
+    Open();
+    Editor().OpenTagByName("PUMP");
+    ShowPage(Alarm());
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"PUMP STOPPED BY THE OPERATOR", "The panel shows 20 characters of a line: \"OPERATOR\" after them will not show"},
+        {"STOPPED BY OPERATOR1", ""},
+        {"STOPPED BY OPERATOR 2", "The panel shows 20 characters of a line: \"2\" after them will not show"},
+        {"OK", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        driver.Focus(Alarm(), IDC_ALARM_STATUS1);
+        Alarm().ChildWithId(IDC_ALARM_STATUS1)->SendMessage(EM_SETSEL, 0, -1);  // typing replaces the text
+        driver.TypeKeys(c.typed);
+        ASSERT_NE(ProgramStatusLine(), nullptr);
+        EXPECT_EQ(ProgramStatusLine()->GetShownText(), c.said);
+        EXPECT_EQ(ControlText(Alarm(), IDC_ALARM_STATUS1), c.typed) << "kept whole";
+    }
 }
 
 TEST_F(TagEditorTest, TooManyAlarmsAndRecipeDigitalTags)
