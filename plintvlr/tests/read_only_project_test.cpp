@@ -118,6 +118,9 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
         const auto& boxes = driver.MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text.rfind("Project SHARE cannot be written:", 0), 0u) << boxes[0].text;
+        // Nothing stands in the way of a copy: the box offers one.
+        EXPECT_NE(boxes[0].text.find("Save Project As makes a copy that can be changed."), std::string::npos)
+            << boxes[0].text;
         EXPECT_EQ(AllRecords(db), records);
 
         // Every editor the model has opens and closes without a word (the
@@ -256,7 +259,7 @@ TEST_F(MovedJournalSessionTest, OpensTheOtherCopyReadOnlyNamingTheTables)
     EXPECT_TRUE(db.IsReadOnly());
     const auto& boxes = driver.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Project not closed properly");
+    EXPECT_EQ(boxes[0].caption, "Change left half done");
     EXPECT_NE(boxes[0].text.find("These table files may hold part of that change: dtb-01.db3"), std::string::npos)
         << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("dtb-undo-foreign.jnl"), std::string::npos) << boxes[0].text;
