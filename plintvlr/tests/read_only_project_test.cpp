@@ -243,17 +243,17 @@ TEST_F(MovedJournalSessionTest, OpensTheOtherCopyReadOnlyNamingTheTables)
     ASSERT_TRUE(WriteWholeFile(Folder("COPY3") + "/" + kTableJournalFile, journal));
     Start();
 
-    auto open = [&](bool said) {
+    auto open = [&](int answer) {
         driver.OnNextDialog([&](TDialog& dialog) {
             driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "COPY3");
             driver.Click(dialog, IDC_OPEN_OK);
         });
-        if (said)
-            driver.AnswerMessageBox(IDOK);
+        if (answer)
+            driver.AnswerMessageBox(answer);
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
         driver.ProcessEvents();
     };
-    open(true);
+    open(IDOK);
     adatabase& db = _QSglobals.GetDatabase();
     ASSERT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.IsReadOnly());
@@ -265,9 +265,11 @@ TEST_F(MovedJournalSessionTest, OpensTheOtherCopyReadOnlyNamingTheTables)
     EXPECT_NE(boxes[0].text.find("dtb-undo-foreign.jnl"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(AllRecords(db), records) << "copy three's own tag stays";
 
-    // Open again once looked at: writable, without a word.
-    open(false);
-    EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes.back().text : "");
+    // Open again once looked at: the engineer keeps the tables as they
+    // are, and the project is writable.
+    open(IDYES);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("Keep the tables as they are"), std::string::npos) << boxes[1].text;
     adatabase& again = _QSglobals.GetDatabase();
     ASSERT_TRUE(again.IsOpen());
     EXPECT_FALSE(again.IsReadOnly());
