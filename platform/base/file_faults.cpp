@@ -51,6 +51,12 @@ void FailAllWritesFrom(int nth)
     g_faults.writeCalls = 0;
     g_faults.failAllWritesFrom = nth;
 }
+void FillDiskFrom(int nth)
+{
+    g_faults.armed = true;
+    g_faults.writeCalls = 0;
+    g_faults.fullFrom = nth;
+}
 void KillAt(int nth, std::size_t keep)
 {
     g_faults.armed = true;

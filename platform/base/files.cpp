@@ -187,8 +187,33 @@ struct WritePlan {
     bool fails;
 };
 
+// Whether a write of `count` bytes at the offset (-1: the handle's
+// position) finds no room on a full disk: it makes the file longer by more
+// than the bytes files gave back since the disk filled, which it takes.
+bool NoRoom(int handle, std::int64_t offset, std::size_t count)
+{
+    struct stat st;
+    const std::int64_t at = offset >= 0 ? offset : ::lseek(handle, 0, SEEK_CUR);
+    if (::fstat(handle, &st) != 0 || at < 0)
+        return true;
+    const std::int64_t grows = at + static_cast<std::int64_t>(count) - st.st_size;
+    if (grows <= 0)
+        return false;
+    if (grows > g_faults.freed)
+        return true;
+    g_faults.freed -= grows;
+    return false;
+}
+
+// A full disk takes back the bytes a file gives up.
+void GivesBack(std::int64_t bytes)
+{
+    if (g_faults.full && bytes > 0)
+        g_faults.freed += bytes;
+}
+
 // Decides whether this write call is to be spoiled, and how.
-WritePlan PlanWrite(std::size_t count)
+WritePlan PlanWrite(int handle, std::int64_t offset, std::size_t count)
 {
     if (!g_faults.armed)
         return {count, false};
@@ -199,6 +224,11 @@ WritePlan PlanWrite(std::size_t count)
     }
     int n = ++g_faults.writeCalls;
     if (g_faults.failWriteAt == n || (g_faults.failAllWritesFrom && n >= g_faults.failAllWritesFrom)) {
+        errno = ENOSPC;
+        return {0, true};
+    }
+    g_faults.full = g_faults.full || (g_faults.fullFrom && n >= g_faults.fullFrom);
+    if (g_faults.full && NoRoom(handle, offset, count)) {
         errno = ENOSPC;
         return {0, true};
     }
@@ -221,11 +251,11 @@ void NoteUnsynced(int handle)
 // spoils the call. The change is counted whatever the outcome, as a call
 // that failed part way has changed the file all the same.
 template <class Put>
-long WriteBytes(int handle, std::size_t count, Put put)
+long WriteBytes(int handle, std::int64_t offset, std::size_t count, Put put)
 {
     if (g_faults.beforeWrite)
         g_faults.beforeWrite(handle);
-    const WritePlan plan = PlanWrite(count);
+    const WritePlan plan = PlanWrite(handle, offset, count);
     std::size_t done = 0;
     bool refused = false;
     while (done < plan.bytes) {
@@ -335,22 +365,24 @@ std::string ResolveProgramPath(std::string_view name)
     return ProgramPathOf(ResolvePath(name));
 }
 
-int FileOpen(std::string_view name, FileMode mode)
+namespace {
+
+int OpenFile(std::string_view name, FileMode mode, int more)
 {
     std::string path = ResolvePath(name);
-    int flags = (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    int flags = (mode == FileMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | more;
     const int handle = ::open(path.c_str(), flags);
     if (handle >= 0)
         TheFileChanges().Opened(handle);
     return handle;
 }
 
-int FileCreate(std::string_view name)
+int CreateFile(std::string_view name, int more)
 {
     if (!ChangeAllowed())
         return -1;
     std::string path = ResolvePath(name);
-    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | more, 0600);
     // A file that was there is cut to nothing.
     if (handle >= 0) {
         TheFileChanges().Opened(handle);
@@ -359,6 +391,28 @@ int FileCreate(std::string_view name)
         CountChange();
     }
     return handle;
+}
+
+}  // namespace
+
+int FileOpen(std::string_view name, FileMode mode)
+{
+    return OpenFile(name, mode, 0);
+}
+
+int FileOpenNoLink(std::string_view name, FileMode mode)
+{
+    return OpenFile(name, mode, O_NOFOLLOW);
+}
+
+int FileCreate(std::string_view name)
+{
+    return CreateFile(name, 0);
+}
+
+int FileCreateNoLink(std::string_view name)
+{
+    return CreateFile(name, O_NOFOLLOW);
 }
 
 int FileDuplicate(int handle)
@@ -397,7 +451,7 @@ long FileReadAt(int handle, void* buffer, std::size_t count, std::int64_t offset
 long FileWriteAt(int handle, const void* buffer, std::size_t count, std::int64_t offset)
 {
     auto* in = static_cast<const char*>(buffer);
-    return WriteBytes(handle, count, [&](std::size_t done, std::size_t left) {
+    return WriteBytes(handle, offset, count, [&](std::size_t done, std::size_t left) {
         return ::pwrite(handle, in + done, left, offset + static_cast<std::int64_t>(done));
     });
 }
@@ -425,7 +479,7 @@ long FileRead(int handle, void* buffer, std::size_t count)
 long FileWrite(int handle, const void* buffer, std::size_t count)
 {
     auto* in = static_cast<const char*>(buffer);
-    return WriteBytes(handle, count,
+    return WriteBytes(handle, -1, count,
                       [&](std::size_t done, std::size_t left) { return ::write(handle, in + done, left); });
 }
 
@@ -447,7 +501,10 @@ bool FileTruncate(int handle, std::int64_t length)
     if (!ChangeAllowed())
         return false;
     NoteUnsynced(handle);
+    const std::int64_t before = g_faults.full ? FileLength(handle) : 0;
     const bool cut = ::ftruncate(handle, length) == 0;
+    if (cut)
+        GivesBack(before - length);
     CountChangeOf(handle);
     return cut;
 }
@@ -519,10 +576,13 @@ bool FileDelete(std::string_view name)
         return false;
     const std::string path = ResolvePath(name);
     const std::optional<FileKey> file = LastNameOf(path);
+    const std::int64_t size = g_faults.full && file ? FileSizeOf(name) : 0;
     const bool deleted = ::unlink(path.c_str()) == 0;
     CountChange();
-    if (deleted)
+    if (deleted) {
         ForgetChangesOf(file);
+        GivesBack(size);
+    }
     return deleted;
 }
 

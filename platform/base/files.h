@@ -33,6 +33,11 @@ std::string ResolveProgramPath(std::string_view name);
 int FileOpen(std::string_view name, FileMode mode);
 // Creates or truncates; new files get read and write permission for the owner only.
 int FileCreate(std::string_view name);
+// The same for a file of a folder the programs keep (a project's tables and
+// journal): a name that is a symbolic link is refused (ELOOP) instead of
+// followed, so that no write goes through it to a file elsewhere.
+int FileOpenNoLink(std::string_view name, FileMode mode);
+int FileCreateNoLink(std::string_view name);
 void FileClose(int handle);
 // Another handle of the handle's open file, kept open when the first is
 // closed: -1 when none can be had.
@@ -142,6 +147,11 @@ void ShortWrite(int nth, std::size_t keep);
 void FailRead(int nth);
 // Every later write fails (a full disk).
 void FailAllWritesFrom(int nth);
+// A disk that fills at the Nth write: from it on, a write that would make a
+// file longer fails (ENOSPC, nothing written) unless files gave back as many
+// bytes since (cut or removed), which it takes; one within the bytes a file
+// has goes through, as a full disk rewrites the blocks a file holds.
+void FillDiskFrom(int nth);
 // The process is killed at the Nth change to a file: changes are the writes
 // and the creations, truncations, deletions and renamings of files. A write
 // killed that way stores only its first `keep` bytes; the other changes do

@@ -24,6 +24,12 @@ struct FaultPlan {
     int shortWriteAt = 0;
     std::size_t shortKeep = 0;
     int failAllWritesFrom = 0;
+    // From this write on the disk is full: a write that makes a file longer
+    // takes bytes a file gave back since (cut or removed), and fails when
+    // there are not enough of them.
+    int fullFrom = 0;
+    bool full = false;
+    std::int64_t freed = 0;
     int readCalls = 0;
     int failReadAt = 0;
     int changeCalls = 0;

@@ -281,6 +281,11 @@ public:
     // opened read-only does not): its path, empty when there is none. A
     // copy of the tables would keep the half change.
     std::string HalfChangeJournal() const;
+    // A journal an opening kept aside, whose tables may hold part of a
+    // change, that the engineer has not settled (the project stays
+    // read-only meanwhile): its path, empty when there is none. A copy of
+    // the tables would keep that part for good.
+    std::string UnsettledJournal() const;
     // Puts right what a command that replaces a project's folder left
     // beside it when it was stopped (".X.new", ".X.old" in the "DBASE"
     // folder, or beside the one folder `only` names), and says what it did:
@@ -376,6 +381,11 @@ private:
     // Decides whether the folder's tables can be written; false, with the
     // open problem set, when the project cannot even be read.
     bool CheckAccess(const std::string& folder);
+    // A journal an earlier opening kept aside holds the project read-only
+    // until the engineer keeps the tables as they are: asked once for each
+    // folder this object opens. False, with the read-only reason set, while
+    // one is not settled.
+    bool SettleKeptAside(const std::string& folder, const std::string& project);
     // Whether the key's record holds these bytes (no record, for none).
     bool HoldsRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) const;
     // A put or delete refused on a read-only project: said, and the code.
@@ -443,6 +453,9 @@ private:
     // The read-only folder this object has told the engineer of, so that
     // opening it again (after Save As) does not say it twice.
     std::string toldReadOnly_;
+    // The folder whose journals kept aside the engineer chose not to settle:
+    // it stays read-only, without the question again, for this object.
+    std::string notSettled_;
     PutFailureListener putFailureListener_;
     int lockFd_ = -1;
     std::string lockFolder_;

@@ -129,19 +129,23 @@ std::optional<FolderMark> ReadMark(const std::string& folder)
 bool SyncFolderNames(const std::string& folder);
 
 // Writes the mark and puts it onto the disk with the folder's names, so
-// that the folder carries it before it takes another name.
+// that the folder carries it before it takes another name. The project's
+// own folder is marked too: a link under the mark's name there is refused,
+// never written through to a file elsewhere.
 bool WriteMark(const std::string& folder, const FolderMark& mark, std::string* problem)
 {
     const std::string path = JoinPath(folder, kFolderMarkFile);
+    const std::string text = MarkText(mark);
     errno = 0;
-    if (!WriteWholeFile(path, MarkText(mark)))
-        return Failed(problem, path, errno);
-    const int handle = FileOpen(path, FileMode::ReadOnly);
-    const bool synced = handle >= 0 && FileSync(handle);
-    const int error = errno;
+    const int handle = FileCreateNoLink(path);
+    const bool synced = handle >= 0 && FileWriteAt(handle, text.data(), text.size(), 0) == static_cast<long>(text.size()) &&
+                        FileSync(handle);
+    const int error = errno ? errno : EIO;
     FileClose(handle);
-    if (!synced || !SyncFolderNames(folder))
-        return Failed(problem, path, synced ? errno : error);
+    if (!synced)
+        return Failed(problem, path, error);
+    if (!SyncFolderNames(folder))
+        return Failed(problem, path, errno);
     return true;
 }
 

@@ -1,9 +1,11 @@
 // The words the opening uses for a journal a stopped command left.
 #include "plintvlr/db/adatabase_parts.h"
 
+#include "platform/base/file_error.h"
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/journal_string_ids.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +31,11 @@ std::string Format(int id, const std::string& a, const std::string& b, const std
     std::vector<char> text(a.size() + b.size() + c.size() + 512);
     std::snprintf(text.data(), text.size(), Str(id), a.c_str(), b.c_str(), c.c_str());
     return text.data();
+}
+
+std::string TableFileError(const std::string& path, int error)
+{
+    return error == ELOOP ? Format(kStrJournalTableIsLink, path) : FileErrorText(path, error);
 }
 
 // What the opening tells of a journal a stopped command left: each file put

@@ -268,6 +268,10 @@ bool adatabase::OpenFiles(std::string_view name)
     // applied or removed) keeps the project from being written, so that it
     // never puts old bytes back over a later change.
     std::string recovered;
+    // A journal an earlier opening kept aside comes first: until the
+    // engineer settles it, nothing is written, a live journal included.
+    if (!readOnly_ && !SettleKeptAside(folder, project))
+        readOnly_ = true;
     if (!readOnly_) {
         const TableJournalRecovery recovery = RecoverTableJournal(folder, false);
         markDue_ = recovery.markDue;
@@ -298,6 +302,9 @@ bool adatabase::OpenFiles(std::string_view name)
         // change a stopped program left half done; what cannot be read
         // follows it.
         std::string said = Format(kStrProjectReadOnly, project, readOnlyReason_);
+        // Save As copies only tables that hold no part of a change.
+        if (HalfChangeJournal().empty() && UnsettledJournal().empty())
+            said += std::string(" ") + Str(kStrReadOnlySaveAsCopies);
         if (const std::string journal = LeftJournalText(LookAtTableJournal(folder)); !journal.empty())
             said += "\n\n" + journal;
         Say(said, kStrDatabaseProblem);
@@ -308,6 +315,47 @@ bool adatabase::OpenFiles(std::string_view name)
     Say(recovered, kStrJournalCaption);
     modified_ = false;
     return true;
+}
+
+bool adatabase::SettleKeptAside(const std::string& folder, const std::string& project)
+{
+    const std::vector<KeptAsideJournal> kept = UnsettledJournals(folder);
+    if (kept.empty())
+        return true;
+    std::string journals;
+    std::string tables;
+    for (const KeptAsideJournal& journal : kept) {
+        journals += (journals.empty() ? "" : ", ") + journal.path;
+        for (const std::string& table : journal.tables)
+            if (tables.find(table) == std::string::npos)
+                tables += (tables.empty() ? "" : ", ") + table;
+    }
+    if (notSettled_ != folder) {
+        const std::string which = tables.empty() ? std::string(Str(kStrSettleAnyTable)) : tables;
+        if (AskEngineer({Format(kStrSettleQuestion, project, journals, which) + "\n\n" + Str(kStrSettleAnswers),
+                         Str(kStrJournalCaption), MB_ICONQUESTION | MB_DEFBUTTON2})) {
+            std::string reason;
+            if (SettleKeptAsideJournals(folder, reason))
+                return true;
+            readOnlyReason_ = Format(kStrNotSettledReason, reason);
+            return false;
+        }
+        // The answer says what becomes of the project: no box repeats it,
+        // unless a live journal has more to tell.
+        notSettled_ = folder;
+        if (LookAtTableJournal(folder).found == TableJournalRecovery::Found::None)
+            toldReadOnly_ = folder;
+    }
+    readOnlyReason_ = Format(kStrUnsettledReason, journals);
+    return false;
+}
+
+std::string adatabase::UnsettledJournal() const
+{
+    if (folder_.empty())
+        return {};
+    const std::vector<KeptAsideJournal> kept = UnsettledJournals(folder_);
+    return kept.empty() ? std::string() : kept.front().path;
 }
 
 void adatabase::Say(const std::string& text, int caption) const
@@ -371,7 +419,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
         if (DfCreate(path) != DF_OK) {
             const int error = errno;
             char text[1024];
-            std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), FileErrorText(path, error).c_str());
+            std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), TableFileError(path, error).c_str());
             tell(text);
             return;
         }
@@ -381,7 +429,7 @@ void adatabase::OpenTable(const std::string& folder, int table, std::string& mad
     Hold(table, readOnly_ ? DfOpenReadOnly(path) : DfOpen(path));
     if (handles_[table] < 0) {
         const int error = errno;
-        const std::string reason = error ? FileErrorText(path, error) : path + ": " + Str(kStrNotATableFile);
+        const std::string reason = error ? TableFileError(path, error) : path + ": " + Str(kStrNotATableFile);
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrTableNotOpened), project.c_str(), reason.c_str());
         tell(text);

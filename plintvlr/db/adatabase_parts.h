@@ -45,6 +45,10 @@ std::string Format(int id, const std::string& a);
 std::string Format(int id, const std::string& a, const std::string& b);
 std::string Format(int id, const std::string& a, const std::string& b, const std::string& c);
 
+// Why a table file could not be made or opened (`error` the system's): a
+// table that is a symbolic link is said as such.
+std::string TableFileError(const std::string& path, int error);
+
 // What the opening tells of a journal a stopped command left; empty when
 // there is nothing to tell.
 std::string RecoveryText(const TableJournalRecovery& recovery, const std::string& project);

@@ -77,6 +77,10 @@ struct DfRecordHeader {
     static DfRecordHeader Decode(const std::uint8_t* in);
 };
 
+// A keyed record file is a file of its own, never a symbolic link: every
+// create and open below refuses a name that is a link (errno ELOOP), so
+// that no write of a table goes through a link to a file elsewhere.
+//
 // Creates (or truncates) the file with an empty header: 0, 2 or 3. A file
 // whose header could not be written is removed again.
 int DfCreate(std::string_view name);

@@ -53,7 +53,7 @@ namespace {
 
 int OpenChecked(std::string_view name, FileMode mode)
 {
-    int handle = FileOpen(name, mode);
+    int handle = FileOpenNoLink(name, mode);
     if (handle < 0)
         return -1;
     std::uint8_t bytes[kFileHeaderSize];
@@ -91,7 +91,7 @@ void DfSetWriteGuard(DfWriteGuard guard)
 
 int DfCreate(std::string_view name)
 {
-    int handle = FileCreate(name);
+    int handle = FileCreateNoLink(name);
     if (handle < 0)
         return DF_NOT_CREATED;
     std::uint8_t bytes[kFileHeaderSize];
@@ -135,7 +135,7 @@ std::uint16_t DfChecksum(const void* data, std::uint16_t length)
 
 int DfCreateOpen(std::string_view name)
 {
-    int handle = FileCreate(name);
+    int handle = FileCreateNoLink(name);
     if (handle < 0)
         return -1;
     std::uint8_t bytes[kFileHeaderSize];

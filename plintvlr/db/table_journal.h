@@ -34,10 +34,11 @@
 // of an earlier build, of another kind, with a damaged head, or damaged
 // within what its head counts, which is never put back in part) is kept in
 // the folder under a name that says what it is, and the project opens
-// read-only, naming the tables that may hold part of the change, until the
-// engineer decides: the next opening finds no journal. A journal that can
-// be neither ended nor removed leaves the project read-only, so that it
-// never puts back bytes over a later change.
+// read-only, naming the tables that may hold part of the change, at that
+// opening and every later one until the engineer decides to keep the
+// tables as they are (SettleKeptAsideJournals). A journal that can be
+// neither ended nor removed leaves the project read-only, so that it never
+// puts back bytes over a later change.
 //
 // The journal file, all numbers little-endian, checks CRC-32 from its salt;
 // what is rewritten in place stands in a 512-byte sector of its own:
@@ -230,6 +231,20 @@ struct TableJournalRecovery {
                                left == Left::StillThere);
     }
 };
+
+// A journal an opening kept aside ("dtb-undo-<what>.jnl") that the engineer
+// has not settled: the tables it names may hold part of a change, so the
+// project is not written while it is there.
+struct KeptAsideJournal {
+    std::string path;
+    std::vector<std::string> tables;  // the tables its readable part names
+};
+std::vector<KeptAsideJournal> UnsettledJournals(const std::string& folder);
+// The engineer keeps the tables as they are: each journal kept aside is
+// renamed "dtb-settled-<what>.jnl" (kept in the folder, never removed) and
+// the folder's names synced. False, with the reason, at the first that
+// could not be.
+bool SettleKeptAsideJournals(const std::string& folder, std::string& reason);
 
 // Run by the opening of a project that can be written, before its tables
 // are opened (nothing may mend a table the journal is to put back). Once no

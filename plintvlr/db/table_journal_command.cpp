@@ -231,7 +231,7 @@ bool Flush(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t count, b
             return false;
         }
         a.number = a.mark.ended + 1;
-        a.handle = FileCreate(a.path);
+        a.handle = FileCreateNoLink(a.path);
         if (a.handle < 0) {
             a.error = errno ? errno : EIO;
             return false;
@@ -300,7 +300,7 @@ bool TakeInAhead(Active& a, std::vector<std::uint8_t>& entries, std::uint32_t& n
             continue;
         if (a.files.size() >= kMostFiles)
             break;
-        const int handle = FileOpen(path, FileMode::ReadOnly);
+        const int handle = FileOpenNoLink(path, FileMode::ReadOnly);
         if (handle < 0)
             continue;
         Covered f;

@@ -65,7 +65,7 @@ bool WriteNext(const std::string& folder, Mark& mark, bool names = false)
     Mark next = mark;
     ++next.written;
     const auto slot = EncodeMarkSlot(next);
-    const int handle = FileOpen(MarkPath(folder), FileMode::ReadWrite);
+    const int handle = FileOpenNoLink(MarkPath(folder), FileMode::ReadWrite);
     const int folderHandle = names ? FileOpen(folder, FileMode::ReadOnly) : -1;
     const int both[] = {handle, folderHandle};
     const bool written =
@@ -141,7 +141,7 @@ bool MakeMark(const std::string& folder, Mark& mark)
     const auto slot = EncodeMarkSlot(mark);
     std::copy(slot.begin(), slot.end(), bytes.begin());
     const std::string path = MarkPath(folder);
-    const int handle = FileCreate(path);
+    const int handle = FileCreateNoLink(path);
     bool made = handle >= 0 && FileWriteAt(handle, bytes.data(), bytes.size(), 0) == static_cast<long>(bytes.size());
     if (made) {
         const int folderHandle = FileOpen(folder, FileMode::ReadOnly);
@@ -152,7 +152,9 @@ bool MakeMark(const std::string& folder, Mark& mark)
     if (!made) {
         const int error = errno ? errno : EIO;
         FileClose(handle);
-        FileDelete(path);
+        // Only a file made here goes again: a name refused (a link) is not ours.
+        if (handle >= 0)
+            FileDelete(path);
         errno = error;
         return false;
     }

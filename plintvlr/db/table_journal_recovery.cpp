@@ -9,6 +9,8 @@
 #include "platform/base/files.h"
 #include "platform/base/little_endian.h"
 #include "platform/base/paths.h"
+#include "plintvlr/base/str.h"
+#include "plintvlr/db/journal_string_ids.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -56,7 +58,7 @@ TableJournalRecovery::Left Invalidate(const std::string& path, const std::string
         return TableJournalRecovery::Left::Removed;
     }
     reason = FileErrorText(path, errno ? errno : EIO);
-    const int handle = FileOpen(path, FileMode::ReadWrite);
+    const int handle = FileOpenNoLink(path, FileMode::ReadWrite);
     const std::uint8_t zeros[kDoneZeros] = {};
     const bool marked = handle >= 0 && FileWriteAt(handle, zeros, kDoneZeros, 0) == static_cast<long>(kDoneZeros) &&
                         FileSync(handle);
@@ -292,8 +294,17 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
             removed = true;
             continue;
         }
-        const int handle = FileOpen(path, FileMode::ReadWrite);
+        // The table itself, never a file a link in the folder leads to:
+        // old bytes go nowhere the command did not write.
+        const int handle = FileOpenNoLink(path, FileMode::ReadWrite);
         handles.push_back(handle);
+        if (handle < 0 && errno == ELOOP) {
+            std::vector<char> text(path.size() + 512);
+            std::snprintf(text.data(), text.size(), Str(kStrJournalTableIsLink), path.c_str());
+            result.reason = text.data();
+            closeAll();
+            return false;
+        }
         if (handle < 0 && errno != ENOENT)
             return fail(path);
     }
@@ -534,4 +545,58 @@ TableJournalRecovery RecoverTableJournal(const std::string& folder, bool markOpe
     if (result.left != TableJournalRecovery::Left::StillThere)
         markThisOpening();
     return result;
+}
+
+namespace {
+
+constexpr std::string_view kKeptPrefix = "dtb-undo-";
+constexpr std::string_view kSettledPrefix = "dtb-settled-";
+
+}  // namespace
+
+std::vector<KeptAsideJournal> UnsettledJournals(const std::string& folder)
+{
+    std::vector<KeptAsideJournal> kept;
+    for (const std::string& name : ListDir(folder, std::string(kKeptPrefix) + "*.jnl")) {
+        KeptAsideJournal journal;
+        journal.path = JoinPath(folder, name);
+        if (DirExists(journal.path))
+            continue;
+        std::string contents;
+        if (ReadWholeFile(journal.path, contents)) {
+            const Parsed p = Parse(std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+            for (const Parsed::File& f : p.files)
+                journal.tables.push_back(f.name);
+            for (const std::string& table : p.named)
+                journal.tables.push_back(table);
+        }
+        kept.push_back(std::move(journal));
+    }
+    return kept;
+}
+
+bool SettleKeptAsideJournals(const std::string& folder, std::string& reason)
+{
+    for (const KeptAsideJournal& journal : UnsettledJournals(folder)) {
+        const std::string name = journal.path.substr(journal.path.find_last_of('/') + 1);
+        const std::string what = name.substr(kKeptPrefix.size(), name.size() - kKeptPrefix.size() - 4);
+        std::string to;
+        for (int n = 1; n < 1000 && to.empty(); ++n) {
+            const std::string candidate = JoinPath(
+                folder, std::string(kSettledPrefix) + what + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".jnl");
+            if (!FileExists(candidate) && !DirExists(candidate))
+                to = candidate;
+        }
+        errno = 0;
+        if (to.empty() || !FileRename(journal.path, to)) {
+            reason = FileErrorText(journal.path, errno ? errno : EEXIST);
+            return false;
+        }
+    }
+    errno = 0;
+    if (!SyncFolder(folder)) {
+        reason = FileErrorText(folder, errno ? errno : EIO);
+        return false;
+    }
+    return true;
 }

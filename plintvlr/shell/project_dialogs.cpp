@@ -6,6 +6,7 @@
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/project_version.h"
 #include "plintvlr/db/download_image.h"
+#include "plintvlr/db/journal_string_ids.h"
 #include "plintvlr/db/project_string_ids.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/quellstor.h"
@@ -585,6 +586,14 @@ void SaveAsDlg::CmOk()
     if (const std::string journal = db.HalfChangeJournal(); !journal.empty()) {
         char text[1024];
         std::snprintf(text, sizeof text, Str(kStrSaveAsJournalLive), db.GetName().c_str(), journal.c_str());
+        Tell(*this, text, kStrSaveAsError, MB_ICONEXCLAMATION);
+        return;
+    }
+    // Nor while a journal kept aside says the tables may hold part of a
+    // change the engineer has not decided on.
+    if (const std::string kept = db.UnsettledJournal(); !kept.empty()) {
+        char text[2048];
+        std::snprintf(text, sizeof text, Str(kStrSaveAsJournalKept), db.GetName().c_str(), kept.c_str());
         Tell(*this, text, kStrSaveAsError, MB_ICONEXCLAMATION);
         return;
     }

@@ -58,6 +58,15 @@ TMessageTable::TMessageTable(TImportOwner& owner, Menv_registry* registry)
 
 TMessageTable::~TMessageTable() = default;
 
+void TMessageTable::Reload()
+{
+    // Afresh: a name or text loaded over itself would be taken for another.
+    registry_->Clear();
+    registry_->Load();
+    pool_.Clear();
+    pool_.Load();
+}
+
 std::int32_t TMessageTable::TypeCode(std::string_view word)
 {
     const int index = FindWord(TWords::DataType, word);

@@ -29,6 +29,10 @@ public:
     void EndSection() override;
     void Abandon() override;
 
+    // The registry's names and the text pool read again from the project,
+    // after a refused change put its tables back.
+    void Reload();
+
     // The type code of a DataType word: 1-5 for the integer and float types,
     // 127 for "Text" and "Digital"; -1 when it is none of the words.
     static std::int32_t TypeCode(std::string_view word);

@@ -6,6 +6,7 @@
 #include "plintvlr/db/tag_registry.h"
 #include "plintvlr/tables/import_string_ids.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -349,6 +350,23 @@ void TParser::ShowTotals()
         Progress(FormatText(kStrImportTotalSkipped, skipped_, kind(skipped_)));
     if (imported_ > 0)
         Progress(FormatText(kStrImportTotalImported, imported_, kind(imported_)));
+}
+
+std::string TParser::CountText(int n) const
+{
+    return std::to_string(n) + " " + (n == 1 ? kind_ : kind_ + "s");
+}
+
+int TParser::CommandPutBack()
+{
+    // A section that ended within the command has said its totals; those
+    // of the running one are put right.
+    const int inSection = std::min(inCommand_, imported_);
+    imported_ -= inSection;
+    skipped_ += inSection;
+    const int putBack = inCommand_;
+    inCommand_ = 0;
+    return putBack;
 }
 
 std::size_t TParser::Split(std::string_view line)

@@ -121,6 +121,14 @@ public:
     void SetSwitchedOff(bool off) { switchedOff_ = off; }
     // Back to the state of a new import: counts 0, answer mode ask.
     void Reset();
+    // "n analog tags": a count of this parser's kind.
+    std::string CountText(int n) const;
+    // A command of the project begins storing what this parser imports.
+    void CommandBegins() { inCommand_ = 0; }
+    // The running command was refused and what it stored put back: the
+    // records counted imported in it are not imported after all (those of
+    // the running section count skipped). How many they were.
+    int CommandPutBack();
     // Off: records are read, converted and built, and counted imported
     // without being stored (what the benchmark compares the storing with).
     void SetStoring(bool on) { storing_ = on; }
@@ -152,7 +160,11 @@ protected:
     void Progress(std::string_view text) { owner_.ShowProgress(text); }
     void ReportSkipped(std::string_view name);
     void ReportOverwritten(std::string_view name);
-    void CountImported() { ++imported_; }
+    void CountImported()
+    {
+        ++imported_;
+        ++inCommand_;
+    }
     void CountSkipped() { ++skipped_; }
     void ShowTotals();
 
@@ -174,6 +186,8 @@ private:
     std::string kind_;
     int imported_ = 0;
     int skipped_ = 0;
+    // Counted imported since the running command of the project began.
+    int inCommand_ = 0;
     bool switchedOff_ = true;
     TMode mode_ = TMode::Ask;
     bool overwrite_ = false;

@@ -2,6 +2,10 @@
 
 #include "platform/base/files.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/cb_class.h"
+#include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/table_journal.h"
 #include "plintvlr/tables/database_report.h"
@@ -72,6 +76,9 @@ void TReportReader::BeginCommand()
     if (command_)
         return;
     command_ = std::make_unique<TableCommand>(_QSglobals.GetDatabase());
+    commandLine_ = static_cast<int>(next_) + 1;
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview})
+        Parser(section).CommandBegins();
     // The sections still to come in the report that are read into the
     // project: their tables' old bytes go into the journal at once.
     std::vector<int> tables;
@@ -94,9 +101,47 @@ void TReportReader::EndCommand()
 {
     // A command whose journal could not be ended says so itself, through
     // the listener while the import listens.
-    if (command_)
-        command_->Finish();
+    if (command_ && !command_->Finish())
+        CommandPutBack();
     command_.reset();
+    AfterPutBack();
+}
+
+void TReportReader::CommandPutBack()
+{
+    putBack_ = true;
+    for (unsigned section : {kReportAnalog, kReportDigital, kReportComms, kReportMessages, kReportOverview}) {
+        TParser& parser = Parser(section);
+        if (const int n = parser.CommandPutBack())
+            notImported_ += (notImported_.empty() ? "" : ", ") + parser.CountText(n);
+    }
+}
+
+void TReportReader::AfterPutBack()
+{
+    if (!putBack_)
+        return;
+    putBack_ = false;
+    if (!notImported_.empty())
+        owner_.ShowProgress(FormatText(kStrImportPutBack, static_cast<int>(next_), commandLine_, notImported_));
+    notImported_.clear();
+    adatabase& db = _QSglobals.GetDatabase();
+    if (Atag_registry* analog = db.GetAnalogRegistry())
+        analog->Load();
+    if (Dtag_registry* digital = db.GetDigitalRegistry())
+        digital->Load();
+    GetCbList().Load(db);
+    GetOvList().Load(db);
+    messages_.Reload();
+    owner_.TagSectionEnded();
+    // What is read after the refusal is stored in a command of its own.
+    const bool running = command_ != nullptr;
+    if (running) {
+        command_->Finish();
+        command_.reset();
+        BeginCommand();
+    }
+    notImported_.clear();
 }
 
 void TReportReader::Listen(bool on)
@@ -115,6 +160,10 @@ void TReportReader::Listen(bool on)
 
 void TReportReader::StoreFailed(const std::string& cause, const std::string& text)
 {
+    // Every refusal the project says within a command refuses the command
+    // whole: what it stored is put back (or is to be, at the next opening).
+    if (command_ && command_->IsRefused())
+        CommandPutBack();
     // A full disk refuses every record after the first: one question, then
     // the records' own progress lines say the rest.
     if (stopAsked_ || !causesMet_.insert(cause).second)
@@ -226,6 +275,7 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
         } else if (!current_->ParseLine(line, number)) {
             state_ = TState::Question;
         }
+        AfterPutBack();
         if (stopAsked_) {
             Stop();
             return state_;
@@ -236,6 +286,7 @@ TReportReader::TState TReportReader::Read(std::size_t lines)
         EndSection();
         state_ = TState::Idle;
     }
+    AfterPutBack();
     if (state_ != TState::Reading)
         EndCommand();
     if (state_ == TState::Idle)
@@ -257,6 +308,7 @@ void TReportReader::Answer(int button)
     // The record asked about is stored with the lines read after it.
     BeginCommand();
     current_->Answer(button);
+    AfterPutBack();
     if (stopAsked_)
         Stop();
 }

@@ -93,6 +93,13 @@ private:
     // never waits with records not on the disk.
     void BeginCommand();
     void EndCommand();
+    // A refusal put back what the running command stored: the records it
+    // held are said not imported, what the import keeps of the project (the
+    // registries, the block and group lists, the text pool) is read again
+    // from its tables, and the lines after go into a command of their own.
+    void AfterPutBack();
+    // The counts of the records the put back command held, taken back.
+    void CommandPutBack();
     std::string_view Line(std::size_t i) const
     {
         return std::string_view(text_).substr(lines_[i].first, lines_[i].second);
@@ -126,4 +133,9 @@ private:
     // name.
     std::unique_ptr<adatabase::NumbersHeldAsNow> held_;
     std::unique_ptr<TableCommand> command_;
+    // The line the running command began with, and whether a refusal has
+    // put it back.
+    int commandLine_ = 0;
+    bool putBack_ = false;
+    std::string notImported_;
 };

@@ -118,6 +118,9 @@ TEST_P(ReadOnlyProjectSessionTest, KeepsItsModelThroughEveryEditorTransferAndSav
         const auto& boxes = driver.MessageBoxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text.rfind("Project SHARE cannot be written:", 0), 0u) << boxes[0].text;
+        // Nothing stands in the way of a copy: the box offers one.
+        EXPECT_NE(boxes[0].text.find("Save Project As makes a copy that can be changed."), std::string::npos)
+            << boxes[0].text;
         EXPECT_EQ(AllRecords(db), records);
 
         // Every editor the model has opens and closes without a word (the
@@ -240,31 +243,33 @@ TEST_F(MovedJournalSessionTest, OpensTheOtherCopyReadOnlyNamingTheTables)
     ASSERT_TRUE(WriteWholeFile(Folder("COPY3") + "/" + kTableJournalFile, journal));
     Start();
 
-    auto open = [&](bool said) {
+    auto open = [&](int answer) {
         driver.OnNextDialog([&](TDialog& dialog) {
             driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "COPY3");
             driver.Click(dialog, IDC_OPEN_OK);
         });
-        if (said)
-            driver.AnswerMessageBox(IDOK);
+        if (answer)
+            driver.AnswerMessageBox(answer);
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
         driver.ProcessEvents();
     };
-    open(true);
+    open(IDOK);
     adatabase& db = _QSglobals.GetDatabase();
     ASSERT_TRUE(db.IsOpen());
     EXPECT_TRUE(db.IsReadOnly());
     const auto& boxes = driver.MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Project not closed properly");
+    EXPECT_EQ(boxes[0].caption, "Change left half done");
     EXPECT_NE(boxes[0].text.find("These table files may hold part of that change: dtb-01.db3"), std::string::npos)
         << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("dtb-undo-foreign.jnl"), std::string::npos) << boxes[0].text;
     EXPECT_EQ(AllRecords(db), records) << "copy three's own tag stays";
 
-    // Open again once looked at: writable, without a word.
-    open(false);
-    EXPECT_EQ(boxes.size(), 1u) << (boxes.size() > 1 ? boxes.back().text : "");
+    // Open again once looked at: the engineer keeps the tables as they
+    // are, and the project is writable.
+    open(IDYES);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("Keep the tables as they are"), std::string::npos) << boxes[1].text;
     adatabase& again = _QSglobals.GetDatabase();
     ASSERT_TRUE(again.IsOpen());
     EXPECT_FALSE(again.IsReadOnly());

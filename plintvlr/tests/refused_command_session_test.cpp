@@ -575,7 +575,7 @@ void OpenDtbFile(RefusedCommandSession& test)
 }
 
 const std::vector<CommandCase> kCommands = {
-    {"TagSave", RenameFlow, SaveRecord, 0, {{"Data Not Saved"}}},
+    {"TagSave", RenameFlow, SaveRecord},
     {"TagDelete", ShowLevel, DeleteRecord, 1},
     {"PageSave", PlaceRecipeTouch, SaveRecord},
     {"PageSaveWithPushButton", PlacePushButton, SaveRecord},

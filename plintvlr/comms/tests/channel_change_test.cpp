@@ -867,12 +867,15 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         GetCbList().Load(opened);
         return &opened;
     };
-    const auto toldTakenBack = [](const HeardAnswers& answers) {
+    // What an opening says of the change, and what it asks of a journal
+    // kept aside (each opening asks until the engineer answers).
+    const auto heard = [](const HeardAnswers& answers, bool question) {
         int told = 0;
-        for (const HeardAnswer& heard : answers.Heard())
-            told += heard.caption == "Project not closed properly" ? 1 : 0;
+        for (const HeardAnswer& said : answers.Heard())
+            told += said.caption == "Change left half done" && said.question == question ? 1 : 0;
         return told;
     };
+    const auto toldTakenBack = [&](const HeardAnswers& answers) { return heard(answers, false); };
     int killed = 0;
     int storedSince = 0;
     for (int n = 1;; ++n) {
@@ -923,9 +926,15 @@ TEST_F(ChannelChangeTest, AChangeKilledAtAnyWriteIsTakenBackWholeWhenTheProjectI
         EXPECT_EQ(GetCbList().Find(7)->GetTypeByte(), 0x61);
         EXPECT_LE(toldTakenBack(answers), 1);
         const int told = toldTakenBack(answers);
+        EXPECT_EQ(heard(answers, true), 0);
+        // A journal whose head the kill cut short is kept aside: the
+        // project stays read-only, and the next opening asks whether to
+        // keep the tables as they are instead of saying it again.
+        const bool keptAside = started->IsReadOnly();
         started->SetModified(false);
         open()->SetModified(false);
         EXPECT_EQ(toldTakenBack(answers), told) << "said once";
+        EXPECT_EQ(heard(answers, true), keptAside ? 1 : 0);
         // Only a kill before the journal was made leaves nothing to say.
         EXPECT_EQ(told, n == 1 ? 0 : 1);
     }

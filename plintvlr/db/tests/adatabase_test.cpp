@@ -937,7 +937,7 @@ TEST_F(AdatabaseTest, APutKilledAtAnyChangeLeavesTheProjectWhole)
         EXPECT_TRUE(now == first || now == second) << "kill at " << n;
         EXPECT_LE(answers.Heard().size(), shown + 1) << "kill at " << n;
         if (answers.Heard().size() > shown) {
-            EXPECT_EQ(answers.Heard().back().caption, "Project not closed properly") << "kill at " << n;
+            EXPECT_EQ(answers.Heard().back().caption, "Change left half done") << "kill at " << n;
             EXPECT_EQ(now, first) << "kill at " << n;
         }
         EXPECT_EQ(Read(started, 1, 9), first) << "kill at " << n;

@@ -43,7 +43,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Tables = std::map<std::pair<int, std::uint32_t>, Bytes>;
 
-const char* const kCaption = "Project not closed properly";
+const char* const kCaption = "Change left half done";
 const char* const kTakenBack = "Its journal put the table files back as they were before that change:";
 
 bool Says(const std::string& text, const std::string& part)
@@ -301,9 +301,12 @@ protected:
 
     // Opens the project as the program would at its start: the messages
     // shown, and the project left closed.
-    std::vector<HeardAnswer> Opening(const std::string& name, Tables* records = nullptr, bool* readOnly = nullptr)
+    std::vector<HeardAnswer> Opening(const std::string& name, Tables* records = nullptr, bool* readOnly = nullptr,
+                                     const std::vector<bool>& questions = {})
     {
         HeardAnswers answers;
+        for (bool yes : questions)
+            answers.Answer(yes);
         adatabase& db = _QSglobals.NewDatabase();
         EXPECT_EQ(db.OpenProject(name), 1);
         if (records)
@@ -726,6 +729,59 @@ TEST_F(TableJournalTest, AJournalNamingFilesOutOfItsFolderTouchesNothing)
     }
 }
 
+// A table of the folder that is a symbolic link, to a file outside the
+// projects or to a table of another project, is never written through:
+// the journal's putting back refuses it and says so, the journal stays,
+// the project opens read-only, and the file the link leads to keeps every
+// byte. With the table itself back in its place the journal puts it back.
+TEST_F(TableJournalTest, AJournalNeverWritesThroughATableThatIsALink)
+{
+    Project("LINKED");
+    CreateAndOpen("OTHER");
+    _QSglobals.NewDatabase();
+    const Tables before = LeaveJournal("LINKED", &TableJournalTest::ProtocolChange);
+    const std::string table = ProjectPath("LINKED") + "/" + TableFileName(kTableSystem);
+    std::string asLeft;
+    ASSERT_TRUE(ReadWholeFile(table, asLeft));
+    struct Case {
+        const char* what;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a file outside the projects", program_ + "/elsewhere.db3"},
+        {"a table of another project", ProjectPath("OTHER") + "/" + TableFileName(kTableSystem)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The file the link leads to holds the table as the command left
+        // it and more, as a file of the engineer's would.
+        const std::string held = asLeft + std::string(5000, 'e');
+        ASSERT_TRUE(WriteWholeFile(c.target, held));
+        std::filesystem::remove(table);
+        std::filesystem::create_symlink(c.target, table);
+        bool readOnly = false;
+        const auto shown = Opening("LINKED", nullptr, &readOnly);
+        std::string still;
+        ASSERT_TRUE(ReadWholeFile(c.target, still));
+        EXPECT_TRUE(still == held);
+        EXPECT_TRUE(readOnly);
+        EXPECT_TRUE(FileExists(JournalOf("LINKED")));
+        std::string said;
+        for (const HeardAnswer& answer : shown)
+            said += answer.text + "\n";
+        EXPECT_TRUE(Says(said, table + " is a symbolic link")) << said;
+        std::filesystem::remove(table);
+    }
+    // The table itself, as the command left it: put back whole.
+    ASSERT_TRUE(WriteWholeFile(table, asLeft));
+    Tables records;
+    bool readOnly = true;
+    Opening("LINKED", &records, &readOnly);
+    EXPECT_FALSE(readOnly);
+    EXPECT_EQ(records, before);
+    EXPECT_FALSE(FileExists(JournalOf("LINKED")));
+}
+
 // A journal the opening can neither remove nor mark done, in a project
 // whose mark cannot count its command ended, is put back, and the project
 // opens read-only: a record stored later could otherwise be taken back by
@@ -860,11 +916,24 @@ TEST_F(TableJournalTest, AJournalAppliesToItsOwnProjectWhereverItsFolderGoes)
         std::string keptBytes;
         ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
         EXPECT_EQ(keptBytes, c.bytes);
-        ::unlink(kept.c_str());
-        // The engineer decides; the next opening can write the project.
-        bool again = true;
-        Opening("TRIED", nullptr, &again);
+        // Every later opening asks; until the engineer keeps the tables as
+        // they are, the project stays read-only and the journal as it is.
+        bool again = false;
+        auto asked = Opening("TRIED", nullptr, &again, {false});
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].question);
+        EXPECT_TRUE(Says(asked[0].text, kept)) << asked[0].text;
+        EXPECT_TRUE(again);
+        ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
+        EXPECT_EQ(keptBytes, c.bytes);
+        asked = Opening("TRIED", nullptr, &again, {true});
+        ASSERT_EQ(asked.size(), 1u);
         EXPECT_FALSE(again);
+        EXPECT_FALSE(FileExists(kept));
+        const std::string settled = ProjectPath("TRIED") + "/dtb-settled-" + std::string(c.keptAs).substr(9);
+        ASSERT_TRUE(ReadWholeFile(settled, keptBytes)) << settled;
+        EXPECT_EQ(keptBytes, c.bytes);
+        ::unlink(settled.c_str());
     }
 
     // The project's own folder renamed: the same project, the same journal.

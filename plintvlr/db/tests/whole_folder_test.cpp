@@ -830,4 +830,34 @@ TEST_F(WholeFolderTest, OpenDtbFileCopiesALinkAsALink)
     ExpectOnlyProjects({"SOURCE", "TARGET"});
 }
 
+// The project's folder is marked before it is set aside: a link under the
+// mark's name there, to a file outside or to a name outside that nothing
+// has yet, is not written through. The command is refused naming the mark,
+// and the project and what is outside stay as they were.
+TEST_F(WholeFolderTest, OpenDtbFileWritesNoMarkThroughALink)
+{
+    namespace fs = std::filesystem;
+    MakeProject("SOURCE", 0x20);
+    const std::string file = program_ + "/SOURCE.DTB";
+    ASSERT_EQ(BuildDownloadImage(file, ProjectPath("SOURCE"), 14, std::vector<std::uint32_t>(15, 0)), 0);
+    MakeProject("TARGET", 0x70);
+    const std::string outside = program_ + "/outside";
+    ASSERT_TRUE(MakeDir(outside));
+    ASSERT_TRUE(WriteWholeFile(outside + "/notes.txt", std::string(5000, 'x')));
+    const std::string target = ProjectPath("TARGET");
+    for (const std::string& to : {outside + "/notes.txt", outside + "/none.txt"}) {
+        SCOPED_TRACE(to);
+        fs::remove(target + "/dtb-command.mark");
+        fs::create_symlink(to, target + "/dtb-command.mark");
+        const std::map<std::string, std::string> outsideBefore = TreeOf(outside);
+        const std::map<std::string, std::string> targetBefore = TreeOf(target);
+        std::string problem;
+        EXPECT_EQ(adatabase::ExtractImageInto("TARGET", file, &problem), kImageFileError);
+        EXPECT_NE(problem.find("TARGET/dtb-command.mark"), std::string::npos) << problem;
+        ExpectSameTree(TreeOf(outside), outsideBefore);
+        ExpectSameTree(TreeOf(target), targetBefore);
+        ExpectOnlyProjects({"SOURCE", "TARGET"});
+    }
+}
+
 }  // namespace

@@ -423,6 +423,9 @@ TEST_F(ProjectDialogsTest, SaveAsRefusesAProjectWhoseHalfChangeNoOpeningPutBack)
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
     ASSERT_EQ(Db().GetName(), "HALF");
     ASSERT_TRUE(Db().IsReadOnly());
+    // The opening promises no copy that Save As would refuse.
+    EXPECT_EQ(driver.MessageBoxes().back().text.find("Save Project As"), std::string::npos)
+        << driver.MessageBoxes().back().text;
     const std::size_t before = driver.MessageBoxes().size();
 
     driver.OnNextDialog([&](TDialog& dialog) {
@@ -440,6 +443,90 @@ TEST_F(ProjectDialogsTest, SaveAsRefusesAProjectWhoseHalfChangeNoOpeningPutBack)
     EXPECT_FALSE(DirExists(Dbase() + "/COPY"));
     EXPECT_TRUE(Db().IsOpen());
     EXPECT_EQ(Db().GetName(), "HALF");
+}
+
+// A journal an opening kept aside (it could not be applied, so the tables
+// may hold part of a change) keeps the project read-only through Save As,
+// which is refused with the reason, and through the next openings, until
+// the engineer keeps the tables as they are; the journal is never removed.
+TEST_F(ProjectDialogsTest, AJournalKeptAsideKeepsTheProjectReadOnlyUntilTheEngineerDecides)
+{
+    StartOn("LINE1", 14);
+    MakeProject("HALF", 14);
+    const std::string folder = Dbase() + "/HALF";
+    const std::string journal = "not a journal this program wrote";
+    ASSERT_TRUE(WriteWholeFile(folder + "/dtb-undo.jnl", journal));
+    auto open = [&](std::vector<int> answers) {
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "HALF");
+            driver.Click(dialog, IDC_OPEN_OK);
+        });
+        for (int answer : answers)
+            driver.AnswerMessageBox(answer);
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+        EXPECT_EQ(driver.MessageBoxes().size(), before + answers.size());
+        EXPECT_EQ(driver.PendingAnswers(), 0);
+        EXPECT_EQ(Db().GetName(), "HALF");
+    };
+    auto said = [&](std::size_t from) {
+        std::string text;
+        for (std::size_t i = from; i < driver.MessageBoxes().size(); ++i)
+            text += driver.MessageBoxes()[i].caption + ": " + driver.MessageBoxes()[i].text + "\n";
+        return text;
+    };
+    auto saveAs = [&] {
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            Retype(dialog, IDC_PROJECT_NAME, "COPY");
+            driver.Click(dialog, IDOK);
+            EXPECT_TRUE(dialog.IsWindow());
+            driver.Click(dialog, IDCANCEL);
+        });
+        driver.AnswerMessageBox(IDOK);
+        EXPECT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVEPROJECTAS));
+        EXPECT_EQ(driver.MessageBoxes().size(), before + 1);
+        return driver.MessageBoxes().back().text;
+    };
+
+    // The opening that finds it keeps it aside: read-only, said once, and
+    // no word of a copy that Save As would refuse.
+    std::size_t from = driver.MessageBoxes().size();
+    open({IDOK});
+    ASSERT_TRUE(Db().IsReadOnly());
+    const std::string kept = folder + "/dtb-undo-unknown.jnl";
+    ASSERT_TRUE(FileExists(kept));
+    EXPECT_EQ(said(from).find("Save Project As makes a copy"), std::string::npos) << said(from);
+
+    const std::string refused = saveAs();
+    EXPECT_EQ(refused.rfind("Project HALF cannot be saved under another name", 0), 0u) << refused;
+    EXPECT_NE(refused.find("dtb-undo-unknown.jnl"), std::string::npos) << refused;
+    EXPECT_FALSE(DirExists(Dbase() + "/COPY"));
+    EXPECT_TRUE(Db().IsReadOnly());
+
+    // The next opening asks; No leaves it read-only and the journal as it is.
+    from = driver.MessageBoxes().size();
+    open({IDNO});
+    EXPECT_NE(said(from).find("Keep the tables as they are"), std::string::npos) << said(from);
+    EXPECT_TRUE(Db().IsReadOnly());
+    const std::vector<std::uint8_t> tag(30, 0x41);
+    driver.AnswerMessageBox(IDOK);
+    EXPECT_NE(Db().PutAnalogTag(1, tag.data(), 30), 0);
+    EXPECT_EQ(saveAs().rfind("Project HALF cannot be saved under another name", 0), 0u);
+    std::string found;
+    ASSERT_TRUE(ReadWholeFile(kept, found));
+    EXPECT_EQ(found, journal);
+
+    // Yes keeps the tables as they are: the project is written again, and
+    // the journal stays in the folder under a name that says it is settled.
+    open({IDYES});
+    EXPECT_FALSE(Db().IsReadOnly());
+    EXPECT_FALSE(FileExists(kept));
+    ASSERT_TRUE(ReadWholeFile(folder + "/dtb-settled-unknown.jnl", found));
+    EXPECT_EQ(found, journal);
+    EXPECT_EQ(Db().PutAnalogTag(1, tag.data(), 30), 0);
+    open({});
+    EXPECT_FALSE(Db().IsReadOnly());
 }
 
 // The model list opens on the project's own model, so a name and Enter copy
@@ -621,8 +708,10 @@ TEST_F(ProjectDialogsTest, OpenDtbOverAProjectKeepsTheReportInItsFolder)
         driver.Click(dialog, IDOK);
     });
     driver.AnswerMessageBox(IDYES);
+    // The journal kept aside is not the engineer's answer yet: left as it is.
+    driver.AnswerMessageBox(IDNO);
     ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENDTBFILE));
-    ASSERT_EQ(driver.MessageBoxes().size(), 1u);
+    ASSERT_EQ(driver.MessageBoxes().size(), 2u);
     EXPECT_EQ(driver.MessageBoxes()[0].text, "Database Exists. Overwrite?");
     EXPECT_EQ(Db().GetName(), "PLANT");
     EXPECT_EQ(Db().GetPanelType(), 16);

@@ -7,6 +7,10 @@
 #include "import_fixture.h"
 #include "platform/base/files.h"
 #include "platform/base/prompt.h"
+#include "plintvlr/db/menv.h"
+#include "plintvlr/db/quellstor.h"
+#include "plintvlr/db/tests/heard_answers.h"
+#include "plintvlr/db/text_pool.h"
 #include "plintvlr/db/tests/power_failure.h"
 #include "plintvlr/tables/import_string_ids.h"
 
@@ -15,6 +19,10 @@
 #include <bit>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -692,15 +700,18 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
                 // it takes that slice back.
                 ASSERT_LE(prompts.Shown().size(), 1u) << where;
                 for (const PromptRequest& shown : prompts.Shown())
-                    ASSERT_EQ(shown.caption, "Project not closed properly") << where << ": " << shown.text;
+                    ASSERT_EQ(shown.caption, "Change left half done") << where << ": " << shown.text;
             }
             // A stop within the journal's own head leaves one that cannot
             // say what it covers: that opening keeps it aside and is
-            // read-only, and the next one writes again.
+            // read-only, and so is the next one until the engineer keeps
+            // the tables as they are.
             if (Db().IsReadOnly()) {
-                ScriptedPrompts prompts;
+                HeardAnswers answers;
+                answers.Answer(true);
                 restart();
-                ASSERT_TRUE(prompts.Shown().empty()) << where << ": " << prompts.Shown()[0].text;
+                ASSERT_EQ(answers.Heard().size(), 1u) << where;
+                ASSERT_TRUE(answers.Heard()[0].question) << where;
                 ASSERT_FALSE(Db().IsReadOnly()) << where;
             }
             for (int table : kProjectTables) {
@@ -723,6 +734,246 @@ TEST_F(ReportReaderTest, AnImportStoppedAtAnyWriteLeavesAProjectThatImportsWhole
                 ASSERT_EQ(records.size(), source[table].size()) << where << ", table " << table;
                 for (const auto& [key, record] : source[table])
                     ASSERT_EQ(records.count(key), 1u) << where << ", table " << table << " key " << key;
+            }
+        }
+    }
+}
+
+// The report with field `field` of every record line of the named section
+// changed, so that the records it gives differ from the report's own.
+std::string ChangedIn(const std::string& report, const std::string& section, std::size_t field)
+{
+    std::string out;
+    bool in = false;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find('\n', at);
+        end = end == std::string::npos ? report.size() : end + 1;
+        std::string line = report.substr(at, end - at);
+        at = end;
+        if (!line.empty() && line[0] == '\\')
+            in = line.compare(1, section.size(), section) == 0;
+        else if (in && !line.empty() && line[0] != '!' && line[0] != '\r' && line[0] != '\n') {
+            std::size_t from = 0;
+            for (std::size_t i = 0; i < field && from != std::string::npos; ++i)
+                from = line.find('\t', from) == std::string::npos ? std::string::npos : line.find('\t', from) + 1;
+            if (from != std::string::npos)
+                line.insert(from, "x");
+        }
+        out += line;
+    }
+    return out;
+}
+
+// The report without every other record line of its tag and block
+// sections: the records a project made from it lacks.
+std::string EveryOtherRecord(const std::string& report)
+{
+    std::string out;
+    bool halved = false;
+    bool keep = true;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find('\n', at);
+        end = end == std::string::npos ? report.size() : end + 1;
+        const std::string line = report.substr(at, end - at);
+        at = end;
+        if (!line.empty() && line[0] == '\\')
+            halved = line.compare(1, 7, "Message") != 0;
+        else if (halved && !line.empty() && line[0] != '!' && line[0] != '\r' && line[0] != '\n' && !(keep = !keep))
+            continue;
+        out += line;
+    }
+    return out;
+}
+
+// How many records of a kind the lines say were imported: the totals of
+// its sections, less what a later line says was put back of a section
+// whose totals were said already (a section that runs on says its totals
+// without them).
+int SaidImported(const std::vector<std::string>& lines, const std::string& kind)
+{
+    int said = 0;
+    int saidBefore = 0;
+    const std::regex total("^([0-9]+) " + kind + "s? imported\\.$");
+    const std::regex putBack("([0-9]+) " + kind + "s?[,. ]");
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (std::regex_match(line, m, total)) {
+            said += std::stoi(m[1]);
+            saidBefore += std::stoi(m[1]);
+        }
+        const std::size_t back = line.find("was put back as it was before: ");
+        if (back == std::string::npos)
+            continue;
+        const std::string rest = line.substr(back);
+        if (std::regex_search(rest, m, putBack)) {
+            const int taken = std::min(saidBefore, std::stoi(m[1]));
+            said -= taken;
+            saidBefore -= taken;
+        }
+    }
+    return said;
+}
+
+// An import over a project's records, on a disk that fills at every tenth
+// write (a full disk that still rewrites what a file holds, and one that
+// refuses every write, which leaves its putting back to the next opening),
+// the engineer going on after the refusal: every record said imported is
+// stored as the import gives it, every other record is as it was, and the
+// same import given again with room gives what an import with room gives.
+TEST_F(ReportReaderTest, AnImportOnADiskThatFillsSaysOnlyWhatItStored)
+{
+    MakeEditorProject("SOURCE");
+    const std::string report = BuildDatabaseReport(kImportAll);
+    MakeTarget("TARGET");
+    // The project holds half the tags and blocks of the report and every
+    // message table, with other contents.
+    {
+        RecordingOwner owner;
+        ImportAnswering(owner,
+                        EveryOtherRecord(
+                            ChangedIn(ChangedIn(ChangedIn(report, "Analog", 8), "Digital", 11), "Message", 4)),
+                        kAnswerYesAll);
+    }
+    const std::string folder = Db().GetProjectFolder();
+    // The records of the open project; a message table as what it says (its
+    // rows with their texts), since the numbers its texts have in the pool
+    // follow the order in which the tables were stored. The pool itself is
+    // left out.
+    const auto stored = [&] {
+        std::map<int, TableRecords> records;
+        for (int table : kProjectTables)
+            records[table] = Records(table);
+        records[kTableSystem].erase(kTextPoolRecord);
+        pile pool;
+        pool.Load();
+        for (auto& [key, record] : records[kTableMessages]) {
+            menv table(&pool, static_cast<std::int32_t>(key));
+            EXPECT_TRUE(table.DecodeRecord(record, Quellstor(Db().GetPanelType()).IsLargeMemoryModel()));
+            std::string said = table.GetName() + "|" + std::to_string(table.GetDecimals()) + "|" +
+                               std::to_string(table.GetDataType());
+            for (int i = 0; i < table.GetEntryCount(); ++i) {
+                std::string text;
+                pool.GetName(static_cast<std::uint32_t>(table.GetEntryTextNumber(i)), text);
+                said += "|" + std::to_string(static_cast<double>(table.GetEntryValue(i))) + "=" + text + "/" +
+                        std::to_string(table.GetEntryFlag(i));
+            }
+            record.assign(said.begin(), said.end());
+        }
+        return records;
+    };
+    const auto before = stored();
+    Db().SetModified(false);
+    _QSglobals.NewDatabase();
+    const std::string saved = program_ + "/saved";
+    std::filesystem::copy(folder, saved);
+    auto restart = [&] {
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+        adatabase& db = _QSglobals.NewDatabase();
+        ASSERT_EQ(db.OpenProject("TARGET"), 1);
+        GetCbList().Load(db);
+        GetOvList().Load(db);
+    };
+    auto restore = [&] {
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+        std::filesystem::remove_all(folder);
+        std::filesystem::copy(saved, folder);
+        restart();
+    };
+    restore();
+    FileFaults::CountChanges();
+    {
+        RecordingOwner owner;
+        ImportAnswering(owner, report, kAnswerYesAll);
+    }
+    const int changes = FileFaults::ChangesCounted();
+    FileFaults::Reset();
+    const auto withRoom = stored();
+    // The records of these kinds differ from the project's own (but a
+    // message table without rows, which has no text to differ in).
+    const std::pair<int, const char*> kinds[] = {
+        {kTableAnalogTags, "analog tag"}, {kTableDigitalTags, "digital tag"}, {kTableMessages, "message table"}};
+    std::map<int, int> alike;
+    for (const auto& [table, kind] : kinds) {
+        ASSERT_FALSE(withRoom.at(table).empty()) << kind;
+        for (const auto& [key, record] : withRoom.at(table)) {
+            const auto was = before.at(table).find(key);
+            alike[table] += was != before.at(table).end() && was->second == record;
+        }
+        ASSERT_LE(alike[table], 1) << kind;
+        if (table != kTableMessages) {
+            ASSERT_LT(before.at(table).size(), withRoom.at(table).size()) << kind;
+        }
+    }
+
+    // A full disk still rewrites what the tables hold: a refused change is
+    // put back at once, and the import is given again in the same session
+    // once there is room. A disk refusing every write leaves the putting
+    // back to the next opening.
+    struct Disk {
+        const char* what;
+        std::function<void(int)> fill;
+        bool reopen;
+    };
+    const Disk disks[] = {
+        {"a full disk", [](int n) { FileFaults::FillDiskFrom(n); }, false},
+        {"a disk refusing every write", [](int n) { FileFaults::FailAllWritesFrom(n); }, true},
+    };
+    for (const auto& [disk, fill, reopen] : disks) {
+        for (int n = 10; n <= changes; n += 10) {
+            const std::string where = std::string(disk) + " from write " + std::to_string(n);
+            restore();
+            fill(n);
+            FailureOwner owner(true);
+            ImportAnswering(owner, report, kAnswerYesAll);
+            FileFaults::Reset();
+            // A table the change compacted needs room to be put back whole:
+            // when the full disk has none, that waits for the next opening.
+            if (reopen || Db().IsReadOnly())
+                restart();
+            const auto found = stored();
+            // Each record the project held is as it was or as the import
+            // gives it (tags and message tables stand on their own; what the
+            // import gives a block or a group depends on the tags stored with
+            // it). A new record takes the first free number, which depends on
+            // the records stored before it.
+            for (int table : {kTableAnalogTags, kTableDigitalTags, kTableMessages, kTableSystem}) {
+                for (const auto& [key, record] : before.at(table)) {
+                    const auto now = found.at(table).find(key);
+                    ASSERT_NE(now, found.at(table).end()) << where << ", table " << table << " key " << key;
+                    ASSERT_TRUE(now->second == record || now->second == withRoom.at(table).at(key))
+                        << where << ", table " << table << " key " << key << "\n" << Joined(owner.lines);
+                }
+                ASSERT_LE(found.at(table).size(), withRoom.at(table).size()) << where << ", table " << table;
+            }
+            // Said imported: each record stored over one of the project's,
+            // and each new one.
+            for (const auto& [table, kind] : kinds) {
+                int imported = static_cast<int>(found.at(table).size() - before.at(table).size());
+                for (const auto& [key, record] : before.at(table))
+                    imported += found.at(table).at(key) != record;
+                const int said = SaidImported(owner.lines, kind);
+                ASSERT_GE(said, imported) << where << ", " << kind << "\n" << Joined(owner.lines);
+                ASSERT_LE(said, imported + alike[table]) << where << ", " << kind << "\n" << Joined(owner.lines);
+            }
+            // Given again with room: every record of the import, each of the
+            // project's as the import gives it.
+            {
+                FailureOwner again(true);
+                ImportAnswering(again, report, kAnswerYesAll);
+                ASSERT_TRUE(again.asked.empty()) << where << ": " << again.asked[0];
+            }
+            const auto afterAgain = stored();
+            for (int table : kProjectTables) {
+                ASSERT_EQ(afterAgain.at(table).size(), withRoom.at(table).size()) << where << ", table " << table;
+                if (table == kTableAnalogTags || table == kTableDigitalTags || table == kTableMessages) {
+                    for (const auto& [key, record] : before.at(table))
+                        ASSERT_EQ(afterAgain.at(table).at(key), withRoom.at(table).at(key))
+                            << where << ", table " << table << " key " << key;
+                }
             }
         }
     }
@@ -806,11 +1057,18 @@ TEST_F(ReportReaderTest, AFullDiskAsksOnceWhetherToGoOn)
         std::size_t refused = 0;
         for (const std::string& line : owner.lines)
             refused += line.find("could not be stored") != std::string::npos;
-        const std::uint32_t stored = static_cast<std::uint32_t>(Records(kTableAnalogTags).size());
-        EXPECT_GT(stored, 0u);
+        // The records stored before the refusal went with its command: put
+        // back, and said so. What is stored is what a later opening finds.
+        Db().SetModified(false);
+        _QSglobals.NewDatabase();
+        ASSERT_EQ(_QSglobals.NewDatabase().OpenProject(goOn ? "GOON" : "STOP"), 1);
+        const int stored = static_cast<int>(Records(kTableAnalogTags).size());
+        EXPECT_EQ(SaidImported(owner.lines, "analog tag"), stored) << Joined(owner.lines);
+        EXPECT_NE(Joined(owner.lines).find("was put back as it was before: "),
+                  std::string::npos)
+            << Joined(owner.lines);
         if (goOn) {
-            EXPECT_EQ(refused + stored, 30u) << Joined(owner.lines);
-            EXPECT_TRUE(HasLine(owner.lines, std::to_string(stored) + " analog tags imported.")) << Joined(owner.lines);
+            EXPECT_TRUE(HasLine(owner.lines, std::to_string(30 - stored) + " analog tags skipped.")) << Joined(owner.lines);
         } else {
             EXPECT_EQ(refused, 1u) << Joined(owner.lines);
             EXPECT_TRUE(owner.lines.back().starts_with("Import stopped at line ")) << Joined(owner.lines);

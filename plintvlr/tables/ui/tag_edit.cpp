@@ -124,6 +124,12 @@ void TagEdit::ClearModified()
     }
 }
 
+void TagEdit::TellSaveError()
+{
+    if (!saving_ || !saving_->Heard())
+        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+}
+
 int TagEdit::Message(int text, int caption, UINT flags)
 {
     return TApp::MessageBox(TApp::Current(), GetHandle(), Str(text), Str(caption), flags);
@@ -314,12 +320,18 @@ bool TagEdit::SaveTag(bool noPrompt)
     // What the save writes (the tag, and the old one of another kind
     // removed) is one command, with one wait for the disk: stored whole, or
     // taken back whole with the registries as they were.
+    const RefusedCommandWatch watch;
+    saving_ = &watch;
+    struct SaveEnds {
+        const RefusedCommandWatch*& saving;
+        ~SaveEnds() { saving = nullptr; }
+    } saveEnds{saving_};
     TableCommand command(Database());
     std::function<void()> undo;
     if ((!analog_ && !digital_) || kindChanged) {
         ok = SaveNewNumber(newName, number, digital, undo);
         if (ok && kindChanged && !DeleteOldKind()) {
-            Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+            TellSaveError();
             ok = false;
         }
     } else if (digital_) {
@@ -332,7 +344,7 @@ bool TagEdit::SaveTag(bool noPrompt)
     }
     // A command that could not be stored is a failed write too.
     if (ok && !command.Finish()) {
-        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        TellSaveError();
         ok = false;
     }
     if (!ok) {
@@ -389,7 +401,7 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
         }
         tag.SetInternalAddress(static_cast<std::uint32_t>(start), static_cast<std::uint8_t>(size));
         if (!tag.Write(number)) {
-            Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+            TellSaveError();
             registry.Remove(newName, inRegisters);
             return false;
         }
@@ -408,7 +420,7 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
     }
     tag.AssignInternalAddress(number);
     if (!tag.Write(number)) {
-        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        TellSaveError();
         registry.Remove(newName, 0);
         return false;
     }
@@ -457,7 +469,7 @@ bool TagEdit::UpdateDigital(std::string& oldName, std::string& newName, std::fun
     }
     tag.AssignInternalAddress(number);
     if (!tag.Write(number)) {
-        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        TellSaveError();
         if (!oldName.empty())
             registry.RenameId(number, oldName);
         return false;
@@ -521,7 +533,7 @@ bool TagEdit::UpdateAnalog(std::string& oldName, std::string& newName, std::func
     }
     tag.SetInternalAddress(start, static_cast<std::uint8_t>(size));
     if (!tag.Write(number)) {
-        Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
+        TellSaveError();
         if (!keepRun)
             restoreRun();
         undoRename();

@@ -32,6 +32,8 @@ class tgproptb;
 inline constexpr int kTagEditorIcon = 23231;
 inline constexpr int kTagEditorPosition = 5501;
 
+class RefusedCommandWatch;
+
 class TagEdit : public TMDIPropSheet, public TSavable {
 public:
     // The page slots, in tab order.
@@ -103,6 +105,9 @@ private:
     // Shows the current tag as it is stored now (a new tag when there is none).
     void ShowStored();
     int Message(int text, int caption, UINT flags);
+    // A write of the save failed: said, unless the project has said the
+    // refusal already (one box for one refusal).
+    void TellSaveError();
 
     // The three ways of storing. Each leaves the registries as they were
     // when it fails; when it succeeds, `undo` puts them back as they were,
@@ -118,6 +123,8 @@ private:
     void ForgetOldKind();
 
     bool newTag_ = true;
+    // While a save runs: hears whether the project said a refusal of it.
+    const RefusedCommandWatch* saving_ = nullptr;
     std::array<TTagPage*, kPageCount> pages_{};
     tgintab* input_ = nullptr;
     tgouttb* output_ = nullptr;

@@ -371,14 +371,14 @@ TEST_F(TagSavingTest, FailedWriteLeavesTheRegistriesAsTheyWere)
         for (const auto& [what, arm] : faults) {
             SCOPED_TRACE(what);
             const Snapshot before = take();
+            const std::size_t boxes = driver.MessageBoxes().size();
             arm();
-            // The database's own message, then the editor's.
-            driver.AnswerMessageBox(IDOK);
+            // One refusal, one box: the database's own, which says why.
             driver.AnswerMessageBox(IDOK);
             EXPECT_FALSE(Editor().SaveTag(true));
             FileFaults::Reset();
-            EXPECT_EQ(Texts().back(), "Error during Save Operation");
-            EXPECT_EQ(driver.MessageBoxes().back().caption, "Data Not Saved");
+            ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+            EXPECT_EQ(driver.MessageBoxes().back().caption.rfind("Could not ", 0), 0u);
             EXPECT_EQ(take(), before);
             EXPECT_EQ(driver.PendingAnswers(), 0);
         }
