@@ -10,7 +10,9 @@
 // Goals: at most 4 waits for each command but Save As, Extract and a large
 // import, Save As at most 4 waits whatever the project's size, the opening
 // at most one wait of its own, an interactive save under 20 ms, 10,000
-// writes in one command within 1.2 times their cost unsynced.
+// writes in one command within 1.2 times their cost unsynced, and the cost
+// of one write of a command the same from 1,000 writes to 30,000 (a write
+// must not walk the table).
 //
 // Each measured command is marked for a trace of the system's calls
 // (bench/trace_waits counts its syncs and waits from `strace -f`): a write
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -406,6 +409,41 @@ void BM_TenThousandWritesInOneCommand(benchmark::State& state)
     tally.Report(state);
 }
 BENCHMARK(BM_TenThousandWritesInOneCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// N new records of 40 bytes written as one command into a new project, as
+// an import writes them; "us_per_write" is the cost of one.
+void BM_WritesInOneCommand(benchmark::State& state)
+{
+    BenchFolder folder;
+    const auto bytes = Bytes(40, 5);
+    const auto writes = static_cast<std::uint32_t>(state.range(0));
+    std::chrono::steady_clock::duration spent{};
+    Tally tally;
+    for (auto _ : state) {
+        state.PauseTiming();
+        adatabase& db = _QSglobals.NewDatabase();
+        const std::string name = NextName();
+        db.Create(name);
+        db.OpenProject(name);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            const Measured measured(tally, __func__);
+            BenchCommand command(db);
+            for (std::uint32_t key = 1; key <= writes; ++key)
+                db.PutRecord(kTableAnalogTags, key, bytes.data(), 40);
+            command.Finish();
+        }
+        spent += std::chrono::steady_clock::now() - start;
+        state.PauseTiming();
+        Closed(db);
+        state.ResumeTiming();
+    }
+    tally.Report(state);
+    state.counters["us_per_write"] = std::chrono::duration<double, std::micro>(spent).count() /
+                                     (static_cast<double>(state.iterations()) * writes);
+}
+BENCHMARK(BM_WritesInOneCommand)->Arg(1000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // New Project: the project made with its defaults and opened.
 void BM_NewProject(benchmark::State& state)

@@ -111,6 +111,11 @@ void TOperation::NoteOperationUses(const UseNote& note) const
     if (IsRecipe()) {
         if (const std::uint16_t group = recipeOp_.GetGroupNumber())
             note(UseKind::RecipeGroup, group);
+        // A load holds a value for each tag of its group, in their order.
+        if (recipeOp_.IsLoad())
+            if (const TRecipeGroup* group = recipeOp_.GetGroup())
+                for (const std::uint16_t tag : group->GetTags())
+                    NoteTagReference(note, tag);
         return;
     }
     if (const int page = GetKeyOperation().GetGotoPage(); page > 0)

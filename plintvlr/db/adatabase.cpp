@@ -7,6 +7,7 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase_parts.h"
 #include "plintvlr/db/atag_registry.h"
+#include "plintvlr/db/deleted_numbers.h"
 #include "plintvlr/db/dtag_registry.h"
 #include "plintvlr/db/id_counter.h"
 #include "plintvlr/db/journal_string_ids.h"
@@ -201,6 +202,13 @@ int adatabase::Put(int table, std::uint32_t key, const void* data, std::uint16_t
         CheckSize();
         return DF_OK;
     }
+    // Stored with the record, in its command: a number whose record goes
+    // while something names it, or is made again once nothing does.
+    if (numberGiven && !(length == 0 ? NoteDeletedNumber(table, key)
+                                     : outcome.existed || ForgetDeletedNumber(table, key))) {
+        command.Abandon();
+        return DF_WRITE_ERROR;
+    }
     // The name was found to name the file written just before the write
     // (ChangeRefusal), so the file is not opened again after it: a put
     // costs no open, and the table's handle keeps its index. Stored once it
@@ -221,10 +229,12 @@ int adatabase::Put(int table, std::uint32_t key, const void* data, std::uint16_t
 
 namespace {
 
-// The recipe counter file's handle while a write of it is under way, so
-// that the running command's journal covers it as it covers the tables.
-// The program writes on one thread, one file at a time.
-int g_counterWritten = -1;
+// The handle of a file beside the tables (the recipe counter file, the
+// deleted numbers) while a write of it is under way, and its path, so that
+// the running command's journal covers it as it covers the tables. The
+// program writes on one thread, one file at a time.
+int g_sideFileWritten = -1;
+std::string g_sideFilePath;
 
 }  // namespace
 
@@ -235,8 +245,8 @@ std::string adatabase::JournalledFileOf(int handle) const
     for (int table : kProjectTables)
         if (handles_[table] == handle)
             return TablePath(table);
-    if (handle == g_counterWritten)
-        return CounterPath();
+    if (handle == g_sideFileWritten)
+        return g_sideFilePath;
     return {};
 }
 
@@ -310,6 +320,10 @@ int adatabase::DeleteRecord(int table, std::uint32_t key)
         }
         return code;
     }
+    if (!NoteDeletedNumber(table, key)) {
+        command.Abandon();
+        return DF_WRITE_ERROR;
+    }
     if (!command.Finish())
         return DF_WRITE_ERROR;
     modified_ = true;
@@ -334,16 +348,24 @@ std::vector<std::string> adatabase::HoldersOfNumber(int table, std::uint32_t key
     // The references are those of the open project: a project opened
     // beside it (a copy being made) is not theirs.
     const std::optional<UseKind> kind = NumberedKindOf(table);
-    if (!kind || !IsCurrentDatabase())
+    if (!kind || !IsCurrentDatabase() || !DeletedNamedNumbers().contains({*kind, key}))
         return {};
     std::uint32_t position = 0;
     std::uint16_t stored = 0;
     if (DfRecordInfo(LiveHandle(table), key, position, stored) != DF_NOT_FOUND)
         return {};
+    return StoredHolders(*kind, key);
+}
+
+std::vector<std::string> adatabase::StoredHolders(UseKind kind, std::uint32_t key)
+{
     // Collected once a command: reading every page for each record of an
-    // import would cost more than the import.
+    // import would cost more than the import. The walks of the counted
+    // tables count them afresh, in the middle of a put or delete that
+    // counts its own change after them: the totals stay as they were.
     HeldNumbers now;
     const HeldNumbers* held = &now;
+    const std::array<std::int32_t, 16> totals = totals_;
     if (CommandRunning() || heldKept_) {
         if (!heldAtCommand_)
             heldAtCommand_ = CollectHeldNumbers();
@@ -351,13 +373,58 @@ std::vector<std::string> adatabase::HoldersOfNumber(int table, std::uint32_t key
     } else {
         now = CollectHeldNumbers();
     }
-    const auto found = held->find({*kind, key});
+    totals_ = totals;
+    const auto found = held->find({kind, key});
     return found == held->end() ? std::vector<std::string>() : found->second;
+}
+
+std::string adatabase::DeletedNumbersPath() const
+{
+    return folder_.empty() ? std::string() : JoinPath(folder_, kDeletedNumbersFile);
+}
+
+const adatabase::NumberSet& adatabase::DeletedNamedNumbers()
+{
+    if (deletedNamed_ && deletedNamedFolder_ == folder_)
+        return *deletedNamed_;
+    deletedNamed_ = ReadDeletedNumbers(DeletedNumbersPath());
+    deletedNamedFolder_ = folder_;
+    return *deletedNamed_;
+}
+
+bool adatabase::NoteDeletedNumber(int table, std::uint32_t key)
+{
+    const std::optional<UseKind> kind = NumberedKindOf(table);
+    if (!kind || !IsCurrentDatabase())
+        return true;
+    const std::optional<std::uint32_t> fileKey = DeletedNumberKey(*kind, key);
+    // Read afresh: a command put back since it was read may have taken a
+    // number back out of the file.
+    deletedNamed_.reset();
+    if (!fileKey || DeletedNamedNumbers().contains({*kind, key}) || StoredHolders(*kind, key).empty())
+        return true;
+    const auto number = DeletedNumberRecord(key);
+    // Read again when next asked: the running command may yet be put back.
+    deletedNamed_.reset();
+    return WriteSideFile(DeletedNumbersPath(), *fileKey, number.data(), static_cast<std::uint16_t>(number.size()), false) == DF_OK;
+}
+
+bool adatabase::ForgetDeletedNumber(int table, std::uint32_t key)
+{
+    const std::optional<UseKind> kind = NumberedKindOf(table);
+    if (!kind || !IsCurrentDatabase() || !DeletedNamedNumbers().contains({*kind, key}))
+        return true;
+    const std::optional<std::uint32_t> fileKey = DeletedNumberKey(*kind, key);
+    const int code = fileKey ? WriteSideFile(DeletedNumbersPath(), *fileKey, nullptr, 0, true) : DF_NOT_FOUND;
+    deletedNamed_.reset();
+    return code == DF_OK || code == DF_NOT_FOUND;
 }
 
 adatabase::NumbersHeldAsNow::NumbersHeldAsNow(adatabase& db) : db_(db)
 {
-    if (db_.heldKept_++ == 0)
+    // Only a deleted number is held against a new record: without one
+    // there is nothing to collect.
+    if (db_.heldKept_++ == 0 && !db_.DeletedNamedNumbers().empty())
         db_.heldAtCommand_ = CollectHeldNumbers();
 }
 
@@ -391,6 +458,8 @@ std::string adatabase::NumberHeldRefusal(int table, std::uint32_t key)
 void adatabase::TablesPutBack()
 {
     totals_ = totalsAtCommand_;
+    // The deleted numbers the command wrote were put back with it.
+    deletedNamed_.reset();
     CheckSize();
 }
 
@@ -416,7 +485,12 @@ int adatabase::DeleteCounterRecord(std::uint32_t key)
 
 int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting)
 {
-    const std::string path = CounterPath();
+    return WriteSideFile(CounterPath(), key, data, length, deleting);
+}
+
+int adatabase::WriteSideFile(const std::string& path, std::uint32_t key, const void* data, std::uint16_t length,
+                             bool deleting)
+{
     if (path.empty())
         return DF_WRITE_ERROR;
     const bool exists = FileExists(path);
@@ -472,10 +546,11 @@ int adatabase::WriteCounter(std::uint32_t key, const void* data, std::uint16_t l
         return refuse(DF_WRITE_ERROR, errno ? FileErrorText(path, errno) : path + ": " + Str(kStrNotATableFile));
     errno = 0;
     DfWriteOutcome outcome;
-    g_counterWritten = handle;
+    g_sideFileWritten = handle;
+    g_sideFilePath = path;
     const int code = DfWriteRecord(handle, key, data, length, outcome);
     const int error = errno;
-    g_counterWritten = -1;
+    g_sideFileWritten = -1;
     DfClose(handle);
     if (code != DF_OK) {
         // Said as a refused put or delete of a table is.

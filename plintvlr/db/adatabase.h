@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -80,19 +81,24 @@ public:
 
     // Record access; the results are the keyed record file's codes (DF_OK...).
     // A new record of a numbered kind (a tag, a comms block, a page...) is
-    // refused under a number that other records still refer to: it would
-    // take over what they referred to before it (see NumberHeldRefusal).
+    // refused under the number of one the engineer deleted while other
+    // records referred to it, as long as they still do: it would take over
+    // what they referred to the deleted one by (see NumberHeldRefusal). A
+    // number referred to before its record is made (a start-up page set
+    // before the page is drawn) is taken.
     int PutRecord(int table, std::uint32_t key, const void* data, std::uint16_t length) override;
     // A record whose number is what it is rather than one given out (the
     // page control blocks): what refers to the number means that record, so
     // it may be made again under it.
     int PutFixedRecord(int table, std::uint32_t key, const void* data, std::uint16_t length);
-    // The places that refer to the number of a numbered table's record while
-    // the table holds none under it: a new record under that number is
-    // refused. A running command takes them as it found them before its
-    // first new record, so that what it writes refers to what it writes
-    // with it (an import's tags read through the blocks it imports after
-    // them). Empty when nothing refers to it, or the record is there.
+    // The places that refer to the number of a numbered table's record that
+    // was deleted while they referred to it, while the table holds none
+    // under it: a new record under that number is refused. A running
+    // command takes them as it found them before its first new record, so
+    // that what it writes refers to what it writes with it (an import's
+    // tags read through the blocks it imports after them). Empty when the
+    // number's record was not deleted so, nothing refers to it any more, or
+    // the record is there.
     std::vector<std::string> HoldersOfNumber(int table, std::uint32_t key);
     // While one lives, the references a new record is held to stay as they
     // were when it began, through every command run meanwhile: an import
@@ -184,6 +190,12 @@ public:
     int DeleteCounterRecord(std::uint32_t key);
     // Empty while no project folder is recorded.
     std::string CounterPath() const;
+    // The file of the numbers whose records were deleted while other
+    // records referred to them ("delnums.wcf", a keyed record file): one
+    // record per number, its kind in the key's top byte. Written by the
+    // delete, in its command; a number leaves it when a record is made
+    // under it again. Empty while no project folder is recorded.
+    std::string DeletedNumbersPath() const;
 
     // Stored lengths; 0 when absent.
     std::uint16_t GetMessageLength(std::uint32_t key);
@@ -343,6 +355,10 @@ private:
     // Why a write of the file failed: the system's error, else what the code says.
     static std::string RecordNotChanged(const std::string& path, int code, int error);
     int WriteCounter(std::uint32_t key, const void* data, std::uint16_t length, bool deleting);
+    // A record of one of the project's files beside its tables (the recipe
+    // counter file, the deleted numbers), written as a table's record is.
+    int WriteSideFile(const std::string& path, std::uint32_t key, const void* data, std::uint16_t length,
+                      bool deleting);
     // What the opening of a project tells the engineer: one answer with the
     // caption, none for no text.
     void Say(const std::string& text, int caption) const;
@@ -397,6 +413,19 @@ private:
     std::string NumberHeldRefusal(int table, std::uint32_t key);
     using HeldNumbers = std::map<std::pair<UseKind, std::uint32_t>, std::vector<std::string>>;
     static HeldNumbers CollectHeldNumbers();
+    // The stored places that refer to the number, as the running command
+    // found them (collected once a command).
+    std::vector<std::string> StoredHolders(UseKind kind, std::uint32_t key);
+    using NumberSet = std::set<std::pair<UseKind, std::uint32_t>>;
+    // The numbers of the deleted-numbers file, read once for the folder.
+    const NumberSet& DeletedNamedNumbers();
+    // A numbered record was deleted: its number goes into the deleted
+    // numbers when stored records refer to it. False when that could not
+    // be written (said; the command is refused).
+    bool NoteDeletedNumber(int table, std::uint32_t key);
+    // A record was made under a deleted number nothing refers to any more:
+    // the number leaves the deleted numbers.
+    bool ForgetDeletedNumber(int table, std::uint32_t key);
     int Put(int table, std::uint32_t key, const void* data, std::uint16_t length, bool numberGiven);
     std::string WithCommandPutBack(const std::string& text);
     bool HoldsLockOn(const std::string& folder) const;
@@ -422,6 +451,9 @@ private:
     std::optional<HeldNumbers> heldAtCommand_;
     // NumbersHeldAsNow alive: heldAtCommand_ stays through the commands.
     int heldKept_ = 0;
+    // The deleted-numbers file as read for the folder it was read from.
+    std::optional<NumberSet> deletedNamed_;
+    std::string deletedNamedFolder_;
     bool modified_ = false;
     std::unique_ptr<Atag_registry> analogRegistry_;
     std::unique_ptr<Dtag_registry> digitalRegistry_;

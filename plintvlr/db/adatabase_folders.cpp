@@ -489,6 +489,7 @@ bool adatabase::CopyProjectFolder(const std::string& source, const std::string& 
         files.push_back(TableFileName(table));
     files.push_back(kBitmapNamesFile);
     files.push_back(kRecipeCounterFile);
+    files.push_back(kDeletedNumbersFile);
     bool copied = true;
     for (const std::string& file : files) {
         const std::string from = JoinPath(source, file);

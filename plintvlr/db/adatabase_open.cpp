@@ -564,6 +564,8 @@ int adatabase::OpenProject(std::string_view name)
         const Quellstor panel(panelType_);
         analogRegistry_ = std::make_unique<Atag_registry>(static_cast<std::uint32_t>(panel.GetMaxAnalogTags()));
         digitalRegistry_ = std::make_unique<Dtag_registry>(static_cast<std::uint32_t>(panel.GetMaxDigitalTags()));
+        analogRegistry_->SetOtherKind(digitalRegistry_.get());
+        digitalRegistry_->SetOtherKind(analogRegistry_.get());
     }
     // The loads walk tables 1 and 2 and so count them.
     analogRegistry_->LoadFrom(TableWalkOf(*this, kTableAnalogTags));

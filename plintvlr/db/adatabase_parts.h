@@ -19,6 +19,7 @@ constexpr const char* kOldSystemFile = "dtb-08.dbs";
 // The project's files beside its tables.
 constexpr const char* kBitmapNamesFile = "BITMAPS.NAM";
 constexpr const char* kRecipeCounterFile = "rcpcount.wcf";
+constexpr const char* kDeletedNumbersFile = "delnums.wcf";
 
 constexpr std::uint16_t kPortSettingsLength = 12;
 constexpr std::uint16_t kSystemSettingsLength = 16;

@@ -73,7 +73,7 @@ void tagregistry::Free(std::uint32_t id)
 bool tagregistry::Add(std::string_view name, std::uint32_t& id)
 {
     id = Find(name);
-    if (id != 0)
+    if (id != 0 || NameTaken(name))
         return false;
     const std::int32_t free = FirstFreeId();
     if (free < 0)
@@ -203,9 +203,17 @@ bool tagregistry::SetNameAt(std::string_view name, std::uint32_t id)
     return true;
 }
 
+bool tagregistry::NameTaken(std::string_view name) const
+{
+    if (Find(name) != 0)
+        return true;
+    const std::uint32_t other = otherKind_ ? otherKind_->Find(name) : 0;
+    return other != 0 && other != turningFrom_;
+}
+
 bool tagregistry::Rename(std::string_view oldName, std::string_view newName)
 {
-    if (Find(newName) != 0)
+    if (NameTaken(newName))
         return false;
     const std::uint32_t id = Find(oldName);
     if (id == 0)
@@ -217,7 +225,7 @@ bool tagregistry::Rename(std::string_view oldName, std::string_view newName)
 
 bool tagregistry::RenameId(std::uint32_t id, std::string_view newName)
 {
-    if (Find(newName) != 0)
+    if (NameTaken(newName))
         return false;
     if (id == 0 || id >= capacity_)
         return false;

@@ -59,7 +59,8 @@ public:
     tagregistry& operator=(const tagregistry&) = delete;
 
     // When the name is present: its id and false. Else the lowest free id
-    // from 1 takes a copy of the name: that id and true. Full: id 0, false.
+    // from 1 takes a copy of the name: that id and true. Full, or the name
+    // is the other kind's (NameTaken): id 0, false.
     virtual bool Add(std::string_view name, std::uint32_t& id);
     // The lowest id whose name equals this one exactly; 0 when none.
     virtual std::uint32_t Find(std::string_view name) const;
@@ -98,6 +99,18 @@ public:
     bool Rename(std::string_view oldName, std::string_view newName);
     // Replaces an id's name, no notices; false when the new name is present.
     bool RenameId(std::uint32_t id, std::string_view newName);
+    // The registry of the other kind of tag of the same project (not
+    // owned): one name names one tag, so Add, Rename and RenameId refuse a
+    // name the other holds as they refuse one of their own. Loading keeps
+    // what the tables hold.
+    void SetOtherKind(const tagregistry* other) { otherKind_ = other; }
+    // Whether this registry or the other kind's holds the name.
+    bool NameTaken(std::string_view name) const;
+    // A tag turning from the other kind keeps its name: while the other
+    // kind's number is given here, the name that number holds there is not
+    // taken for this registry (the save that adds it here frees it there).
+    // 0 for none.
+    void SetTurningFrom(std::uint32_t otherId) { turningFrom_ = otherId; }
     // Frees every name, without notices; the walk starts again at 0.
     void Clear();
 
@@ -144,6 +157,8 @@ private:
     std::int32_t iterationPosition_ = 0;
     std::vector<RegistryListener*> listeners_;
     std::optional<UseKind> keptKind_;
+    const tagregistry* otherKind_ = nullptr;
+    std::uint32_t turningFrom_ = 0;
     // The referred-to ids, asked for when an id is first given out and
     // again after a name was freed: collecting them reads every page.
     mutable std::optional<std::set<std::uint32_t>> referenced_;

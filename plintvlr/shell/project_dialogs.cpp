@@ -20,6 +20,7 @@
 #include "plintvlr/shell/project_flow.h"
 #include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/status_line.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/ui/controls/combo_box.h"
@@ -599,6 +600,19 @@ void SaveAsDlg::CmOk()
     }
     if (!SaveEditorsBeforeCopy(*this))
         return;
+    // What the copy's model cannot run is said before the copy is made.
+    if (const Quellstor target(panelType); !target.HasRecipes()) {
+        std::vector<std::string> places = RecipeGroupPlaces();
+        for (std::string& place : RecipeOperationPlaces())
+            places.push_back(std::move(place));
+        if (!places.empty()) {
+            char text[4096];
+            std::snprintf(text, sizeof text, Str(kStrSaveAsNoRecipes), target.GetModelName().c_str(),
+                          UseListText(places).c_str());
+            if (Tell(*this, text, kStrSaveAsCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+                return;
+        }
+    }
     bool copied = false;
     std::string notCopied;
     {

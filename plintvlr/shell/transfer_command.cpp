@@ -16,6 +16,7 @@
 #include "plintvlr/shell/project_dialogs.h"
 #include "plintvlr/shell/project_dialogs_string_ids.h"
 #include "plintvlr/shell/project_flow.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "platform/base/files.h"
 #include "platform/base/paths.h"
 #include "platform/base/profile.h"
@@ -171,6 +172,16 @@ void RunTransfer(MDIFrame& frame)
     }
     if (!frame.CloseEditorsFirst(false))
         return;
+    // The panel would take a recipe operation for another: its model runs none.
+    if (const Quellstor model(db.GetPanelType()); !model.HasRecipes()) {
+        if (const std::vector<std::string> places = RecipeOperationPlaces(); !places.empty()) {
+            char text[4096];
+            std::snprintf(text, sizeof text, Str(kStrTransferNoRecipes), model.GetModelName().c_str(),
+                          UseListText(places).c_str());
+            Tell(frame, text, Str(kStrApplicationMessage), MB_ICONEXCLAMATION);
+            return;
+        }
+    }
 
     // The transfer program is looked for in the working directory first.
     SetDriveAndDirectory(_QSglobals.GetProgramDirectory());

@@ -41,6 +41,11 @@ int TRecipeGroup::AddTag(std::uint16_t tag)
     return 1;
 }
 
+bool TRecipeGroup::RemoveTag(std::uint16_t tag)
+{
+    return std::erase(tags_, tag) != 0;
+}
+
 std::vector<std::uint8_t> TRecipeGroup::Encode() const
 {
     // The name's length byte holds length + 1, so a longer name is cut
@@ -200,4 +205,30 @@ void RegisterRecipeUseCollector()
                 NoteTagReference([&](UseKind kind, std::uint32_t number) { sink(kind, number, where); }, tag);
         }
     });
+}
+
+std::vector<std::string> RecipeGroupPlaces()
+{
+    std::vector<std::string> places;
+    if (const TRecipeArray* recipes = GetProjectRecipeList()) {
+        for (const TRecipeGroup& group : recipes->Groups()) {
+            char where[96];
+            std::snprintf(where, sizeof where, FindStringText(kStrUseRecipeGroup),
+                          static_cast<unsigned>(group.GetNumber()), group.GetName().c_str());
+            places.emplace_back(where);
+        }
+    }
+    return places;
+}
+
+std::vector<std::string> RecipeOperationPlaces()
+{
+    std::vector<std::string> places;
+    if (const TRecipeArray* recipes = GetProjectRecipeList()) {
+        for (const TRecipeGroup& group : recipes->Groups())
+            for (std::string& place : FindUses(UseKind::RecipeGroup, group.GetNumber()))
+                if (std::find(places.begin(), places.end(), place) == places.end())
+                    places.push_back(std::move(place));
+    }
+    return places;
 }

@@ -33,6 +33,8 @@ public:
     int ReleaseUse() { return --useCount_; }
     // 1 added, -1 without change when the group already holds 100 tags.
     int AddTag(std::uint16_t tag);
+    // Takes every entry of the tag out; whether it held one.
+    bool RemoveTag(std::uint16_t tag);
 
     // The table-11 record: u16 number, u8 name length + 1, the name and a
     // NUL, u16 tag count, the tag ids.
@@ -99,3 +101,9 @@ void SetProjectRecipeList(TRecipeArray* recipes);
 // Makes the tags of the program's recipe groups known to the project's use
 // collectors (plintvlr/db/project_uses.h).
 void RegisterRecipeUseCollector();
+
+// What the open project holds of recipes, as the places a delete's question
+// lists: its groups ("Recipe group 1 \"Dose\""), and the operations that
+// use them (the keys, buttons and regions that load or transfer one).
+std::vector<std::string> RecipeGroupPlaces();
+std::vector<std::string> RecipeOperationPlaces();

@@ -135,6 +135,12 @@ bool TTagParser::ParseLine(std::string_view line, int lineNumber)
         return true;
     }
     number_ = registry->Find(name_);
+    // One name names one tag: a line of one kind does not make a second
+    // tag beside the other kind's of that name.
+    if (number_ == 0 && registry->NameTaken(name_)) {
+        Refuse(lineNumber, name_, DbText(kStrImportNameOfOtherKind));
+        return true;
+    }
     // The program's own read-only tag: its line has no read-only flag to give back.
     if (number_ != 0 && IsSystemTag(number_)) {
         Refuse(lineNumber, name_, DbText(kStrImportSystemTag));

@@ -8,16 +8,21 @@
 #include "plintvlr/registrations.h"
 #include "plintvlr/tests/page_session.h"
 
+#include "plintvlr/dataelements/touch_elem.h"
+#include "plintvlr/db/image_file.h"
+#include "plintvlr/db/download_image.h"
 #include "plintvlr/db/ov_class.h"
 #include "plintvlr/db/tag_names.h"
 #include "plintvlr/elements/point_elem.h"
 #include "plintvlr/pageedit/page_record.h"
 #include "plintvlr/shell/frame_commands.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "plintvlr/tables/ui/tag_edit.h"
 #include "plintvlr/tables/ui/tag_input_page.h"
 #include "platform/ui/controls/combo_box.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +55,26 @@ protected:
         driver.TypeKeys(name);
         driver.SelectComboItem(input, IDC_TAG_CHANNEL, "Internal");
         ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD));
+    }
+    // New, the data type chosen, the name typed, Internal, Save.
+    void MakeTagOfType(TagEdit& editor, const std::string& name, const char* type)
+    {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+        tgintab& input = *editor.GetInputPage();
+        driver.SelectComboItem(input, IDC_TAG_DATATYPE, type);
+        driver.Focus(input, IDC_TAG_NAME);
+        driver.TypeKeys(name);
+        driver.SelectComboItem(input, IDC_TAG_CHANNEL, "Internal");
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD));
+    }
+    std::vector<std::uint8_t> StoredGroup(std::uint16_t number)
+    {
+        std::vector<std::uint8_t> record(300);
+        std::uint16_t length = static_cast<std::uint16_t>(record.size());
+        if (_QSglobals.GetDatabase().GetRecord(kTableRecipes, number, record.data(), length) != 0)
+            return {};
+        record.resize(length);
+        return record;
     }
     std::string StoredTag(std::uint32_t number)
     {
@@ -116,4 +141,118 @@ TEST_F(DeletedTagSession, TheQuestionSaysWhereTheTagIsUsedAndNoNewTagTakesItsNum
     EXPECT_EQ(_QSglobals.GetDatabase().GetAnalogRegistry()->Find("FLOW"), 4u);
     EXPECT_EQ(GetTagName(kTagTemp), "no tag");
     EXPECT_EQ(driver.MessageBoxes().size(), 3u) << driver.MessageBoxes().back().text;
+}
+
+// A name typed for a new tag that a tag of the other kind has is refused as
+// a name of its own kind is: no second tag of one name, analog or digital.
+TEST_F(DeletedTagSession, ANewTagIsNotGivenTheNameOfATagOfTheOtherKind)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    adatabase& db = _QSglobals.GetDatabase();
+    const std::uint32_t analogTags = db.GetAnalogRegistry()->Count();
+    const std::uint32_t digitalTags = db.GetDigitalRegistry()->Count();
+    TagEdit& editor = OpenTagEditor();
+    const auto& boxes = driver.MessageBoxes();
+    const struct {
+        const char* name;
+        const char* type;
+    } cases[] = {{"VALVE", "Unsigned Word"}, {"LEVEL", "Single Bit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t told = boxes.size();
+        driver.AnswerMessageBox(IDOK);
+        ASSERT_NO_FATAL_FAILURE(MakeTagOfType(editor, c.name, c.type));
+        ASSERT_EQ(boxes.size(), told + 1);
+        EXPECT_EQ(boxes.back().text, "This tag name has already been used. Please choose another name.");
+        EXPECT_EQ(db.GetAnalogRegistry()->Count(), analogTags);
+        EXPECT_EQ(db.GetDigitalRegistry()->Count(), digitalTags);
+        driver.AnswerMessageBox(IDNO);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_NEWRECORD));
+    }
+    End();
+    Start();
+    EXPECT_EQ(db.GetAnalogRegistry()->Count(), analogTags) << "nothing was stored";
+    EXPECT_EQ(_QSglobals.GetDatabase().GetDigitalRegistry()->Count(), digitalTags);
+}
+
+// A tag of a recipe group that a recipe operation uses is not deleted: the
+// operation holds a value for each tag of the group, in their order, and
+// the refusal names it. Once nothing uses the groups, the delete takes the
+// tag out of each group that held it, as stored and as compiled.
+TEST_F(DeletedTagSession, ATagOfARecipeGroupInUseStaysAndOneDeletedLeavesItsGroups)
+{
+    PageSession::MakeProject("DOSING", [] {
+        adatabase& db = _QSglobals.GetDatabase();
+        TRecipeGroup dose("Dose");
+        dose.SetNumber(1);
+        dose.AddTag(kTagLevel);
+        dose.AddTag(kTagTemp);
+        ASSERT_EQ(dose.Write(db), 0);
+        TRecipeGroup spare("Spare");
+        spare.SetNumber(2);
+        spare.AddTag(kTagTemp);
+        ASSERT_EQ(spare.Write(db), 0);
+    });
+    RegisterProgram();
+    Start();
+    TRecipeGroup* dose = GetProjectRecipeList()->FindByNumber(1);
+    ASSERT_NE(dose, nullptr);
+    auto touch = std::make_unique<TouchElem>(TRect(400, 400, 1200, 800));
+    touch->GetRecipeOp().SetGroup(dose);
+    touch->GetRecipeOp().SetLoad(true);
+    touch->SetRecipeFlag(true);
+    ASSERT_TRUE(Model().AddElement(std::move(touch)));
+    ASSERT_TRUE(Model().SavePage(PageRecord::kPageMode, 1));
+
+    TagEdit& editor = OpenTagEditor();
+    editor.OpenTagByName("TEMP");
+    const auto& boxes = driver.MessageBoxes();
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Tag TEMP is not deleted: it is a tag of recipe group \"Dose\", whose recipe "
+                             "operations hold a value for each of its tags:\n    Page 1: touch region\n\nA group "
+                             "keeps its tags while operations use it. Give those operations another group, or "
+                             "none, first.");
+    EXPECT_EQ(StoredTag(kTagTemp), "stored");
+    EXPECT_EQ(dose->GetTags(), (std::vector<std::uint16_t>{kTagLevel, kTagTemp}));
+
+    // The operation goes: the delete asks, naming both groups, and takes
+    // the tag out of them.
+    Model().Clear();
+    ASSERT_TRUE(Model().SavePage(PageRecord::kPageMode, 1));
+    editor.OpenTagByName("TEMP");
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].text.find("    Recipe group 1 \"Dose\"\n    Recipe group 2 \"Spare\"\n"), std::string::npos)
+        << boxes[1].text;
+    EXPECT_EQ(StoredTag(kTagTemp), "(none)");
+    for (const std::uint16_t number : {1, 2}) {
+        SCOPED_TRACE(number);
+        const TRecipeGroup* group = GetProjectRecipeList()->FindByNumber(number);
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetTags(), number == 1 ? std::vector<std::uint16_t>{kTagLevel} : std::vector<std::uint16_t>{});
+        EXPECT_EQ(StoredGroup(number), group->Encode());
+    }
+
+    // The panel's database holds the groups as the project does.
+    const std::vector<std::uint8_t> stored[] = {StoredGroup(1), StoredGroup(2)};
+    End();
+    const std::string folder = adatabase::ProjectFolderFor("DOSING");
+    const std::string image = folder + "/DOSING.DTB";
+    ASSERT_EQ(BuildDownloadImage(image, folder, 14, std::vector<std::uint32_t>(15, 0)), 0);
+    ASSERT_EQ(ImageOpen(image), 0);
+    for (const std::uint16_t number : {1, 2}) {
+        std::vector<std::uint8_t> compiled(300);
+        std::uint16_t length = static_cast<std::uint16_t>(compiled.size());
+        EXPECT_EQ(ImageFindRecord(kTableRecipes, compiled.data(), number, length), 0);
+        compiled.resize(length);
+        const std::vector<std::uint8_t>& held = stored[number - 1];
+        ASSERT_GE(held.size(), 2u);
+        EXPECT_EQ(compiled, std::vector<std::uint8_t>(held.begin() + 2, held.end())) << "group " << number;
+    }
+    ImageClose();
 }

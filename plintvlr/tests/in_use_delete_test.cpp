@@ -16,6 +16,8 @@
 #include "plintvlr/comms/ui/comms_block_browser.h"
 #include "plintvlr/comms/ui/comms_block_dlg.h"
 #include "plintvlr/dataelements/ecb_elem.h"
+#include "plintvlr/dataelements/efkey_elem.h"
+#include "plintvlr/dataelements/ui/function_key_dlg.h"
 #include "plintvlr/dataelements/key_operation.h"
 #include "plintvlr/dataelements/message_elem.h"
 #include "plintvlr/dataelements/touch_elem.h"
@@ -355,6 +357,139 @@ TEST_F(InUseRefusal, TheStartUpPageIsAskedAboutAndKeepsItsNumber)
     End();
 }
 
+// A start-up page set before the page is drawn is taken when the page is
+// saved. Once that page is deleted while the setting names it, the setting
+// is refused, as typed or as it stands, until it names another page; then
+// the page may be drawn under its number again.
+TEST_F(InUseRefusal, AStartUpPageSetBeforeThePageIsDrawnIsTakenADeletedOneIsNot)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    const auto& boxes = driver.MessageBoxes();
+    auto setStartUpPage = [&](const char* typed) {
+        if (!Editor(TEditorKind::SystemSettings)) {
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SYSTEMSETTINGS));
+            driver.ProcessEvents();
+        }
+        auto* sheet = dynamic_cast<TSysDataSheet*>(Editor(TEditorKind::SystemSettings));
+        ASSERT_NE(sheet, nullptr);
+        driver.Focus(sheet->GetSettingsPage(), IDC_SET_STARTUP_PAGE);
+        if (*typed) {
+            driver.PressKey('A', MK_CONTROL);
+            driver.TypeKeys(typed);
+        }
+        driver.PressKey(VK_RETURN);  // the sheet's OK
+        driver.ProcessEvents();
+    };
+    auto drawPage7 = [&] {
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+        PageEditor().GoToPage(7);
+        driver.ProcessEvents();
+        ASSERT_EQ(PageEditor().GetCurrentPage(), 7);
+        ASSERT_TRUE(Model().AddElement(std::make_unique<TouchElem>(TRect(400, 400, 1200, 800))));
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_SAVERECORD));
+        driver.ProcessEvents();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(setStartUpPage("7"));
+    ASSERT_EQ(Editor(TEditorKind::SystemSettings), nullptr);
+    ASSERT_NO_FATAL_FAILURE(drawPage7());
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_FALSE(Record(kTablePages, 7).empty());
+
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_TRUE(Record(kTablePages, 7).empty());
+
+    // The setting as it stands names the deleted page: OK is refused.
+    driver.AnswerMessageBox(IDOK);
+    ASSERT_NO_FATAL_FAILURE(setStartUpPage(""));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind("The settings were not saved: page 7 was deleted while these went to it, and "
+                                  "they still do:\n    System settings: Start-up Page\n",
+                                  0),
+              0u)
+        << boxes[1].text;
+    EXPECT_NE(Editor(TEditorKind::SystemSettings), nullptr);
+    ASSERT_NO_FATAL_FAILURE(setStartUpPage("1"));
+    EXPECT_EQ(Editor(TEditorKind::SystemSettings), nullptr);
+    ASSERT_EQ(boxes.size(), 2u) << boxes.back().text;
+
+    // Nothing names page 7 now: it is drawn again under its number.
+    ASSERT_NO_FATAL_FAILURE(drawPage7());
+    EXPECT_EQ(boxes.size(), 2u) << boxes.back().text;
+    EXPECT_FALSE(Record(kTablePages, 7).empty());
+    End();
+}
+
+// A Goto to a page deleted while other records went to it is refused as
+// typed and as the key holds it, naming them; a page not drawn yet is taken.
+TEST_F(InUseRefusal, AGotoToAPageDeletedWhileNamedIsRefusedOneNotDrawnYetIsTaken)
+{
+    MakeProject();
+    RegisterProgram();
+    Start();
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_GRAPHICPAGES));
+    ASSERT_NO_FATAL_FAILURE(ShowPage3(*this));
+    driver.AnswerMessageBox(IDYES);
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_DELETERECORD));
+    driver.ProcessEvents();
+    ASSERT_TRUE(Record(kTablePages, 3).empty());
+    PageEditor().GoToPage(2);
+    driver.ProcessEvents();
+    const auto& boxes = driver.MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+
+    auto gotoPage = [&](const char* typed) -> PVneweditfkeyDlg* {
+        Model().EditFunctionKey(2, false);
+        auto* dialog = OpenHosted<PVneweditfkeyDlg>();
+        if (!dialog)
+            return nullptr;
+        driver.SelectComboItem(*dialog, IDC_OP_LIST, "Goto");
+        if (*typed) {
+            driver.Focus(*dialog, IDC_OP_PAGE);
+            driver.PressKey('A', MK_CONTROL);
+            driver.PressKey(VK_DELETE);
+            driver.TypeKeys(typed);
+        }
+        driver.Click(*dialog, IDC_OP_OK);
+        driver.ProcessEvents();
+        return OpenHosted<PVneweditfkeyDlg>();
+    };
+    const char* const refusal = "Operation was not completed. Page 3 was deleted while these went to it, and they "
+                                "still do:\n    Page 4: touch region\n";
+    driver.AnswerMessageBox(IDOK);
+    EXPECT_NE(gotoPage("3"), nullptr);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind(refusal, 0), 0u) << boxes[1].text;
+    if (auto* dialog = OpenHosted<PVneweditfkeyDlg>()) {
+        driver.Click(*dialog, IDCANCEL);
+        driver.ProcessEvents();
+    }
+
+    EXPECT_EQ(gotoPage("9"), nullptr);
+    EXPECT_EQ(boxes.size(), 2u) << boxes.back().text;
+    ASSERT_NE(Model().FindFunctionKey(2), nullptr);
+    EXPECT_EQ(static_cast<EFKeyElem*>(Model().FindFunctionKey(2))->GetKeyOperation().GetGotoPage(), 9);
+
+    // A key that holds a Goto to the deleted page is refused as it stands.
+    TFkey toPage3;
+    ASSERT_TRUE(toPage3.SetGotoPage(3));
+    static_cast<EFKeyElem*>(Model().FindFunctionKey(2))->SetFunctionString(toPage3.FunctionBytes());
+    driver.AnswerMessageBox(IDOK);
+    EXPECT_NE(gotoPage(""), nullptr);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].text.rfind(refusal, 0), 0u) << boxes[2].text;
+    if (auto* dialog = OpenHosted<PVneweditfkeyDlg>()) {
+        driver.Click(*dialog, IDCANCEL);
+        driver.ProcessEvents();
+    }
+    End();
+}
+
 // The arrow keys of the settings are uses as a function key's operation
 // is: of the page a Goto goes to, of the tag a write writes.
 TEST_F(InUseRefusal, TheArrowKeysAreUsesOfThePageAndTagTheirOperationsName)
@@ -424,10 +559,11 @@ TEST_F(InUseRefusal, ADisplayOfADeletedTableSaysWhichTableIsMissing)
     End();
 }
 
-// A record that something still refers to by number keeps that number for
-// itself: whatever makes a new record under it (an editor, an import, a
-// paste) is refused at the save, which names what refers to it, and the
-// table stays without it. A record already there is saved as ever.
+// A record deleted while something referred to it by number keeps that
+// number for itself while they still do: whatever makes a new record under
+// it (an editor, an import, a paste) is refused at the save, which names
+// what refers to it, and the table stays without it. A record named before
+// it was ever made is taken; a record already there is saved as ever.
 struct HeldNumberCase {
     const char* name;
     int table;
@@ -446,7 +582,7 @@ const HeldNumberCase kHeldNumbers[] = {
     {"Page", kTablePages, 3, "graphic page 3", "Page 4: touch region"},
 };
 
-TEST_F(InUseRefusal, ANewRecordUnderANumberStillReferredToIsRefusedAtTheSave)
+TEST_F(InUseRefusal, ANewRecordUnderADeletedNumberStillReferredToIsRefusedAtTheSave)
 {
     MakeProject();
     RegisterProgram();
@@ -481,15 +617,19 @@ TEST_F(InUseRefusal, ANewRecordUnderANumberStillReferredToIsRefusedAtTheSave)
     const auto& boxes = driver.MessageBoxes();
     for (const HeldNumberCase& c : kHeldNumbers) {
         SCOPED_TRACE(c.name);
-        // The record goes, as a delete the engineer said Yes to leaves it.
+        const std::size_t told = boxes.size();
+        // Named before it is made: taken.
         std::vector<std::uint8_t> record = Record(c.table, c.number);
-        if (!record.empty())
-            ASSERT_EQ(db.DeleteRecord(c.table, c.number), 0);
-        else
+        if (record.empty()) {
             record = {static_cast<std::uint8_t>(c.number), 0, 1, 2, 3};
+            EXPECT_EQ(db.PutRecord(c.table, c.number, record.data(), static_cast<std::uint16_t>(record.size())), 0);
+            EXPECT_EQ(Record(c.table, c.number), record);
+            ASSERT_EQ(boxes.size(), told) << boxes.back().text;
+        }
+        // The record goes, as a delete the engineer said Yes to leaves it.
+        ASSERT_EQ(db.DeleteRecord(c.table, c.number), 0);
         ASSERT_FALSE(FindUses(*NumberedKindOf(c.table), c.number).empty());
 
-        const std::size_t told = boxes.size();
         driver.OnNextMessageBox([&](TMessageBox& box) {
             Screenshot(box, std::string("held_number_") + c.name);
             driver.Click(box, IDOK);
@@ -497,7 +637,8 @@ TEST_F(InUseRefusal, ANewRecordUnderANumberStillReferredToIsRefusedAtTheSave)
         EXPECT_NE(db.PutRecord(c.table, c.number, record.data(), static_cast<std::uint16_t>(record.size())), 0);
         ASSERT_EQ(boxes.size(), told + 1);
         EXPECT_EQ(boxes.back().caption, "Could not Save Record");
-        EXPECT_NE(boxes.back().text.find(std::string("still refer to ") + c.thing + ","), std::string::npos)
+        EXPECT_NE(boxes.back().text.find(std::string(c.thing) + " was deleted while other records referred to it"),
+                  std::string::npos)
             << boxes.back().text;
         EXPECT_NE(boxes.back().text.find(std::string("\n    ") + c.place), std::string::npos) << boxes.back().text;
         EXPECT_TRUE(Record(c.table, c.number).empty());

@@ -393,9 +393,11 @@ void RenameFlow(RefusedCommandSession& test)
     test.Retype(*editor.GetInputPage(), IDC_TAG_NAME, "FEED");
 }
 
-void ShowLevel(RefusedCommandSession& test)
+// FLOW is a tag of recipe group Wash, which no operation uses: its delete
+// takes it out of the group in the same command.
+void ShowFlow(RefusedCommandSession& test)
 {
-    dynamic_cast<TagEdit&>(test.OpenEditor(CM_TAGS, TEditorKind::Tags)).OpenTagByName("LEVEL");
+    dynamic_cast<TagEdit&>(test.OpenEditor(CM_TAGS, TEditorKind::Tags)).OpenTagByName("FLOW");
 }
 
 // A touch region loading recipe group Wash put on page 1.
@@ -576,7 +578,7 @@ void OpenDtbFile(RefusedCommandSession& test)
 
 const std::vector<CommandCase> kCommands = {
     {"TagSave", RenameFlow, SaveRecord},
-    {"TagDelete", ShowLevel, DeleteRecord, 1},
+    {"TagDelete", ShowFlow, DeleteRecord, 1},
     {"PageSave", PlaceRecipeTouch, SaveRecord},
     {"PageSaveWithPushButton", PlacePushButton, SaveRecord},
     {"PageDelete", ShowPage2, DeleteRecord, 1},

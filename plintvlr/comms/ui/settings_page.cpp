@@ -29,6 +29,7 @@
 #include "platform/ui/resources.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -320,6 +321,22 @@ int TSettingsPage::Apply(TNotify& notify)
         return PSNRET_INVALID;
     }
 
+    // A start-up page not drawn yet is taken: the panel starts on it once
+    // it is. One deleted while other records went to it is not: no page is
+    // made under that number while they do.
+    if (const int startup = startupPage_->GetValue(); startup > 0) {
+        const std::vector<std::string> holders =
+            Database().HoldersOfNumber(kTablePages, static_cast<std::uint32_t>(startup));
+        if (!holders.empty()) {
+            char text[4096];
+            std::snprintf(text, sizeof text, Str(kStrStartupPageDeleted), startup, UseListText(holders).c_str(),
+                          startup);
+            TApp::MessageBox(TApp::Current(), GetHandle(), text, Str(kStrApplicationMessage),
+                             MB_OK | MB_ICONEXCLAMATION);
+            startupPage_->TakeBackRefused();
+            return PSNRET_INVALID;
+        }
+    }
     settings_[kSettingsContrast] = static_cast<std::uint8_t>(contrast_->GetValue() + 1);
     if (PanelModelOf(panelType_).HasFixedBacklight()) {
         settings_[kSettingsBacklightTimeout] = timeoutList_->GetSelIndex() == 0 ? 0 : kMaxTimeout;

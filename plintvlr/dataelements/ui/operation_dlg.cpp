@@ -173,7 +173,9 @@ void TOperationDlg::SetupWindow()
         {kOperationJog, kStrKindJog, true},
         {kOperationToggle, kStrKindToggle, true},
         {kOperationRamp, kStrKindRamp, !rampExcluded_},
-        {kOperationRecipe, kStrKindRecipe, panel.HasRecipes()},
+        // A recipe operation a copy for such a model kept shows as what it
+        // is, and may be given another kind.
+        {kOperationRecipe, kStrKindRecipe, panel.HasRecipes() || operation_->IsRecipe()},
         {kOperationGoto, kStrKindGoto, true},
         {kOperationMacro, kStrKindMacro, true},
     };
@@ -478,23 +480,28 @@ bool TOperationDlg::StoreOperation()
         key.SetType(TFkey::kRecipe);
         break;
     }
-    case kOperationGoto:
-        if (untouched(*page_, loadedPageText_)) {
-            key.SetGotoPage(loaded_.GetGotoPage());
-            break;
+    case kOperationGoto: {
+        const bool typed = !untouched(*page_, loadedPageText_);
+        const int page = typed ? page_->GetValue() : loaded_.GetGotoPage();
+        // A Goto to a page not drawn yet goes there once it is. One to a
+        // page deleted while other records went to it leads nowhere: no
+        // page is made under that number while they do. Said alike for a
+        // number typed and one the operation held.
+        if (!IsProjectPage(page)) {
+            const std::vector<std::string> holders =
+                _QSglobals.GetDatabase().HoldersOfNumber(kTablePages, static_cast<std::uint32_t>(page));
+            if (!holders.empty()) {
+                char text[4096];
+                std::snprintf(text, sizeof text, Str(kStrDeletedPage), page, UseListText(holders).c_str(), page);
+                AppMessageBox(GetHandle(), text, Str(kStrNoSuchPageCaption), MB_OK | MB_ICONEXCLAMATION);
+                // The number stays, selected, so that what is typed next replaces it.
+                page_->TakeBackRefused();
+                return false;
+            }
         }
-        // A Goto to a page the project lacks would lead nowhere, or to
-        // whatever page is made with that number later.
-        if (!IsProjectPage(page_->GetValue())) {
-            char text[300];
-            std::snprintf(text, sizeof text, Str(kStrNoSuchPage), page_->GetValue(), page_->GetValue());
-            AppMessageBox(GetHandle(), text, Str(kStrNoSuchPageCaption), MB_OK | MB_ICONEXCLAMATION);
-            // The number stays, selected, so that what is typed next replaces it.
-            page_->TakeBackRefused();
-            return false;
-        }
-        key.SetGotoPage(page_->GetValue());
+        key.SetGotoPage(page);
         break;
+    }
     case kOperationMacro:
         key.SetType(TFkey::kMacro);
         key.SetKind(TFkey::kNoKind);

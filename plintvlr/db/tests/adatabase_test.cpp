@@ -1083,3 +1083,83 @@ TEST_F(ReadOnlyProjectTest, AProjectThatCannotBeReadIsRefusedWithItsCause)
     };
     AsOrdinaryUser(body);
 }
+
+// The numbers whose records were deleted while something referred to them
+// are stored with the project: after it is opened again, and in a copy made
+// by Save As, a new record under such a number is refused while the
+// references stay, and taken once they are gone. A number referred to
+// before its record was ever made, or deleted while nothing referred to it,
+// is taken. A delete that is put back leaves no number behind.
+TEST_F(AdatabaseTest, ADeletedNumberStillReferredToIsKeptWithTheProject)
+{
+    HeardAnswers answers;
+    // Overview group 1 of stored references names analog tags 5, 6 and 7.
+    std::vector<std::uint32_t> named{5, 6, 7};
+    SetUseCollector("test", [&](const UseSink& sink) {
+        if (CollectingStoredUses())
+            for (std::uint32_t number : named)
+                sink(UseKind::AnalogTag, number, "Overview group 1");
+    });
+    adatabase& db = CreateAndOpen("HELD");
+    const Bytes tag(30, 0x11);
+    for (std::uint32_t key : {5u, 6u, 8u})
+        ASSERT_EQ(db.PutAnalogTag(key, tag.data(), 30), 0) << key;  // 5 and 6 named before they are made
+    ASSERT_EQ(db.DeleteAnalogTag(5), 0);
+    ASSERT_EQ(db.DeleteAnalogTag(8), 0);  // named by nothing
+    FileFaults::FailAllWritesFrom(1);
+    EXPECT_NE(db.DeleteAnalogTag(6), 0);
+    FileFaults::Reset();
+    ASSERT_EQ(Read(db, 1, 6), tag) << "the refused delete was put back";
+    db.Close();
+
+    const std::size_t told = answers.Heard().size();
+    const auto puts = [&](adatabase& project, std::vector<std::uint32_t> keys) {
+        std::vector<int> codes;
+        for (std::uint32_t key : keys)
+            codes.push_back(project.PutAnalogTag(key, tag.data(), 30));
+        return codes;
+    };
+    {
+        adatabase& again = _QSglobals.NewDatabase();
+        ASSERT_EQ(again.OpenProject("HELD"), 1);
+        ASSERT_EQ(again.DeleteAnalogTag(6), 0);
+        // 5 and 6 were deleted while named: refused; 7 never existed and 8
+        // was deleted unnamed: taken.
+        EXPECT_EQ(puts(again, {5, 6, 7, 8}), (std::vector<int>{3, 3, 0, 0}));
+        ASSERT_EQ(answers.Heard().size(), told + 2);
+        EXPECT_EQ(answers.Heard()[told].text.rfind("The record was not saved: analog tag 5 was deleted while other "
+                                                   "records referred to it, and they still do:\n    Overview "
+                                                   "group 1\n",
+                                                   0),
+                  0u)
+            << answers.Heard()[told].text;
+        adatabase copy;
+        copy.SetPanelType(14);
+        ASSERT_EQ(copy.Create("HELDCOPY"), 1);
+        ASSERT_EQ(again.CopyFilesTo(copy), 1);
+    }
+    {
+        adatabase& copied = _QSglobals.NewDatabase();
+        ASSERT_EQ(copied.OpenProject("HELDCOPY"), 1);
+        EXPECT_EQ(puts(copied, {5, 6}), (std::vector<int>{3, 3})) << "the copy keeps them";
+        copied.Close();
+    }
+    // Opened, written to and copied, the file is the same bytes.
+    std::string kept, copiedBytes;
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("HELD") + "/delnums.wcf", kept));
+    ASSERT_TRUE(ReadWholeFile(ProjectPath("HELDCOPY") + "/delnums.wcf", copiedBytes));
+    EXPECT_FALSE(kept.empty());
+    EXPECT_EQ(copiedBytes, kept);
+
+    // Nothing refers to them any more: they are taken, and stay taken.
+    named.clear();
+    adatabase& last = _QSglobals.NewDatabase();
+    ASSERT_EQ(last.OpenProject("HELD"), 1);
+    EXPECT_EQ(last.PutAnalogTag(5, tag.data(), 30), 0);
+    EXPECT_EQ(last.PutAnalogTag(6, tag.data(), 30), 0);
+    named = {5, 6};
+    ASSERT_EQ(last.DeleteAnalogTag(7), 0);
+    EXPECT_EQ(last.PutAnalogTag(5, Bytes(31, 2).data(), 31), 0) << "a record there takes its changes";
+    EXPECT_EQ(last.PutAnalogTag(7, tag.data(), 30), 0) << "7 was deleted while nothing named it";
+    SetUseCollector("test", {});
+}

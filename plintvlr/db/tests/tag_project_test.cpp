@@ -159,7 +159,10 @@ TEST_F(TagProjectTest, NamesAndReferencesOfTheOpenProject)
         db.GetDigitalRegistry()->Add("D" + std::to_string(i), id);
     db.GetDigitalRegistry()->RenameId(7, "VALVE");
     db.GetAnalogRegistry()->Add("BOTH", id);
-    db.GetDigitalRegistry()->Add("BOTH", id);
+    // One name names one tag now; a project of an earlier program may hold
+    // it in both tables, and a load keeps both.
+    EXPECT_FALSE(db.GetDigitalRegistry()->Add("BOTH", id));
+    ASSERT_TRUE(db.GetDigitalRegistry()->SetNameAt("BOTH", 8));
 
     EXPECT_EQ(TagNameToRef(""), 0);
     EXPECT_EQ(TagNameToRef("VALVE"), 0x8007);

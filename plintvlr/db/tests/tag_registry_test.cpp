@@ -638,3 +638,38 @@ TEST_F(ProjectTableUses, TagAddressesAndGroupMembersAreFoundAsTheirKinds)
     EXPECT_EQ(FindUses(UseKind::DigitalTag, 4), std::vector<std::string>{"Overview group 1 \"PUMPS\""});
     EXPECT_TRUE(FindUses(UseKind::AnalogTag, 5).empty());
 }
+
+// One name names one tag: the open project's analog and digital registries
+// each refuse a name the other holds, for a new tag and for a rename, as
+// they refuse one of their own; the name stays where it was.
+TEST_F(ProjectTableUses, ANameOfTheOtherKindOfTagIsRefusedAsOneOfItsOwn)
+{
+    CreateAndOpen("ONENAME");
+    tagregistry& analog = *Db().GetAnalogRegistry();
+    tagregistry& digital = *Db().GetDigitalRegistry();
+    std::uint32_t id = 0;
+    ASSERT_TRUE(digital.Add("DIG1", id));
+    ASSERT_TRUE(analog.Add("LEVEL", id));
+    ASSERT_TRUE(analog.Add("FLOW", id));
+    const struct {
+        tagregistry& registry;
+        const char* name;  // the other kind's
+        const char* own;   // a name of its own, to rename
+    } cases[] = {{analog, "DIG1", "FLOW"}, {digital, "LEVEL", "DIG1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint32_t count = c.registry.Count();
+        id = 99;
+        EXPECT_FALSE(c.registry.Add(c.name, id));
+        EXPECT_EQ(id, 0u);
+        EXPECT_TRUE(c.registry.NameTaken(c.name));
+        EXPECT_FALSE(c.registry.RenameId(c.registry.Find(c.own), c.name));
+        EXPECT_FALSE(c.registry.Rename(c.own, c.name));
+        EXPECT_EQ(c.registry.Find(c.name), 0u);
+        EXPECT_NE(c.registry.Find(c.own), 0u);
+        EXPECT_EQ(c.registry.Count(), count);
+    }
+    EXPECT_EQ(digital.Find("DIG1"), 1u);
+    EXPECT_EQ(analog.Find("LEVEL"), 1u);
+    EXPECT_TRUE(analog.Add("DIG2", id)) << "a name neither holds is taken";
+}

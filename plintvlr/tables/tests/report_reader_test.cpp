@@ -575,18 +575,28 @@ TEST_F(ReportReaderTest, StoppingKeepsWhatWasStoredAndSaysWhere)
     EXPECT_EQ(Db().GetAnalogRegistry()->Find("T5"), 0u);
 }
 
-// A comms block line under a number that a stored tag still reads through
-// (its block deleted) is refused, naming the tag; a block that only the
-// import's own tags name is imported, also after a question ended the
-// command that stored those tags.
-TEST_F(ReportReaderTest, ABlockUnderANumberStillNamedIsRefusedNotOneTheImportNames)
+// A comms block line under the number of a block deleted while a stored
+// tag read through it, which it still does, is refused, naming the tag. A
+// block the tags name before it is made is imported: one only the import's
+// own tags name (also after a question ended the command that stored
+// them), and one a stored tag named before the block was ever made.
+TEST_F(ReportReaderTest, ABlockUnderADeletedNumberStillNamedIsRefusedNotOneNamedBeforeItIsMade)
 {
     MakeTarget("HELD");
+    cbClass old(3);
+    old.SetProtocol(static_cast<std::uint8_t>(kPortA));
+    ASSERT_EQ(old.Write(Db()), 0);
     atag feed;
     feed.SetName("FEED");
     const std::uint8_t throughBlock3[] = {3, 0, 0, 0};
     feed.SetAddress(0, throughBlock3, 4, kAddressCommsBlock);
     PutAnalog(feed);
+    atag early;
+    early.SetName("EARLY");
+    const std::uint8_t throughBlock5[] = {5, 0, 0, 0};
+    early.SetAddress(0, throughBlock5, 4, kAddressCommsBlock);
+    PutAnalog(early);
+    ASSERT_EQ(Db().DeleteCommsBlock(3), 0);
 
     const std::string tagColumns =
         "\tA\t\t\tIf Displayed\t0s\tNo\t\tUnsigned Word\tNo\t0\t0\tNo\tNo\t0\t0\t0\t0\tNone\tNo\t0\t0\r\n";
@@ -595,13 +605,15 @@ TEST_F(ReportReaderTest, ABlockUnderANumberStillNamedIsRefusedNotOneTheImportNam
                                "FEED\tCBLOCK0003" + tagColumns +
                                "\\Comm\r\n"
                                "3\tD0100\tA\tR\t101\t2\tRead\t1s\r\n"
-                               "4\tD0200\tA\tR\t102\t4\tRead\t1s\r\n";
+                               "4\tD0200\tA\tR\t102\t4\tRead\t1s\r\n"
+                               "5\tD0300\tA\tR\t103\t4\tRead\t1s\r\n";
     const std::vector<std::string> lines = Import(report, kImportAll, {kAnswerNo});
     EXPECT_TRUE(HasLine(lines, "Line 5: Comms block 3 skipped: its number is still named by Tag FEED: address, "
                                "and a new block would take that over."))
         << Joined(lines);
-    EXPECT_TRUE(HasLine(lines, "1 comms block imported.")) << Joined(lines);
+    EXPECT_TRUE(HasLine(lines, "2 comms blocks imported.")) << Joined(lines);
     EXPECT_TRUE(Records(kTableCommsBlocks).count(4));
+    EXPECT_TRUE(Records(kTableCommsBlocks).count(5));
     EXPECT_FALSE(Records(kTableCommsBlocks).count(3));
 }
 

@@ -5,6 +5,7 @@
 #include "plintvlr/db/atag_registry.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
+#include "plintvlr/db/project_uses.h"
 #include "plintvlr/db/use_question.h"
 #include "plintvlr/db/qs_globals.h"
 #include "plintvlr/db/table_journal.h"
@@ -15,6 +16,7 @@
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/mdi_client_win.h"
 #include "plintvlr/shell/mdi_hosts.h"
+#include "plintvlr/tables/recipe_groups.h"
 #include "plintvlr/tables/ui/edit_combo_box.h"
 #include "plintvlr/tables/ui/tag_editor_string_ids.h"
 #include "plintvlr/tables/ui/tag_alarm_page.h"
@@ -31,7 +33,9 @@
 #include "platform/base/prompt.h"
 #include "platform/ui/resources.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 std::span<const EmbeddedFile> TagEditorPictureFiles();
 
@@ -377,6 +381,24 @@ bool TagEdit::SaveTag(bool noPrompt)
     return true;
 }
 
+namespace {
+
+// Adds a new tag's name: 0, else what to say (the name taken, or the
+// registry full). A tag turning from the other kind (its number there
+// given) keeps its own name, which the save frees in the other registry.
+int AddTagName(tagregistry& registry, const std::string& name, std::uint32_t& number, std::uint32_t turningFrom,
+               int fullText)
+{
+    registry.SetTurningFrom(turningFrom);
+    int refusal = 0;
+    if (!registry.Add(name, number))
+        refusal = registry.NameTaken(name) ? kStrTagNameUsed : fullText;
+    registry.SetTurningFrom(0);
+    return refusal;
+}
+
+}  // namespace
+
 bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& digital, std::function<void()>& undo)
 {
     digital = input_->GetDataType() >= kTypeSingleBit;
@@ -386,9 +408,9 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
             return false;
         newName = tag.GetName();
         Atag_registry& registry = AnalogRegistry();
-        if (!registry.Add(newName, number)) {
-            Message(number == 0 ? kStrAnalogTagsFull : kStrTagNameUsed, kStrTagCouldNotBeSaved,
-                    MB_OK | MB_ICONEXCLAMATION);
+        if (const int refusal =
+                AddTagName(registry, newName, number, digital_ ? digital_->GetNumber() : 0, kStrAnalogTagsFull)) {
+            Message(refusal, kStrTagCouldNotBeSaved, MB_OK | MB_ICONEXCLAMATION);
             return false;
         }
         const bool inRegisters = InRegisters(tag.GetDataType());
@@ -413,9 +435,9 @@ bool TagEdit::SaveNewNumber(std::string& newName, std::uint32_t& number, bool& d
         return false;
     newName = tag.GetName();
     Dtag_registry& registry = DigitalRegistry();
-    if (!registry.Add(newName, number)) {
-        Message(number == 0 ? kStrDigitalTagsFull : kStrTagNameUsed, kStrTagCouldNotBeSaved,
-                MB_OK | MB_ICONEXCLAMATION);
+    if (const int refusal =
+            AddTagName(registry, newName, number, analog_ ? analog_->GetNumber() : 0, kStrDigitalTagsFull)) {
+        Message(refusal, kStrTagCouldNotBeSaved, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     tag.AssignInternalAddress(number);
@@ -576,10 +598,11 @@ void TagEdit::CmDelete()
 {
     if ((!analog_ && !digital_) || IsReadOnly())
         return;
-    if (!AskDelete())
+    if (RefuseDeleteOfUsedRecipeTag() || !AskDelete())
         return;
     // The record goes first: a delete the project refuses (it has said why)
-    // leaves the tag named, listed and shown.
+    // leaves the tag named, listed and shown. The groups that held the tag
+    // go without it in the same command.
     std::string name;
     std::uint16_t deleted = 0;
     if (analog_ && analog_->GetNumber() != 0) {
@@ -587,14 +610,15 @@ void TagEdit::CmDelete()
         // The run is given back in the units of the tag as it is stored.
         atag stored;
         const int type = stored.Read(static_cast<std::int32_t>(number)) ? stored.GetDataType() : analog_->GetDataType();
-        if (!IsDeleteDone(Database().DeleteAnalogTag(number)))
+        if (!DeleteWithItsGroups(static_cast<std::uint16_t>(number), [&] { return Database().DeleteAnalogTag(number); }))
             return;
         if (AnalogRegistry().GetName(number, name))
             AnalogRegistry().Remove(name, InRegisters(type));
         deleted = static_cast<std::uint16_t>(number);
     } else if (digital_ && digital_->GetNumber() != 0) {
         const std::uint32_t number = digital_->GetNumber();
-        if (!IsDeleteDone(Database().DeleteDigitalTag(number)))
+        if (!DeleteWithItsGroups(static_cast<std::uint16_t>(number | 0x8000),
+                                 [&] { return Database().DeleteDigitalTag(number); }))
             return;
         if (DigitalRegistry().GetName(number, name))
             DigitalRegistry().Remove(name, 0);
@@ -606,6 +630,67 @@ void TagEdit::CmDelete()
     newTag_ = true;
     if (deleted != 0)
         NotifyRecipeTagsChanged(deleted);
+}
+
+namespace {
+
+// The tag's id as recipe groups hold it: a digital tag's number with 0x8000.
+std::uint16_t RecipeTagId(const tagbase& tag, bool digital)
+{
+    return static_cast<std::uint16_t>(digital ? tag.GetNumber() | 0x8000 : tag.GetNumber());
+}
+
+}  // namespace
+
+bool TagEdit::RefuseDeleteOfUsedRecipeTag()
+{
+    const tagbase& tag = analog_ ? static_cast<const tagbase&>(*analog_) : *digital_;
+    const TRecipeArray* recipes = GetProjectRecipeList();
+    if (tag.GetNumber() == 0 || !recipes)
+        return false;
+    // A recipe operation holds one value for each tag of its group, in
+    // their order: the group cannot lose a tag while operations use it.
+    const std::uint16_t id = RecipeTagId(tag, digital_ != nullptr);
+    for (const TRecipeGroup& group : recipes->Groups()) {
+        if (std::find(group.GetTags().begin(), group.GetTags().end(), id) == group.GetTags().end())
+            continue;
+        const std::vector<std::string> users = FindUses(UseKind::RecipeGroup, group.GetNumber());
+        if (users.empty() && group.GetUseCount() <= 0)
+            continue;
+        char text[4096];
+        std::snprintf(text, sizeof text, Str(kStrTagInUsedRecipe), tag.GetName().c_str(), group.GetName().c_str(),
+                      UseListText(users).c_str());
+        TApp::MessageBox(TApp::Current(), GetHandle(), text,
+                         Str(analog_ ? kStrTagDeleteCaption : kStrTagDeleteDigitalCaption), MB_OK | MB_ICONEXCLAMATION);
+        return true;
+    }
+    return false;
+}
+
+bool TagEdit::DeleteWithItsGroups(std::uint16_t id, const std::function<int()>& deleteRecord)
+{
+    adatabase& db = Database();
+    TRecipeArray* recipes = GetProjectRecipeList();
+    std::vector<TRecipeGroup> without;
+    if (recipes)
+        for (TRecipeGroup group : recipes->Groups())
+            if (group.RemoveTag(id))
+                without.push_back(std::move(group));
+    TableCommand command(db);
+    if (!IsDeleteDone(deleteRecord()))
+        return false;
+    for (const TRecipeGroup& group : without) {
+        if (group.Write(db) != DF_OK) {
+            command.Abandon();
+            return false;
+        }
+    }
+    if (!command.Finish())
+        return false;
+    for (const TRecipeGroup& group : without)
+        if (TRecipeGroup* held = recipes->FindByNumber(group.GetNumber()))
+            held->RemoveTag(id);
+    return true;
 }
 
 bool TagEdit::AskDelete()

@@ -87,6 +87,12 @@ private:
     void CmNew();
     void CmSave();
     void CmDelete();
+    // Says why the shown tag is not deleted when a recipe group that
+    // operations use holds it; false when it may be.
+    bool RefuseDeleteOfUsedRecipeTag();
+    // Deletes the tag's record and takes the tag (its recipe id) out of the
+    // groups that hold it, in one command; false when the project refused.
+    bool DeleteWithItsGroups(std::uint16_t id, const std::function<int()>& deleteRecord);
     // The delete question; a tag that pages, groups or records use is
     // named with where it is used. True for Yes.
     bool AskDelete();

@@ -9,6 +9,7 @@
 
 #include "plintvlr/dataelements/efkey_elem.h"
 #include "plintvlr/dataelements/ui/function_key_dlg.h"
+#include "platform/ui/controls/combo_box.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/window_api.h"
 
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,37 +198,24 @@ TEST_F(FunctionKeyDialogTest, NoKeyIsTakenOffThePageWhileTheDialogCanStillReachI
     EXPECT_TRUE(Model().IsModified());
 }
 
-// A Goto goes to a page the project has: "Goto 50" where there is no page
-// 50 is refused with the reason and stores nothing; a stored page is taken.
-TEST_F(FunctionKeyDialogTest, AGotoTakesOnlyAPageTheProjectHas)
+// A Goto goes to a page the project has, or to one not drawn yet: "Goto
+// 50" where there is no page 50 is taken as typed, and so is a stored page.
+TEST_F(FunctionKeyDialogTest, AGotoTakesAPageOfTheProjectOrOneNotDrawnYet)
 {
     OpenTagCanvas(kTouchCellPanel);
     const std::uint8_t page7[] = {7, 0, 0};
     ASSERT_EQ(Db().PutPage(7, page7, sizeof page7), 0);
-    PVneweditfkeyDlg& dialog = Edit(2);
-    driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
-    TypePage(dialog, "50");
-    driver.Click(dialog, IDC_OP_OK);
-    driver.ProcessEvents();
-    ASSERT_EQ(prompts_.Shown().size(), 1u);
-    EXPECT_EQ(prompts_.Shown()[0].text, "Operation was not completed. The project has no page 50 to go to.\n"
-                                        "Choose one of its pages, or make page 50 first.");
-    EXPECT_EQ(prompts_.Shown()[0].caption, "Error: goto page");
-    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 1);
-    if (const EFKeyElem* key = Key(2)) {
-        EXPECT_NE(key->GetKeyOperation().GetGotoPage(), 50);
+    for (const auto& [typed, page] : {std::pair{"50", 50}, std::pair{"7", 7}}) {
+        PVneweditfkeyDlg& dialog = Edit(2);
+        driver.SelectComboItem(dialog, IDC_OP_LIST, "Goto");
+        TypePage(dialog, typed);
+        driver.Click(dialog, IDC_OP_OK);
+        driver.ProcessEvents();
+        EXPECT_TRUE(prompts_.Shown().empty()) << prompts_.Shown()[0].text;
+        EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
+        ASSERT_NE(Key(2), nullptr);
+        EXPECT_EQ(Key(2)->GetKeyOperation().GetGotoPage(), page);
     }
-
-    // The refused number stays, selected in its field: what is typed next replaces it.
-    EXPECT_EQ(GetFocus(), dialog.GetDlgItem(IDC_OP_PAGE));
-    driver.TypeKeys("7");
-    EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_PAGE), "7");
-    driver.Click(dialog, IDC_OP_OK);
-    driver.ProcessEvents();
-    EXPECT_EQ(prompts_.Shown().size(), 1u);
-    EXPECT_EQ(CountDialogs<PVneweditfkeyDlg>(), 0);
-    ASSERT_NE(Key(2), nullptr);
-    EXPECT_EQ(Key(2)->GetKeyOperation().GetGotoPage(), 7);
 }
 
 TEST_F(FunctionKeyDialogTest, DeleteAsksAndTakesTheKeyOffThePage)
@@ -389,6 +378,34 @@ TEST_F(FunctionKeyDialogTest, TextPanelsHideTheLabel)
     const int groupMiddle = (label.left + list.right) / 2 - origin.x;
     EXPECT_NEAR(groupMiddle, client.Width() / 2, 2);
     driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+}
+
+// A key that loads a recipe on a model that runs none (a project copied
+// for it) shows as the recipe it holds, not as a write of some tag, and
+// Cancel leaves it so.
+TEST_F(FunctionKeyDialogTest, ARecipeKeyOnAModelWithoutRecipesShowsAsARecipe)
+{
+    constexpr int kTextPanelWithoutRecipes = 21;
+    OpenTagCanvas(kTextPanelWithoutRecipes);
+    auto key = std::make_unique<EFKeyElem>(2, false);
+    key->GetRecipeOp().SetLoad(true);
+    key->SetRecipeFlag(true);
+    Model().GetElements().Add(std::move(key));
+    PVneweditfkeyDlg& dialog = Edit(2);
+    EXPECT_EQ(dialog.GetDlgItemText(IDC_OP_LIST), "Recipe Load/Transfer");
+    EXPECT_FALSE(Shown(dialog, IDC_OP_TAG));
+    driver.Click(dialog, IDCANCEL);
+    driver.ProcessEvents();
+    ASSERT_NE(Key(2), nullptr);
+    EXPECT_TRUE(Key(2)->IsRecipe());
+
+    // A key of another kind is offered no recipe there.
+    PVneweditfkeyDlg& other = Edit(3);
+    auto* list = static_cast<TComboBox*>(other.ChildWithId(IDC_OP_LIST));
+    for (int i = 0; i < list->GetCount(); ++i)
+        EXPECT_NE(list->GetString(i), "Recipe Load/Transfer");
+    driver.Click(other, IDCANCEL);
     driver.ProcessEvents();
 }
 

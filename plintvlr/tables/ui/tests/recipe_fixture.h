@@ -50,6 +50,10 @@ struct TagSpec {
     bool recipe;
     std::uint8_t decimals = 0;
     bool output = false;
+    // Named as a tag of the other kind is, as a project of an earlier
+    // program may hold them: its name is set as a load sets it, since a new
+    // tag may not take the other kind's name.
+    bool twin = false;
 };
 
 inline TRecipeGroup Group(const std::string& name, std::initializer_list<std::uint16_t> tags)
@@ -76,12 +80,13 @@ protected:
             {"LABEL", false, 5, recipeTags},
             {"LEVEL", false, 0, false, 0, true},
             {"RUN", true, 0, recipeTags},
-            {"LEVEL", true, 0, false},
+            {"LEVEL", true, 0, false, 0, false, true},
         };
         for (const TagSpec& spec : specs) {
-            std::uint32_t id = 0;
+            std::uint32_t id = spec.twin ? kLevelBit & 0x3FFF : 0;
             if (spec.digital) {
-                ASSERT_TRUE(db.GetDigitalRegistry()->Add(spec.name, id));
+                ASSERT_TRUE(spec.twin ? db.GetDigitalRegistry()->SetNameAt(spec.name, id)
+                                      : db.GetDigitalRegistry()->Add(spec.name, id));
                 dtag tag;
                 tag.SetName(spec.name);
                 tag.SetAddress(0, reg, 4, kAddressRegister);

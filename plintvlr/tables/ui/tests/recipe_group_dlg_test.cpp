@@ -221,6 +221,7 @@ TEST_F(RecipeGroupTest, AFailedWriteLeavesTheArrayAsTableElevenHasIt)
     FileFaults::Reset();
     EXPECT_TRUE(editor.IsModified());
     EXPECT_EQ(ArrayGroups(), std::vector<std::string>{"1 Mix"});
+    ASSERT_NE(Array().FindByName("Mix"), nullptr);
     EXPECT_EQ(Array().FindByName("Mix")->GetTags(), std::vector<std::uint16_t>{kSpeed});
     EXPECT_EQ(Stored(1), HexVector("01 00 04 4D 69 78 00 01 00 01 00"));
 

@@ -122,6 +122,24 @@ TEST_F(TagSavingTest, AnalogTagTurnedIntoSingleBit)
     EXPECT_EQ(ListedNames(), (std::vector<std::string>{"FLOW", "LEVEL", "VALVE"}));
 }
 
+// A tag keeps its name through a change of kind: no other tag holds it,
+// though its old kind still does until the save ends.
+TEST_F(TagSavingTest, DigitalTagTurnedAnalogKeepsItsName)
+{
+    MakeTags();
+    Editor().OpenTagByName("VALVE");
+    ChooseType("Signed Word");
+    ChooseChannel("Internal");
+    Save();
+    EXPECT_TRUE(driver.MessageBoxes().empty());
+    EXPECT_EQ(AnalogNumber("VALVE"), 3u);
+    EXPECT_EQ(DigitalNumber("VALVE"), 0u);
+    EXPECT_TRUE(Stored(kTableDigitalTags, 2).empty());
+    ASSERT_NE(Editor().GetAnalogTag(), nullptr);
+    EXPECT_EQ(Editor().GetAnalogTag()->GetName(), "VALVE");
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"FLOW", "LEVEL", "VALVE"}));
+}
+
 TEST_F(TagSavingTest, RenamingOntoANameOfTheSameKindIsRefused)
 {
     MakeTags();
