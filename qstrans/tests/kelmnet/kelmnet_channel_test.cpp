@@ -361,6 +361,66 @@ TEST_F(KelmnetChannelTest, TheChannelMovesForEveryProgramThatSharesItWhileItsOpe
     slow->Wait();
 }
 
+// The program that opened the channel stopped (SIGSTOP: alive, and rightly
+// not taken for dead) while another program on its state transfers: the
+// channel's socket is the stopped program's, so nothing moves, and the
+// transfer that breaks off says so and names that program instead of
+// blaming the panel. Let go on, the stopped program moves the channel again
+// and the next transfer is whole.
+TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramItWaitsFor)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string tcpIp = "EnableKelmnetTCPIP\nB true\n";
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_, "--fault", "delay 300"},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    // The channel's short time-outs take the panel's node for lost before
+    // the transfer's own bound of 5 seconds; its usual ones leave that bound first.
+    folders_.push_back(std::make_unique<TempFolder>());
+    const std::string usualTimeOuts = folders_.back()->Path();
+    ASSERT_TRUE(WriteWholeFile(usualTimeOuts + "/openfb.inf", tcpIp));
+    const struct {
+        const char* name;
+        std::string settings;
+    } cases[] = {
+        {"node taken for lost", SettingsFolder(tcpIp)},
+        {"panel taken for silent", usualTimeOuts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string segment = NewSegment();
+        std::unique_ptr<Program> opener;
+        std::unique_ptr<Program> sharer;
+        {
+            ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+            opener = StartPc(segment, c.settings, true);
+            sharer = StartPc(segment, c.settings, true);
+        }
+        const std::string holder =
+            std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
+        sharer->Say("node 15");
+        sharer->Say("download");
+        ASSERT_NE(node_->WaitFor("download started"), "");
+        opener->Signal(SIGSTOP);
+        const std::string end = sharer->WaitFor("end", 60000);
+        opener->Signal(SIGCONT);
+        for (const char* untrue : {"did not answer", "lost", "closed the stream"})
+            EXPECT_EQ(end.find(untrue), std::string::npos) << end;
+        EXPECT_NE(end.find("Kelmnet channel 5 is driven by " + holder), std::string::npos) << end;
+
+        sharer->Say("download");
+        EXPECT_EQ(sharer->WaitFor("end", 60000), "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        // The sharer's test driver took the message box of its failed
+        // transfer for an unexpected one: only the opener's end is looked at.
+        sharer->Say("quit");
+        sharer->Wait();
+        opener->Say("quit");
+        EXPECT_EQ(opener->Wait(), 0);
+    }
+}
+
 // A second transfer program while the first holds card 1 and waits between
 // transfers: on another library state (another user's) it cannot open the
 // card, and is told which program to turn to; on the same one it shares the
