@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -419,6 +422,44 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
         opener->Say("quit");
         EXPECT_EQ(opener->Wait(), 0);
     }
+}
+
+// A node on the state of a transfer program that opened the channel says
+// when it waits for that program, stopped, and when the channel moves again:
+// the program let go on, or killed and the channel taken over by the node.
+TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOpenerAndWhenItMovesAgain)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string segment = NewSegment();
+    std::unique_ptr<Program> opener;
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        opener = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    const std::string waits = "Kelmnet channel 5 is driven by " + std::string(program_invocation_short_name) +
+                              " (process " + std::to_string(opener->pid()) + ")";
+    auto node = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(), SettingsFolder("").c_str());
+    ASSERT_NE(node->WaitFor("ready node 13"), "");
+    // The library's idle time for a driver is a second: each stop lasts
+    // twice that.
+    for (int signal : {SIGCONT, SIGKILL}) {
+        opener->Signal(SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        opener->Signal(signal);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    opener->Wait();
+    node->Say("quit");
+    EXPECT_EQ(node->Wait(), 0);
+    // The node writes the library's traces on its standard error.
+    std::vector<std::string> said;
+    std::istringstream errors(node->Errors());
+    for (std::string line; std::getline(errors, line);) {
+        if (line.rfind("Kelmnet channel 5 ", 0) == 0)
+            said.push_back(line);
+    }
+    const std::string again = "Kelmnet channel 5 moves again";
+    EXPECT_EQ(said, (std::vector<std::string>{waits, again, waits, again}));
 }
 
 // A second transfer program while the first holds card 1 and waits between
