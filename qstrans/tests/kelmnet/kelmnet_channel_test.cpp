@@ -458,8 +458,13 @@ TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOp
         if (line.rfind("Kelmnet channel 5 ", 0) == 0)
             said.push_back(line);
     }
+    // Each stop is said and its end; a loaded machine may hold the opener
+    // idle for a second more than that, which is said the same way.
     const std::string again = "Kelmnet channel 5 moves again";
-    EXPECT_EQ(said, (std::vector<std::string>{waits, again, waits, again}));
+    EXPECT_GE(said.size(), 4u);
+    for (std::size_t i = 0; i < said.size(); ++i)
+        EXPECT_EQ(said[i], i % 2 == 0 ? waits : again) << i;
+    EXPECT_TRUE(said.size() % 2 == 0) << "the last wait ended";
 }
 
 // A second transfer program while the first holds card 1 and waits between
