@@ -48,7 +48,14 @@ std::deque<std::string> g_traces;
 
 void VNH_CALL KeepTrace(const char* text)
 {
-    g_traces.emplace_back(text != nullptr ? text : "");
+    const std::string_view said = text != nullptr ? text : "";
+    // A channel that moves again no longer waits for the program that drives it.
+    constexpr std::string_view kMovesAgain = " moves again";
+    if (said.ends_with(kMovesAgain)) {
+        const std::string driven = std::string(said.substr(0, said.size() - kMovesAgain.size())) + " is driven by ";
+        std::erase_if(g_traces, [&](const std::string& t) { return t.starts_with(driven); });
+    }
+    g_traces.emplace_back(said);
     if (g_traces.size() > 32)
         g_traces.pop_front();
 }
@@ -554,7 +561,9 @@ void CKelmnetTransfer::StepTransferring()
     host_.SetProgressPos(exchange_->Percent());
     switch (result) {
     case CKelmnetExchange::Result::Failed:
-        Fail(exchange_->Failure());
+        // A panel that seems lost, or frames that were not delivered, may
+        // only be the channel held still.
+        Fail(Silence(exchange_->Failure()));
         break;
     case CKelmnetExchange::Result::Done:
         if (upload_) {
@@ -578,9 +587,18 @@ void CKelmnetTransfer::StepTransferring()
         break;
     case CKelmnetExchange::Result::Running:
         if (PastDeadline())
-            Fail(QsFormat(kStrPanelSilent, static_cast<int>(kFrameBound.count() / 1000)));
+            Fail(Silence(QsFormat(kStrPanelSilent, static_cast<int>(kFrameBound.count() / 1000))));
         break;
     }
+}
+
+std::string CKelmnetTransfer::Silence(std::string panelSilent) const
+{
+    // Nothing the panel sends is read while the program that drives the
+    // channel for this one is stopped: the panel is not to blame.
+    if (const std::string driver = ChannelDriver(channel_); !driver.empty())
+        return QsFormat(kStrChannelDrivenSilent, channel_.c_str(), driver.c_str());
+    return panelSilent;
 }
 
 void CKelmnetTransfer::Fail(std::string text)
@@ -643,7 +661,7 @@ void CKelmnetTransfer::StepClosing()
     if (!failed_ && !upload_ && !closed) {
         failed_ = true;
         failure_ = g_events.closeDone ? QsFormat(kStrCloseFailed, static_cast<int>(g_events.closeResult))
-                                      : QsString(kStrPanelClosedStream);
+                                      : Silence(QsString(kStrPanelClosedStream));
         host_.SetProgressFailed(true);
     }
     Finish();

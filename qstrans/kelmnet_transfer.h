@@ -122,6 +122,9 @@ private:
     // Polls until the close is answered or its deadline has passed.
     void WaitForClose();
     void FailConnect(int connectionResult);
+    // `panelSilent`, or when the channel waits for the stopped program that
+    // drives it, that program named.
+    std::string Silence(std::string panelSilent) const;
     void Fail(std::string text);
     // Ends the transfer and tells the engineer how it went.
     void Finish();

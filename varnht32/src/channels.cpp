@@ -8,6 +8,7 @@
 #include "varnht32/src/message_routing.h"
 #include "varnht32/src/node_data.h"
 #include "varnht32/src/process_identity.h"
+#include "varnht32/src/trace.h"
 
 namespace vnh {
 
@@ -200,9 +201,31 @@ void OpenChannels(std::uint32_t client, bool first) {
   }
 }
 
+void SayWhetherChannelWaits(std::uint32_t channel, std::uint32_t client, bool again) {
+  // What this process said last of each channel number, so that each change
+  // is said once.
+  static bool said_waiting[256] = {};
+  const std::uint8_t number = Channel(channel)->number;
+  const bool waits = WaitsForAnotherProcess(channel, client);
+  if (waits == said_waiting[number] && !(waits && again)) return;
+  said_waiting[number] = waits;
+  // Said to the caller: a transfer that hears nothing then says whom it
+  // waits for instead of blaming its peer.
+  OwnTraces own;
+  if (waits) {
+    Trace("Kelmnet channel %d is driven by %s", static_cast<int>(number), ChannelHolder(channel).c_str());
+  } else {
+    Trace("Kelmnet channel %d moves again", static_cast<int>(number));
+  }
+}
+
 void PollChannels(std::uint32_t client, bool owner) {
   ForEachChannel([=](std::uint32_t c) {
-    if (!Drives(c, client, owner) || !HeldForPoll(c)) return;
+    if (!Drives(c, client, owner)) {
+      SayWhetherChannelWaits(c, client, false);
+      return;
+    }
+    if (!HeldForPoll(c)) return;
     Channel(c)->driven = Now();
     const ChannelBackend* b = BackendOf(c);
     if (b == nullptr) return;

@@ -100,6 +100,12 @@ std::string ChannelHolder(std::uint32_t channel);
 // drives it and has not polled for a while: its messages move only while
 // that process polls.
 bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client);
+// Traces to the client, when it changes, whether the channel waits for the
+// process that drives it ("Kelmnet channel N is driven by PROGRAM") or moves
+// again ("Kelmnet channel N moves again"); `again` says a wait once more.
+// The channel's socket is that process's: while it is stopped no other
+// program can read what the nodes send to the address they know this PC by.
+void SayWhetherChannelWaits(std::uint32_t channel, std::uint32_t client, bool again);
 
 // All of these run under the library mutex.
 // The first communicating client (`first`) takes up the channels that

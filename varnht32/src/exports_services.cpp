@@ -239,11 +239,8 @@ VNH_API std::int32_t VNH_CALL VNHDefineConnection(const VNHIdentifier* channel,
   std::uint32_t assoc = result == 1 ? DefineAssociation(element, &result) : 0;
   if (result == 1) HoldConnection(CurrentClient(), assoc);
   if (result == 1 && connection != nullptr) *connection = MakeHandle(SharedHeap(), assoc);
-  if (result == 1 && WaitsForAnotherProcess(c, CurrentClient())) {
-    // Said to the caller: a connection that never comes up is then explained.
-    OwnTraces own;
-    Trace("Kelmnet channel %d is driven by %s", static_cast<int>(Channel(c)->number), ChannelHolder(c).c_str());
-  }
+  // Said to the caller: a connection that never comes up is then explained.
+  if (result == 1) SayWhetherChannelWaits(c, CurrentClient(), true);
   SetStatus(status, result);
   return lock.Unlock();
 }

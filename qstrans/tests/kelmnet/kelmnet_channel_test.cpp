@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -359,6 +362,109 @@ TEST_F(KelmnetChannelTest, TheChannelMovesForEveryProgramThatSharesItWhileItsOpe
     }
     slow->Say("quit");
     slow->Wait();
+}
+
+// The program that opened the channel stopped (SIGSTOP: alive, and rightly
+// not taken for dead) while another program on its state transfers: the
+// channel's socket is the stopped program's, so nothing moves, and the
+// transfer that breaks off says so and names that program instead of
+// blaming the panel. Let go on, the stopped program moves the channel again
+// and the next transfer is whole.
+TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramItWaitsFor)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string tcpIp = "EnableKelmnetTCPIP\nB true\n";
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_, "--fault", "delay 300"},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    // The channel's short time-outs take the panel's node for lost before
+    // the transfer's own bound of 5 seconds; its usual ones leave that bound first.
+    folders_.push_back(std::make_unique<TempFolder>());
+    const std::string usualTimeOuts = folders_.back()->Path();
+    ASSERT_TRUE(WriteWholeFile(usualTimeOuts + "/openfb.inf", tcpIp));
+    const struct {
+        const char* name;
+        std::string settings;
+    } cases[] = {
+        {"node taken for lost", SettingsFolder(tcpIp)},
+        {"panel taken for silent", usualTimeOuts},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string segment = NewSegment();
+        std::unique_ptr<Program> opener;
+        std::unique_ptr<Program> sharer;
+        {
+            ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+            opener = StartPc(segment, c.settings, true);
+            sharer = StartPc(segment, c.settings, true);
+        }
+        const std::string holder =
+            std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
+        sharer->Say("node 15");
+        sharer->Say("download");
+        ASSERT_NE(node_->WaitFor("download started"), "");
+        opener->Signal(SIGSTOP);
+        const std::string end = sharer->WaitFor("end", 60000);
+        opener->Signal(SIGCONT);
+        for (const char* untrue : {"did not answer", "lost", "closed the stream"})
+            EXPECT_EQ(end.find(untrue), std::string::npos) << end;
+        EXPECT_NE(end.find("Kelmnet channel 5 is driven by " + holder), std::string::npos) << end;
+
+        sharer->Say("download");
+        EXPECT_EQ(sharer->WaitFor("end", 60000), "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        // The sharer's test driver took the message box of its failed
+        // transfer for an unexpected one: only the opener's end is looked at.
+        sharer->Say("quit");
+        sharer->Wait();
+        opener->Say("quit");
+        EXPECT_EQ(opener->Wait(), 0);
+    }
+}
+
+// A node on the state of a transfer program that opened the channel says
+// when it waits for that program, stopped, and when the channel moves again:
+// the program let go on, or killed and the channel taken over by the node.
+TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOpenerAndWhenItMovesAgain)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string segment = NewSegment();
+    std::unique_ptr<Program> opener;
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        opener = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    const std::string waits = "Kelmnet channel 5 is driven by " + std::string(program_invocation_short_name) +
+                              " (process " + std::to_string(opener->pid()) + ")";
+    auto node = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(), SettingsFolder("").c_str());
+    ASSERT_NE(node->WaitFor("ready node 13"), "");
+    // The library's idle time for a driver is a second: each stop lasts
+    // twice that.
+    for (int signal : {SIGCONT, SIGKILL}) {
+        opener->Signal(SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        opener->Signal(signal);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    opener->Wait();
+    node->Say("quit");
+    EXPECT_EQ(node->Wait(), 0);
+    // The node writes the library's traces on its standard error.
+    std::vector<std::string> said;
+    std::istringstream errors(node->Errors());
+    for (std::string line; std::getline(errors, line);) {
+        if (line.rfind("Kelmnet channel 5 ", 0) == 0)
+            said.push_back(line);
+    }
+    // Each stop is said and its end; a loaded machine may hold the opener
+    // idle for a second more than that, which is said the same way.
+    const std::string again = "Kelmnet channel 5 moves again";
+    EXPECT_GE(said.size(), 4u);
+    for (std::size_t i = 0; i < said.size(); ++i)
+        EXPECT_EQ(said[i], i % 2 == 0 ? waits : again) << i;
+    EXPECT_TRUE(said.size() % 2 == 0) << "the last wait ended";
 }
 
 // A second transfer program while the first holds card 1 and waits between

@@ -28,6 +28,11 @@ class Program {
     pid_ = fork();
     if (pid_ == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      // A group of its own, whose parent (the test) stays outside it: the
+      // kernel sends SIGHUP and SIGCONT to a group it finds orphaned with a
+      // stopped member, which would end a program a test stopped on purpose
+      // when some other process of the test's group ends.
+      setpgid(0, 0);
       dup2(in[0], STDIN_FILENO);
       dup2(out[1], STDOUT_FILENO);
       dup2(err[1], STDERR_FILENO);
