@@ -6,6 +6,8 @@
 #include "platform/base/little_endian.h"
 
 #include <iterator>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -41,18 +43,21 @@ DeletedNumbers ReadDeletedNumbers(const std::string& path)
     const int handle = path.empty() || !FileExists(path) ? -1 : DfOpenReadOnly(path);
     if (handle < 0)
         return numbers;
-    std::uint8_t buffer[16];
-    std::uint16_t length = sizeof buffer;
+    // Room for the longest record a table holds: a record the walk cannot
+    // take whole does not move it on, so a longer one in a damaged file
+    // would hold it at one place for ever.
+    std::vector<std::uint8_t> buffer(std::numeric_limits<std::uint16_t>::max());
+    std::uint16_t length = static_cast<std::uint16_t>(buffer.size());
     std::uint32_t key = 0;
     std::uint32_t position = 0;
-    for (int code = DfFirstRecord(handle, buffer, length, key, position);
-         code == DF_OK || code == DF_BAD_CHECK || code == DF_BUFFER_SMALL;
-         code = DfNextRecord(handle, buffer, length, key, position)) {
+    for (int code = DfFirstRecord(handle, buffer.data(), length, key, position);
+         code == DF_OK || code == DF_BAD_CHECK;
+         code = DfNextRecord(handle, buffer.data(), length, key, position)) {
         const std::uint32_t kind = key >> kKindShift;
         const std::uint32_t number = key & ((1u << kKindShift) - 1);
         if (code == DF_OK && kind >= 1 && kind <= std::size(kKindCodes))
             numbers.insert({kKindCodes[kind - 1], number});
-        length = sizeof buffer;
+        length = static_cast<std::uint16_t>(buffer.size());
         if (position == 0)
             break;
     }
