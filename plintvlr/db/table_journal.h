@@ -150,27 +150,6 @@ private:
 // when no command runs, it wrote nothing, or it was put back already.
 std::optional<CommandNotStored> PutBackRefusedCommand();
 
-// Hears whether a command run while it lives was refused by the project (a
-// put or delete of it refused and said, or the command not stored; a put
-// outside any command is a command of its own): a window that has another
-// save (the host of an editor closing it) learns from it that the project,
-// not the engineer's answer, stopped the save. A command its own code gives
-// up (Abandon) is not heard. Watches nest; each hears what runs within it.
-class RefusedCommandWatch {
-public:
-    RefusedCommandWatch();
-    ~RefusedCommandWatch();
-    RefusedCommandWatch(const RefusedCommandWatch&) = delete;
-    RefusedCommandWatch& operator=(const RefusedCommandWatch&) = delete;
-
-    bool Heard() const { return heard_; }
-
-private:
-    friend std::optional<CommandNotStored> PutBackRefusedCommand();
-    RefusedCommandWatch* outer_;
-    bool heard_ = false;
-};
-
 // Whether a command is running: its outermost scope has begun, journals
 // what it writes, and has not ended.
 bool CommandRunning();

@@ -581,28 +581,8 @@ bool TableCommand::IsRefused() const
     return g_active && g_active->refused;
 }
 
-namespace {
-
-// The innermost watch alive; each holds the one it was made within.
-RefusedCommandWatch* g_watch = nullptr;
-
-}  // namespace
-
-RefusedCommandWatch::RefusedCommandWatch() : outer_(g_watch)
-{
-    g_watch = this;
-}
-
-RefusedCommandWatch::~RefusedCommandWatch()
-{
-    g_watch = outer_;
-}
-
 std::optional<CommandNotStored> PutBackRefusedCommand()
 {
-    // Every refusal the project says passes here, in a command or not.
-    for (RefusedCommandWatch* watch = g_watch; watch; watch = watch->outer_)
-        watch->heard_ = true;
     if (!g_active || g_active->takenBack)
         return std::nullopt;
     Active& a = *g_active;

@@ -665,7 +665,7 @@ bool SizeRectManager::BuildPageRecord(int mode, std::uint32_t key, std::vector<s
     return PageRecord::Build(key, contents, record, usage);
 }
 
-bool SizeRectManager::SavePage(int mode, std::uint32_t key)
+SizeRectManager::Saved SizeRectManager::StorePage(int mode, std::uint32_t key)
 {
     adatabase& db = _QSglobals.GetDatabase();
     // The record, the pictures its push buttons put into the bitmap library
@@ -684,22 +684,25 @@ bool SizeRectManager::SavePage(int mode, std::uint32_t key)
                      : db.PutSystemRecord(key, record.data(), size) == 0 && usage.Save(key + kKeySetUsageOffset);
     }
     if (!stored) {
+        // Asked before it is given up here, the command answers whether
+        // the project refused a part of it.
+        const bool refused = command.IsRefused();
         command.Abandon();
         // Pictures put into the library for the record went back with it.
         GetBitmapLibrary().ForgetUnstored();
-        return false;
+        return refused ? Saved::Refused : Saved::NotStored;
     }
     // A command whose journal could not be ended was taken back, and said.
     if (!command.Finish()) {
         GetBitmapLibrary().ForgetUnstored();
-        return false;
+        return Saved::Refused;
     }
     if (mode == kPageMode) {
         if (tpsummary* summary = db.GetPageSummary())
             summary->SetSize(static_cast<int>(key), size);
     }
     modified_ = false;
-    return true;
+    return Saved::Stored;
 }
 
 int SizeRectManager::DeletePage(std::uint32_t key)

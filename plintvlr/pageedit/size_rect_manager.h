@@ -179,9 +179,16 @@ public:
                                  int* background, int mode, std::uint32_t key);
     // Shows a page from a record held in memory; where reading stopped.
     std::size_t LoadFromRecord(const std::vector<std::uint8_t>& record);
-    // Builds and stores the record; false when it was refused or not stored
-    // (the page then stays as it was, still modified).
-    bool SavePage(int mode, std::uint32_t key);
+    // Builds and stores the record, and answers what became of it; a page
+    // not stored stays as it was, still modified.
+    enum class Saved {
+        Stored,
+        NotStored,  // an element could not be stored: the editor said why
+        Refused,    // the project refused the record's command, and said why
+    };
+    Saved StorePage(int mode, std::uint32_t key);
+    // StorePage: true when stored.
+    bool SavePage(int mode, std::uint32_t key) { return StorePage(mode, key) == Saved::Stored; }
     // Deletes the stored graphic page and its recipe counts as one command,
     // so that a power failure leaves both deleted or both there; once the
     // delete is on the disk the page summary forgets the page and, when

@@ -4,7 +4,6 @@
 #include "plintvlr/base/str.h"
 #include "plintvlr/db/adatabase.h"
 #include "plintvlr/db/qs_globals.h"
-#include "plintvlr/db/table_journal.h"
 #include "plintvlr/shell/editor_bases_string_ids.h"
 #include "plintvlr/shell/save_all.h"
 #include "platform/ui/accelerators.h"
@@ -90,11 +89,11 @@ bool TNoSizingMDIChild::CanClose()
     case ReadOnlyClose::Writable:
         break;
     }
-    const RefusedCommandWatch save;
     if (MayClose())
         return true;
-    // The engineer's Cancel keeps the window; a refused save is asked about.
-    if (!save.Heard() || !CloseWithoutSavingAgreed(GetHandle()))
+    // The engineer's Cancel keeps the window; a save the project refused is
+    // asked about, as the editor answers for it.
+    if (!EditorSaveRefused(*this) || !CloseWithoutSavingAgreed(GetHandle()))
         return false;
     DropUnsavedChanges();
     return true;
@@ -162,9 +161,8 @@ void TInnerMDIChild::EvSysCommand(UINT command, const TPoint&)
         case ReadOnlyClose::Writable:
             break;
         }
-        const RefusedCommandWatch save;
         hosted_->SendMessage(WM_CLOSE);
-        if (::IsWindow(hosted) && save.Heard() && CloseWithoutSavingAgreed(GetHandle())) {
+        if (::IsWindow(hosted) && EditorSaveRefused(*this) && CloseWithoutSavingAgreed(GetHandle())) {
             if (TWindow* editor = GetWindowPtr(hosted))
                 editor->Destroy(IDCANCEL);
         }

@@ -51,6 +51,12 @@ bool EditorModified(TWindow& child)
     return savable && savable->IsModified();
 }
 
+bool EditorSaveRefused(TWindow& child)
+{
+    const TSavable* savable = SavableOf(child);
+    return savable && savable->SaveRefused();
+}
+
 void SaveEveryEditor(TWindow& client)
 {
     ForEachEditor(client, [](TSavable& editor) {

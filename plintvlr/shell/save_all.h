@@ -8,6 +8,9 @@ class TSavable {
 public:
     virtual bool IsModified() = 0;
     virtual void Save() = 0;
+    // Whether the project refused the last save the editor ran (and said
+    // why), as against a save the engineer or the editor itself gave up.
+    virtual bool SaveRefused() const { return false; }
 
 protected:
     ~TSavable() = default;
@@ -18,6 +21,9 @@ protected:
 bool AnyEditorModified(TWindow& client);
 // Whether the editor that the MDI child is, or carries, holds changes.
 bool EditorModified(TWindow& child);
+// Whether the project refused the last save of the editor that the MDI
+// child is, or carries.
+bool EditorSaveRefused(TWindow& child);
 void SaveEveryEditor(TWindow& client);
 
 // Save All (3003) as a frame command: enabled with a project open while an

@@ -16,10 +16,12 @@
 #include "plintvlr/dataelements/meter_elem.h"
 #include "plintvlr/dataelements/ui/meter_dlg.h"
 #include "plintvlr/db/adatabase.h"
+#include "plintvlr/db/cb_class.h"
 #include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/shell/frame_commands.h"
 #include "plintvlr/shell/graph_tool_bar.h"
 #include "plintvlr/shell/project_dialogs.h"
+#include "plintvlr/shell/save_all.h"
 #include "plintvlr/shell/zk_harbor.h"
 #include "platform/ui/gadget.h"
 #include "platform/ui/window_api.h"
@@ -28,6 +30,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -38,7 +41,7 @@ namespace {
 enum class Refusal { ReadOnly, TableRemoved };
 enum class ClosePath { EditorCloseBox, CloseProject, OpenProject, Exit, FrameCloseBox };
 
-class RefusedSaveCloseTest : public PageSession, public ::testing::WithParamInterface<std::tuple<Refusal, ClosePath>> {
+class RefusedSaveSession : public PageSession {
 protected:
     void SetUp() override
     {
@@ -100,6 +103,9 @@ protected:
         return captions;
     }
 };
+
+class RefusedSaveCloseTest : public RefusedSaveSession,
+                             public ::testing::WithParamInterface<std::tuple<Refusal, ClosePath>> {};
 
 TEST_P(RefusedSaveCloseTest, NothingIsWrittenAndEveryCloseIsPossible)
 {
@@ -250,5 +256,96 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Refusal::ReadOnly, Refusal::TableRemoved),
                        ::testing::Values(ClosePath::EditorCloseBox, ClosePath::CloseProject, ClosePath::OpenProject,
                                          ClosePath::Exit, ClosePath::FrameCloseBox)));
+
+
+// An editor that stores its changes as it closes tells its host what kept it
+// open: after the engineer's Cancel nothing more is asked; a save the
+// project refused is asked about, No keeping the editor and Yes closing it
+// without the changes, from its close box and from Close Project alike.
+TEST_F(RefusedSaveSession, TheEngineersCancelAndTheProjectsRefusalAreToldApart)
+{
+    MakeProject("TRAPS", [] {
+        cbClass block(1);
+        block.SetTypeByte(0x21);
+        block.SetFrequency(1);
+        block.SetPointCount(10);
+        block.SetPanelAddressWord(5);
+        block.SetProtocol(3);
+        const std::uint8_t address[] = {0x01, 0x64, 0x00};
+        block.SetRemoteAddress(address);
+        ASSERT_EQ(block.Write(_QSglobals.GetDatabase()), 0);
+    });
+    RegisterProgram();
+    _QSglobals.SetCurrentCommsBlock(1);
+    Start();
+    struct Case {
+        const EditorCase& editor;
+        int table;
+        const char* question;
+        std::function<void()> change;
+        bool lastByCloseProject;
+    };
+    const Case cases[] = {
+        {kProjectEditors[0], 4, "Graphic page has changed", [&] { PlaceMeter(At(20, 4), At(120, 100)); }, false},
+        {kProjectEditors[2], 3, "Communications block has changed",
+         [&] {
+             TWindow* editor = Client().GetEditor(TEditorKind::CommsBlocks);
+             driver.Control(*editor, IDC_CB_POINTS)->SetWindowText("");
+             driver.Type(*editor, IDC_CB_POINTS, "12");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.editor.name);
+        if (!Client().GetEditor(c.editor.kind)) {
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.editor.command));
+            driver.ProcessEvents();
+        }
+        ASSERT_NE(Client().GetEditor(c.editor.kind), nullptr);
+        ASSERT_NO_FATAL_FAILURE(c.change());
+        TWindow* host = Client().GetEditorHost(c.editor.kind);
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(EditorModified(*host));
+        const auto closeBox = [&] {
+            ASSERT_TRUE(driver.ChooseSystemMenuItem(*dynamic_cast<TMDIChild*>(host), SC_CLOSE));
+            driver.ProcessEvents();
+        };
+
+        // The engineer's Cancel keeps the editor, and nothing more is asked.
+        std::size_t told = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDCANCEL);
+        ASSERT_NO_FATAL_FAILURE(closeBox());
+        EXPECT_EQ(CaptionsFrom(told), std::vector<std::string>{c.question});
+        ASSERT_NE(Client().GetEditor(c.editor.kind), nullptr);
+
+        // The project refuses the save: asked about, and No keeps the editor.
+        ASSERT_TRUE(std::filesystem::remove(Folder() + "/" + TableFileName(c.table)));
+        const std::vector<std::string> refused = {c.question, "Could not Save Record", "Changes not saved"};
+        told = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        driver.AnswerMessageBox(IDNO);
+        ASSERT_NO_FATAL_FAILURE(closeBox());
+        EXPECT_EQ(CaptionsFrom(told), refused);
+        ASSERT_NE(Client().GetEditor(c.editor.kind), nullptr);
+
+        // Yes closes it without the changes.
+        told = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDYES);
+        driver.AnswerMessageBox(IDOK);
+        driver.AnswerMessageBox(IDYES);
+        if (c.lastByCloseProject) {
+            ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_CLOSEPROJECT));
+            driver.ProcessEvents();
+            EXPECT_FALSE(_QSglobals.GetDatabase().IsOpen());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(closeBox());
+        }
+        EXPECT_EQ(CaptionsFrom(told), refused);
+        EXPECT_EQ(Client().GetEditor(c.editor.kind), nullptr);
+        EXPECT_EQ(driver.PendingAnswers(), 0);
+    }
+    End();
+}
 
 }  // namespace

@@ -388,6 +388,7 @@ bool TCommsBlockDlg::SaveIfChanged()
 
 bool TCommsBlockDlg::SaveBlock(int n, bool ask)
 {
+    saveRefused_ = false;
     // A cell being edited hands its value to the grid when it loses the focus.
     if (grid_->HasFocus())
         type_->SetFocus();
@@ -454,8 +455,10 @@ bool TCommsBlockDlg::SaveBlock(int n, bool ask)
     block.SetRemoteAddress(address);
     // The database reports a failed write; the block stays as it was, and
     // so does everything the editor shows.
-    if (Blocks().Update(Database(), block) != DF_OK)
+    if (Blocks().Update(Database(), block) != DF_OK) {
+        saveRefused_ = true;
         return false;
+    }
     shownRows_ = RowState(*fields_);
     grid_->SetModified(false);
     modified_ = false;

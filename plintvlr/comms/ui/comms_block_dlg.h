@@ -84,6 +84,7 @@ public:
     bool IsModified() override;
     // Save All: stores a changed block without asking.
     void Save() override;
+    bool SaveRefused() const override { return saveRefused_; }
 
     int GetShownNumber() const { return shown_; }
     CBGrid* GetGrid() const { return grid_; }
@@ -169,6 +170,8 @@ private:
     // A protocol change noticed while a save runs is taken up by that save.
     bool saving_ = false;
     bool channelsChanged_ = false;
+    // The last save's answer: the project refused to store the block.
+    bool saveRefused_ = false;
 };
 
 // The question before block `number` is deleted, by the editor or by the

@@ -245,44 +245,30 @@ TEST_F(RefusedCommandTest, ARefusalNamesTheFileThatRefusedIt)
     db.SetModified(false);
 }
 
-// A watch hears the commands the project refuses while it lives, within a
-// command or a put of its own, and a watch made within it hears them too;
-// a command its own code gives up, or one stored, is not heard.
-TEST_F(RefusedCommandTest, AWatchHearsTheRefusedCommandsRunWithinIt)
+// A command answers whether the project refused a part of it, which the
+// project has said: a put refused within it, from the refusal on; not a
+// command whose parts were stored.
+TEST_F(RefusedCommandTest, ACommandAnswersWhetherThePartsItRanWereRefused)
 {
-    adatabase& db = CreateAndOpen("WATCH");
+    adatabase& db = CreateAndOpen("ANSWER");
     const Bytes tag = Filled(30, 0x44);
     HeardAnswers answers;
     {
-        const RefusedCommandWatch watch;
-        {
-            TableCommand command(db);
-            ASSERT_EQ(db.PutAnalogTag(61, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
-            EXPECT_TRUE(command.Abandon());
-        }
+        TableCommand command(db);
+        ASSERT_EQ(db.PutAnalogTag(61, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
+        EXPECT_FALSE(command.IsRefused());
+        EXPECT_TRUE(command.Finish());
+    }
+    {
+        TableCommand command(db);
         ASSERT_EQ(db.PutAnalogTag(62, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
-        EXPECT_FALSE(watch.Heard());
-    }
-    for (const bool inCommand : {false, true}) {
-        SCOPED_TRACE(inCommand ? "within a command" : "a put of its own");
-        const RefusedCommandWatch outer;
-        const RefusedCommandWatch watch;
         FileFaults::FailAllWritesFrom(1);
-        if (inCommand) {
-            TableCommand command(db);
-            EXPECT_NE(db.PutAnalogTag(63, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
-            EXPECT_FALSE(command.Finish());
-        } else {
-            EXPECT_NE(db.PutAnalogTag(63, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
-        }
+        EXPECT_NE(db.PutAnalogTag(63, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
         FileFaults::Reset();
-        EXPECT_TRUE(watch.Heard());
-        EXPECT_TRUE(outer.Heard());
+        EXPECT_TRUE(command.IsRefused());
+        EXPECT_FALSE(command.Finish());
     }
-    const RefusedCommandWatch after;
-    ASSERT_EQ(db.PutAnalogTag(64, tag.data(), static_cast<std::uint16_t>(tag.size())), 0);
-    EXPECT_FALSE(after.Heard());
-    EXPECT_EQ(answers.Heard().size(), 2u);
+    EXPECT_EQ(answers.Heard().size(), 1u);
     db.SetModified(false);
 }
 

@@ -124,13 +124,13 @@ std::uint16_t DrawWindow::LoadPage(int mode, std::uint32_t number)
     return key;
 }
 
-bool DrawWindow::SavePage(int mode, std::uint32_t number)
+SizeRectManager::Saved DrawWindow::SavePage(int mode, std::uint32_t number)
 {
     if (animating_) {
         KillTimer(kAnimationTimer);
         animating_ = false;
     }
-    return model_->SavePage(mode, number);
+    return model_->StorePage(mode, number);
 }
 
 void DrawWindow::ShowPage(int page)

@@ -9,6 +9,7 @@
 // H x 20, viewport extent the client area.
 
 #include "plintvlr/db/quellstor.h"
+#include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/graph_grid.h"
 #include "plintvlr/shell/graph_printout.h"
 #include "platform/ui/window.h"
@@ -22,7 +23,6 @@
 class LinesElem;
 class SizeRect;
 class SizeRectArray;
-class SizeRectManager;
 class TTagConversion;
 class TDC;
 class TouchGrid;
@@ -77,8 +77,8 @@ public:
     // --- The page ---------------------------------------------------------
     // The model's answer: the key of the page read, 0 when nothing was read.
     std::uint16_t LoadPage(int mode, std::uint32_t number);
-    // True when the page was stored.
-    bool SavePage(int mode, std::uint32_t number);
+    // What became of the page's save (SizeRectManager::StorePage).
+    SizeRectManager::Saved SavePage(int mode, std::uint32_t number);
     // Opens another page in the same editor (asking to save this one first).
     void ShowPage(int page);
     // The template picker's preview of a page record held in memory.

@@ -240,6 +240,7 @@ void TGraphEditor::CeSave(TCommandEnabler& enabler)
 
 bool TGraphEditor::SavePage()
 {
+    saveRefused_ = false;
     const bool wasStored = IsStoredPage(page_);
     if (unreadable_ && Ask(GetHandle(), FormatNumber(kStrSaveOverDamaged, page_), kStrDamagedPageCaption,
                            MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
@@ -247,10 +248,12 @@ bool TGraphEditor::SavePage()
     // The names are written after the page: storing a push button puts its
     // style's pictures into the library, and the file must name them as
     // closing the project will.
-    const bool saved = canvas_->SavePage(kPageMode, static_cast<std::uint32_t>(page_));
+    const SizeRectManager::Saved saved = canvas_->SavePage(kPageMode, static_cast<std::uint32_t>(page_));
     GetBitmapLibrary().WriteNameFile();
-    if (!saved)
+    if (saved != SizeRectManager::Saved::Stored) {
+        saveRefused_ = saved == SizeRectManager::Saved::Refused;
         return false;
+    }
     unreadable_ = false;
     if (!wasStored) {
         if (tpsummary* summary = Summary())
@@ -267,6 +270,7 @@ bool TGraphEditor::AskSave()
     // left empty, a damaged page looked at) writes nothing: its record keeps
     // its bytes and its elements their order, also where nothing could be
     // written at all.
+    saveRefused_ = false;
     if (!Model().IsModified())
         return true;
     const int answer = Ask(GetHandle(), kStrDoYouWantToSave, kStrGraphicPageChanged, MB_YESNOCANCEL | MB_ICONQUESTION);

@@ -38,6 +38,7 @@ public:
     // --- Saving, as the main frame's Save All asks ---------------------------
     bool IsModified() override;
     void Save() override;
+    bool SaveRefused() const override { return saveRefused_; }
 
     // --- Pages -------------------------------------------------------------
     // Shows page n (an empty new page when it is not stored).
@@ -50,7 +51,8 @@ public:
     bool MayClose() override;
     void DropUnsavedChanges() override;
     // Stores the page shown; false when it was refused (too large, or a
-    // damaged stored record the engineer would not replace).
+    // damaged stored record the engineer would not replace), and then
+    // SaveRefused tells whether the project refused it.
     bool SavePage();
     void CmNewPage();
     void CmDeletePage();
@@ -180,6 +182,8 @@ private:
     // The page shown could not be read: its stored record is still there,
     // and saving over it asks first.
     bool unreadable_ = false;
+    // The last save's answer: the project refused to store the page.
+    bool saveRefused_ = false;
     // The zoom level went to the profile when the window closed.
     bool zoomWritten_ = false;
 };

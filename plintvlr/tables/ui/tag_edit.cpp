@@ -130,7 +130,7 @@ void TagEdit::ClearModified()
 
 void TagEdit::TellSaveError()
 {
-    if (!saving_ || !saving_->Heard())
+    if (!saving_ || !saving_->IsRefused())
         Message(kStrTagSaveError, kStrTagDataNotSaved, MB_OK);
 }
 
@@ -324,13 +324,12 @@ bool TagEdit::SaveTag(bool noPrompt)
     // What the save writes (the tag, and the old one of another kind
     // removed) is one command, with one wait for the disk: stored whole, or
     // taken back whole with the registries as they were.
-    const RefusedCommandWatch watch;
-    saving_ = &watch;
+    TableCommand command(Database());
+    saving_ = &command;
     struct SaveEnds {
-        const RefusedCommandWatch*& saving;
+        const TableCommand*& saving;
         ~SaveEnds() { saving = nullptr; }
     } saveEnds{saving_};
-    TableCommand command(Database());
     std::function<void()> undo;
     if ((!analog_ && !digital_) || kindChanged) {
         ok = SaveNewNumber(newName, number, digital, undo);
@@ -346,11 +345,10 @@ bool TagEdit::SaveTag(bool noPrompt)
         number = analog_->GetNumber();
         ok = UpdateAnalog(oldName, newName, undo);
     }
-    // A command that could not be stored is a failed write too.
-    if (ok && !command.Finish()) {
-        TellSaveError();
+    // A command that could not be stored is a failed write too, which the
+    // project has said.
+    if (ok && !command.Finish())
         ok = false;
-    }
     if (!ok) {
         command.Abandon();
         if (undo)

@@ -32,7 +32,7 @@ class tgproptb;
 inline constexpr int kTagEditorIcon = 23231;
 inline constexpr int kTagEditorPosition = 5501;
 
-class RefusedCommandWatch;
+class TableCommand;
 
 class TagEdit : public TMDIPropSheet, public TSavable {
 public:
@@ -111,8 +111,9 @@ private:
     // Shows the current tag as it is stored now (a new tag when there is none).
     void ShowStored();
     int Message(int text, int caption, UINT flags);
-    // A write of the save failed: said, unless the project has said the
-    // refusal already (one box for one refusal).
+    // A write of the save failed: said, unless the save's command answers
+    // that the project refused it, which the project has said (one box for
+    // one refusal).
     void TellSaveError();
 
     // The three ways of storing. Each leaves the registries as they were
@@ -129,8 +130,9 @@ private:
     void ForgetOldKind();
 
     bool newTag_ = true;
-    // While a save runs: hears whether the project said a refusal of it.
-    const RefusedCommandWatch* saving_ = nullptr;
+    // While a save runs: its command, which answers whether the project
+    // refused a part of it (and said so).
+    const TableCommand* saving_ = nullptr;
     std::array<TTagPage*, kPageCount> pages_{};
     tgintab* input_ = nullptr;
     tgouttb* output_ = nullptr;

@@ -109,7 +109,7 @@ TEST_F(DrawWindowTest, ALoadedPageIsPaintedAndSavedBack)
     }
 
     Model().SetModified();
-    EXPECT_TRUE(canvas.SavePage(kDrawPage, 6));
+    EXPECT_EQ(canvas.SavePage(kDrawPage, 6), SizeRectManager::Saved::Stored);
     EXPECT_EQ(StoredPage(6), StoredPage(5).replace(0, 2, "06"));
 }
 
