@@ -46,15 +46,33 @@ protected:
     // Empties the list and walks a table of the project in key order,
     // handing each record to `take`. A record whose check fails is skipped;
     // one longer than `limit` does not fit the walk's buffer and ends it.
+    // A record read under a number the list held before takes that entry's
+    // place in memory: a window or caller may hold it across a reload (an
+    // import reads the project again after a refused change).
     template <class Take>
     void LoadRecords(adatabase& db, int table, std::size_t limit, Take take)
     {
-        Clear();
+        Records held;
+        held.swap(records_);
         const TableWalk walk = TableWalkOf(db, table);
         WalkTable(
             [&](bool first, std::span<std::uint8_t> buffer, std::uint16_t& length, std::uint32_t& key,
                 std::uint32_t& position) { return walk(first, buffer.first(limit), length, key, position); },
             [&](std::uint32_t, std::span<const std::uint8_t> record) { take(record); });
+        // Both lists are in number order: one pass pairs them.
+        auto old = held.begin();
+        for (auto it = records_.begin(); it != records_.end();) {
+            while (old != held.end() && old->GetNumber() < it->GetNumber())
+                ++old;
+            if (old == held.end() || old->GetNumber() != it->GetNumber()) {
+                ++it;
+                continue;
+            }
+            const auto keep = old++;
+            *keep = *it;
+            records_.splice(it, held, keep);
+            it = records_.erase(it);
+        }
     }
 
     typename Records::iterator FindIt(std::uint16_t number)
