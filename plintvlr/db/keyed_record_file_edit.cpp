@@ -454,20 +454,20 @@ bool HoldsAlready(DfEdit& edit, const DfEdit::Place& place, const void* data, st
 }
 
 // The live chain's index of the file as the edit began, taken by one walk
-// when none is cached, for a write to find its place by key instead of by a
+// (with a look at both chains) when none is cached, for a write to find its place by key instead of by a
 // walk from the file header: null when the chain cannot be indexed (a
 // damaged chain, or a file too large to read whole), and the edit then
 // walks. The edit reads only what it asks for from then on.
 std::shared_ptr<const LiveChainIndex> IndexFor(DfEdit& edit, int handle)
 {
     std::shared_ptr<const LiveChainIndex> index = CurrentIndex(handle);
-    if (!index) {
+    if (!index || !index->chainsSound) {
         DfFileWindow file(handle);
-        if (file.Begin() == DF_OK)
-            file.CacheChainIndex();
+        if (file.Begin() == DF_OK && SurveyChains(file, SurveyOf::BothChains).Sound())
+            file.CacheChainIndex(true);
         index = CurrentIndex(handle);
     }
-    if (!index || !index->whole)
+    if (!index || !index->whole || !index->chainsSound)
         return nullptr;
     edit.ReadOnlyWhatIsAsked();
     if (edit.Begin() != DF_OK || !edit.Describes(*index))
@@ -520,13 +520,12 @@ int FindEditPlace(DfEdit& edit, int handle, std::uint32_t key, bool stopAtLarger
 void KeepIndex(int handle, std::shared_ptr<const LiveChainIndex>& planned, bool written, std::uint32_t key,
                const IndexedRecord* now)
 {
-    const LiveChainIndex* from = planned.get();
-    planned = nullptr;  // not a reader of its own: taken without a copy
-    if (!from || !written) {
+    if (!planned || !written) {
+        planned = nullptr;
         ForgetIndex(handle);
         return;
     }
-    std::shared_ptr<LiveChainIndex> index = TakeIndex(handle, from);
+    std::shared_ptr<LiveChainIndex> index = TakeIndex(handle, std::move(planned));
     if (!index)
         return;
     index->Erase(key);

@@ -63,20 +63,19 @@ void ForgetIndex(int handle)
     cache.byHandle.erase(handle);
 }
 
-std::shared_ptr<LiveChainIndex> TakeIndex(int handle, const LiveChainIndex* planned)
+std::shared_ptr<LiveChainIndex> TakeIndex(int handle, std::shared_ptr<const LiveChainIndex> planned)
 {
     IndexCache& cache = TheIndexCache();
     std::shared_ptr<LiveChainIndex> index;
     {
         std::lock_guard<std::mutex> lock(cache.mutex);
         const auto found = cache.byHandle.find(handle);
-        if (found == cache.byHandle.end())
+        if (!planned || found == cache.byHandle.end() || found->second != planned)
             return nullptr;
         index = std::move(found->second);
         cache.byHandle.erase(found);
     }
-    if (index.get() != planned)
-        return nullptr;
+    planned.reset();
     // A reader that holds it keeps the one it began with.
     if (index.use_count() > 1)
         index = std::make_shared<LiveChainIndex>(*index);

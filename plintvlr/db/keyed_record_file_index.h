@@ -44,6 +44,11 @@ struct LiveChainIndex {
     // False when the chain cannot be indexed (a damaged chain, keys that do
     // not rise): its reads walk from the file header.
     bool whole = true;
+    // Both chains were found sound when the chain was read (no block of
+    // either shares bytes with another): only then do writes plan from the
+    // index, since a write into a free block that overlaps a live one would
+    // change what the index does not see. A write keeps a sound file sound.
+    bool chainsSound = false;
     std::vector<IndexedRecord> records;  // in chain order, so keys rise
     // The bytes of the live blocks, record headers included, and how many
     // records there are of each data length: what the size bound of the
@@ -67,9 +72,10 @@ void CacheIndex(int handle, std::shared_ptr<LiveChainIndex> index);
 void ForgetIndex(int handle);
 // For a change just written through the handle that was planned from
 // `planned`, the handle's cached index: taken out of the cache to be
-// brought up to date and stamped again (CacheIndex), a copy when another
-// still reads it; null, and none cached, when the cache holds another.
-std::shared_ptr<LiveChainIndex> TakeIndex(int handle, const LiveChainIndex* planned);
+// brought up to date and stamped again (RestampIndex), a copy when another
+// still reads it; null when the cache holds another (or none), which is
+// left as it is: its own stamp says whether it still holds.
+std::shared_ptr<LiveChainIndex> TakeIndex(int handle, std::shared_ptr<const LiveChainIndex> planned);
 // Stamps the index with the file's state now, after this process's last
 // change to it, and caches it for the handle; lets it go when the file's
 // state cannot be had.

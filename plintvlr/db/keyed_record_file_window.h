@@ -183,14 +183,18 @@ public:
     // of the file's state as the operation began is cached already. A chain
     // that does not end within the file, or whose keys do not rise, is cached
     // as one to walk.
-    void CacheChainIndex()
+    // chainsSound: the caller found both chains sound in this window; an
+    // index cached without knowing so is then replaced.
+    void CacheChainIndex(bool chainsSound = false)
     {
         if (!ReadsWhole() || size_ < static_cast<std::int64_t>(kFileHeaderSize))
             return;
-        if (const auto cached = CachedIndex(handle_);
-            cached && cached->changes == changes_ && FileStateUnchanged(cached->state, state_))
+        if (const auto cached = CachedIndex(handle_); cached && cached->changes == changes_ &&
+                                                      FileStateUnchanged(cached->state, state_) &&
+                                                      (cached->chainsSound || !chainsSound))
             return;
         auto index = std::make_shared<LiveChainIndex>();
+        index->chainsSound = chainsSound;
         index->changes = changes_;
         index->state = state_;
         const int rc = WalkFrom(firstOnDisk_, [&](std::uint32_t at, const DfRecordHeader& h) {
