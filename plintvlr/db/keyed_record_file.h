@@ -18,13 +18,17 @@
 // keyed_record_file_index (the live chain's index cached for an open table).
 //
 // Every write works straight on the file through the handle, reading the
-// file header and walking the chains afresh. Between calls only one thing is
+// file header and the free chain afresh. Between calls only one thing is
 // kept for an open table: the index of its live chain (each key's block,
-// length and check), which a read leaves once it has walked the whole
-// chain. Look-ups by key (DfReadRecord, DfRecordInfo, DfFindRecord) use it
-// until this process next changes any file, and only while the file's
-// identity, size and times are as they were; else they walk from the file
-// header as without it. DfClose lets it go. A damaged file (links out of
+// length and check), which a read or write leaves once it has walked the
+// whole chain. Look-ups by key (DfReadRecord, DfRecordInfo, DfFindRecord)
+// and writes (DfWriteRecord, DfDeleteRecord) find their place by it while
+// this process has changed the file in no other way since, and only while
+// the file's identity, size and times are as they were; else they walk
+// from the file header as without it. A write through the handle brings
+// the index up to date with its change, so that a table written record by
+// record is walked once, not at every write; a compaction lets it go.
+// DfClose lets it go. A damaged file (links out of
 // the file or into its header, chains that loop, keys that fall along a
 // walk, lengths past the end) gives a result code, never a hang.
 

@@ -453,12 +453,113 @@ bool HoldsAlready(DfEdit& edit, const DfEdit::Place& place, const void* data, st
     return true;
 }
 
-// The live bytes and the largest live block once the place's record is
-// replaced by one of the length (0: removed): the walk to the place counted
-// the blocks before it, the rest of the chain is walked here. 0 or 4.
-int LiveAfter(DfEdit& edit, const DfEdit::Place& place, std::uint16_t length, std::uint64_t& live,
-              std::uint64_t& largest)
+// The live chain's index of the file as the edit began, taken by one walk
+// (with a look at both chains) when none is cached, for a write to find its place by key instead of by a
+// walk from the file header: null when the chain cannot be indexed (a
+// damaged chain, or a file too large to read whole), and the edit then
+// walks. The edit reads only what it asks for from then on.
+std::shared_ptr<const LiveChainIndex> IndexFor(DfEdit& edit, int handle)
 {
+    std::shared_ptr<const LiveChainIndex> index = CurrentIndex(handle);
+    if (!index || !index->chainsSound) {
+        DfFileWindow file(handle);
+        if (file.Begin() == DF_OK && SurveyChains(file, SurveyOf::BothChains).Sound())
+            file.CacheChainIndex(true);
+        index = CurrentIndex(handle);
+    }
+    if (!index || !index->whole || !index->chainsSound)
+        return nullptr;
+    edit.ReadOnlyWhatIsAsked();
+    if (edit.Begin() != DF_OK || !edit.Describes(*index))
+        return nullptr;
+    return index;
+}
+
+// Where the key stands in the live chain, by the index: as a walk from the
+// file header finds it (the blocks before it are not counted: the index
+// holds the chain's bytes). False when the found record's header is not
+// what the index says; the edit then walks.
+bool PlaceByIndex(DfEdit& edit, const LiveChainIndex& index, std::uint32_t key, DfEdit::Place& place)
+{
+    place = DfEdit::Place{};
+    const auto& records = index.records;
+    const auto it = std::lower_bound(records.begin(), records.end(), key,
+                                     [](const IndexedRecord& r, std::uint32_t k) { return r.key < k; });
+    place.previous = it == records.begin() ? 0 : std::prev(it)->at;
+    if (it == records.end() || it->key != key) {
+        place.next = it == records.end() ? 0 : it->at;
+        return true;
+    }
+    const std::uint32_t next = std::next(it) == records.end() ? 0 : std::next(it)->at;
+    DfRecordHeader h;
+    if (edit.Read(it->at, h) != DF_OK || h.key != key || h.length != it->length || h.check != it->check ||
+        h.next != next)
+        return false;
+    place.found = true;
+    place.at = it->at;
+    place.header = h;
+    place.next = next;
+    return true;
+}
+
+// Begin, then the key's place: through the index when there is one (`index`
+// keeps it), else by a walk from the file header (stopAtLarger: as Walk).
+int FindEditPlace(DfEdit& edit, int handle, std::uint32_t key, bool stopAtLarger, DfEdit::Place& place,
+                  std::shared_ptr<const LiveChainIndex>& index)
+{
+    index = IndexFor(edit, handle);
+    if (index && PlaceByIndex(edit, *index, key, place))
+        return DF_OK;
+    index = nullptr;
+    return edit.Find(key, stopAtLarger, place);
+}
+
+// After a change written as planned from the index, and not compacted: the
+// index brought up to date with it, so that the next operation finds its
+// place without a walk. Any other outcome lets the index go.
+void KeepIndex(int handle, std::shared_ptr<const LiveChainIndex>& planned, bool written, std::uint32_t key,
+               const IndexedRecord* now)
+{
+    if (!planned || !written) {
+        planned = nullptr;
+        ForgetIndex(handle);
+        return;
+    }
+    std::shared_ptr<LiveChainIndex> index = TakeIndex(handle, std::move(planned));
+    if (!index)
+        return;
+    index->Erase(key);
+    if (now)
+        index->Insert(*now);
+    RestampIndex(handle, std::move(index));
+}
+
+// The live bytes and the largest live block once the place's record is
+// replaced by one of the length (0: removed): from the index when the place
+// was found by it, else the walk to the place counted the blocks before it
+// and the rest of the chain is walked here. 0 or 4.
+int LiveAfter(DfEdit& edit, const DfEdit::Place& place, const LiveChainIndex* index, std::uint16_t length,
+              std::uint64_t& live, std::uint64_t& largest)
+{
+    if (index) {
+        live = index->liveBytes;
+        largest = 0;
+        // The largest block but the replaced record's, when that is the
+        // only one of its length.
+        for (auto it = index->lengths.rbegin(); it != index->lengths.rend(); ++it) {
+            if (place.found && it->first == place.header.length && it->second == 1)
+                continue;
+            largest = BlockSize(it->first);
+            break;
+        }
+        if (place.found)
+            live -= BlockSize(place.header.length);
+        if (length) {
+            live += BlockSize(length);
+            largest = std::max(largest, BlockSize(length));
+        }
+        return DF_OK;
+    }
     live = place.bytesBefore;
     largest = place.largestBefore;
     int rc = edit.WalkFrom(place.found ? place.header.next : place.next, [&](std::uint32_t, const DfRecordHeader& h) {
@@ -477,10 +578,12 @@ int LiveAfter(DfEdit& edit, const DfEdit::Place& place, std::uint16_t length, st
 // The compaction's answer does not change the operation's: it is done.
 // Only an operation that frees bytes of the live chain can pass the bound:
 // a new record adds at least what the file grows by.
-int CommitBounded(DfEdit& edit, int handle, bool check, const DfEdit::Place& place, std::uint16_t length)
+int CommitBounded(DfEdit& edit, int handle, bool check, const DfEdit::Place& place, const LiveChainIndex* index,
+                  std::uint16_t length, bool& compacted)
 {
+    compacted = false;
     std::uint64_t live = 0, largest = 0;
-    if (check && LiveAfter(edit, place, length, live, largest) != DF_OK)
+    if (check && LiveAfter(edit, place, index, length, live, largest) != DF_OK)
         check = false;  // a damaged chain is not compacted
     const bool compacts = check && !WithinBound(static_cast<std::uint64_t>(edit.SizeAfter()), live, largest);
     // The compaction that follows moves blocks all over the file: the write
@@ -491,18 +594,23 @@ int CommitBounded(DfEdit& edit, int handle, bool check, const DfEdit::Place& pla
         return DF_WRITE_ERROR;
     if (int rc = edit.Commit())
         return rc;
-    if (compacts)
+    if (compacts) {
+        compacted = true;
         DfShrink(handle);
+    }
     return DF_OK;
 }
 
-int RemoveFound(DfEdit& edit, int handle, const DfEdit::Place& place)
+int RemoveFound(DfEdit& edit, int handle, const DfEdit::Place& place, std::shared_ptr<const LiveChainIndex>& index)
 {
-    if (int rc = edit.SurveyFree())
-        return rc;
-    if (int rc = edit.Unlink(place))
-        return rc;
-    return CommitBounded(edit, handle, true, place, 0);
+    int rc = edit.SurveyFree();
+    if (rc == DF_OK)
+        rc = edit.Unlink(place);
+    bool compacted = false;
+    if (rc == DF_OK)
+        rc = CommitBounded(edit, handle, true, place, index.get(), 0, compacted);
+    KeepIndex(handle, index, rc == DF_OK && !compacted, place.header.key, nullptr);
+    return rc;
 }
 
 }  // namespace
@@ -510,6 +618,8 @@ int RemoveFound(DfEdit& edit, int handle, const DfEdit::Place& place)
 }  // namespace df_detail
 
 using df_detail::DfEdit;
+using df_detail::IndexedRecord;
+using df_detail::LiveChainIndex;
 
 int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t length)
 {
@@ -522,7 +632,8 @@ int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t
     outcome = DfWriteOutcome{};
     DfEdit edit(handle);
     DfEdit::Place place;
-    if (int rc = edit.Find(key, true, place))
+    std::shared_ptr<const LiveChainIndex> index;
+    if (int rc = df_detail::FindEditPlace(edit, handle, key, true, place, index))
         return rc;
     outcome.existed = place.found;
     outcome.oldLength = place.found ? place.header.length : 0;
@@ -532,39 +643,45 @@ int DfWriteRecord(int handle, std::uint32_t key, const void* data, std::uint16_t
         return DF_OK;
     outcome.changed = true;
     if (length == 0)
-        return df_detail::RemoveFound(edit, handle, place);
+        return df_detail::RemoveFound(edit, handle, place, index);
     // The new record never goes into the block of the record it replaces:
     // that block stays live until one link write puts the new one in its
     // place, so a write stopped half way cannot leave a record that is
     // neither old nor new. Freed afterwards, it joins the free chain, and
     // the key's next rewrite goes back into it.
-    if (int rc = edit.SurveyFree())
-        return rc;
     std::uint32_t at = 0;
-    if (int rc = edit.TakeBestFit(length, at))
-        return rc;
+    const std::uint16_t check = DfChecksum(data, length);
+    bool compacted = false;
+    int rc = edit.SurveyFree();
+    if (rc == DF_OK)
+        rc = edit.TakeBestFit(length, at);
     const bool appended = at == 0;
-    DfRecordHeader header{key, place.next, place.previous, length, DfChecksum(data, length)};
-    if (int rc = edit.PlaceBlock(at, header, data))
-        return rc;
-    if (int rc = edit.Splice(at, place.previous, place.next, DF_LIVE_CHAIN))
-        return rc;
-    if (place.found) {
-        if (int rc = edit.FreeBlock(place.at))
-            return rc;
+    if (rc == DF_OK) {
+        DfRecordHeader header{key, place.next, place.previous, length, check};
+        rc = edit.PlaceBlock(at, header, data);
     }
-    const bool check = place.found && (appended || length < place.header.length);
-    return df_detail::CommitBounded(edit, handle, check, place, length);
+    if (rc == DF_OK)
+        rc = edit.Splice(at, place.previous, place.next, DF_LIVE_CHAIN);
+    if (rc == DF_OK && place.found)
+        rc = edit.FreeBlock(place.at);
+    if (rc == DF_OK) {
+        const bool bounded = place.found && (appended || length < place.header.length);
+        rc = df_detail::CommitBounded(edit, handle, bounded, place, index.get(), length, compacted);
+    }
+    const IndexedRecord now{key, at, length, check};
+    df_detail::KeepIndex(handle, index, rc == DF_OK && !compacted, key, &now);
+    return rc;
 }
 
 int DfDeleteRecord(int handle, std::uint32_t key)
 {
     DfEdit edit(handle);
     DfEdit::Place place;
-    const int rc = edit.FindRecord(key, place);
-    if (rc == DF_NOT_FOUND)
+    std::shared_ptr<const LiveChainIndex> index;
+    const int rc = df_detail::FindEditPlace(edit, handle, key, false, place, index);
+    if (rc == DF_OK && !place.found)
         return DF_OK;
-    return rc ? rc : df_detail::RemoveFound(edit, handle, place);
+    return rc ? rc : df_detail::RemoveFound(edit, handle, place, index);
 }
 
 std::uint32_t DfTakeFreeBlock(int handle, std::uint16_t length)

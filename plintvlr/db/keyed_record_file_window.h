@@ -68,6 +68,18 @@ public:
         return DF_OK;
     }
 
+    // Reads a small window around each place the operation asks for, and
+    // the whole file only once it has asked for many (a long free chain):
+    // for an operation that finds its place through the live chain's index
+    // (set before Begin).
+    void ReadOnlyWhatIsAsked() { targeted_ = true; }
+    // Whether the index was taken of the file as Begin found it: this
+    // process has changed the file since in no way, and its state is the same.
+    bool Describes(const LiveChainIndex& index) const
+    {
+        return size_ >= 0 && index.changes == changes_ && FileStateUnchanged(index.state, state_);
+    }
+
     std::uint32_t FirstRecord() const { return first_; }
     std::uint32_t FirstFree() const { return free_; }
     std::int64_t Size() const { return size_; }
@@ -171,14 +183,18 @@ public:
     // of the file's state as the operation began is cached already. A chain
     // that does not end within the file, or whose keys do not rise, is cached
     // as one to walk.
-    void CacheChainIndex()
+    // chainsSound: the caller found both chains sound in this window; an
+    // index cached without knowing so is then replaced.
+    void CacheChainIndex(bool chainsSound = false)
     {
         if (!ReadsWhole() || size_ < static_cast<std::int64_t>(kFileHeaderSize))
             return;
-        if (const auto cached = CachedIndex(handle_);
-            cached && cached->changes == changes_ && FileStateUnchanged(cached->state, state_))
+        if (const auto cached = CachedIndex(handle_); cached && cached->changes == changes_ &&
+                                                      FileStateUnchanged(cached->state, state_) &&
+                                                      (cached->chainsSound || !chainsSound))
             return;
         auto index = std::make_shared<LiveChainIndex>();
+        index->chainsSound = chainsSound;
         index->changes = changes_;
         index->state = state_;
         const int rc = WalkFrom(firstOnDisk_, [&](std::uint32_t at, const DfRecordHeader& h) {
@@ -187,11 +203,15 @@ public:
                 return false;
             }
             index->records.push_back(IndexedRecord{h.key, at, h.length, h.check});
+            index->liveBytes += BlockSize(h.length);
+            ++index->lengths[h.length];
             return true;
         });
         if (rc != DF_OK || !index->whole) {
             index->whole = false;
             index->records.clear();
+            index->liveBytes = 0;
+            index->lengths.clear();
         }
         CacheIndex(handle_, std::move(index));
     }
@@ -207,6 +227,8 @@ protected:
 
 private:
     static constexpr std::size_t kReadWindow = 65536;
+    static constexpr std::size_t kTargetedWindow = 4096;
+    static constexpr int kTargetedReads = 16;
     static constexpr std::uint64_t kWholeFileRead = 8u << 20;
     // The largest window a thread keeps for its next operation: a table of
     // the largest ordinary size, read whole.
@@ -214,13 +236,21 @@ private:
 
     // A file of ordinary size is read whole; in a larger one, the window
     // starts at the offset.
-    bool ReadsWhole() const { return size_ >= 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead; }
+    bool ReadsWhole() const
+    {
+        return !targeted_ && size_ >= 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead;
+    }
     void LoadWindowAround(std::uint32_t offset)
     {
-        if (ReadsWhole())
+        // An operation that reads only what it asks for reads a block's
+        // worth at a time, until it has asked for so many places (a long
+        // free chain) that one read of the whole file costs less.
+        const bool wholeAfterAll = targeted_ && ++targetedReads_ > kTargetedReads &&
+                                   size_ >= 0 && static_cast<std::uint64_t>(size_) <= kWholeFileRead;
+        if (ReadsWhole() || wholeAfterAll)
             LoadWindow(0, static_cast<std::size_t>(size_));
         else
-            LoadWindow(offset, kReadWindow);
+            LoadWindow(offset, targeted_ ? kTargetedWindow : kReadWindow);
     }
     bool InWindow(std::uint64_t offset, std::uint64_t length) const
     {
@@ -242,6 +272,8 @@ private:
         windowLength_ = got > 0 ? static_cast<std::uint32_t>(got) : 0;
     }
 
+    bool targeted_ = false;
+    int targetedReads_ = 0;
     std::unique_ptr<std::uint8_t[]> window_;
     std::size_t windowRoom_ = 0;
     std::uint32_t windowAt_ = 0;

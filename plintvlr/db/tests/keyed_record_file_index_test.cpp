@@ -6,6 +6,8 @@
 #include "plintvlr/db/keyed_record_file_index.h"
 
 #include <chrono>
+#include <map>
+#include <random>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -254,8 +256,8 @@ TEST_F(KeyedRecordFileIndexTest, AHandleNumberTakenByAnotherTableNeverReadsTheFi
 // A change this process makes to the table's file, through any handle or
 // thread, lets its index go, as a change within the clock's tick may leave
 // the file's times as they were; changes of other files (the journal's,
-// another table's) leave it standing. The next read after a change indexes
-// the table again, also one it has just written.
+// another table's) leave it standing. A write through the handle brings
+// the handle's index up to date with it instead.
 TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedItsFile)
 {
     const std::string other = dir_ + "/other.txt";
@@ -296,9 +298,101 @@ TEST_F(KeyedRecordFileIndexTest, AnIndexLastsOnlyWhileNothingCouldHaveChangedIts
     }
 
     ASSERT_EQ(Write(30, Filled('y', 30)), DF_OK);
-    EXPECT_FALSE(Indexed(handle_));
-    EXPECT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('y', 30));
     EXPECT_TRUE(Indexed(handle_));
+    EXPECT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('y', 30));
+    EXPECT_EQ(Answers(false), Answers(true));
+}
+
+// The index as a walk of the chain from the file header finds it, through
+// another handle: each record's key, block, length and check, the live
+// bytes and the largest block.
+std::string IndexText(const df_detail::LiveChainIndex& index)
+{
+    std::string out;
+    for (const df_detail::IndexedRecord& r : index.records)
+        out += std::to_string(r.key) + "@" + std::to_string(r.at) + "+" + std::to_string(r.length) + "#" +
+               std::to_string(r.check) + " ";
+    return out + "live " + std::to_string(index.liveBytes) + " largest " + std::to_string(index.LargestBlock());
+}
+
+std::string WalkedIndexText(const std::string& name)
+{
+    const int other = DfOpen(name);
+    EXPECT_GE(other, 0);
+    EXPECT_EQ(DfExamineLiveRecords(other).badChecks, 0u);
+    const auto index = CurrentIndex(other);
+    const std::string text = index && index->whole ? IndexText(*index) : "no index";
+    DfClose(other);
+    return text;
+}
+
+// Puts, rewrites and deletes through one handle, in random order and of
+// random lengths (with the compactions they bring), some of them with a
+// write failing at one of their steps: after each, the handle's index is
+// the one a walk of the file finds, or none; and the table holds what was
+// stored. Most writes keep the index, so that the next finds its place
+// without walking the chain.
+TEST_F(KeyedRecordFileIndexTest, WritesThroughTheHandleKeepItsIndexAsAWalkFindsIt)
+{
+    ASSERT_EQ(DfCreate(name_), DF_OK);
+    handle_ = DfOpen(name_);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::uint32_t> key(1, 120);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::map<std::uint32_t, std::string> stored;
+    int kept = 0;
+    const int operations = 1500;
+    for (int i = 0; i < operations; ++i) {
+        const std::uint32_t k = key(random);
+        const int p = percent(random);
+        const bool failing = p % 10 == 0;
+        if (failing)
+            FileFaults::FailWrite(1 + p % 4);
+        std::string data;
+        int rc = 0;
+        if (p < 20) {
+            rc = DfDeleteRecord(handle_, k);
+        } else {
+            const int most = p < 85 ? 60 : 2000;
+            data = Filled(static_cast<char>('a' + i % 26), std::uniform_int_distribution<int>(0, most)(random));
+            rc = Write(k, data);
+        }
+        FileFaults::Reset();
+        if (!failing) {
+            ASSERT_EQ(rc, DF_OK) << "operation " << i;
+        }
+        if (const auto index = CurrentIndex(handle_)) {
+            ++kept;
+            ASSERT_EQ(IndexText(*index), WalkedIndexText(name_)) << "operation " << i;
+        }
+        ASSERT_EQ(DfCheckChains(handle_), DF_OK) << "operation " << i;
+        // A failed write leaves the record as it was; one that failed after
+        // its change was live leaves it changed: as another handle reads it.
+        if (failing) {
+            const int other = DfOpen(name_);
+            char buffer[2048];
+            std::uint16_t length = sizeof buffer;
+            const int read = DfReadRecord(other, k, buffer, length);
+            DfClose(other);
+            ASSERT_TRUE(read == DF_OK || read == DF_NOT_FOUND) << "operation " << i;
+            data = read == DF_OK ? std::string(buffer, length) : std::string();
+        }
+        if (data.empty())
+            stored.erase(k);
+        else
+            stored[k] = data;
+        // Read through the handle, by its index when it kept one.
+        char buffer[2048];
+        std::uint16_t length = sizeof buffer;
+        const int read = DfReadRecord(handle_, k, buffer, length);
+        ASSERT_EQ(std::to_string(read) + ":" + (read == DF_OK ? std::string(buffer, length) : ""),
+                  stored.count(k) ? "0:" + stored[k] : "5:")
+            << "operation " << i;
+    }
+    EXPECT_GT(kept, operations / 2);
+    const auto records = ReadRecords(handle_);
+    ASSERT_TRUE(records);
+    EXPECT_EQ(*records, stored);
 }
 
 }  // namespace
