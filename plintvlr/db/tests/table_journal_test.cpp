@@ -770,6 +770,9 @@ TEST_F(TableJournalTest, AJournalNeverWritesThroughATableThatIsALink)
         for (const HeardAnswer& answer : shown)
             said += answer.text + "\n";
         EXPECT_TRUE(Says(said, table + " is a symbolic link")) << said;
+        // Nothing was put back or cut, and no table is said to have been.
+        EXPECT_FALSE(Says(said, "put back where they were")) << said;
+        EXPECT_FALSE(Says(said, "cut back to its old size")) << said;
         std::filesystem::remove(table);
     }
     // The table itself, as the command left it: put back whole.
