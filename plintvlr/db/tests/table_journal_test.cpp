@@ -1111,6 +1111,9 @@ TEST_F(TableJournalTest, AJournalAppliesOnlyInTheOpeningItWasWrittenIn)
         const std::string kept = ProjectPath("THREE") + "/dtb-undo-foreign.jnl";
         EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
         EXPECT_TRUE(Says(shown[0].text, "These table files may hold part of that change: dtb-01.db3")) << shown[0].text;
+        // Read whole, it names every table it covers: no damaged part
+        // is said to name more.
+        EXPECT_FALSE(Says(shown[0].text, "damaged part")) << shown[0].text;
         EXPECT_TRUE(readOnly);
         ::unlink(kept.c_str());
     }
