@@ -576,6 +576,8 @@ std::vector<KeptAsideJournal> UnsettledJournals(const std::string& folder)
                 journal.tables.push_back(f.name);
             for (const std::string& table : p.named)
                 journal.tables.push_back(table);
+            journal.mayNameMore = p.damagedAt != 0 || p.found == Parsed::Found::Damaged ||
+                                  p.found == Parsed::Found::CutShort || p.found == Parsed::Found::DamagedHead;
         }
         kept.push_back(std::move(journal));
     }

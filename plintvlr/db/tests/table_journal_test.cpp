@@ -659,6 +659,15 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
             std::string keptBytes;
             ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
             EXPECT_EQ(keptBytes, c.bytes);
+            // The next opening asks about the tables: those its readable
+            // part names, and never as if they were all.
+            bool again = false;
+            const auto asked = Opening("CUT", nullptr, &again, {false});
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(asked[0].question);
+            EXPECT_TRUE(Says(asked[0].text, "any other that the damaged part of its journal names") ||
+                        Says(asked[0].text, "any of the project's table files"))
+                << asked[0].text;
             ::unlink(kept.c_str());
         }
         if (c.namesTheTables) {
