@@ -102,7 +102,12 @@ std::string RecoveryText(const TableJournalRecovery& recovery, const std::string
         for (const std::string& name : recovery.mayHoldHalf)
             if (names.find(name) == std::string::npos)
                 names += (names.empty() ? "" : ", ") + name;
-        lines.push_back(names.empty() ? std::string(Str(kStrJournalMayHoldHalfAny)) : Format(kStrJournalMayHoldHalf, names));
+        // A journal of this build read whole names every table it covers;
+        // only one damaged or cut short may name more in its lost part.
+        const bool readWhole = recovery.damagedAt == 0 && recovery.found != Found::Older &&
+                               recovery.found != Found::DamagedHead && recovery.found != Found::Unknown;
+        lines.push_back(names.empty() ? std::string(Str(kStrJournalMayHoldHalfAny))
+                                      : Format(readWhole ? kStrJournalMayHoldHalfWhole : kStrJournalMayHoldHalf, names));
         if (kept && recovery.found != Found::Damaged)
             lines.push_back(Str(kStrJournalKeptReadOnly));
     }

@@ -324,14 +324,20 @@ bool adatabase::SettleKeptAside(const std::string& folder, const std::string& pr
         return true;
     std::string journals;
     std::string tables;
+    bool mayNameMore = false;
     for (const KeptAsideJournal& journal : kept) {
         journals += (journals.empty() ? "" : ", ") + journal.path;
         for (const std::string& table : journal.tables)
             if (tables.find(table) == std::string::npos)
                 tables += (tables.empty() ? "" : ", ") + table;
+        mayNameMore = mayNameMore || journal.mayNameMore;
     }
     if (notSettled_ != folder) {
-        const std::string which = tables.empty() ? std::string(Str(kStrSettleAnyTable)) : tables;
+        // The engineer decides on what the question names: a damaged journal
+        // may cover tables its lost part named, and the question says so.
+        const std::string which = tables.empty() ? std::string(Str(kStrSettleAnyTable))
+                                  : mayNameMore  ? Format(kStrSettleMoreTables, tables)
+                                                 : tables;
         if (AskEngineer({Format(kStrSettleQuestion, project, journals, which) + "\n\n" + Str(kStrSettleAnswers),
                          Str(kStrJournalCaption), MB_ICONQUESTION | MB_DEFBUTTON2})) {
             std::string reason;

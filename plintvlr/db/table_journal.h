@@ -217,6 +217,8 @@ struct TableJournalRecovery {
 struct KeptAsideJournal {
     std::string path;
     std::vector<std::string> tables;  // the tables its readable part names
+    // Damaged or cut short: a part it lost may name other tables.
+    bool mayNameMore = false;
 };
 std::vector<KeptAsideJournal> UnsettledJournals(const std::string& folder);
 // The engineer keeps the tables as they are: each journal kept aside is

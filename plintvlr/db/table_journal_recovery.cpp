@@ -268,6 +268,12 @@ Parsed Parse(std::span<const std::uint8_t> file)
 bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& result)
 {
     std::vector<int> handles;
+    // What was done to each file, said as done: a file the putting back
+    // never reached, or only read, is not said, also when it stops short.
+    auto keepDone = [&result] {
+        std::erase_if(result.files,
+                      [](const TableJournalRecovery::File& f) { return f.ranges == 0 && f.cutTo < 0 && !f.removed; });
+    };
     auto closeAll = [&handles] {
         for (int h : handles)
             FileClose(h);
@@ -275,6 +281,7 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
     auto fail = [&](const std::string& path) {
         result.reason = FileErrorText(path, errno ? errno : EIO);
         closeAll();
+        keepDone();
         return false;
     };
     result.files.clear();
@@ -303,6 +310,7 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
             std::snprintf(text.data(), text.size(), Str(kStrJournalTableIsLink), path.c_str());
             result.reason = text.data();
             closeAll();
+            keepDone();
             return false;
         }
         if (handle < 0 && errno != ENOENT)
@@ -358,8 +366,7 @@ bool PutBack(const Parsed& p, const std::string& folder, TableJournalRecovery& r
     closeAll();
     // Files the command only appended to and never changed otherwise are
     // not said unless they were cut.
-    std::erase_if(result.files,
-                  [](const TableJournalRecovery::File& f) { return f.ranges == 0 && f.cutTo < 0 && !f.removed; });
+    keepDone();
     return true;
 }
 
@@ -569,6 +576,8 @@ std::vector<KeptAsideJournal> UnsettledJournals(const std::string& folder)
                 journal.tables.push_back(f.name);
             for (const std::string& table : p.named)
                 journal.tables.push_back(table);
+            journal.mayNameMore = p.damagedAt != 0 || p.found == Parsed::Found::Damaged ||
+                                  p.found == Parsed::Found::CutShort || p.found == Parsed::Found::DamagedHead;
         }
         kept.push_back(std::move(journal));
     }

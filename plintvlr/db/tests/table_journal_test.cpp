@@ -659,6 +659,15 @@ TEST_F(TableJournalTest, ADamagedJournalIsNeverPutBackInPart)
             std::string keptBytes;
             ASSERT_TRUE(ReadWholeFile(kept, keptBytes));
             EXPECT_EQ(keptBytes, c.bytes);
+            // The next opening asks about the tables: those its readable
+            // part names, and never as if they were all.
+            bool again = false;
+            const auto asked = Opening("CUT", nullptr, &again, {false});
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(asked[0].question);
+            EXPECT_TRUE(Says(asked[0].text, "any other that the damaged part of its journal names") ||
+                        Says(asked[0].text, "any of the project's table files"))
+                << asked[0].text;
             ::unlink(kept.c_str());
         }
         if (c.namesTheTables) {
@@ -770,6 +779,9 @@ TEST_F(TableJournalTest, AJournalNeverWritesThroughATableThatIsALink)
         for (const HeardAnswer& answer : shown)
             said += answer.text + "\n";
         EXPECT_TRUE(Says(said, table + " is a symbolic link")) << said;
+        // Nothing was put back or cut, and no table is said to have been.
+        EXPECT_FALSE(Says(said, "put back where they were")) << said;
+        EXPECT_FALSE(Says(said, "cut back to its old size")) << said;
         std::filesystem::remove(table);
     }
     // The table itself, as the command left it: put back whole.
@@ -1108,6 +1120,9 @@ TEST_F(TableJournalTest, AJournalAppliesOnlyInTheOpeningItWasWrittenIn)
         const std::string kept = ProjectPath("THREE") + "/dtb-undo-foreign.jnl";
         EXPECT_TRUE(Says(shown[0].text, "it was kept as " + kept)) << shown[0].text;
         EXPECT_TRUE(Says(shown[0].text, "These table files may hold part of that change: dtb-01.db3")) << shown[0].text;
+        // Read whole, it names every table it covers: no damaged part
+        // is said to name more.
+        EXPECT_FALSE(Says(shown[0].text, "damaged part")) << shown[0].text;
         EXPECT_TRUE(readOnly);
         ::unlink(kept.c_str());
     }
