@@ -6,6 +6,7 @@
 #include "plintvlr/elements/tests/text_test_util.h"
 
 #include "platform/base/prompt.h"
+#include "plintvlr/base/str.h"
 #include "plintvlr/db/atag.h"
 #include "plintvlr/db/dtag.h"
 #include "plintvlr/db/dtag_registry.h"
@@ -95,6 +96,45 @@ TEST_F(TextBehaviour, TagDisplayPreviews)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Preview(c.ref), c.preview) << c.ref;
+}
+
+TEST_F(TextBehaviour, WidthZeroPreviewsAtTheTypesDefaultWidth)
+{
+    AddAnalog(2, "LEVEL", 2, "litres");
+    AddDigital(1, "VALVE_ONE1");
+    // Every display type of both kinds, on a monochrome and a colour
+    // panel: width 0 shows what the type's default width shows, and a
+    // status or name that the tag has is never cut to nothing.
+    for (const int panel : {kMonoPanel, kColorPanel}) {
+        panel_.reset();
+        panel_ = std::make_unique<PanelScope>(panel);
+        for (const char* tag : {"A0002", "D0001"}) {
+            const char kind = tag[0];
+            const std::string types = Str(DisplayTypeListId(kind));
+            for (int p = 1; !GetListItem(types, p).empty(); ++p) {
+                const std::string zero = std::string(tag) + "." + GetListItem(types, p);
+                char wide[32];
+                std::snprintf(wide, sizeof wide, "%s,%02d", zero.c_str(), DefaultDisplayWidth(kind, p));
+                SCOPED_TRACE(zero + " on panel " + std::to_string(panel));
+                PointElem atZero(TRect(), "", true);
+                atZero.SetTagRef(zero);
+                PointElem atDefault(TRect(), "", true);
+                atDefault.SetTagRef(wide);
+                EXPECT_EQ(atZero.GetText(), atDefault.GetText());
+                EXPECT_EQ(atZero.GetRect(), atDefault.GetRect());
+            }
+        }
+        const struct {
+            const char* ref;
+            const char* preview;
+        } shown[] = {{"D0001.ST", "STATE0"},       {"D0001.ST,00,00", "STATE0"},
+                     {"D0001.TG", "VALVE_ONE1"}, {"A0002.UN", "litre"},        {"A0002.TG", "LEVEL"}};
+        for (const auto& s : shown) {
+            PointElem element(TRect(), "", true);
+            element.SetTagRef(s.ref);
+            EXPECT_EQ(element.GetText(), s.preview) << s.ref << " on panel " << panel;
+        }
+    }
 }
 
 TEST_F(TextBehaviour, RegisterTextIs32WideOnTheLargePanels)
