@@ -9,6 +9,7 @@
 #include "platform/ui/window_api.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -41,6 +42,7 @@ void SendCancel(TWindow& sheet)
 
 const TResponseTable TFitPropSheet::Responses{&TPropertySheet::Responses, {
     OnMessage<&TFitPropSheet::EvTabFocus>(WM_TABFOCUS),
+    OnMessage<&TFitPropSheet::EvNextDlgCtl>(WM_NEXTDLGCTL),
 }};
 
 TFitPropSheet::TFitPropSheet(TWindow* parent, const char* title, int startPage, int positionId, bool wizard,
@@ -252,25 +254,53 @@ bool TFitPropSheet::TabOffThePage(TWindow& control, bool back)
     return true;
 }
 
+TWindow* TFitPropSheet::PageControlWithFocus() const
+{
+    TPropertyPage* page = GetCurrentPage();
+    TWindow* focus = GetWindowPtr(GetFocus());
+    if (!page || !page->IsWindow() || !focus || !focus->IsChildOf(page))
+        return nullptr;
+    // The page's control, as the page's Tab order holds it.
+    TWindow* control = focus;
+    while (control && control->GetParentO() != page)
+        control = control->GetParentO();
+    return control && !dynamic_cast<TDialog*>(control) ? control : nullptr;
+}
+
 bool TFitPropSheet::PreProcessMsg(MSG& msg)
 {
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
         GetKeyState(VK_MENU) >= 0) {
-        TPropertyPage* page = GetCurrentPage();
-        TWindow* focus = GetWindowPtr(GetFocus());
-        if (page && page->IsWindow() && focus && focus->IsChildOf(page)) {
+        if (TWindow* control = PageControlWithFocus()) {
+            TWindow* focus = GetWindowPtr(GetFocus());
             const auto code = static_cast<UINT>(
                 focus->SendMessage(WM_GETDLGCODE, msg.wParam, reinterpret_cast<LPARAM>(&msg)));
-            // The page's control, as the page's Tab order holds it.
-            TWindow* control = focus;
-            while (control && control->GetParentO() != page)
-                control = control->GetParentO();
-            if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && control && !dynamic_cast<TDialog*>(control) &&
-                TabOffThePage(*control, GetKeyState(VK_SHIFT) < 0))
+            if (!(code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && TabOffThePage(*control, GetKeyState(VK_SHIFT) < 0))
                 return true;
         }
     }
     return TPropertySheet::PreProcessMsg(msg);
+}
+
+LRESULT TFitPropSheet::EvNextDlgCtl(WPARAM wParam, LPARAM lParam)
+{
+    // A control that takes Tab itself (a grid, whose cells Tab walks) asks
+    // for the next control when Tab leaves it: the sheet's own round
+    // answers, so that Tab past the page's last control goes on to the
+    // buttons as from any other control of the page. A named control
+    // (lParam set) is the dialog's plain move.
+    if (LOWORD(static_cast<std::uintptr_t>(lParam)) == 0) {
+        const bool back = wParam != 0;
+        if (TWindow* control = PageControlWithFocus()) {
+            if (TabOffThePage(*control, back))
+                return 0;
+        } else if (TWindow* focus = GetWindowPtr(GetFocus());
+                   focus && focus->GetParentO() == this && !dynamic_cast<TDialog*>(focus)) {
+            EvTabFocus(static_cast<WPARAM>(focus->GetId()), back ? 1 : 0);
+            return 0;
+        }
+    }
+    return DefaultProcessing();
 }
 
 // ---------------------------------------------------------------- the wrappers

@@ -53,6 +53,7 @@ protected:
     void PagesApplied() override;
 
     LRESULT EvTabFocus(WPARAM controlId, LPARAM back);
+    LRESULT EvNextDlgCtl(WPARAM wParam, LPARAM lParam);
 
 private:
     void Fit();
@@ -67,6 +68,9 @@ private:
     // Tab on a control of the page: true when it leaves the page (to the
     // buttons, or back to the tab control) and the focus went there.
     bool TabOffThePage(TWindow& control, bool back);
+    // The control of the shown page that holds the focus (a page's own
+    // control, not one inside it), or null.
+    TWindow* PageControlWithFocus() const;
 
     int startPage_;
     int positionId_;

@@ -791,16 +791,8 @@ TEST_F(EveryWindowAtTheKeyboard, NoSharedLetterNoMenuOfTheFrameAndOkWithinReach)
     for (const char* inner : {"bitmap picker", "Macro", "Recipe Load/Transfer"})
         EXPECT_TRUE(nested.count(inner)) << inner << " was not reached";
     EXPECT_GE(opened.size(), 36u);
-    // Left for now: on the tag editor's Input page, Tab from the address grid
-    // leaves the grid but does not go on to the sheet's buttons (Shift+Tab
-    // and the letters reach them).
-    const auto left = [](const std::string& fault) {
-        return fault.find("\"Tag Editor\" page \"Input\": no Tab reaches") != std::string::npos;
-    };
-    for (const std::string& fault : faults) {
-        if (!left(fault))
-            ADD_FAILURE() << fault;
-    }
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
 }
 
 }  // namespace

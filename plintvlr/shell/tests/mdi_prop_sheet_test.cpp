@@ -6,6 +6,8 @@
 #include "plintvlr/shell/editor_bases.h"
 #include "plintvlr/shell/mdi_hosts.h"
 #include "plintvlr/base/app.h"
+#include "plintvlr/shell/controls/grid.h"
+#include "plintvlr/shell/controls/grid_cells.h"
 #include "platform/ui/controls/edit.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/validators.h"
@@ -155,6 +157,80 @@ TEST_F(MDIPropSheetTest, TabEnterAndEscapeOnTheSheetsOwnControls)
     driver.ProcessEvents();
     EXPECT_FALSE(other.IsWindow());
     EXPECT_EQ(other.endedWith, IDOK);
+}
+
+// A page whose last control is a grid of one row, as the tag editor's
+// address pages are: the grid takes Tab itself, from column to column, and
+// asks the sheet for the next control when Tab leaves it.
+enum { IDD_GRID_PAGE = 7310, IDC_PAGE_GRID = 110, kGridRow = 200 };
+
+class TOneRowGrid : public TrmtGrid {
+public:
+    TOneRowGrid(TWindow* parent, int columns) : TrmtGrid(parent, IDC_PAGE_GRID, columns, 0x893F) {}
+    TCellValue GetCellText(int column, int rowId) override { return rowId ? "" : (column ? "B" : "A"); }
+    void SetCellText(int, int, TCellValue) override {}
+};
+
+class TGridPageSheet : public TMDIPropSheet {
+public:
+    TGridPageSheet(TMDIClient* client, int columns)
+        : TMDIPropSheet(client, "Tag Editor", TResId(), 0, 0, false, PSH_HASHELP | PSH_NOAPPLYNOW)
+    {
+        const DWORD style = WS_CHILD | DS_CONTROL;
+        RegisterDialogTemplate(IDD_GRID_PAGE, {"Input", 0, 0, 160, 70, style, "MS Sans Serif", 8, {
+            LText("&Name", -1, 7, 9, 30, 8),
+            EditText(IDC_STANDIN_NAME, 40, 7, 60, 12, WS_TABSTOP | WS_BORDER),
+            Control("", IDC_PAGE_GRID, "TrmtGrid32", WS_TABSTOP, 7, 25, 140, 30),
+        }});
+        auto* page = new TPropertyPage(this, IDD_GRID_PAGE);
+        grid = new TOneRowGrid(page, columns);
+        grid->AddRow(new TGEdit(page, kGridRow, "", 0, 0, 50, 12, 20), "Address", DT_LEFT);
+        new TStandInPage(this, IDD_STANDIN_PAGE2);
+    }
+    TOneRowGrid* grid;
+};
+
+// Tab walks the grid's columns and then goes on to the sheet's buttons, as
+// from any other last control of a page; Shift+Tab leaves the grid's first
+// column for the control before it, and comes back into the grid from OK.
+TEST_F(MDIPropSheetTest, TabLeavesAGridOnAPageForTheSheetsButtons)
+{
+    Start();
+    for (const int columns : {1, 2}) {
+        SCOPED_TRACE(columns);
+        auto* sheet = new TGridPageSheet(&Client(), columns);
+        ASSERT_TRUE(sheet->Create());
+        driver.ProcessEvents();
+        TWindow& page = *sheet->GetCurrentPage();
+        const auto inGrid = [&] {
+            TWindow* focus = GetWindowPtr(Focused());
+            return focus && (focus == sheet->grid || focus->IsChildOf(sheet->grid));
+        };
+        driver.Focus(page, IDC_STANDIN_NAME);
+        driver.PressKey(VK_TAB);
+        EXPECT_TRUE(inGrid()) << "Tab from the name";
+        for (int c = 1; c < columns; ++c) {
+            driver.PressKey(VK_TAB);
+            EXPECT_TRUE(inGrid()) << "Tab to column " << c;
+        }
+        const std::vector<HWND> after{sheet->GetDlgItem(IDOK), sheet->GetDlgItem(IDCANCEL),
+                                      sheet->GetDlgItem(IDHELP), sheet->GetTabControl()->GetHandle(),
+                                      page.GetDlgItem(IDC_STANDIN_NAME)};
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            driver.PressKey(VK_TAB);
+            EXPECT_EQ(Focused(), after[i]) << "Tab " << i + 1 << " past the grid";
+        }
+
+        driver.Focus(*sheet, IDOK);
+        driver.PressKey(VK_TAB, MK_SHIFT);
+        EXPECT_TRUE(inGrid()) << "Shift+Tab from OK";
+        for (int c = 1; c < columns; ++c)
+            driver.PressKey(VK_TAB, MK_SHIFT);
+        driver.PressKey(VK_TAB, MK_SHIFT);
+        EXPECT_EQ(Focused(), page.GetDlgItem(IDC_STANDIN_NAME)) << "Shift+Tab from the grid's first column";
+        sheet->Destroy(IDCANCEL);
+        driver.ProcessEvents();
+    }
 }
 
 // The sheet opens straight on its start page: the pages before it are not
