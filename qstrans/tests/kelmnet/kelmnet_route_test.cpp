@@ -379,7 +379,10 @@ TEST_F(KelmnetRouteTest, ALostPanelIsSaidAtOnceAndThePanelStartedAgainTakesTheNe
         });
         ASSERT_NE(said, Clock::time_point{}) << "the loss is said";
         EXPECT_EQ(LastMessage().rfind("The transfer was broken off.", 0), 0u) << LastMessage();
-        EXPECT_LT(said - lost, CKelmnetTransfer::kFrameBound + std::chrono::seconds(2))
+        // A close that waited for the lost panel would take its whole bound
+        // on top of the silence's: the loss is said before that could end,
+        // however slow the machine is meanwhile.
+        EXPECT_LT(said - lost, CKelmnetTransfer::kFrameBound + CKelmnetTransfer::kCloseBound)
             << "said once the panel's silence outlasts the bound, not after the close's own wait";
         EXPECT_TRUE(controlsAtTheBox);
         EXPECT_EQ(statusAtTheBox, "");

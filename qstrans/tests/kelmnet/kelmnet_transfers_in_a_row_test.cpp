@@ -71,6 +71,14 @@ protected:
         return pc;
     }
 
+    // A step the test takes in the middle of a transfer (Cancel, a kill, the
+    // node lost) must find the transfer still running. Unhindered, the 40
+    // blocks of a test database go in a tenth of a second, which a loaded
+    // machine can spend before the test's next step: the transfer would then
+    // end done first. Answers 100 ms late keep it running some four seconds
+    // after its stream opened. Taken back with "fault none".
+    void SlowTheNodesAnswers() { node_->Say("fault delay 100"); }
+
     // Waits for a report of the PC; "" when it ended first.
     static std::string PcSays(Program& pc, const std::string& prefix) { return pc.WaitFor(prefix, 40000); }
     // The stream is open once the first block has gone; false with the
@@ -133,6 +141,9 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
         // The file the transfer writes into: the PC's on an upload, the panel's on a download.
         const std::string& target = c.upload ? pcDb_ : panelDb_;
         const std::string before = Contents(target);
+        const bool midway = c.ending != Ending::Done && c.ending != Ending::NodeRestarted;
+        if (midway)
+            SlowTheNodesAnswers();
         auto pc = StartPc(c.upload);
         ASSERT_EQ(PcSays(*pc, "ready"), "ready") << pc->Errors();
         std::string why;
@@ -159,8 +170,10 @@ TEST_F(KelmnetTransfersInARowTest, EveryNextTransferOpensItsConnectionWhateverEn
         }
         pc->Wait();
         // A transfer that did not end done leaves the file it was writing as it was.
-        if (c.ending != Ending::Done && c.ending != Ending::NodeRestarted) {
+        if (midway) {
             EXPECT_TRUE(Contents(target) == before) << target;
+            if (c.ending != Ending::NodeLost)
+                node_->Say("fault none");
         }
     }
     EXPECT_GE(transfers, 60);
