@@ -135,6 +135,13 @@ struct Active {
 // waits for the disk a few times, not once for each record.
 constexpr int kFlushesBeforeWholeFiles = 2;
 std::unique_ptr<Active> g_active;
+// A command on a project that journals nothing (read-only, or without a
+// folder) has no Active of its own, but its refusals are still its own: a
+// refused put says so once, and the command's callers ask IsRefused rather
+// than say it again. The scopes open of such commands, and whether one of
+// their puts was refused.
+int g_unjournalledDepth = 0;
+bool g_unjournalledRefused = false;
 
 // Appends a file entry for the covered file.
 void EncodeFileEntry(std::vector<std::uint8_t>& out, std::uint32_t salt, std::size_t index, const Covered& f)
@@ -452,8 +459,11 @@ TableCommand::TableCommand(JournalledProject& db)
         ++g_active->depth;
         return;
     }
-    if (db.GetProjectFolder().empty() || db.IsReadOnly())
+    if (db.GetProjectFolder().empty() || db.IsReadOnly()) {
+        if (g_unjournalledDepth++ == 0)
+            g_unjournalledRefused = false;
         return;
+    }
     outermost_ = true;
     g_active = std::make_unique<Active>();
     g_active->db = &db;
@@ -471,6 +481,8 @@ TableCommand::~TableCommand()
     if (!outermost_) {
         if (g_active)
             --g_active->depth;
+        else if (g_unjournalledDepth > 0)
+            --g_unjournalledDepth;
         return;
     }
     // Only a command all of whose parts succeeded is finished, by its
@@ -578,12 +590,17 @@ bool CommandRunning()
 
 bool TableCommand::IsRefused() const
 {
-    return g_active && g_active->refused;
+    return g_active ? g_active->refused : g_unjournalledDepth > 0 && g_unjournalledRefused;
 }
 
 std::optional<CommandNotStored> PutBackRefusedCommand()
 {
-    if (!g_active || g_active->takenBack)
+    if (!g_active) {
+        if (g_unjournalledDepth > 0)
+            g_unjournalledRefused = true;
+        return std::nullopt;
+    }
+    if (g_active->takenBack)
         return std::nullopt;
     Active& a = *g_active;
     a.refused = true;

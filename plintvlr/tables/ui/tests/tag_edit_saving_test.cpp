@@ -7,6 +7,7 @@
 #include "platform/base/file_sync.h"
 
 #include "plintvlr/db/frequency_codes.h"
+#include "plintvlr/db/tests/read_only_folder.h"
 #include "plintvlr/shell/save_all.h"
 
 #include <functional>
@@ -400,6 +401,46 @@ TEST_F(TagSavingTest, FailedWriteLeavesTheRegistriesAsTheyWere)
             EXPECT_EQ(take(), before);
             EXPECT_EQ(driver.PendingAnswers(), 0);
         }
+        Editor().ClearModified();
+    }
+}
+
+// A project the engineer cannot write refuses a tag's save with the
+// project's own box, which says why; the editor adds none of its own.
+TEST_F(TagSavingTest, ASaveOnAReadOnlyProjectIsRefusedInTheProjectsOneBox)
+{
+    MakeProject(14, 30, 31, true, [](adatabase& db) {
+        Store(db, kTableAnalogTags, 1, AnalogTag("FLOW", kTypeUnsignedWord, 1, 1, 10));
+        Store(db, kTableDigitalTags, 1, DigitalTag("VALVE", 1));
+    });
+    TReadOnlyFolder readOnly(program_ + "/DBASE/TAGS");
+    if (!readOnly.Made())
+        GTEST_SKIP() << "this file system keeps no immutable flag";
+    // The opening's word that the project cannot be written.
+    driver.AnswerMessageBox(IDOK);
+    Open();
+    ASSERT_TRUE(Db().IsReadOnly());
+    const std::function<void()> edits[] = {
+        [&] {
+            Editor().OpenTagByName("FLOW");
+            TypeName("TANK");
+        },
+        [&] {
+            Editor().ShowAnalogTag(nullptr);
+            TypeName("NEWBIT");
+            ChooseType("Single Bit");
+            ChooseChannel("Internal");
+        },
+    };
+    for (const auto& edit : edits) {
+        edit();
+        const std::size_t boxes = driver.MessageBoxes().size();
+        driver.AnswerMessageBox(IDOK);
+        EXPECT_FALSE(Editor().SaveTag(true));
+        ASSERT_EQ(driver.MessageBoxes().size(), boxes + 1);
+        EXPECT_NE(driver.MessageBoxes().back().text.find("read-only"), std::string::npos)
+            << driver.MessageBoxes().back().text;
+        EXPECT_EQ(driver.PendingAnswers(), 0);
         Editor().ClearModified();
     }
 }
