@@ -82,17 +82,8 @@ public:
     {
         PageSession::MakeProject("INUSE", [] {
             adatabase& db = _QSglobals.GetDatabase();
-            for (std::uint16_t number : {1, 2}) {
-                cbClass block(number);
-                block.SetTypeByte(0x21);
-                block.SetFrequency(1);
-                block.SetPointCount(10);
-                block.SetPanelAddressWord(5);
-                block.SetProtocol(3);
-                const std::uint8_t address[] = {0x01, 0x64, 0x00};
-                block.SetRemoteAddress(address);
-                ASSERT_EQ(block.Write(db), 0);
-            }
+            for (std::uint16_t number : {1, 2})
+                WriteCommsBlock(db, number);
             std::uint32_t id = 0;
             ASSERT_TRUE(db.GetAnalogRegistry()->Add("FLOW", id));
             atag tag;

@@ -7,6 +7,7 @@
 // dialog of a class open in the MDI client, and a stored page as hex.
 
 #include "plintvlr/dataelements/tests/fixture_project.h"
+#include "plintvlr/db/cb_class.h"
 #include "plintvlr/pageedit/size_rect_manager.h"
 #include "plintvlr/pageedit/ui/draw_window.h"
 #include "plintvlr/pageedit/ui/graph_editor.h"
@@ -18,6 +19,20 @@
 
 class PageSession : public ShellTest {
 protected:
+    // A comms block a page can use: 10 points on protocol 3 at panel word 5.
+    static void WriteCommsBlock(adatabase& db, std::uint16_t number)
+    {
+        cbClass block(number);
+        block.SetTypeByte(0x21);
+        block.SetFrequency(1);
+        block.SetPointCount(10);
+        block.SetPanelAddressWord(5);
+        block.SetProtocol(3);
+        const std::uint8_t address[] = {0x01, 0x64, 0x00};
+        block.SetRemoteAddress(address);
+        ASSERT_EQ(block.Write(db), 0);
+    }
+
     // `more` adds what else the project holds while it is open.
     template <class More>
     void MakeProject(const std::string& name, More&& more)

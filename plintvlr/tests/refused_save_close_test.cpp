@@ -264,17 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
 // without the changes, from its close box and from Close Project alike.
 TEST_F(RefusedSaveSession, TheEngineersCancelAndTheProjectsRefusalAreToldApart)
 {
-    MakeProject("TRAPS", [] {
-        cbClass block(1);
-        block.SetTypeByte(0x21);
-        block.SetFrequency(1);
-        block.SetPointCount(10);
-        block.SetPanelAddressWord(5);
-        block.SetProtocol(3);
-        const std::uint8_t address[] = {0x01, 0x64, 0x00};
-        block.SetRemoteAddress(address);
-        ASSERT_EQ(block.Write(_QSglobals.GetDatabase()), 0);
-    });
+    MakeProject("TRAPS", [] { WriteCommsBlock(_QSglobals.GetDatabase(), 1); });
     RegisterProgram();
     _QSglobals.SetCurrentCommsBlock(1);
     Start();
