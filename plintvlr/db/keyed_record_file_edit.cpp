@@ -460,19 +460,29 @@ bool HoldsAlready(DfEdit& edit, const DfEdit::Place& place, const void* data, st
 // walks. The edit reads only what it asks for from then on.
 std::shared_ptr<const LiveChainIndex> IndexFor(DfEdit& edit, int handle)
 {
-    std::shared_ptr<const LiveChainIndex> index = CurrentIndex(handle);
-    if (!index || !index->chainsSound) {
-        DfFileWindow file(handle);
-        if (file.Begin() == DF_OK && SurveyChains(file, SurveyOf::BothChains).Sound())
-            file.CacheChainIndex(true);
-        index = CurrentIndex(handle);
-    }
-    if (!index || !index->whole || !index->chainsSound)
-        return nullptr;
+    // The edit's own look at the file tells whether the cached index still
+    // describes it: one look per write, not one for the cache and another
+    // for the edit.
     edit.ReadOnlyWhatIsAsked();
-    if (edit.Begin() != DF_OK || !edit.Describes(*index))
-        return nullptr;
-    return index;
+    std::shared_ptr<const LiveChainIndex> index;
+    if (edit.Begin() == DF_OK) {
+        index = CachedIndex(handle);
+        if (!index || !edit.Describes(*index) || !index->chainsSound) {
+            {
+                DfFileWindow file(handle);
+                if (file.Begin() == DF_OK && SurveyChains(file, SurveyOf::BothChains).Sound())
+                    file.CacheChainIndex(true);
+            }
+            index = CurrentIndex(handle);
+            if (index && (edit.Begin() != DF_OK || !edit.Describes(*index)))
+                index = nullptr;
+        }
+    }
+    if (index && index->whole && index->chainsSound)
+        return index;
+    // A walk reads the file as a walk does.
+    edit.ReadOnlyWhatIsAsked(false);
+    return nullptr;
 }
 
 // Where the key stands in the live chain, by the index: as a walk from the

@@ -72,7 +72,7 @@ public:
     // the whole file only once it has asked for many (a long free chain):
     // for an operation that finds its place through the live chain's index
     // (set before Begin).
-    void ReadOnlyWhatIsAsked() { targeted_ = true; }
+    void ReadOnlyWhatIsAsked(bool only = true) { targeted_ = only; }
     // Whether the index was taken of the file as Begin found it: this
     // process has changed the file since in no way, and its state is the same.
     bool Describes(const LiveChainIndex& index) const
@@ -262,6 +262,13 @@ private:
         // Only what the read fills is ever looked at: no clearing first. A
         // table that grows by a record at each write would otherwise need a
         // larger window at each: the room grows by half again.
+        // Never past the end Begin found: a read that asks for more comes
+        // back short and is asked again for the rest, one more call for
+        // nothing at each write that adds a record at the file's end.
+        if (size_ >= 0)
+            want = from < static_cast<std::uint64_t>(size_)
+                       ? std::min<std::uint64_t>(want, static_cast<std::uint64_t>(size_) - from)
+                       : 0;
         if (want > windowRoom_) {
             const std::size_t room = want + want / 2;
             window_ = std::make_unique_for_overwrite<std::uint8_t[]>(room);

@@ -222,6 +222,71 @@ TEST_F(KeyedRecordFileIndexTest, ReadsAfterTheFileChangedUnderAnOpenHandleAnswer
     }
 }
 
+// A put of a new key through a handle whose index was taken before another
+// put added a key beside it: the put finds its place as a walk does, and
+// the added record stays in the chain. The other put (key 25, taking 20's
+// free block) is made by another handle, or its bytes written by a child
+// process; the handle then puts 27, between 25 and 30.
+TEST_F(KeyedRecordFileIndexTest, APutAfterTheFileChangedUnderAnOpenHandleKeepsWhatTheChangeAdded)
+{
+    const auto sideImage = [](KeyedRecordFileIndexTest& t) {
+        const std::string side = t.dir_ + "/side.db3";
+        EXPECT_TRUE(WriteWholeFile(side, t.Image()));
+        const int handle = DfOpen(side);
+        const std::string data = Filled('y', 30);
+        EXPECT_EQ(DfWriteRecord(handle, 25, data.data(), 30), DF_OK);
+        DfClose(handle);
+        std::string after;
+        EXPECT_TRUE(ReadWholeFile(side, after));
+        return after;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(KeyedRecordFileIndexTest&)> change;
+    } cases[] = {
+        {"another handle puts",
+         [](KeyedRecordFileIndexTest& t) {
+             const int other = DfOpen(t.name_);
+             const std::string data = Filled('y', 30);
+             EXPECT_EQ(DfWriteRecord(other, 25, data.data(), 30), DF_OK);
+             DfClose(other);
+         }},
+        {"a child process writes the put's bytes with system calls",
+         [&](KeyedRecordFileIndexTest& t) {
+             const std::string after = sideImage(t);
+             InChildProcess([&] {
+                 const int fd = ::open(t.name_.c_str(), O_WRONLY);
+                 if (fd < 0 || ::pwrite(fd, after.data(), after.size(), 0) != static_cast<ssize_t>(after.size()))
+                     ::_exit(1);
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (handle_ >= 0)
+            DfClose(handle_);
+        MakeTable();
+        ASSERT_EQ(ReadAnswer(handle_, 30), "0:" + Filled('d', 30));
+        ASSERT_TRUE(Indexed(handle_));
+        LetTheClockTick();
+        c.change(*this);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Write(27, Filled('x', 12)), DF_OK);
+
+        const int other = DfOpen(name_);
+        ASSERT_GE(other, 0);
+        EXPECT_EQ(DfCheckChains(other), DF_OK);
+        const auto records = ReadRecords(other);
+        DfClose(other);
+        ASSERT_TRUE(records);
+        const std::map<std::uint32_t, std::string> expected = {
+            {10, Filled('b', 30)}, {25, Filled('y', 30)}, {27, Filled('x', 12)},
+            {30, Filled('d', 30)}, {40, Filled('e', 30)}};
+        EXPECT_EQ(*records, expected);
+    }
+}
+
 // Whether a handle closed gives its index up before its number is taken by
 // another table, whichever way it was closed. The other table has key 10
 // in the same block, of the same length and check, with other bytes.
