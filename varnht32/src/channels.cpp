@@ -165,7 +165,12 @@ bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client) {
       Client(driver)->process_id == Client(client)->process_id) {
     return false;
   }
-  return ElapsedMs(Channel(channel)->driven, Now()) >= kIdleDriverMs;
+  if (ElapsedMs(Channel(channel)->driven, Now()) < kIdleDriverMs) return false;
+  // A driver killed or ended polls no more, but the channel passes on only
+  // once the library finds its process gone, not while the kernel still tears
+  // it down: meanwhile nothing waits for it, and naming it would give a
+  // transfer an untrue reason.
+  return !ProcessEnding(ClientProcess(driver));
 }
 
 void OpenChannels(std::uint32_t client, bool first) {

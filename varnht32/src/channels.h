@@ -97,8 +97,9 @@ std::uint32_t FindChannel(std::uint8_t number);
 // The program that drives the channel, as "name (process N)".
 std::string ChannelHolder(std::uint32_t channel);
 // Whether the channel waits for a process other than the client's, which
-// drives it and has not polled for a while: its messages move only while
-// that process polls.
+// drives it, still runs and has not polled for a while: its messages move
+// only while that process polls. A driver killed or ended is waited for by
+// nobody, though the channel passes on only once the library finds it gone.
 bool WaitsForAnotherProcess(std::uint32_t channel, std::uint32_t client);
 // Traces to the client, when it changes, whether the channel waits for the
 // process that drives it ("Kelmnet channel N is driven by PROGRAM") or moves

@@ -14,11 +14,18 @@ namespace {
 
 struct ProcStat {
   char state;
+  unsigned long flags;
   std::uint32_t start;
 };
 
-// Reads the state letter and start time from /proc/<pid>/stat. The command name
-// in parentheses may hold blanks, so parsing starts after its last ')'.
+// The kernel's mark of a task that is being torn down (PF_EXITING): killed or
+// past its exit, it runs none of its own code again, though its files (the
+// socket of a channel it served) are closed only later.
+constexpr unsigned long kExitingFlag = 0x4;
+
+// Reads the state letter, the kernel's flags and the start time from
+// /proc/<pid>/stat. The command name in parentheses may hold blanks and
+// parentheses, so parsing starts after its last ')'.
 bool ReadProcStat(std::uint32_t pid, ProcStat* out) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%u/stat", pid);
@@ -32,16 +39,33 @@ bool ReadProcStat(std::uint32_t pid, ProcStat* out) {
   if (p == nullptr || p[1] != ' ') return false;
   p += 2;
   out->state = *p;
-  // Fields after the state: ppid pgrp session tty_nr tpgid flags minflt cminflt
-  // majflt cmajflt utime stime cutime cstime priority nice num_threads
-  // itrealvalue starttime (the 19th after the state).
-  for (int field = 0; field < 19; ++field) {
+  // Fields after the state: ppid pgrp session tty_nr tpgid flags (the 6th)
+  // minflt cminflt majflt cmajflt utime stime cutime cstime priority nice
+  // num_threads itrealvalue starttime (the 19th).
+  for (int field = 1; field <= 19; ++field) {
     p = std::strchr(p, ' ');
     if (p == nullptr) return false;
     ++p;
+    if (field == 6) out->flags = std::strtoul(p, nullptr, 10);
   }
   out->start = static_cast<std::uint32_t>(std::strtoull(p, nullptr, 10));
   return true;
+}
+
+enum class Life { kEnded, kEnding, kRunning };
+
+Life LifeOf(ProcessIdentity process) {
+  if (process.pid == 0) return Life::kEnded;
+  if (kill(static_cast<pid_t>(process.pid), 0) != 0 && errno == ESRCH) return Life::kEnded;
+  ProcStat st{};
+  if (!ReadProcStat(process.pid, &st)) {
+    // Without /proc only the signal probe can tell; never drop a live process.
+    bool probed = kill(static_cast<pid_t>(process.pid), 0) == 0 || errno == EPERM;
+    return probed ? Life::kRunning : Life::kEnded;
+  }
+  if (st.state == 'Z' || st.state == 'X' || st.state == 'x') return Life::kEnded;
+  if (process.start != 0 && st.start != process.start) return Life::kEnded;
+  return (st.flags & kExitingFlag) != 0 ? Life::kEnding : Life::kRunning;
 }
 
 // Pid and start time in one word, so that a thread never sees a pid with the
@@ -65,17 +89,9 @@ ProcessIdentity ThisProcess() {
 
 void ForgetThisProcess() { g_self.store(0, std::memory_order_release); }
 
-bool ProcessAlive(ProcessIdentity process) {
-  if (process.pid == 0) return false;
-  if (kill(static_cast<pid_t>(process.pid), 0) != 0 && errno == ESRCH) return false;
-  ProcStat st{};
-  if (!ReadProcStat(process.pid, &st)) {
-    // Without /proc only the signal probe can tell; never drop a live process.
-    return kill(static_cast<pid_t>(process.pid), 0) == 0 || errno == EPERM;
-  }
-  if (st.state == 'Z' || st.state == 'X' || st.state == 'x') return false;
-  return process.start == 0 || st.start == process.start;
-}
+bool ProcessAlive(ProcessIdentity process) { return LifeOf(process) != Life::kEnded; }
+
+bool ProcessEnding(ProcessIdentity process) { return LifeOf(process) != Life::kRunning; }
 
 std::string ProgramOfProcess(std::uint32_t pid) {
   char path[64];

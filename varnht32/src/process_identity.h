@@ -19,6 +19,12 @@ void ForgetThisProcess();
 // False for a process that has ended (a zombie counts as ended) or whose id now
 // belongs to another process.
 bool ProcessAlive(ProcessIdentity process);
+// True for a process that has ended, and for one on its way out: killed, or
+// past its exit, it runs none of its own code again, though the kernel may
+// still be closing its files. That one still holds what it opened (a socket, a
+// device), so ProcessAlive counts it alive: what it served cannot be taken
+// over yet. But nothing is to wait for it.
+bool ProcessEnding(ProcessIdentity process);
 // How the engineer knows a process: "name (process N)", the name that of its
 // program file; "a program (process N)" when it cannot be read.
 std::string ProgramOfProcess(std::uint32_t pid);

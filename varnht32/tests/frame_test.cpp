@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,7 @@
 #include "varnht32/src/client.h"
 #include "varnht32/src/library_frame.h"
 #include "varnht32/src/link_settings.h"
+#include "varnht32/src/process_identity.h"
 #include "varnht32/src/trace.h"
 #include "varnht32/tests/test_support.h"
 
@@ -584,6 +587,82 @@ TEST_F(FrameTest, TraceTextsReachTheOwnerInOrder) {
   owner.Run(kTrace2);  // nothing waits now: straight out
   EXPECT_EQ(std::string(log->text, static_cast<std::size_t>(log->used.load())),
             other_first + "|W   careful|second|second|");
+}
+
+// A program that shares a channel whose driver has not polled for a second
+// hears, when it defines a connection, which program it waits for: the one
+// whose socket serves the channel. A driver that was killed is no such
+// program from its death on, before the library has noticed it and whether
+// or not its parent has reaped it yet: a transfer is not told that it waits
+// for a process that has ended.
+TEST_F(FrameTest, AChannelWaitsOnlyForADriverThatStillRuns) {
+  enum { kCollect = kFirstTestCommand, kDefine };
+  auto step = With([](std::int32_t command) -> std::int32_t {
+    switch (command) {
+      case kCollect: vnh::SetTraceCallBack(CollectTrace); return 1;
+      case kDefine: {
+        VNHIdentifier channel{1, "5"};
+        VNHIdentifier node{9, "127.0.0.9"};
+        VNHHandle connection = 0;
+        std::int32_t status = 0;
+        VNHDefineConnection(&channel, &node, &connection, &status);
+        return status;
+      }
+      default: return 0;
+    }
+  });
+  enum class Driver { kIdle, kKilledAndReaped, kKilledNotReaped };
+  const struct {
+    const char* what;
+    Driver driver;
+  } cases[] = {
+      {"idle, its process running", Driver::kIdle},
+      {"killed and reaped", Driver::kKilledAndReaped},
+      {"killed, not reaped yet (a zombie)", Driver::kKilledNotReaped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (&c != cases) Restart();
+    VirtualClock clock;
+    clock.Install();
+    Scratch<ChannelLog> channel_log;
+    g_channel_log = &*channel_log;
+    Scratch<TraceLog> log;
+    g_trace_log = &*log;
+    vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kLoggingTcpIp);
+    Child driver(step);
+    Child sharer(step);
+    vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+    ASSERT_EQ(driver.Run(kInit), 1);
+    ASSERT_EQ(driver.Run(kInitComm), 1);
+    ASSERT_EQ(channel_log->socket_pid, driver.pid()) << "the owner opened the channel";
+    ASSERT_EQ(sharer.Run(kInit), 1);
+    ASSERT_EQ(sharer.Run(kInitComm), 2);
+    ASSERT_EQ(sharer.Run(kCollect), 1);
+    ASSERT_EQ(driver.Run(kPoll), 1);
+    ASSERT_EQ(channel_log->transmit_pid, driver.pid());
+    const std::string driven_by = "Kelmnet channel 5 is driven by ";
+    const std::string name = vnh::ProgramOfProcess(static_cast<std::uint32_t>(driver.pid()));
+    clock.Advance(1000);  // the driver has not polled for a second
+    switch (c.driver) {
+      case Driver::kIdle: break;
+      case Driver::kKilledAndReaped: driver.Kill(); break;
+      case Driver::kKilledNotReaped: {
+        ASSERT_EQ(kill(driver.pid(), SIGKILL), 0);
+        siginfo_t info{};
+        ASSERT_EQ(waitid(P_PID, static_cast<id_t>(driver.pid()), &info, WEXITED | WNOWAIT), 0);
+        break;
+      }
+    }
+    ASSERT_EQ(sharer.Run(kDefine), 1);
+    const std::string said(log->text, static_cast<std::size_t>(log->used.load()));
+    if (c.driver == Driver::kIdle) {
+      EXPECT_NE(said.find(driven_by + name + "|"), std::string::npos) << said;
+    } else {
+      EXPECT_EQ(said.find(driven_by), std::string::npos) << said;
+    }
+    driver.Kill();
+  }
 }
 
 // True when a thread that never held the library mutex can take it now.
