@@ -357,15 +357,33 @@ const vnh::ChannelBackend kLoggingTcpIp = {
     .forget = nullptr,
 };
 
+// Two client processes forked while a stand-in channel backend is in place
+// (the test process itself keeps none), with the log of which process
+// opened, drove or let go of the channel's socket.
+struct TwoClientsOnABackend {
+  struct Logging {
+    Scratch<ChannelLog> log;
+    explicit Logging(const vnh::ChannelBackend& backend) {
+      g_channel_log = &*log;
+      vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &backend);
+    }
+  };
+  TwoClientsOnABackend(const vnh::ChannelBackend& backend, const Child::Step& step)
+      : logging(backend), first(step), second(step) {
+    vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  }
+  Logging logging;
+  Child first;
+  Child second;
+};
+
 TEST_F(FrameTest, AfterTheOwnerClosesAClientOfAnotherProcessTakesOverTheChannels) {
   VirtualClock clock;
   clock.Install();
-  Scratch<ChannelLog> log;
-  g_channel_log = &*log;
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kLoggingTcpIp);
-  Child a(ClientStep);
-  Child b(ClientStep);
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  TwoClientsOnABackend clients(kLoggingTcpIp, ClientStep);
+  Scratch<ChannelLog>& log = clients.logging.log;
+  Child& a = clients.first;
+  Child& b = clients.second;
 
   ASSERT_EQ(a.Run(kInit), 1);
   ASSERT_EQ(a.Run(kInitComm), 1);
@@ -402,12 +420,10 @@ TEST_F(FrameTest, AfterTheOwnerClosesAClientOfAnotherProcessTakesOverTheChannels
 }
 
 TEST_F(FrameTest, TheLastOwnerLeavingLetsGoAndTheNextFirstClientTakesTheChannelsUp) {
-  Scratch<ChannelLog> log;
-  g_channel_log = &*log;
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kLoggingTcpIp);
-  Child a(ClientStep);
-  Child b(ClientStep);
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  TwoClientsOnABackend clients(kLoggingTcpIp, ClientStep);
+  Scratch<ChannelLog>& log = clients.logging.log;
+  Child& a = clients.first;
+  Child& b = clients.second;
   ASSERT_EQ(a.Run(kInit), 1);
   ASSERT_EQ(a.Run(kInitComm), 1);
   ASSERT_EQ(a.Run(kCloseComm), 1);
@@ -447,12 +463,10 @@ const vnh::ChannelBackend kSwitchedTcpIp = {
 // drives it with its own polls until it ends; then the owner drives it, for
 // the programs that share it.
 TEST_F(FrameTest, AChannelSwitchedOnForALaterClientIsOpenedAndDrivenByItUntilItEnds) {
-  Scratch<ChannelLog> log;
-  g_channel_log = &*log;
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kSwitchedTcpIp);
-  Child owner(ClientStep);
-  Child later(ClientStep);
-  vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+  TwoClientsOnABackend clients(kSwitchedTcpIp, ClientStep);
+  Scratch<ChannelLog>& log = clients.logging.log;
+  Child& owner = clients.first;
+  Child& later = clients.second;
   auto channels = [] {
     EXPECT_TRUE(vnh::AttachThread());
     vnh::MutexLock lock;
@@ -625,14 +639,12 @@ TEST_F(FrameTest, AChannelWaitsOnlyForADriverThatStillRuns) {
     if (&c != cases) Restart();
     VirtualClock clock;
     clock.Install();
-    Scratch<ChannelLog> channel_log;
-    g_channel_log = &*channel_log;
     Scratch<TraceLog> log;
     g_trace_log = &*log;
-    vnh::RegisterChannelBackend(vnh::kChannelTcpIp, &kLoggingTcpIp);
-    Child driver(step);
-    Child sharer(step);
-    vnh::RegisterChannelBackend(vnh::kChannelTcpIp, nullptr);
+    TwoClientsOnABackend clients(kLoggingTcpIp, step);
+    Scratch<ChannelLog>& channel_log = clients.logging.log;
+    Child& driver = clients.first;
+    Child& sharer = clients.second;
     ASSERT_EQ(driver.Run(kInit), 1);
     ASSERT_EQ(driver.Run(kInitComm), 1);
     ASSERT_EQ(channel_log->socket_pid, driver.pid()) << "the owner opened the channel";

@@ -91,16 +91,17 @@ public:
     }
 };
 
-// A table as it is after a put of key 10 with new bytes from another
-// program: same size, 10 now in 20's old block, its old block free.
-std::string TableAfterForeignPut(KeyedRecordFileIndexTest& test)
+// A table as it is after a put of 30 bytes from another program, of the
+// same size: a put of key 10 moves 10 into 20's old block and frees its
+// own; a put of a new key takes 20's free block.
+std::string TableAfterForeignPut(KeyedRecordFileIndexTest& test, std::uint32_t key = 10, char fill = 'z')
 {
     const std::string image = test.Image();
     const std::string side = test.dir_ + "/side.db3";
     EXPECT_TRUE(WriteWholeFile(side, image));
     const int handle = DfOpen(side);
-    const std::string data = Filled('z', 30);
-    EXPECT_EQ(DfWriteRecord(handle, 10, data.data(), 30), DF_OK);
+    const std::string data = Filled(fill, 30);
+    EXPECT_EQ(DfWriteRecord(handle, key, data.data(), 30), DF_OK);
     DfClose(handle);
     std::string after;
     EXPECT_TRUE(ReadWholeFile(side, after));
@@ -229,17 +230,6 @@ TEST_F(KeyedRecordFileIndexTest, ReadsAfterTheFileChangedUnderAnOpenHandleAnswer
 // process; the handle then puts 27, between 25 and 30.
 TEST_F(KeyedRecordFileIndexTest, APutAfterTheFileChangedUnderAnOpenHandleKeepsWhatTheChangeAdded)
 {
-    const auto sideImage = [](KeyedRecordFileIndexTest& t) {
-        const std::string side = t.dir_ + "/side.db3";
-        EXPECT_TRUE(WriteWholeFile(side, t.Image()));
-        const int handle = DfOpen(side);
-        const std::string data = Filled('y', 30);
-        EXPECT_EQ(DfWriteRecord(handle, 25, data.data(), 30), DF_OK);
-        DfClose(handle);
-        std::string after;
-        EXPECT_TRUE(ReadWholeFile(side, after));
-        return after;
-    };
     struct Case {
         const char* name;
         std::function<void(KeyedRecordFileIndexTest&)> change;
@@ -252,8 +242,8 @@ TEST_F(KeyedRecordFileIndexTest, APutAfterTheFileChangedUnderAnOpenHandleKeepsWh
              DfClose(other);
          }},
         {"a child process writes the put's bytes with system calls",
-         [&](KeyedRecordFileIndexTest& t) {
-             const std::string after = sideImage(t);
+         [](KeyedRecordFileIndexTest& t) {
+             const std::string after = TableAfterForeignPut(t, 25, 'y');
              InChildProcess([&] {
                  const int fd = ::open(t.name_.c_str(), O_WRONLY);
                  if (fd < 0 || ::pwrite(fd, after.data(), after.size(), 0) != static_cast<ssize_t>(after.size()))
