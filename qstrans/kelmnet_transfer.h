@@ -114,8 +114,12 @@ private:
     void StepClosing();
     // The exchange ended (well or not): the stream is closed, then Finish.
     void BeginClose();
-    // Asks the library to close the stream; true when the close is on its way.
+    // Asks the library to close the stream; true when the close is on its
+    // way, or owed while a stopped program holds the library.
     bool RequestClose();
+    // Sends the close; true when the library took it. While a stopped
+    // program holds the library the close stays owed, and is sent again.
+    bool SendOwedClose();
     // The transfer ends for the engineer now: its file goes, and the close of
     // the stream goes on behind on the poll timer.
     void CloseBehind();
@@ -154,6 +158,7 @@ private:
     VNHHandle stream_ = 0;
     bool connectionDefined_ = false;
     bool streamOpen_ = false;
+    bool closeOwed_ = false;
     std::chrono::steady_clock::time_point deadline_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<CKelmnetExchange> exchange_;

@@ -409,7 +409,11 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
         opener->Signal(SIGCONT);
         for (const char* untrue : {"did not answer", "lost", "closed the stream"})
             EXPECT_EQ(end.find(untrue), std::string::npos) << end;
-        EXPECT_NE(end.find("Kelmnet channel 5 is driven by " + holder), std::string::npos) << end;
+        // Stopped between two of its calls, it is named as the channel's
+        // driver; stopped in one, as the program that holds the library.
+        EXPECT_TRUE(end.find("Kelmnet channel 5 is driven by " + holder) != std::string::npos ||
+                    end.find("The fieldbus library is held by " + holder + ", which is stopped") != std::string::npos)
+            << end;
 
         sharer->Say("download");
         EXPECT_EQ(sharer->WaitFor("end", 60000), "end done");
@@ -422,6 +426,58 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
         opener->Say("quit");
         EXPECT_EQ(opener->Wait(), 0);
     }
+}
+
+// A program stopped while it holds the library in one of its calls (the
+// engineer's Ctrl+Z, a debugger) holds every call of every program on the
+// PC: a transfer does not hang on it, and ends saying which program holds
+// it, whether it stops in the middle of the transfer or before it starts.
+// Let go on, the next transfer is whole.
+TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhichProgramHoldsIt)
+{
+    const std::string port = std::to_string(Library().port);
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_, "--fault", "delay 300"},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    const std::string segment = NewSegment();
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    pc_->Say("node 15");
+    for (const bool midTransfer : {true, false}) {
+        SCOPED_TRACE(midTransfer ? "stopped mid-transfer" : "stopped before the transfer");
+        if (midTransfer) {
+            pc_->Say("download");
+            ASSERT_NE(node_->WaitFor("download started"), "");
+        }
+        std::unique_ptr<Program> holder;
+        {
+            ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+            holder = std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
+        }
+        ASSERT_EQ(holder->WaitFor("held"), "held");
+        if (!midTransfer)
+            pc_->Say("download");
+        const std::string end = pc_->WaitFor("end", 60000);
+        holder->Signal(SIGCONT);
+        EXPECT_EQ(holder->WaitFor("let go"), "let go");
+        EXPECT_EQ(holder->Wait(), 0);
+        const std::string held = "The fieldbus library is held by varnht32_stopped_holder (process " +
+                                 std::to_string(holder->pid()) + "), which is stopped";
+        EXPECT_EQ(end.rfind("end failed | ", 0), 0u) << end;
+        EXPECT_NE(end.find(held), std::string::npos) << end;
+        EXPECT_EQ(end.find(midTransfer ? "Unable to" : "broken off"), std::string::npos) << end;
+
+        pc_->Say("download");
+        EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    }
+    // Its test driver took the message boxes of the failed transfers for
+    // unexpected ones: its exit status says nothing here.
+    pc_->Say("quit");
+    pc_->Wait();
 }
 
 // A node on the state of a transfer program that opened the channel says
