@@ -28,6 +28,15 @@ namespace {
 
 using sim_console::Program;
 
+// What a program has said on its standard output so far, a line each.
+std::string Said(const Program& program)
+{
+    std::string said;
+    for (const std::string& line : program.lines)
+        said += line + "\n";
+    return said;
+}
+
 class KelmnetChannelTest : public KelmnetPcProcessTest {
 protected:
     KelmnetChannelTest() : KelmnetPcProcessTest(3000, 6000) {}
@@ -403,7 +412,8 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
             std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
         sharer->Say("node 15");
         sharer->Say("download");
-        ASSERT_NE(node_->WaitFor("download started"), "");
+        ASSERT_NE(node_->WaitFor("download started"), "") << "the sharer said: " << Said(*sharer)
+                                                           << "\nthe node said: " << Said(*node_) << node_->Errors();
         opener->Signal(SIGSTOP);
         const std::string end = sharer->WaitFor("end", 60000);
         opener->Signal(SIGCONT);
@@ -478,6 +488,42 @@ TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhich
     // unexpected ones: its exit status says nothing here.
     pc_->Say("quit");
     pc_->Wait();
+}
+
+// The panel's node on the transfer program's own state, as the engineer
+// runs the simulator beside it: a program stopped in the library for a
+// moment, shorter than the transfer's bound, costs the transfer nothing,
+// though every call of the node fails meanwhile.
+TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNodesTransferNothing)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string segment = NewSegment();
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    node_ = StartNodeProgram({"--port", port, "--database", panelDb_, "--fault", "delay 300"}, segment.c_str(),
+                             SettingsFolder("").c_str());
+    ASSERT_NE(node_->WaitFor("ready node 13"), "");
+    pc_->Say("node 13");
+    pc_->Say("download");
+    ASSERT_NE(node_->WaitFor("download started"), "");
+    std::unique_ptr<Program> holder;
+    {
+        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+        holder = std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
+    }
+    ASSERT_EQ(holder->WaitFor("held"), "held");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    holder->Signal(SIGCONT);
+    EXPECT_EQ(holder->Wait(), 0);
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    for (const std::string& line : node_->lines)
+        EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    pc_->Say("quit");
+    EXPECT_EQ(pc_->Wait(), 0);
 }
 
 // A node on the state of a transfer program that opened the channel says
