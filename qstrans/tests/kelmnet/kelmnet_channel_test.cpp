@@ -79,6 +79,15 @@ protected:
         return pc;
     }
 
+    // A program on that library state that stops itself in the middle of a
+    // library call, holding the library; it says "held" first, and "let
+    // go" and ends once let go on (SIGCONT).
+    static std::unique_ptr<Program> StartStoppedHolder(const std::string& segment)
+    {
+        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+        return std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
+    }
+
     // One download by a PC whose library settings file holds `settings`, its
     // library state new (it reads its settings file); the PC's last report.
     std::string Download(const std::string& settings)
@@ -461,11 +470,7 @@ TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhich
             pc_->Say("download");
             ASSERT_NE(node_->WaitFor("download started"), "");
         }
-        std::unique_ptr<Program> holder;
-        {
-            ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
-            holder = std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
-        }
+        auto holder = StartStoppedHolder(segment);
         ASSERT_EQ(holder->WaitFor("held"), "held");
         if (!midTransfer)
             pc_->Say("download");
@@ -508,11 +513,7 @@ TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNode
     pc_->Say("node 13");
     pc_->Say("download");
     ASSERT_NE(node_->WaitFor("download started"), "");
-    std::unique_ptr<Program> holder;
-    {
-        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
-        holder = std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
-    }
+    auto holder = StartStoppedHolder(segment);
     ASSERT_EQ(holder->WaitFor("held"), "held");
     std::this_thread::sleep_for(std::chrono::seconds(2));
     holder->Signal(SIGCONT);
