@@ -476,6 +476,14 @@ void CKelmnetTransfer::BeginTransfer(bool upload, int statusId)
 
 void CKelmnetTransfer::OnPollTimer()
 {
+    // Time in which this program did not run at all (stopped, or the
+    // machine asleep) is no time the panel was silent: nothing could be
+    // heard, nor on a channel this program drives be sent, meanwhile. The
+    // bound of the step moves on by it.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTick_ > kAbsentAfter)
+        deadline_ += now - lastTick_;
+    lastTick_ = now;
     if (closeOwed_)
         SendOwedClose();
     if (phase_ == Phase::Idle) {
@@ -936,7 +944,12 @@ void CKelmnetTransfer::ShowConfiguration()
         return;
     }
     const std::string before = DialogSettings();
-    VNHShowCommInfoDialog(host_.GetTransferWindow());
+    if (VNHShowCommInfoDialog(host_.GetTransferWindow()) == VNH_NO_CLIENT_OR_NULL) {
+        if (const std::string holder = LibraryHolder(); !holder.empty()) {
+            Message(QsFormat(kStrLibraryHeld, holder.c_str()), QsString(kStrCaption), MB_OK | MB_ICONSTOP);
+            return;
+        }
+    }
     // Cancel, or a value the dialog refused, changes nothing to restart for.
     if (DialogSettings() != before)
         Message(QsString(kStrRestartForChanges), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
@@ -944,7 +957,8 @@ void CKelmnetTransfer::ShowConfiguration()
 
 void CKelmnetTransfer::Deadline(std::chrono::milliseconds bound)
 {
-    deadline_ = std::chrono::steady_clock::now() + bound;
+    lastTick_ = std::chrono::steady_clock::now();
+    deadline_ = lastTick_ + bound;
 }
 
 bool CKelmnetTransfer::PastDeadline() const

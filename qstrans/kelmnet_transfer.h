@@ -57,6 +57,8 @@ public:
     static constexpr std::chrono::milliseconds kConnectBound{25000};
     static constexpr std::chrono::milliseconds kStreamBound{5000};
     static constexpr std::chrono::milliseconds kFrameBound{5000};
+    // Ticks this far apart mean the program did not run between them.
+    static constexpr std::chrono::milliseconds kAbsentAfter{1000};
     static constexpr std::chrono::milliseconds kCloseBound{5000};
 
     // Opens the library (on the NT family, platform id 2; elsewhere the
@@ -160,6 +162,7 @@ private:
     bool streamOpen_ = false;
     bool closeOwed_ = false;
     std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point lastTick_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<CKelmnetExchange> exchange_;
     std::unique_ptr<CUploadTarget> target_;
