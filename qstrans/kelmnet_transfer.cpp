@@ -46,6 +46,11 @@ VNHIdentifier Counted(std::string_view text)
 // a channel did not open, not for a console nobody reads.
 std::deque<std::string> g_traces;
 
+// What the library says while a program stopped in one of its calls holds it
+// (every call of every other program then fails), and once it goes on.
+constexpr std::string_view kLibraryHeld = "the fieldbus library is held by ";
+constexpr std::string_view kLibraryFree = "the fieldbus library is free again";
+
 void VNH_CALL KeepTrace(const char* text)
 {
     const std::string_view said = text != nullptr ? text : "";
@@ -55,6 +60,9 @@ void VNH_CALL KeepTrace(const char* text)
         const std::string driven = std::string(said.substr(0, said.size() - kMovesAgain.size())) + " is driven by ";
         std::erase_if(g_traces, [&](const std::string& t) { return t.starts_with(driven); });
     }
+    // Nor is the library held any longer by a program that was stopped in it.
+    if (said == kLibraryFree)
+        std::erase_if(g_traces, [](const std::string& t) { return t.starts_with(kLibraryHeld); });
     g_traces.emplace_back(said);
     if (g_traces.size() > 32)
         g_traces.pop_front();
@@ -124,6 +132,17 @@ std::string LatestTraceAfter(const std::string& lead)
 std::string ChannelDriver(const std::string& channel)
 {
     return LatestTraceAfter("Kelmnet channel " + channel + " is driven by ");
+}
+
+// The program stopped while it holds the library, as the library named it
+// last; "" when none holds it.
+std::string LibraryHolder()
+{
+    constexpr std::string_view kStopped = ", which is stopped";
+    std::string holder = LatestTraceAfter(std::string(kLibraryHeld));
+    if (holder.ends_with(kStopped))
+        holder.resize(holder.size() - kStopped.size());
+    return holder;
 }
 
 // Why the library could not open a channel, as it traced it; "" when it did not say.
@@ -347,6 +366,13 @@ bool CKelmnetTransfer::ReadyToStart()
     // wait): a panel left with its stream open refuses the next one.
     if (behind_) {
         WaitForClose();
+        // Still held by a stopped program: the close waits, and the new
+        // transfer with it, for that program to go on.
+        if (closeOwed_) {
+            Message(QsFormat(kStrConnectionLibraryHeld, LibraryHolder().c_str()), QsString(kStrCaption),
+                    MB_OK | MB_ICONSTOP);
+            return false;
+        }
         EndTransfer();
     }
     if (phase_ != Phase::Idle)
@@ -450,6 +476,16 @@ void CKelmnetTransfer::BeginTransfer(bool upload, int statusId)
 
 void CKelmnetTransfer::OnPollTimer()
 {
+    // Time in which this program did not run at all (stopped, or the
+    // machine asleep) is no time the panel was silent: nothing could be
+    // heard, nor on a channel this program drives be sent, meanwhile. The
+    // bound of the step moves on by it.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastTick_ > kAbsentAfter)
+        deadline_ += now - lastTick_;
+    lastTick_ = now;
+    if (closeOwed_)
+        SendOwedClose();
     if (phase_ == Phase::Idle) {
         // Between transfers: for the programs that share the channel.
         for (int poll = 0; poll < kPollsPerTick; ++poll)
@@ -594,8 +630,11 @@ void CKelmnetTransfer::StepTransferring()
 
 std::string CKelmnetTransfer::Silence(std::string panelSilent) const
 {
-    // Nothing the panel sends is read while the program that drives the
-    // channel for this one is stopped: the panel is not to blame.
+    // Nothing the panel sends is read while a program stopped in the
+    // library holds it, or while the program that drives the channel for
+    // this one is stopped: the panel is not to blame.
+    if (const std::string holder = LibraryHolder(); !holder.empty())
+        return QsFormat(kStrLibraryHeldSilent, holder.c_str());
     if (const std::string driver = ChannelDriver(channel_); !driver.empty())
         return QsFormat(kStrChannelDrivenSilent, channel_.c_str(), driver.c_str());
     return panelSilent;
@@ -632,23 +671,52 @@ bool CKelmnetTransfer::RequestClose()
 {
     if (streamOpen_ && !g_events.streamClosed) {
         g_events.closeDone = false;
-        VNHHandle action = CKelmnetEvents::kCloseAction;
-        std::int32_t status = 0;
-        VNHStreamClose(&stream_, &action, &status);
-        if (status == VNH_SUCCESS) {
-            phase_ = Phase::Closing;
-            Deadline(kCloseBound);
-            // The close leaves now, so the panel has it even when it is given up before its answer.
-            VNHPollCommunication();
+        const Phase before = phase_;
+        phase_ = Phase::Closing;
+        Deadline(kCloseBound);
+        if (SendOwedClose() || closeOwed_)
             return true;
-        }
+        phase_ = before;
     }
     streamOpen_ = false;
     return false;
 }
 
+bool CKelmnetTransfer::SendOwedClose()
+{
+    VNHHandle action = CKelmnetEvents::kCloseAction;
+    std::int32_t status = 0;
+    VNHStreamClose(&stream_, &action, &status);
+    if (status == VNH_SUCCESS) {
+        closeOwed_ = false;
+        Deadline(kCloseBound);
+        // The close leaves now, so the panel has it even when it is given up before its answer.
+        VNHPollCommunication();
+        return true;
+    }
+    // A stopped program holds the library, which takes no call meanwhile:
+    // the close is sent once it is free, as a panel left with its stream
+    // open refuses the next one. Any other refusal is final.
+    closeOwed_ = !LibraryHolder().empty();
+    return false;
+}
+
 void CKelmnetTransfer::StepClosing()
 {
+    if (closeOwed_) {
+        if (behind_ || !PastDeadline())
+            return;
+        // The engineer hears now how the transfer ended; its close goes on
+        // behind once the library is free.
+        streamOpen_ = false;
+        failed_ = true;
+        failure_ = Silence(QsString(kStrPanelClosedStream));
+        host_.SetProgressFailed(true);
+        behind_ = true;
+        LetFilesGo();
+        Tell();
+        return;
+    }
     const bool closed = g_events.closeDone && g_events.closeResult == VNH_SUCCESS;
     if (!g_events.closeDone && !g_events.streamClosed && !PastDeadline())
         return;
@@ -712,6 +780,7 @@ void CKelmnetTransfer::EndTransfer()
     behind_ = false;
     g_stepWindow = nullptr;
     streamOpen_ = false;
+    closeOwed_ = false;
     ReleaseConnection();
     exchange_.reset();
     port_.reset();
@@ -746,6 +815,10 @@ void CKelmnetTransfer::Stop()
 
 void CKelmnetTransfer::WaitForClose()
 {
+    // A close the library could not take yet is tried once more; it waits
+    // no longer than the library stays held.
+    if (closeOwed_ && !SendOwedClose())
+        return;
     while (!g_events.closeDone && !g_events.streamClosed && !PastDeadline()) {
         VNHPollCommunication();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -818,6 +891,12 @@ void CKelmnetTransfer::ShowError()
         problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(problem[0])));
         text = QsFormat(kStrLibraryNotStarted, problem.c_str());
     }
+    // Every call fails while a stopped program holds the library: no
+    // setting of the channel or the panel is to blame.
+    if (const std::string holder = LibraryHolder(); openState_ == kReady && !holder.empty()) {
+        Message(QsFormat(kStrConnectionLibraryHeld, holder.c_str()), QsString(kStrCaption), MB_OK | MB_ICONSTOP);
+        return;
+    }
     if (openState_ == kReady && connectionResult_ == kConnectionFailed) {
         if (const std::string driver = ChannelDriver(channel_); !driver.empty())
             text = QsFormat(kStrConnectionChannelDriven, channel_.c_str(), driver.c_str());
@@ -865,7 +944,12 @@ void CKelmnetTransfer::ShowConfiguration()
         return;
     }
     const std::string before = DialogSettings();
-    VNHShowCommInfoDialog(host_.GetTransferWindow());
+    if (VNHShowCommInfoDialog(host_.GetTransferWindow()) == VNH_NO_CLIENT_OR_NULL) {
+        if (const std::string holder = LibraryHolder(); !holder.empty()) {
+            Message(QsFormat(kStrLibraryHeld, holder.c_str()), QsString(kStrCaption), MB_OK | MB_ICONSTOP);
+            return;
+        }
+    }
     // Cancel, or a value the dialog refused, changes nothing to restart for.
     if (DialogSettings() != before)
         Message(QsString(kStrRestartForChanges), QsString(kStrCaption), MB_OK | MB_ICONINFORMATION);
@@ -873,7 +957,8 @@ void CKelmnetTransfer::ShowConfiguration()
 
 void CKelmnetTransfer::Deadline(std::chrono::milliseconds bound)
 {
-    deadline_ = std::chrono::steady_clock::now() + bound;
+    lastTick_ = std::chrono::steady_clock::now();
+    deadline_ = lastTick_ + bound;
 }
 
 bool CKelmnetTransfer::PastDeadline() const

@@ -57,6 +57,8 @@ public:
     static constexpr std::chrono::milliseconds kConnectBound{25000};
     static constexpr std::chrono::milliseconds kStreamBound{5000};
     static constexpr std::chrono::milliseconds kFrameBound{5000};
+    // Ticks this far apart mean the program did not run between them.
+    static constexpr std::chrono::milliseconds kAbsentAfter{1000};
     static constexpr std::chrono::milliseconds kCloseBound{5000};
 
     // Opens the library (on the NT family, platform id 2; elsewhere the
@@ -114,8 +116,12 @@ private:
     void StepClosing();
     // The exchange ended (well or not): the stream is closed, then Finish.
     void BeginClose();
-    // Asks the library to close the stream; true when the close is on its way.
+    // Asks the library to close the stream; true when the close is on its
+    // way, or owed while a stopped program holds the library.
     bool RequestClose();
+    // Sends the close; true when the library took it. While a stopped
+    // program holds the library the close stays owed, and is sent again.
+    bool SendOwedClose();
     // The transfer ends for the engineer now: its file goes, and the close of
     // the stream goes on behind on the poll timer.
     void CloseBehind();
@@ -154,7 +160,9 @@ private:
     VNHHandle stream_ = 0;
     bool connectionDefined_ = false;
     bool streamOpen_ = false;
+    bool closeOwed_ = false;
     std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point lastTick_;
     std::unique_ptr<Port> port_;
     std::unique_ptr<CKelmnetExchange> exchange_;
     std::unique_ptr<CUploadTarget> target_;

@@ -122,20 +122,29 @@ void Queue(Frame frame) {
   g_node->outgoing.push_back({std::move(frame), Clock::now() + std::chrono::milliseconds(g_node->delay_ms)});
 }
 
-void CloseStream() {
+// What the library answers, with the node's client record and stream in
+// place, while a program stopped in one of its calls holds it: the call is
+// made again at the node's next turn, as it would have gone through once
+// that program went on.
+bool LibraryHeld(std::int32_t status) { return status == VNH_NO_CLIENT_OR_NULL; }
+
+// False when the library is held and the close is still to be made.
+bool CloseStream() {
   Node& n = *g_node;
   if (n.stream == 0 || n.closing) {
     Report("error no stream is open");
-    return;
+    return true;
   }
   VNHHandle action = kCloseAction;
   std::int32_t status = 0;
   VNHStreamClose(&n.stream, &action, &status);
+  if (LibraryHeld(status)) return false;
   if (status != VNH_SUCCESS) {
     Report("error the stream cannot be closed (" + std::to_string(status) + ")");
-    return;
+    return true;
   }
   n.closing = true;
+  return true;
 }
 
 // Callbacks: the library calls them inside VNHPollCommunication.
@@ -252,13 +261,13 @@ void DriveStream() {
   if (n.stream == 0 || n.closing || n.sending || n.outgoing.empty()) return;
   if (n.outgoing.front().due > Clock::now()) return;
   if (n.outgoing.front().frame.empty()) {
-    n.outgoing.pop_front();
-    CloseStream();
+    if (CloseStream()) n.outgoing.pop_front();
     return;
   }
   VNHHandle action = kSendAction;
   std::int32_t status = 0;
   VNHStreamSendData(&n.stream, &action, &status);
+  if (LibraryHeld(status)) return;
   if (status != VNH_SUCCESS) {
     Report("error a frame cannot be sent (" + std::to_string(status) + ")");
     n.outgoing.pop_front();
@@ -389,7 +398,7 @@ void Command(const std::string& line) {
       }
     }
   } else if (word == "close") {
-    CloseStream();
+    if (!CloseStream()) error = "the library is held by a stopped program: close again once it goes on";
   } else if (word == "exit") {
     Report("bye lost");
     n.instance.Abandon(0);

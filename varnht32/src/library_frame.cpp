@@ -1,14 +1,18 @@
 #include "varnht32/src/library_frame.h"
 
 #include <dlfcn.h>
+#include <linux/futex.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 
 #include "varnht32/src/client.h"
 #include "varnht32/src/clock.h"
 #include "varnht32/src/process_identity.h"
+#include "varnht32/src/trace.h"
 
 namespace vnh {
 
@@ -187,15 +191,97 @@ const std::string& ModuleDirectory() {
   return directory;
 }
 
+namespace {
+
+// The stopped holder of the mutex that this thread has said holds it (0:
+// none), as it was then: each holder is said once, and once that the mutex
+// is free again; and while it stays stopped, a call fails at once rather
+// than watch it anew.
+thread_local std::uint32_t t_held_by = 0;
+thread_local ThreadLook t_held_look;
+
+// The thread that holds the mutex; 0 when it is free. A robust mutex's word
+// carries the thread id of its holder: the kernel reads it there to hand the
+// mutex on when that thread dies.
+std::uint32_t MutexHolder(pthread_mutex_t* mutex) {
+  return static_cast<std::uint32_t>(__atomic_load_n(&mutex->__data.__lock, __ATOMIC_RELAXED)) &
+         FUTEX_TID_MASK;
+}
+
+// Said to the calling program: through its trace callback once it has a
+// client record, before that on standard error, where a program that
+// starts the library looks for why it did not start.
+void SayToCaller(const std::string& text, bool before_client_too) {
+  if (SlotCurrent(t_slot) && t_slot.client != 0) {
+    EmitTrace(text.c_str());
+  } else if (before_client_too) {
+    std::fprintf(stderr, "varnht32: %s\n", text.c_str());
+  }
+}
+
+// How long a stopped holder is watched before it is taken for stopped: a
+// debugger or tracer stops a working program at each of its steps, for a
+// moment each time.
+constexpr long kHolderWatchNs = 100'000'000;
+
+bool SameStop(const ThreadLook& before, const ThreadLook& now) {
+  return before.stopped && now.stopped && before.switches == now.switches;
+}
+
+// Waits for the mutex for as long as its holder works; gives up with EAGAIN
+// when the holder stays stopped. Stopped, it holds every program on the PC
+// (its window, and the transfer that would end on its own time-out) until
+// someone lets it go on, or forever: the call fails instead, naming that
+// program.
+int WaitForMutex(pthread_mutex_t* mutex) {
+  std::uint32_t holder_before = 0;
+  ThreadLook before;
+  int rc = pthread_mutex_trylock(mutex);
+  while (rc == EBUSY) {
+    const std::uint32_t holder = MutexHolder(mutex);
+    ThreadLook now;
+    if (!LookAtThread(holder, &now)) now = ThreadLook{};
+    const bool told = t_held_by != 0 && holder == t_held_by && SameStop(t_held_look, now);
+    if (told || (holder == holder_before && SameStop(before, now))) {
+      if (t_held_by != holder) {
+        SayToCaller("the fieldbus library is held by " + ProgramOfProcess(now.process) + ", which is stopped",
+                    true);
+      }
+      t_held_by = holder;
+      t_held_look = now;
+      return EAGAIN;
+    }
+    holder_before = holder;
+    before = now;
+    timespec until{};
+    clock_gettime(CLOCK_MONOTONIC, &until);
+    until.tv_nsec += kHolderWatchNs;
+    if (until.tv_nsec >= 1'000'000'000) {
+      until.tv_nsec -= 1'000'000'000;
+      ++until.tv_sec;
+    }
+    rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &until);
+    if (rc == ETIMEDOUT) rc = EBUSY;
+  }
+  return rc;
+}
+
+}  // namespace
+
 std::int32_t LockMutex() {
   if (!AttachThread()) return -2;
-  int rc = pthread_mutex_lock(t_slot.mutex);
+  int rc = WaitForMutex(t_slot.mutex);
   if (rc == EOWNERDEAD) {
     pthread_mutex_consistent(t_slot.mutex);
     RecoverAfterDeadHolder();
     rc = 0;
   }
-  return rc == 0 ? 1 : -2;
+  if (rc != 0) return -2;
+  if (t_held_by != 0) {
+    t_held_by = 0;
+    SayToCaller("the fieldbus library is free again", false);
+  }
+  return 1;
 }
 
 void UnlockMutex() { pthread_mutex_unlock(t_slot.mutex); }

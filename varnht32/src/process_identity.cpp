@@ -93,6 +93,30 @@ bool ProcessAlive(ProcessIdentity process) { return LifeOf(process) != Life::kEn
 
 bool ProcessEnding(ProcessIdentity process) { return LifeOf(process) != Life::kRunning; }
 
+bool LookAtThread(std::uint32_t tid, ThreadLook* look) {
+  // /proc/<tid> is there for every thread, though only processes are listed.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%u/status", tid);
+  std::FILE* f = tid != 0 ? std::fopen(path, "re") : nullptr;
+  if (f == nullptr) return false;
+  *look = ThreadLook{};
+  char line[256];
+  char state = '?';
+  unsigned long process = 0;
+  unsigned long long switches = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "State: %c", &state) == 1 || std::sscanf(line, "Tgid: %lu", &process) == 1) continue;
+    if (std::sscanf(line, "voluntary_ctxt_switches: %llu", &switches) == 1 ||
+        std::sscanf(line, "nonvoluntary_ctxt_switches: %llu", &switches) == 1) {
+      look->switches += switches;
+    }
+  }
+  std::fclose(f);
+  look->process = static_cast<std::uint32_t>(process);
+  look->stopped = state == 'T' || state == 't';
+  return process != 0;
+}
+
 std::string ProgramOfProcess(std::uint32_t pid) {
   char path[64];
   std::snprintf(path, sizeof path, "/proc/%u/exe", pid);

@@ -25,6 +25,17 @@ bool ProcessAlive(ProcessIdentity process);
 // device), so ProcessAlive counts it alive: what it served cannot be taken
 // over yet. But nothing is to wait for it.
 bool ProcessEnding(ProcessIdentity process);
+// A thread (of any process) as it is at one look.
+struct ThreadLook {
+  std::uint32_t process = 0;  // the process it belongs to
+  bool stopped = false;       // by a signal or a debugger
+  // Grows each time the thread is switched out, as it is each time it stops
+  // again: the same count at two looks at a stopped thread means it stayed
+  // stopped between them.
+  std::uint64_t switches = 0;
+};
+// False when the thread has ended or cannot be looked at.
+bool LookAtThread(std::uint32_t tid, ThreadLook* look);
 // How the engineer knows a process: "name (process N)", the name that of its
 // program file; "a program (process N)" when it cannot be read.
 std::string ProgramOfProcess(std::uint32_t pid);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -675,6 +676,97 @@ TEST_F(FrameTest, AChannelWaitsOnlyForADriverThatStillRuns) {
     }
     driver.Kill();
   }
+}
+
+// A child that takes the library mutex and lets it go when told, and
+// another whose traces are collected.
+struct HolderAndOther {
+  enum { kCollect = kFirstTestCommand, kLetGo };
+  static Child::Step Step() {
+    return With([](std::int32_t command) -> std::int32_t {
+      switch (command) {
+        case kCollect: vnh::SetTraceCallBack(CollectTrace); return 1;
+        case kLetGo: vnh::UnlockMutex(); return 1;
+        default: return 0;
+      }
+    });
+  }
+  struct Log {
+    Scratch<TraceLog> log;
+    Log() { g_trace_log = &*log; }
+  };
+  std::string Said() { return std::string(traces.log->text, static_cast<std::size_t>(traces.log->used.load())); }
+
+  Log traces;  // before the children, which inherit where it is
+  Child holder{Step()};
+  Child other{Step()};
+};
+
+// Every program on the PC waits for the library mutex while another holds
+// it. A holder that works is waited for however long it takes; one that is
+// stopped (SIGSTOP, a debugger) would hold every other program, its window
+// and its transfer's own time-out too, for as long as it stays stopped: a call
+// then fails at once, and the calling program hears which program it waits
+// for, once, and again once the library is free.
+TEST_F(FrameTest, AProgramStoppedHoldingTheMutexHoldsUpNoOtherAndIsNamed) {
+  HolderAndOther c;
+  ASSERT_EQ(c.holder.Run(kInit), 1);
+  ASSERT_EQ(c.other.Run(kInit), 1);
+  ASSERT_EQ(c.other.Run(HolderAndOther::kCollect), 1);
+
+  // Working: the other's call waits for it.
+  ASSERT_EQ(c.holder.Run(kHoldMutex), 1);
+  c.other.Send(kPoll);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_EQ(c.holder.Run(HolderAndOther::kLetGo), 1);
+  EXPECT_EQ(c.other.Wait(), 1);
+  EXPECT_EQ(c.Said(), "");
+
+  // Stopped.
+  ASSERT_EQ(c.holder.Run(kHoldMutex), 1);
+  ASSERT_EQ(kill(c.holder.pid(), SIGSTOP), 0);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(c.holder.pid()), &info, WSTOPPED | WNOWAIT), 0);
+  const std::string held = "the fieldbus library is held by " +
+                           vnh::ProgramOfProcess(static_cast<std::uint32_t>(c.holder.pid())) +
+                           ", which is stopped|";
+  EXPECT_EQ(c.other.Run(kPoll), -2);
+  EXPECT_EQ(c.other.Run(kPoll), -2);
+  EXPECT_EQ(c.Said(), held) << "said once";
+  {
+    // A program that starts meanwhile is not held up either.
+    Child late(HolderAndOther::Step());
+    EXPECT_EQ(late.Run(kInit), -2);
+  }
+
+  ASSERT_EQ(kill(c.holder.pid(), SIGCONT), 0);
+  ASSERT_EQ(c.holder.Run(HolderAndOther::kLetGo), 1);
+  EXPECT_EQ(c.other.Run(kPoll), 1);
+  EXPECT_EQ(c.other.Run(kPoll), 1);
+  EXPECT_EQ(c.Said(), held + "the fieldbus library is free again|");
+}
+
+// A tracer or debugger stops a working program at each of its steps, for a
+// moment each time: that program works, and is waited for.
+TEST_F(FrameTest, AHolderStoppedAgainAndAgainAsItIsTracedIsWaitedFor) {
+  HolderAndOther c;
+  ASSERT_EQ(c.holder.Run(kInit), 1);
+  ASSERT_EQ(c.other.Run(kInit), 1);
+  ASSERT_EQ(c.other.Run(HolderAndOther::kCollect), 1);
+  ASSERT_EQ(c.holder.Run(kHoldMutex), 1);
+  c.other.Send(kPoll);
+  // Stopped three fifths of the time, in steps far shorter than the time
+  // a stopped holder is watched.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+  while (std::chrono::steady_clock::now() < until) {
+    kill(c.holder.pid(), SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kill(c.holder.pid(), SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_EQ(c.holder.Run(HolderAndOther::kLetGo), 1);
+  EXPECT_EQ(c.other.Wait(), 1);
+  EXPECT_EQ(c.Said(), "");
 }
 
 // True when a thread that never held the library mutex can take it now.

@@ -28,6 +28,15 @@ namespace {
 
 using sim_console::Program;
 
+// What a program has said on its standard output so far, a line each.
+std::string Said(const Program& program)
+{
+    std::string said;
+    for (const std::string& line : program.lines)
+        said += line + "\n";
+    return said;
+}
+
 class KelmnetChannelTest : public KelmnetPcProcessTest {
 protected:
     KelmnetChannelTest() : KelmnetPcProcessTest(3000, 6000) {}
@@ -54,6 +63,14 @@ protected:
         WriteSettings(folders_.back()->Path(), settings);
         return folders_.back()->Path();
     }
+    // A settings folder whose library settings file holds `settings` alone:
+    // the library's usual time-outs, longer than a transfer's own bound.
+    std::string UsualTimeOutsFolder(const std::string& settings)
+    {
+        folders_.push_back(std::make_unique<TempFolder>());
+        EXPECT_TRUE(WriteWholeFile(folders_.back()->Path() + "/openfb.inf", settings));
+        return folders_.back()->Path();
+    }
     static void WriteSettings(const std::string& folder, const std::string& settings)
     {
         EXPECT_TRUE(WriteWholeFile(folder + "/openfb.inf",
@@ -68,6 +85,15 @@ protected:
         auto pc = session ? StartPcSession(pcDb_) : StartPcProcess(false, pcDb_);
         EXPECT_EQ(pc->WaitFor("ready", 40000), "ready") << pc->Errors();
         return pc;
+    }
+
+    // A program on that library state that stops itself in the middle of a
+    // library call, holding the library; it says "held" first, and "let
+    // go" and ends once let go on (SIGCONT).
+    static std::unique_ptr<Program> StartStoppedHolder(const std::string& segment)
+    {
+        ScopedEnv segmentName("VARNHT32_SEGMENT", segment.c_str());
+        return std::make_unique<Program>(std::vector<std::string>{VARNHT32_STOPPED_HOLDER});
     }
 
     // One download by a PC whose library settings file holds `settings`, its
@@ -379,9 +405,7 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
     ASSERT_NE(node_->WaitFor("ready node 15"), "");
     // The channel's short time-outs take the panel's node for lost before
     // the transfer's own bound of 5 seconds; its usual ones leave that bound first.
-    folders_.push_back(std::make_unique<TempFolder>());
-    const std::string usualTimeOuts = folders_.back()->Path();
-    ASSERT_TRUE(WriteWholeFile(usualTimeOuts + "/openfb.inf", tcpIp));
+    const std::string usualTimeOuts = UsualTimeOutsFolder(tcpIp);
     const struct {
         const char* name;
         std::string settings;
@@ -403,13 +427,18 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
             std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
         sharer->Say("node 15");
         sharer->Say("download");
-        ASSERT_NE(node_->WaitFor("download started"), "");
+        ASSERT_NE(node_->WaitFor("download started"), "") << "the sharer said: " << Said(*sharer)
+                                                           << "\nthe node said: " << Said(*node_) << node_->Errors();
         opener->Signal(SIGSTOP);
         const std::string end = sharer->WaitFor("end", 60000);
         opener->Signal(SIGCONT);
         for (const char* untrue : {"did not answer", "lost", "closed the stream"})
             EXPECT_EQ(end.find(untrue), std::string::npos) << end;
-        EXPECT_NE(end.find("Kelmnet channel 5 is driven by " + holder), std::string::npos) << end;
+        // Stopped between two of its calls, it is named as the channel's
+        // driver; stopped in one, as the program that holds the library.
+        EXPECT_TRUE(end.find("Kelmnet channel 5 is driven by " + holder) != std::string::npos ||
+                    end.find("The fieldbus library is held by " + holder + ", which is stopped") != std::string::npos)
+            << end;
 
         sharer->Say("download");
         EXPECT_EQ(sharer->WaitFor("end", 60000), "end done");
@@ -424,9 +453,126 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
     }
 }
 
+// A program stopped while it holds the library in one of its calls (the
+// engineer's Ctrl+Z, a debugger) holds every call of every program on the
+// PC: a transfer does not hang on it, and ends saying which program holds
+// it, whether it stops in the middle of the transfer or before it starts.
+// Let go on, the next transfer is whole.
+TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhichProgramHoldsIt)
+{
+    const std::string port = std::to_string(Library().port);
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_, "--fault", "delay 300"},
+                             NewSegment().c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    const std::string segment = NewSegment();
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    pc_->Say("node 15");
+    for (const bool midTransfer : {true, false}) {
+        SCOPED_TRACE(midTransfer ? "stopped mid-transfer" : "stopped before the transfer");
+        if (midTransfer) {
+            pc_->Say("download");
+            ASSERT_NE(node_->WaitFor("download started"), "");
+        }
+        auto holder = StartStoppedHolder(segment);
+        ASSERT_EQ(holder->WaitFor("held"), "held");
+        const std::string held = "The fieldbus library is held by varnht32_stopped_holder (process " +
+                                 std::to_string(holder->pid()) + "), which is stopped";
+        if (!midTransfer) {
+            // Nor does the settings dialog wait for it.
+            pc_->Say("settings");
+            const std::string settings = pc_->WaitFor("settings");
+            EXPECT_EQ(settings.rfind("settings (no dialog) | " + held, 0), 0u) << settings;
+            pc_->Say("download");
+        }
+        const std::string end = pc_->WaitFor("end", 60000);
+        holder->Signal(SIGCONT);
+        EXPECT_EQ(holder->WaitFor("let go"), "let go");
+        EXPECT_EQ(holder->Wait(), 0);
+        EXPECT_EQ(end.rfind("end failed | ", 0), 0u) << end;
+        EXPECT_NE(end.find(held), std::string::npos) << end;
+        EXPECT_EQ(end.find(midTransfer ? "Unable to" : "broken off"), std::string::npos) << end;
+
+        pc_->Say("download");
+        EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    }
+    // Its test driver took the message boxes of the failed transfers for
+    // unexpected ones: its exit status says nothing here.
+    pc_->Say("quit");
+    pc_->Wait();
+}
+
+// The panel's node on the transfer program's own state, as the engineer
+// runs the simulator beside it: a program stopped in the library for a
+// moment, shorter than the transfer's bound, costs the transfer nothing,
+// though every call of the node fails meanwhile.
+TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNodesTransferNothing)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string segment = NewSegment();
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    node_ = StartNodeProgram({"--port", port, "--database", panelDb_, "--fault", "delay 300"}, segment.c_str(),
+                             SettingsFolder("").c_str());
+    ASSERT_NE(node_->WaitFor("ready node 13"), "");
+    pc_->Say("node 13");
+    pc_->Say("download");
+    ASSERT_NE(node_->WaitFor("download started"), "");
+    auto holder = StartStoppedHolder(segment);
+    ASSERT_EQ(holder->WaitFor("held"), "held");
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    holder->Signal(SIGCONT);
+    EXPECT_EQ(holder->Wait(), 0);
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    for (const std::string& line : node_->lines)
+        EXPECT_EQ(line.rfind("error", 0), std::string::npos) << line;
+    pc_->Say("quit");
+    EXPECT_EQ(pc_->Wait(), 0);
+}
+
+// The transfer program itself stopped (the engineer's Ctrl+Z) for longer
+// than the transfer's bound, though not the library's, its panel's node on
+// its own state: nothing the
+// panel sent could reach it, nor go out on the channel it drives, while it
+// did not run, so that time is not counted against the panel. Let go on, the
+// transfer goes on to its end.
+TEST_F(KelmnetChannelTest, ATransferProgramStoppedLongerThanItsBoundBlamesNoPanelAndGoesOn)
+{
+    const std::string port = std::to_string(Library().port);
+    const std::string segment = NewSegment();
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        pc_ = StartPc(segment, UsualTimeOutsFolder("EnableKelmnetTCPIP\nB true\n"), true);
+    }
+    node_ = StartNodeProgram({"--port", port, "--database", panelDb_, "--fault", "delay 1000"}, segment.c_str(),
+                             UsualTimeOutsFolder("").c_str());
+    ASSERT_NE(node_->WaitFor("ready node 13"), "");
+    pc_->Say("node 13");
+    pc_->Say("download");
+    ASSERT_NE(node_->WaitFor("download started"), "");
+    pc_->Signal(SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::seconds(7));
+    pc_->Signal(SIGCONT);
+    EXPECT_EQ(pc_->WaitFor("end", 60000), "end done");
+    EXPECT_NE(node_->WaitFor("download complete"), "");
+    EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+    pc_->Say("quit");
+    EXPECT_EQ(pc_->Wait(), 0);
+}
+
 // A node on the state of a transfer program that opened the channel says
 // when it waits for that program, stopped, and when the channel moves again:
 // the program let go on, or killed and the channel taken over by the node.
+// Stopped in the middle of one of its library calls, the program holds the
+// library itself, and that is what the node says, and when it is free again.
 TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOpenerAndWhenItMovesAgain)
 {
     const std::string port = std::to_string(Library().port);
@@ -436,8 +582,8 @@ TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOp
         ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
         opener = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
     }
-    const std::string waits = "Kelmnet channel 5 is driven by " + std::string(program_invocation_short_name) +
-                              " (process " + std::to_string(opener->pid()) + ")";
+    const std::string program =
+        std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
     auto node = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(), SettingsFolder("").c_str());
     ASSERT_NE(node->WaitFor("ready node 13"), "");
     // The library's idle time for a driver is a second: each stop lasts
@@ -452,19 +598,28 @@ TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOp
     node->Say("quit");
     EXPECT_EQ(node->Wait(), 0);
     // The node writes the library's traces on its standard error.
-    std::vector<std::string> said;
-    std::istringstream errors(node->Errors());
+    const std::string nodeErrors = node->Errors();
+    std::vector<std::string> waits;
+    std::vector<std::string> holds;
+    std::istringstream errors(nodeErrors);
     for (std::string line; std::getline(errors, line);) {
         if (line.rfind("Kelmnet channel 5 ", 0) == 0)
-            said.push_back(line);
+            waits.push_back(line);
+        if (line.rfind("the fieldbus library is ", 0) == 0)
+            holds.push_back(line);
     }
-    // Each stop is said and its end; a loaded machine may hold the opener
-    // idle for a second more than that, which is said the same way.
-    const std::string again = "Kelmnet channel 5 moves again";
-    EXPECT_GE(said.size(), 4u);
-    for (std::size_t i = 0; i < said.size(); ++i)
-        EXPECT_EQ(said[i], i % 2 == 0 ? waits : again) << i;
-    EXPECT_TRUE(said.size() % 2 == 0) << "the last wait ended";
+    // Each stop is said and its end: as a wait for the channel, or as a hold
+    // of the library; a loaded machine may hold the opener idle for a second
+    // more than that, which is said as a wait, and a hold may then begin
+    // within it.
+    EXPECT_GE(waits.size() + holds.size(), 4u) << nodeErrors;
+    const auto inTurn = [&](const std::vector<std::string>& said, const std::string& stop, const std::string& end) {
+        for (std::size_t i = 0; i < said.size(); ++i)
+            EXPECT_EQ(said[i], i % 2 == 0 ? stop : end) << i << "\n" << nodeErrors;
+        EXPECT_TRUE(said.size() % 2 == 0) << "the last one ended\n" << nodeErrors;
+    };
+    inTurn(waits, "Kelmnet channel 5 is driven by " + program, "Kelmnet channel 5 moves again");
+    inTurn(holds, "the fieldbus library is held by " + program + ", which is stopped", "the fieldbus library is free again");
 }
 
 // A second transfer program while the first holds card 1 and waits between

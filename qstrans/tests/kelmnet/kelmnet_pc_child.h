@@ -132,9 +132,11 @@ public:
     }
 
     // "Kelmnet &Configuration...", looked at and cancelled: reports what its
-    // TCP/IP channel's box, its own address and its time-out show.
+    // TCP/IP channel's box, its own address and its time-out show, and each
+    // message box shown instead after " | ".
     void ShowSettings()
     {
+        const std::size_t boxesBefore = driver.MessageBoxes().size();
         constexpr int kTcpIpBox = 1009;
         constexpr int kOwnAddress = 1011;
         constexpr int kTimeOut = 1014;
@@ -145,6 +147,12 @@ public:
             driver.Click(d, IDCANCEL);
         });
         transfer->ShowConfiguration();
+        const auto& boxes = driver.MessageBoxes();
+        for (std::size_t b = boxesBefore; b < boxes.size(); ++b) {
+            std::string line = boxes[b].text;
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            shown += " | " + line;
+        }
         ReportingHost::Report(shown);
     }
 
