@@ -393,7 +393,7 @@ void PVdbselectDlg::CmOpen()
         return;
     // The list holds the stored folders' own names: one stored before under
     // a name with a blank at an end opens as it is named.
-    const std::string name = projects_->GetText();
+    const std::string name = projects_->GetText().substr(0, kProjectNameLimit);
     if (name.empty())
         return;
     adatabase& db = Database();
