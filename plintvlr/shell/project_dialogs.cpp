@@ -81,10 +81,18 @@ void CenterOverClient(TWindow& dialog)
         frame->GetClient()->CenterChild(dialog);
 }
 
-// The name typed or chosen, cut to a project name's length.
+// The name typed, as it names a project: cut to a project name's length and
+// without the blanks at its ends. The cut leaves one where a longer name
+// was typed ("SavedAs Copy" becomes "SavedAs "), and a folder or ".DTB"
+// named with a blank at an end is one that other tools and the profile read
+// without it: the next start would not find the project.
 std::string ProjectNameOf(const std::string& text)
 {
-    return text.substr(0, kProjectNameLimit);
+    const std::string name = text.substr(0, kProjectNameLimit);
+    const std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return name.substr(first, name.find_last_not_of(' ') - first + 1);
 }
 
 // A name the engineer typed: false (and told) when it cannot name a folder,
@@ -383,7 +391,9 @@ void PVdbselectDlg::CmOpen()
 {
     if (SizeWarningBroughtForward())
         return;
-    const std::string name = ProjectNameOf(projects_->GetText());
+    // The list holds the stored folders' own names: one stored before under
+    // a name with a blank at an end opens as it is named.
+    const std::string name = projects_->GetText().substr(0, kProjectNameLimit);
     if (name.empty())
         return;
     adatabase& db = Database();

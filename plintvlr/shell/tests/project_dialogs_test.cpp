@@ -1204,6 +1204,82 @@ TEST_F(ProjectDialogsTest, EveryOpeningNamesItsProjectForTheNextStart)
     EXPECT_EQ(Frame().GetCaption(), "Plintorvaler 5.20 - FILLED");
 }
 
+// A name typed into the eight characters of a name field, which cut
+// "SavedAs Copy" to "SavedAs ", names its project without the blanks at its
+// ends: a folder and a ".DTB" ending in a blank are names other tools and
+// the profile read without it, and the next start would not find the
+// project. A name of blanks alone is no name; a blank inside is kept, and a
+// project stored before under a name ending in a blank still opens.
+TEST_F(ProjectDialogsTest, BlanksAtTheEndsOfATypedNameAreNotTheProjectsName)
+{
+    StartOn("LINE1", 14);
+    std::filesystem::copy_file(MakeImage("SRC", 16, "5.1.0"), program_ + "/src.dtb");
+    MakeProject("OLD ", 14);
+    struct Case {
+        UINT command;
+        int field;
+        const char* typed;
+        const char* named;  // the project made; empty when the name is refused
+        const char* said;   // the refusal
+    };
+    const Case cases[] = {
+        {CM_NEWPROJECT, IDC_PROJECT_NAME, "   ", "", "You must enter a name for the new database."},
+        {CM_SAVEPROJECTAS, IDC_PROJECT_NAME, "    ", "", "You must provide a name for this database."},
+        {CM_OPENDTBFILE, IDC_DTB_DESTINATION, "  ", "",
+         "No destination has been selected for the extracted database.  Try again."},
+        {CM_OPENDTBFILE, IDC_DTB_DESTINATION, "Filled  x", "Filled", ""},
+        {CM_SAVEPROJECTAS, IDC_PROJECT_NAME, " Side B ", "Side B", ""},
+        {CM_NEWPROJECT, IDC_PROJECT_NAME, "SavedAs Copy", "SavedAs", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const std::string open = Db().GetName();
+        const std::size_t before = driver.MessageBoxes().size();
+        driver.OnNextDialog([&](TDialog& dialog) {
+            if (c.command == CM_OPENDTBFILE)
+                Retype(dialog, IDC_DTB_SOURCE, program_ + "/src.dtb");
+            Retype(dialog, c.field, c.typed);
+            if (c.command == CM_OPENDTBFILE && *c.named)
+                driver.AnswerMessageBox(IDYES);
+            driver.Click(dialog, IDOK);
+            if (dialog.IsExecuting())
+                driver.Click(dialog, IDCANCEL);
+        });
+        if (!*c.named)
+            driver.AnswerMessageBox(IDOK);
+        ASSERT_TRUE(driver.ChooseMenuItem(Frame(), c.command));
+        if (!*c.named) {
+            ASSERT_EQ(driver.MessageBoxes().size(), before + 1);
+            EXPECT_EQ(driver.MessageBoxes().back().text, c.said);
+            EXPECT_EQ(Db().GetName(), open);
+            continue;
+        }
+        std::array<std::uint8_t, kProjectInfoLength> info{};
+        adatabase preview;
+        ASSERT_EQ(preview.ReadProjectInfo(c.named, info.data()), 1);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[2])), c.named);
+        EXPECT_EQ(Db().GetName(), c.command == CM_SAVEPROJECTAS ? open : c.named);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Dbase())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "OLD " || (name.front() != ' ' && name.back() != ' ')) << '"' << name << '"';
+    }
+
+    // The next start opens the project New Project made.
+    End();
+    _QSglobals.NewDatabase();
+    Start();
+    EXPECT_EQ(Db().GetName(), "SavedAs");
+
+    // The project stored under a name ending in a blank opens as it is named.
+    driver.OnNextDialog([&](TDialog& dialog) {
+        driver.SelectComboItem(dialog, IDC_PROJECT_LIST, "OLD ");
+        driver.Click(dialog, IDC_OPEN_OK);
+    });
+    ASSERT_TRUE(driver.ChooseMenuItem(Frame(), CM_OPENPROJECT));
+    EXPECT_EQ(Db().GetName(), "OLD ");
+}
+
 // Keys typed at once after a command that opens a dialog are the dialog's:
 // the desktop hands them to the frame until the dialog has the keyboard,
 // and none of them is lost on the way. The command comes by its key, or as
