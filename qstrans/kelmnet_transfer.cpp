@@ -643,12 +643,22 @@ std::string CKelmnetTransfer::Silence(std::string panelSilent) const
 void CKelmnetTransfer::Fail(std::string text)
 {
     failed_ = true;
-    failure_ = std::move(text);
+    failure_ = EndMayBeTaken(std::move(text));
     host_.SetProgressFailed(true);
     // Nothing the close brings changes what is said, and a panel that was
     // lost never answers it.
     CloseBehind();
     Tell();
+}
+
+std::string CKelmnetTransfer::EndMayBeTaken(std::string failure) const
+{
+    // The panel takes a database with the end of the stream, once it has
+    // every byte: when they have all gone, the end (sent now, or already on
+    // its way, or still to be sent once the library is free) may yet give
+    // the panel the database, though this program cannot hear it.
+    const bool everyByteGone = !upload_ && exchange_ && exchange_->Size() > 0 && exchange_->Position() >= exchange_->Size();
+    return everyByteGone ? QsFormat(kStrEndMayBeTaken, failure.c_str()) : failure;
 }
 
 void CKelmnetTransfer::CloseBehind()
@@ -710,7 +720,7 @@ void CKelmnetTransfer::StepClosing()
         // behind once the library is free.
         streamOpen_ = false;
         failed_ = true;
-        failure_ = Silence(QsString(kStrPanelClosedStream));
+        failure_ = EndMayBeTaken(Silence(QsString(kStrPanelClosedStream)));
         host_.SetProgressFailed(true);
         behind_ = true;
         LetFilesGo();
@@ -728,8 +738,8 @@ void CKelmnetTransfer::StepClosing()
     // A download is whole on the panel only once the panel has taken the end of the stream.
     if (!failed_ && !upload_ && !closed) {
         failed_ = true;
-        failure_ = g_events.closeDone ? QsFormat(kStrCloseFailed, static_cast<int>(g_events.closeResult))
-                                      : Silence(QsString(kStrPanelClosedStream));
+        failure_ = EndMayBeTaken(g_events.closeDone ? QsFormat(kStrCloseFailed, static_cast<int>(g_events.closeResult))
+                                                    : Silence(QsString(kStrPanelClosedStream)));
         host_.SetProgressFailed(true);
     }
     Finish();

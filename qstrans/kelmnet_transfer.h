@@ -131,6 +131,9 @@ private:
     // `panelSilent`, or when the channel waits for the stopped program that
     // drives it, that program named.
     std::string Silence(std::string panelSilent) const;
+    // `failure`, and for a download whose every byte has gone, that the
+    // panel may yet take it.
+    std::string EndMayBeTaken(std::string failure) const;
     void Fail(std::string text);
     // Ends the transfer and tells the engineer how it went.
     void Finish();

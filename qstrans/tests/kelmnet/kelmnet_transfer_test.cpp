@@ -251,6 +251,7 @@ TEST_F(KelmnetTransferTest, EachTickCarriesABlockOnceThePanelHasAnswered)
 // that names it; the panel's database and the engineer's file stay whole.
 TEST_F(KelmnetTransferTest, FaultsEndTheTransferAsFailedAndLoseNothing)
 {
+    constexpr const char* kEndMayBeTaken = "the panel may yet take this database, or keep the one it had";
     const std::string image = Database(6000, 'f');
     ASSERT_TRUE(WriteWholeFile(panelDb_, image));
     panelOld_ = image;
@@ -264,6 +265,9 @@ TEST_F(KelmnetTransferTest, FaultsEndTheTransferAsFailedAndLoseNothing)
         {"download closed at frame 3", false, {"close-after 3"}, {"closed the stream"}},
         {"upload closed at frame 3", true, {"close-after 3"}, {"closed the stream"}},
         {"download node lost at frame 4", false, {"exit-after 4"}, {"lost", "did not answer", "closed the stream", "not delivered"}},
+        // Its start and twelve blocks: every byte has gone, and the end of
+        // the stream that would give the panel the database is sent too.
+        {"download node lost at its last block", false, {"exit-after 13"}, {kEndMayBeTaken}},
         {"upload node lost at frame 4", true, {"exit-after 4"}, {"lost", "did not answer", "closed the stream", "not delivered"}},
         {"announced size larger", true, {"size 6250"}, {"did not answer"}},
         // The panel goes on sending past the size it announced; whether its
@@ -302,6 +306,9 @@ TEST_F(KelmnetTransferTest, FaultsEndTheTransferAsFailedAndLoseNothing)
         for (const std::string& e : c.expected)
             named = named || message.find(e) != std::string::npos;
         EXPECT_TRUE(named) << message;
+        if (c.expected[0] != kEndMayBeTaken) {
+            EXPECT_EQ(message.find(kEndMayBeTaken), std::string::npos) << message;
+        }
         EXPECT_EQ(message.rfind("The transfer was broken off.", 0), 0u) << message;
         EXPECT_TRUE(Contents(panelDb_) == image) << "the panel's database is whole";
         EXPECT_TRUE(Contents(pcDb_) == (c.upload ? engineers : download)) << "the engineer's file is unchanged";
