@@ -695,6 +695,12 @@ struct HolderAndOther {
     Scratch<TraceLog> log;
     Log() { g_trace_log = &*log; }
   };
+  // Both attached, the other's traces collected.
+  void Start() {
+    ASSERT_EQ(holder.Run(kInit), 1);
+    ASSERT_EQ(other.Run(kInit), 1);
+    ASSERT_EQ(other.Run(kCollect), 1);
+  }
   std::string Said() { return std::string(traces.log->text, static_cast<std::size_t>(traces.log->used.load())); }
 
   Log traces;  // before the children, which inherit where it is
@@ -710,9 +716,7 @@ struct HolderAndOther {
 // for, once, and again once the library is free.
 TEST_F(FrameTest, AProgramStoppedHoldingTheMutexHoldsUpNoOtherAndIsNamed) {
   HolderAndOther c;
-  ASSERT_EQ(c.holder.Run(kInit), 1);
-  ASSERT_EQ(c.other.Run(kInit), 1);
-  ASSERT_EQ(c.other.Run(HolderAndOther::kCollect), 1);
+  ASSERT_NO_FATAL_FAILURE(c.Start());
 
   // Working: the other's call waits for it.
   ASSERT_EQ(c.holder.Run(kHoldMutex), 1);
@@ -750,9 +754,7 @@ TEST_F(FrameTest, AProgramStoppedHoldingTheMutexHoldsUpNoOtherAndIsNamed) {
 // moment each time: that program works, and is waited for.
 TEST_F(FrameTest, AHolderStoppedAgainAndAgainAsItIsTracedIsWaitedFor) {
   HolderAndOther c;
-  ASSERT_EQ(c.holder.Run(kInit), 1);
-  ASSERT_EQ(c.other.Run(kInit), 1);
-  ASSERT_EQ(c.other.Run(HolderAndOther::kCollect), 1);
+  ASSERT_NO_FATAL_FAILURE(c.Start());
   ASSERT_EQ(c.holder.Run(kHoldMutex), 1);
   c.other.Send(kPoll);
   // Stopped three fifths of the time, in steps far shorter than the time

@@ -87,6 +87,24 @@ protected:
         return pc;
     }
 
+    // A transfer program on `segment` at 127.0.0.13, its session kept: the
+    // address a node simulator sharing that state takes as node 13.
+    std::unique_ptr<Program> StartPcAt13(const std::string& segment, const std::string& settings)
+    {
+        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
+        return StartPc(segment, settings, true);
+    }
+    // A node simulator sharing `segment` with the transfer program there,
+    // started with `arguments` and ready as node 13.
+    std::unique_ptr<Program> StartNode13(const std::string& segment, std::vector<std::string> arguments,
+                                         const std::string& settings)
+    {
+        arguments.insert(arguments.begin(), {"--port", std::to_string(Library().port)});
+        auto node = StartNodeProgram(std::move(arguments), segment.c_str(), settings.c_str());
+        EXPECT_NE(node->WaitFor("ready node 13"), "") << node->Errors();
+        return node;
+    }
+
     // A program on that library state that stops itself in the middle of a
     // library call, holding the library; it says "held" first, and "let
     // go" and ends once let go on (SIGCONT).
@@ -338,13 +356,8 @@ TEST_F(KelmnetChannelTest, TheChannelMovesForEveryProgramThatSharesItWhileItsOpe
     const std::string segment = NewSegment();
     const std::string port = std::to_string(Library().port);
     const std::string tcpIp = "EnableKelmnetTCPIP\nB true\n";
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        pc_ = StartPc(segment, SettingsFolder(tcpIp), true);
-    }
-    auto sharer = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(),
-                                   SettingsFolder("").c_str());
-    ASSERT_NE(sharer->WaitFor("ready node 13"), "") << sharer->Errors();
+    pc_ = StartPcAt13(segment, SettingsFolder(tcpIp));
+    auto sharer = StartNode13(segment, {"--variable", "SPEED=42"}, SettingsFolder(""));
     {
         ScopedEnv noSegment("VARNHT32_SEGMENT", nullptr);
         ScopedEnv noSettings("VARNHT32_SETTINGS_DIR", nullptr);
@@ -367,11 +380,7 @@ TEST_F(KelmnetChannelTest, TheChannelMovesForEveryProgramThatSharesItWhileItsOpe
     auto slow = StartNodeProgram({"--address", "127.0.0.16", "--port", port, "--database", slowDb, "--fault", "delay 300"},
                                  NewSegment().c_str());
     ASSERT_NE(slow->WaitFor("ready node 16"), "");
-    std::unique_ptr<Program> second;
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        second = StartPc(segment, SettingsFolder(tcpIp), true);
-    }
+    auto second = StartPcAt13(segment, SettingsFolder(tcpIp));
     pc_->Say("node 15");
     second->Say("node 16");
     pc_->Say("download");
@@ -416,13 +425,8 @@ TEST_F(KelmnetChannelTest, ATransferThatWaitsForAStoppedOpenerSaysWhichProgramIt
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string segment = NewSegment();
-        std::unique_ptr<Program> opener;
-        std::unique_ptr<Program> sharer;
-        {
-            ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-            opener = StartPc(segment, c.settings, true);
-            sharer = StartPc(segment, c.settings, true);
-        }
+        auto opener = StartPcAt13(segment, c.settings);
+        auto sharer = StartPcAt13(segment, c.settings);
         const std::string holder =
             std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
         sharer->Say("node 15");
@@ -465,10 +469,7 @@ TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhich
                              NewSegment().c_str());
     ASSERT_NE(node_->WaitFor("ready node 15"), "");
     const std::string segment = NewSegment();
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
-    }
+    pc_ = StartPcAt13(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"));
     pc_->Say("node 15");
     for (const bool midTransfer : {true, false}) {
         SCOPED_TRACE(midTransfer ? "stopped mid-transfer" : "stopped before the transfer");
@@ -512,15 +513,9 @@ TEST_F(KelmnetChannelTest, ATransferHeldUpByAProgramStoppedInTheLibrarySaysWhich
 // though every call of the node fails meanwhile.
 TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNodesTransferNothing)
 {
-    const std::string port = std::to_string(Library().port);
     const std::string segment = NewSegment();
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        pc_ = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
-    }
-    node_ = StartNodeProgram({"--port", port, "--database", panelDb_, "--fault", "delay 300"}, segment.c_str(),
-                             SettingsFolder("").c_str());
-    ASSERT_NE(node_->WaitFor("ready node 13"), "");
+    pc_ = StartPcAt13(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"));
+    node_ = StartNode13(segment, {"--database", panelDb_, "--fault", "delay 300"}, SettingsFolder(""));
     pc_->Say("node 13");
     pc_->Say("download");
     ASSERT_NE(node_->WaitFor("download started"), "");
@@ -546,15 +541,9 @@ TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNode
 // transfer goes on to its end.
 TEST_F(KelmnetChannelTest, ATransferProgramStoppedLongerThanItsBoundBlamesNoPanelAndGoesOn)
 {
-    const std::string port = std::to_string(Library().port);
     const std::string segment = NewSegment();
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        pc_ = StartPc(segment, UsualTimeOutsFolder("EnableKelmnetTCPIP\nB true\n"), true);
-    }
-    node_ = StartNodeProgram({"--port", port, "--database", panelDb_, "--fault", "delay 1000"}, segment.c_str(),
-                             UsualTimeOutsFolder("").c_str());
-    ASSERT_NE(node_->WaitFor("ready node 13"), "");
+    pc_ = StartPcAt13(segment, UsualTimeOutsFolder("EnableKelmnetTCPIP\nB true\n"));
+    node_ = StartNode13(segment, {"--database", panelDb_, "--fault", "delay 1000"}, UsualTimeOutsFolder(""));
     pc_->Say("node 13");
     pc_->Say("download");
     ASSERT_NE(node_->WaitFor("download started"), "");
@@ -575,17 +564,11 @@ TEST_F(KelmnetChannelTest, ATransferProgramStoppedLongerThanItsBoundBlamesNoPane
 // library itself, and that is what the node says, and when it is free again.
 TEST_F(KelmnetChannelTest, ANodeThatSharesTheChannelSaysWhenItWaitsForAStoppedOpenerAndWhenItMovesAgain)
 {
-    const std::string port = std::to_string(Library().port);
     const std::string segment = NewSegment();
-    std::unique_ptr<Program> opener;
-    {
-        ScopedEnv own("VARNHT32_UDP_ADDRESS", "127.0.0.13");
-        opener = StartPc(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"), true);
-    }
+    auto opener = StartPcAt13(segment, SettingsFolder("EnableKelmnetTCPIP\nB true\n"));
     const std::string program =
         std::string(program_invocation_short_name) + " (process " + std::to_string(opener->pid()) + ")";
-    auto node = StartNodeProgram({"--port", port, "--variable", "SPEED=42"}, segment.c_str(), SettingsFolder("").c_str());
-    ASSERT_NE(node->WaitFor("ready node 13"), "");
+    auto node = StartNode13(segment, {"--variable", "SPEED=42"}, SettingsFolder(""));
     // The library's idle time for a driver is a second: each stop lasts
     // twice that.
     for (int signal : {SIGCONT, SIGKILL}) {
