@@ -182,11 +182,29 @@ void TakeAcknowledgement(UdpSession* s, std::uint32_t peer, const DatagramView& 
 // it bears another start mark than the peer's controls before it: then the
 // peer's library has started anew (a program restarted at once) and waits
 // for us to take its new numbering.
+//
+// Data taken within T proves nothing when this program did not read the
+// channel for longer than the peer waited (stopped, or held up): what it
+// takes then is what waited in its socket, and the peer gave it up long
+// before. A control that acknowledges a datagram of ours still waiting for
+// its acknowledgement is new: a copy of one we took, or of one before it,
+// acknowledges no more than we heard then, and a datagram the peer sent
+// after it would have acknowledged that datagram as we took it. So none of
+// the numbering it opens has been taken. Only within a numbering of ours
+// that has stood 4T, so that the acknowledgement counts our datagrams as we
+// number them now.
 bool IsLateResetCopy(const UdpPeer* p, const DatagramView& v) {
   if (p->next_expected == kSequenceReset || p->next_expected == 0) return false;
   if (v.payload_length >= 3 && v.payload[2] != 0 && v.payload[2] != p->spare) return false;
   std::int32_t t = RetransmitInterval(*p);
-  return SinceMs(p->reset_taken_ms) < 4 * t || Since24(p->data_taken_ms) < t;
+  if (SinceMs(p->reset_taken_ms) < 4 * t) return true;
+  if (Since24(p->data_taken_ms) >= t) return false;
+  bool acknowledges_waiting = v.ack < kSequenceNone && p->next_send < kSequenceNone &&
+                              p->oldest_unacked < kSequenceNone && v.ack != p->oldest_unacked &&
+                              SequenceDistance(p->oldest_unacked, v.ack) <=
+                                  SequenceDistance(p->oldest_unacked, p->next_send) &&
+                              Since24(p->reset_sent_ms) >= 4 * t;
+  return !acknowledges_waiting;
 }
 
 namespace {

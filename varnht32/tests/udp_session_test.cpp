@@ -370,6 +370,84 @@ TEST_F(UdpSessionTest, ALateCopyOfTheResetControlDoesNotDeliverAnythingTwice) {
   EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
 }
 
+// A program that read nothing from the channel for longer than the peer
+// waits (stopped, or held up in the library) takes the datagrams that waited
+// in its socket when it goes on: the peer gave them up meanwhile and opened a
+// new numbering. Its reset control comes right behind them, so within T of
+// data taken, yet it acknowledges what of ours still waits, which no copy of
+// a control taken before can: it is taken, and the new numbering is heard at
+// once. A new numbering that the network put behind its first datagram, which
+// was taken, acknowledges nothing that datagram did not: it changes nothing.
+TEST_F(UdpSessionTest, AResetControlThatAcknowledgesWhatOfOursWaitsIsNewThoughDataWasJustTaken) {
+  NumberBothWays(kPeer);  // our 2 waits
+  Advance(20000);
+  Arrive(kPeer, {'S', 15, 2, 2, 31, 0xB2});
+  Arrive(kPeer, {'!', 15, 255, 3, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 3, 31, 0xC0});
+  for (int i = 0; i < 3; ++i) PollAndTake();
+  std::vector<Bytes> messages;
+  for (const auto& m : vnh_test::ReceivedMessages()) messages.push_back(m.message);
+  EXPECT_EQ(messages, (std::vector<Bytes>{{31, 0xB0}, {31, 0xB1}, {31, 0xB2}, {31, 0xC0}}));
+  EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
+  EXPECT_EQ(PeerOf(kPeer).oldest_unacked, 3);
+
+  // Another new numbering, with nothing after it: we expect its 0.
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 3}));
+  PollAndTake();
+  Advance(5 * 2550);
+  Arrive(kPeer, {'!', 15, 255, 4, 15, 2, 0x21});
+  PollAndTake();
+  ASSERT_EQ(PeerOf(kPeer).next_expected, 0);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 4}));
+  PollAndTake();
+  // 4T later the peer opens yet another, acknowledging our 4, but its first
+  // datagram arrives before its reset control, and again after it.
+  Advance(4 * 2550 + 1);
+  Arrive(kPeer, {'S', 15, 0, 5, 31, 0xD0});
+  Arrive(kPeer, {'!', 15, 255, 5, 15, 2, 0x21});
+  Arrive(kPeer, {'S', 15, 0, 5, 31, 0xD0});
+  for (int i = 0; i < 3; ++i) PollAndTake();
+  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 5u);
+  EXPECT_EQ(vnh_test::ReceivedMessages()[4].message, (Bytes{31, 0xD0}));
+  EXPECT_EQ(PeerOf(kPeer).next_expected, 1);
+}
+
+// An acknowledgement counts our datagrams only in the numbering it was made
+// for: a late copy of the peer's reset control, come after we opened a new
+// numbering of ours, may acknowledge by the old one a number that waits in
+// the new. It is not new for that.
+TEST_F(UdpSessionTest, ALateResetControlAcknowledgingByAnEarlierNumberingOfOursIsNotNew) {
+  Activate(kPeer);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 1}));
+  PollAndTake();
+  const Bytes reset = {'!', 15, 255, 1, 15, 2, 0x21};  // acknowledges our 0
+  Arrive(kPeer, reset);
+  Arrive(kPeer, {'S', 15, 0, 254, 31, 0xB0});
+  PollAndTake();
+  PollAndTake();
+  // Our next is never acknowledged: given up at 5T, our numbering opens anew.
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 2}));
+  PollAndTake();
+  for (int i = 0; i < 5; ++i) {
+    Advance(2550);
+    PollAndTake();
+  }
+  ASSERT_EQ(Counters().resets, 1u);
+  ASSERT_TRUE(vnh_test::SendTestMessage(Element(kPeer), {31, 3}));
+  std::vector<std::string> sent = Describe(PollAndTake());
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), "! 255 1 +3");
+  Arrive(kPeer, {'S', 15, 1, 254, 31, 0xB1});
+  PollAndTake();
+  Arrive(kPeer, reset);  // held back by the network since the start
+  Arrive(kPeer, {'S', 15, 2, 254, 31, 0xB2});
+  PollAndTake();
+  PollAndTake();
+  ASSERT_EQ(vnh_test::ReceivedMessages().size(), 3u);
+  EXPECT_EQ(vnh_test::ReceivedMessages()[2].message, (Bytes{31, 0xB2}));
+  EXPECT_EQ(PeerOf(kPeer).next_expected, 3);
+}
+
 TEST_F(UdpSessionTest, APeerWhoseLibraryStartedAnewIsHeardAtOnce) {
   // A program on the peer talks to us, ends, and is started again at once:
   // its new library opens a new numbering with another start mark.

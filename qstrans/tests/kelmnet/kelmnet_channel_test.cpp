@@ -533,6 +533,54 @@ TEST_F(KelmnetChannelTest, AProgramStoppedInTheLibraryForAMomentCostsASharedNode
     EXPECT_EQ(pc_->Wait(), 0);
 }
 
+// The transfer program kept from reading the channel mid-download for longer
+// than the panel's node, on a state of its own, waits for an answer (5T of
+// its usual 15 seconds, 12.75 s): held up by a program stopped in the library,
+// or stopped itself. The node gives up the frame it sent and opens a new
+// numbering, while what it sent before still waits in the program's socket.
+// Let go on, the transfer program hears the node's new numbering at once:
+// its next transfer is whole, not refused after the connection's 25 seconds.
+TEST_F(KelmnetChannelTest, AProgramKeptFromTheChannelLongerThanThePanelWaitsHasItsNextTransferWhole)
+{
+    const std::string port = std::to_string(Library().port);
+    node_ = StartNodeProgram({"--address", "127.0.0.15", "--port", port, "--database", panelDb_, "--fault", "delay 300"},
+                             NewSegment().c_str(), UsualTimeOutsFolder("").c_str());
+    ASSERT_NE(node_->WaitFor("ready node 15"), "");
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held up in the library" : "stopped itself");
+        const std::string segment = NewSegment();
+        pc_ = StartPcAt13(segment, UsualTimeOutsFolder("EnableKelmnetTCPIP\nB true\n"));
+        pc_->Say("node 15");
+        pc_->Say("download");
+        ASSERT_NE(node_->WaitFor("download started"), "");
+        const auto kept = std::chrono::steady_clock::now();
+        std::unique_ptr<Program> holder;
+        if (held) {
+            holder = StartStoppedHolder(segment);
+            ASSERT_EQ(holder->WaitFor("held"), "held");
+        } else {
+            pc_->Signal(SIGSTOP);
+        }
+        std::this_thread::sleep_until(kept + std::chrono::seconds(15));
+        if (held) {
+            holder->Signal(SIGCONT);
+            EXPECT_EQ(holder->Wait(), 0);
+        } else {
+            pc_->Signal(SIGCONT);
+        }
+        // However the kept transfer ended, the next one is whole.
+        EXPECT_NE(pc_->WaitFor("end", 60000), "");
+        pc_->Say("download");
+        EXPECT_EQ(pc_->WaitFor("end", 60000), "end done") << "the node said: " << Said(*node_);
+        EXPECT_NE(node_->WaitFor("download complete"), "");
+        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
+        // Its test driver took the message box of the kept transfer for an
+        // unexpected one: its exit status says nothing here.
+        pc_->Say("quit");
+        pc_->Wait();
+    }
+}
+
 // The transfer program itself stopped (the engineer's Ctrl+Z) for longer
 // than the transfer's bound, though not the library's, its panel's node on
 // its own state: nothing the
