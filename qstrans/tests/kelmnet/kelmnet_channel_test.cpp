@@ -130,7 +130,7 @@ protected:
         pc_->Say("node " + node);
         pc_->Say("download");
         const std::string end = pc_->WaitFor("end", 60000);
-        EXPECT_EQ(end, "end done");
+        EXPECT_EQ(end, "end done") << "the node said: " << Said(*node_);
         EXPECT_NE(node_->WaitFor("download complete"), "");
         EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
         if (end.empty())
@@ -570,23 +570,15 @@ TEST_F(KelmnetChannelTest, AProgramKeptFromTheChannelLongerThanThePanelWaitsHasI
         }
         // However the kept transfer ended, the next one is whole.
         EXPECT_NE(pc_->WaitFor("end", 60000), "");
-        pc_->Say("download");
-        EXPECT_EQ(pc_->WaitFor("end", 60000), "end done") << "the node said: " << Said(*node_);
-        EXPECT_NE(node_->WaitFor("download complete"), "");
-        EXPECT_TRUE(Contents(panelDb_) == Contents(pcDb_));
-        // Its test driver took the message box of the kept transfer for an
-        // unexpected one: its exit status says nothing here.
-        pc_->Say("quit");
-        pc_->Wait();
+        DownloadWholeAndEndPc("15");
     }
 }
 
 // The transfer program itself stopped (the engineer's Ctrl+Z) for longer
 // than the transfer's bound, though not the library's, its panel's node on
-// its own state: nothing the
-// panel sent could reach it, nor go out on the channel it drives, while it
-// did not run, so that time is not counted against the panel. Let go on, the
-// transfer goes on to its end.
+// its own state: nothing the panel sent could reach it, nor go out on the
+// channel it drives, while it did not run, so that time is not counted
+// against the panel. Let go on, the transfer goes on to its end.
 TEST_F(KelmnetChannelTest, ATransferProgramStoppedLongerThanItsBoundBlamesNoPanelAndGoesOn)
 {
     const std::string segment = NewSegment();
